@@ -1,0 +1,39 @@
+# Shared helpers of the build.
+
+# One precompiled header for every target that uses Qt: compiled once, reused.
+set(QUENDO_PCH ${CMAKE_SOURCE_DIR}/platform/pch/qt_pch.h)
+
+function(quendo_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_DEPS})
+  quendo_use_pch(${name})
+endfunction()
+
+# The first target that calls this compiles the header; the others reuse it.
+# Every target links Qt Widgets so that all share one set of compile flags and
+# therefore one precompiled header.
+function(quendo_use_pch target)
+  target_link_libraries(${target} PRIVATE Qt6::Widgets)
+  get_property(owner GLOBAL PROPERTY QUENDO_PCH_OWNER)
+  if(NOT owner)
+    target_precompile_headers(${target} PRIVATE ${QUENDO_PCH})
+    set_property(GLOBAL PROPERTY QUENDO_PCH_OWNER ${target})
+  else()
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  endif()
+endfunction()
+
+# A test program: GoogleTest, run by CTest, widgets offscreen.
+function(quendo_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE testsupport ${A_DEPS} GTest::gtest)
+  quendo_use_pch(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUENDO_PROGRAM_DIR=${QUENDO_PROGRAM_DIR}"
+    TIMEOUT 900)
+endfunction()

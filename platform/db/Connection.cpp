@@ -1,0 +1,427 @@
+#include "platform/db/Connection.h"
+#include "platform/db/Dialect.h"
+
+#include <libpq-fe.h>
+
+#include <QHash>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace qdb {
+
+DbError::DbError(const QString &message, const QString &sqlState, const QString &detail,
+                 bool connectionLost)
+    : std::runtime_error(message.toStdString()), m_message(message), m_sqlState(sqlState),
+      m_detail(detail), m_connectionLost(connectionLost)
+{
+}
+
+ConnectParams ConnectParams::fromServerName(const QString &server, const QString &user,
+                                            const QString &password, const QString &database)
+{
+    ConnectParams p;
+    QString s = server.trimmed();
+    static const QRegularExpression sep(QStringLiteral("[:,]"));
+    const int i = s.lastIndexOf(sep);
+    if (i > 0) {
+        bool ok = false;
+        const int port = s.mid(i + 1).trimmed().toInt(&ok);
+        if (ok && port > 0) {
+            p.port = port;
+            s = s.left(i).trimmed();
+        }
+    }
+    p.host = s;
+    p.user = user;
+    p.password = password;
+    p.database = database;
+    return p;
+}
+
+// ---------------------------------------------------------------- Result
+
+Result::Result(PGresult *r) : m_res(r, PQclear) {}
+
+int Result::rowCount() const { return m_res ? PQntuples(m_res.get()) : 0; }
+int Result::columnCount() const { return m_res ? PQnfields(m_res.get()) : 0; }
+QString Result::columnName(int c) const { return QString::fromUtf8(PQfname(m_res.get(), c)); }
+unsigned Result::columnType(int c) const { return PQftype(m_res.get(), c); }
+int Result::affectedRows() const
+{
+    if (!m_res)
+        return 0;
+    const char *n = PQcmdTuples(m_res.get());
+    return n && *n ? atoi(n) : 0;
+}
+
+int Result::column(const QString &name) const
+{
+    const int n = columnCount();
+    for (int c = 0; c < n; ++c)
+        if (columnName(c).compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+bool Result::isNull(int row, int col) const { return PQgetisnull(m_res.get(), row, col); }
+
+QVariant Result::value(int row, int col) const
+{
+    PGresult *r = m_res.get();
+    const FieldType t = fieldTypeForOid(PQftype(r, col));
+    if (PQgetisnull(r, row, col))
+        return QVariant(metaTypeFor(t));
+    return valueFromText(t, PQgetvalue(r, row, col), PQgetlength(r, row, col));
+}
+
+QVariant Result::value(int row, const QString &name) const
+{
+    const int c = column(name);
+    if (c < 0)
+        throw DbError(QStringLiteral("字段 %1 不存在").arg(name));
+    return value(row, c);
+}
+
+// ---------------------------------------------------------------- Connection
+
+struct Connection::Cache {
+    QHash<QString, QByteArray> prepared; // sql -> statement name
+    QHash<unsigned, TableInfo> tables;
+    int nextStatement = 0;
+};
+
+static void silentNotices(void *, const PGresult *) {}
+
+Connection::Connection() : m_cache(new Cache) {}
+
+Connection::~Connection() { close(); }
+
+bool Connection::isOpen() const { return m_conn && PQstatus(m_conn) == CONNECTION_OK; }
+
+void Connection::open(const ConnectParams &p)
+{
+    close();
+    m_params = p;
+    QString host = p.host.trimmed();
+    if (host.isEmpty() || host == QLatin1String(".") || host.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
+        host = QStringLiteral("127.0.0.1");
+    const QByteArray h = host.toUtf8(), port = QByteArray::number(p.port), user = p.user.toUtf8(),
+                     pw = p.password.toUtf8(),
+                     db = (p.database.isEmpty() ? QStringLiteral("postgres") : p.database.toLower()).toUtf8(),
+                     to = QByteArray::number(std::max(1, p.connectTimeout)),
+                     app = p.applicationName.toUtf8(),
+                     opts = "-c statement_timeout=" + QByteArray::number(qint64(p.commandTimeout) * 1000) +
+                            " -c DateStyle=ISO,YMD -c extra_float_digits=1";
+    const char *keys[] = {"host", "port", "user", "password", "dbname", "connect_timeout",
+                          "application_name", "client_encoding", "options", nullptr};
+    const char *vals[] = {h.constData(), port.constData(), user.constData(), pw.constData(),
+                          db.constData(), to.constData(), app.constData(), "UTF8",
+                          opts.constData(), nullptr};
+    m_conn = PQconnectdbParams(keys, vals, 0);
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        const QString msg = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        ++m_errorCount;
+        throw DbError(msg, QStringLiteral("08001"), QString(), true);
+    }
+    PQsetNoticeProcessor(m_conn, nullptr, nullptr);
+    PQsetNoticeReceiver(m_conn, silentNotices, nullptr);
+    m_errorCount = 0;
+}
+
+bool Connection::tryOpen(const ConnectParams &p, QString *error)
+{
+    try {
+        open(p);
+        return true;
+    } catch (const DbError &e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
+}
+
+void Connection::reopen(int connectTimeout)
+{
+    ConnectParams p = m_params;
+    const int keep = p.connectTimeout;
+    if (connectTimeout > 0)
+        p.connectTimeout = connectTimeout;
+    try {
+        open(p);
+    } catch (...) {
+        m_params.connectTimeout = keep;
+        throw;
+    }
+    m_params.connectTimeout = keep;
+}
+
+void Connection::close()
+{
+    if (m_inTransaction)
+        endTransaction(false);
+    if (m_conn) {
+        PQfinish(m_conn);
+        m_conn = nullptr;
+    }
+    m_cache->prepared.clear();
+    m_cache->tables.clear();
+}
+
+QString Connection::serverVersion() const
+{
+    return m_conn ? QString::number(PQserverVersion(m_conn)) : QString();
+}
+
+void Connection::raise(PGresult *res)
+{
+    ++m_errorCount;
+    const bool lost = !m_conn || PQstatus(m_conn) != CONNECTION_OK;
+    QString msg, state, detail;
+    if (res) {
+        msg = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY));
+        state = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_SQLSTATE));
+        detail = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_DETAIL));
+        if (msg.isEmpty())
+            msg = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+        PQclear(res);
+    }
+    if (msg.isEmpty() && m_conn)
+        msg = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+    if (lost) {
+        if (state.isEmpty() || state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
+            msg = QStringLiteral("与数据库服务器的连接已中断（%1）").arg(msg.isEmpty() ? QStringLiteral("连接已关闭") : msg);
+        if (state.isEmpty())
+            state = QStringLiteral("08006");
+        m_inTransaction = false;
+        m_cache->prepared.clear();
+    }
+    throw DbError(msg, state, detail, lost);
+}
+
+namespace {
+struct BoundParams {
+    std::vector<QByteArray> data;
+    std::vector<const char *> values;
+    std::vector<int> lengths, formats;
+    std::vector<unsigned> types;
+
+    explicit BoundParams(const QVariantList &params)
+    {
+        const size_t n = size_t(params.size());
+        data.resize(n);
+        values.resize(n);
+        lengths.resize(n);
+        formats.resize(n);
+        types.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const QVariant &v = params[int(i)];
+            if (v.typeId() == QMetaType::QByteArray && !v.isNull()) {
+                data[i] = v.toByteArray();
+                values[i] = data[i].constData();
+                lengths[i] = int(data[i].size());
+                formats[i] = 1;
+                types[i] = 17; // bytea
+            } else if (valueToText(v, data[i])) {
+                values[i] = data[i].constData();
+                lengths[i] = int(data[i].size());
+            } else {
+                values[i] = nullptr;
+            }
+        }
+    }
+};
+} // namespace
+
+Result Connection::run(const QString &sql, const QVariantList &params, bool translate)
+{
+    if (!m_conn)
+        throw DbError(QStringLiteral("数据库连接未打开"), QStringLiteral("08003"), QString(), true);
+    const QString text = translate ? translateSql(sql, !params.isEmpty()) : sql;
+    const QByteArray q = text.toUtf8();
+    PGresult *res;
+    if (params.isEmpty()) {
+        res = PQexec(m_conn, q.constData());
+    } else {
+        BoundParams b(params);
+        res = PQexecParams(m_conn, q.constData(), int(params.size()), b.types.data(), b.values.data(),
+                           b.lengths.data(), b.formats.data(), 0);
+    }
+    const ExecStatusType st = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY)
+        raise(res);
+    return Result(res);
+}
+
+int Connection::execute(const QString &sql, const QVariantList &params)
+{
+    return run(sql, params, true).affectedRows();
+}
+
+Result Connection::query(const QString &sql, const QVariantList &params) { return run(sql, params, true); }
+
+QVariant Connection::scalar(const QString &sql, const QVariantList &params)
+{
+    Result r = run(sql, params, true);
+    if (r.rowCount() == 0 || r.columnCount() == 0)
+        return QVariant();
+    return r.value(0, 0);
+}
+
+void Connection::executeBatch(const QString &sql) { run(sql, {}, false); }
+
+Result Connection::execPrepared(const QString &sql, const QVariantList &params)
+{
+    if (!m_conn)
+        throw DbError(QStringLiteral("数据库连接未打开"), QStringLiteral("08003"), QString(), true);
+    auto it = m_cache->prepared.find(sql);
+    if (it == m_cache->prepared.end()) {
+        const QByteArray name = "qp_" + QByteArray::number(++m_cache->nextStatement);
+        const QByteArray q = translateSql(sql, true).toUtf8();
+        std::vector<unsigned> types(size_t(params.size()), 0);
+        for (int i = 0; i < params.size(); ++i)
+            if (params[i].typeId() == QMetaType::QByteArray)
+                types[size_t(i)] = 17;
+        PGresult *res = PQprepare(m_conn, name.constData(), q.constData(), int(params.size()), types.data());
+        if (!res || PQresultStatus(res) != PGRES_COMMAND_OK)
+            raise(res);
+        PQclear(res);
+        it = m_cache->prepared.insert(sql, name);
+    }
+    BoundParams b(params);
+    PGresult *res = PQexecPrepared(m_conn, it->constData(), int(params.size()), b.values.data(),
+                                   b.lengths.data(), b.formats.data(), 0);
+    const ExecStatusType st = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+        raise(res);
+    return Result(res);
+}
+
+// ---------------------------------------------------------------- transactions
+
+void Connection::begin()
+{
+    if (m_inTransaction)
+        throw DbError(QStringLiteral("事务已经开始，不能嵌套"));
+    run(QStringLiteral("BEGIN"), {}, false);
+    m_inTransaction = true;
+}
+
+void Connection::commit()
+{
+    if (!m_inTransaction)
+        throw DbError(QStringLiteral("没有已开始的事务"));
+    Result r;
+    try {
+        r = run(QStringLiteral("COMMIT"), {}, false);
+    } catch (...) {
+        endTransaction(false);
+        throw;
+    }
+    // A COMMIT of an aborted transaction answers ROLLBACK: that is a failure.
+    if (qstrcmp(PQcmdStatus(r.raw()), "ROLLBACK") == 0) {
+        endTransaction(false);
+        ++m_errorCount;
+        throw DbError(QStringLiteral("事务已因先前的错误而回滚"), QStringLiteral("25P02"));
+    }
+    endTransaction(true);
+}
+
+void Connection::rollback()
+{
+    if (m_conn && PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_IDLE) {
+        PGresult *r = PQexec(m_conn, "ROLLBACK");
+        if (r)
+            PQclear(r);
+    }
+    if (m_inTransaction)
+        endTransaction(false);
+    m_inTransaction = false;
+}
+
+void Connection::endTransaction(bool committed)
+{
+    m_inTransaction = false;
+    auto hooks = std::move(m_txHooks);
+    m_txHooks.clear();
+    for (auto &h : hooks)
+        h(committed);
+}
+
+void Connection::onTransactionEnd(std::function<void(bool)> fn)
+{
+    if (m_inTransaction)
+        m_txHooks.push_back(std::move(fn));
+    else
+        fn(true);
+}
+
+void Connection::savepoint(const QString &name) { run(QStringLiteral("SAVEPOINT ") + name, {}, false); }
+void Connection::releaseSavepoint(const QString &name) { run(QStringLiteral("RELEASE SAVEPOINT ") + name, {}, false); }
+void Connection::rollbackToSavepoint(const QString &name)
+{
+    run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name, {}, false);
+}
+
+void inTransaction(Connection &conn, const std::function<void()> &fn)
+{
+    if (conn.inTransaction()) {
+        fn();
+        return;
+    }
+    conn.begin();
+    try {
+        fn();
+    } catch (...) {
+        conn.rollback();
+        throw;
+    }
+    conn.commit();
+}
+
+// ---------------------------------------------------------------- table metadata
+
+const Connection::TableInfo &Connection::tableInfo(unsigned oid)
+{
+    auto it = m_cache->tables.find(oid);
+    if (it != m_cache->tables.end())
+        return *it;
+    TableInfo t;
+    t.oid = oid;
+    const QVariantList arg{QVariant(qlonglong(oid))};
+    Result r = run(QStringLiteral("select relname from pg_class where oid=$1"), arg, false);
+    if (r.rowCount() == 0)
+        throw DbError(QStringLiteral("找不到数据表（oid %1）").arg(oid));
+    t.name = r.value(0, 0).toString();
+    r = run(QStringLiteral("select a.attnum, a.attname, a.attidentity <> '' or "
+                           "coalesce(pg_get_expr(d.adbin, d.adrelid) like 'nextval(%', false) "
+                           "from pg_attribute a left join pg_attrdef d on d.adrelid=a.attrelid and d.adnum=a.attnum "
+                           "where a.attrelid=$1 and a.attnum>0 and not a.attisdropped order by a.attnum"),
+            arg, false);
+    for (int i = 0; i < r.rowCount(); ++i) {
+        const int num = r.value(i, 0).toInt();
+        if (int(t.columns.size()) < num)
+            t.columns.resize(size_t(num));
+        t.columns[size_t(num - 1)] = r.value(i, 1).toString();
+        if (r.value(i, 2).toBool())
+            t.serialColumns.push_back(r.value(i, 1).toString());
+    }
+    r = run(QStringLiteral("select a.attname from pg_index i join pg_attribute a on a.attrelid=i.indrelid "
+                           "and a.attnum = any(i.indkey) where i.indrelid=$1 and i.indisprimary "
+                           "order by array_position(i.indkey::int2[], a.attnum)"),
+            arg, false);
+    for (int i = 0; i < r.rowCount(); ++i)
+        t.primaryKey.push_back(r.value(i, 0).toString());
+    return *m_cache->tables.insert(oid, t);
+}
+
+const Connection::TableInfo &Connection::tableInfo(const QString &name)
+{
+    const QVariant oid = run(QStringLiteral("select to_regclass($1)::oid"), {name.toLower()}, false).value(0, 0);
+    if (oid.isNull())
+        throw DbError(QStringLiteral("数据表 %1 不存在").arg(name), QStringLiteral("42P01"));
+    return tableInfo(oid.toUInt());
+}
+
+} // namespace qdb

@@ -1,0 +1,137 @@
+#pragma once
+#include "platform/db/DbError.h"
+#include "platform/db/Value.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
+
+namespace qdb {
+
+struct ConnectParams {
+    QString host;            // "", "." or "(local)" mean 127.0.0.1
+    int port = 5432;
+    QString user;
+    QString password;
+    QString database;        // empty: the login's default database
+    int connectTimeout = 53; // seconds
+    int commandTimeout = 1800;
+    QString applicationName = QStringLiteral("quendo");
+
+    // "host", "host:port" or "host,port" as operators type a server name.
+    static ConnectParams fromServerName(const QString &server, const QString &user,
+                                        const QString &password, const QString &database);
+};
+
+// A result fetched from the server; shared so that datasets can keep the server's
+// rows without copying them.
+class Result {
+public:
+    Result() = default;
+    explicit Result(PGresult *r);
+    PGresult *raw() const { return m_res.get(); }
+    int rowCount() const;
+    int columnCount() const;
+    QString columnName(int c) const;
+    int column(const QString &name) const; // case-insensitive, -1 when missing
+    unsigned columnType(int c) const;
+    bool isNull(int row, int col) const;
+    QVariant value(int row, int col) const;
+    QVariant value(int row, const QString &name) const;
+    int affectedRows() const;
+    std::shared_ptr<PGresult> shared() const { return m_res; }
+
+private:
+    std::shared_ptr<PGresult> m_res;
+};
+
+// The one database connection of the program (and the few private ones: the
+// registry, a new account set, the provider databases). Not thread-safe.
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Opens; closes an open connection first. Throws DbError on failure.
+    void open(const ConnectParams &p);
+    // The same without exceptions (false and the connection closed on failure).
+    bool tryOpen(const ConnectParams &p, QString *error = nullptr);
+    // Re-opens with the last parameters (optionally another database).
+    void reopen(int connectTimeout = -1);
+    void close();
+    bool isOpen() const;
+    const ConnectParams &params() const { return m_params; }
+    QString database() const { return m_params.database; }
+
+    // Statements. "?" or "$n" placeholders take the bound values; the text passes
+    // through the dialect adapter first. Throw DbError.
+    int execute(const QString &sql, const QVariantList &params = {});
+    Result query(const QString &sql, const QVariantList &params = {});
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+    // Runs a text of several statements in one round trip, no parameters
+    // (a script batch). The text is sent as it stands.
+    void executeBatch(const QString &sql);
+
+    // Transactions; never nested. inTransaction() is the flag the code tests.
+    void begin();
+    void commit();
+    void rollback();      // never throws; also safe when the connection is gone
+    bool inTransaction() const { return m_inTransaction; }
+    // Savepoints inside the open transaction (used where an error is caught and
+    // the action goes on).
+    void savepoint(const QString &name);
+    void releaseSavepoint(const QString &name);
+    void rollbackToSavepoint(const QString &name);
+    // Work deferred to the end of the open transaction (datasets clear their
+    // change logs only once the writes are committed). Run at once when no
+    // transaction is open and keep is commit.
+    void onTransactionEnd(std::function<void(bool committed)> fn);
+
+    // Errors seen since the last successful open (the main window's guard asks).
+    int errorCount() const { return m_errorCount; }
+    void clearErrors() { m_errorCount = 0; }
+
+    // Prepared statements by text (cached per connection).
+    Result execPrepared(const QString &sql, const QVariantList &params);
+
+    PGconn *raw() const { return m_conn; }
+    QString serverVersion() const;
+
+    // Table metadata the datasets need to write back (cached).
+    struct TableInfo {
+        unsigned oid = 0;
+        QString name;                        // as stored (lower case)
+        std::vector<QString> columns;        // by attnum - 1 (dropped ones empty)
+        std::vector<QString> primaryKey;
+        std::vector<QString> serialColumns;  // identity or nextval() default
+    };
+    const TableInfo &tableInfo(unsigned oid);
+    const TableInfo &tableInfo(const QString &name);
+
+private:
+    Result run(const QString &sql, const QVariantList &params, bool translate);
+    [[noreturn]] void raise(PGresult *res);
+    void endTransaction(bool committed);
+
+    PGconn *m_conn = nullptr;
+    ConnectParams m_params;
+    bool m_inTransaction = false;
+    int m_errorCount = 0;
+    std::vector<std::function<void(bool)>> m_txHooks;
+    struct Cache;
+    std::unique_ptr<Cache> m_cache;
+};
+
+// Runs fn inside a transaction on conn: commit on success, roll back and rethrow
+// on any exception. When a transaction is already open, fn runs inside it.
+void inTransaction(Connection &conn, const std::function<void()> &fn);
+
+} // namespace qdb

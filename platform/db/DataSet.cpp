@@ -1,0 +1,1507 @@
+#include "platform/db/DataSet.h"
+#include "platform/db/Filter.h"
+
+#include <libpq-fe.h>
+
+#include <QCollator>
+#include <QDataStream>
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <algorithm>
+#include <cmath>
+
+namespace qdb {
+
+static bool sameValue(const QVariant &a, const QVariant &b)
+{
+    const bool an = a.isNull() || !a.isValid(), bn = b.isNull() || !b.isValid();
+    if (an || bn)
+        return an == bn;
+    if (a.typeId() == b.typeId())
+        return a == b;
+    return compareValues(a, b, false) == 0;
+}
+
+// ================================================================ Field
+
+QVariant Field::value() const { return m_ds->readCurrent(m_index); }
+void Field::setValue(const QVariant &v) { m_ds->writeCurrent(m_index, v); }
+bool Field::isNull() const
+{
+    const QVariant v = value();
+    return v.isNull() || !v.isValid();
+}
+
+QVariant Field::oldValue() const
+{
+    if (m_ds->m_cur < 0 || m_ds->m_view.empty())
+        return QVariant(metaTypeFor(m_type));
+    return m_ds->origCell(m_ds->m_view[size_t(m_ds->m_cur)], m_index);
+}
+
+QString Field::asString() const
+{
+    const QVariant v = value();
+    if (v.isNull() || !v.isValid())
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::Double: return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime: {
+        const QDateTime d = v.toDateTime();
+        if (d.time() == QTime(0, 0))
+            return d.toString(QStringLiteral("yyyy-MM-dd"));
+        return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default: return v.toString();
+    }
+}
+
+int Field::asInteger() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return 0;
+    if (v.typeId() == QMetaType::Double)
+        return int(std::llround(v.toDouble()));
+    bool ok = false;
+    const int i = v.typeId() == QMetaType::QString ? v.toString().trimmed().toInt(&ok) : v.toInt(&ok);
+    if (ok)
+        return i;
+    return int(std::llround(v.toString().trimmed().toDouble()));
+}
+
+qlonglong Field::asLargeInt() const
+{
+    const QVariant v = value();
+    return v.isNull() ? 0 : v.toLongLong();
+}
+
+double Field::asFloat() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return 0;
+    return v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble() : v.toDouble();
+}
+
+bool Field::asBoolean() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return false;
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed().toLower();
+        return s == QLatin1String("1") || s == QLatin1String("true") || s == QLatin1String("t");
+    }
+    return v.toDouble() != 0;
+}
+
+QDate Field::asDate() const
+{
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    if (v.typeId() == QMetaType::QString)
+        return coerce(FieldType::Date, v).toDate();
+    return v.toDate();
+}
+
+QDateTime Field::asDateTime() const
+{
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::QDate)
+        return QDateTime(v.toDate(), QTime(0, 0));
+    if (v.typeId() == QMetaType::QString)
+        return coerce(FieldType::DateTime, v).toDateTime();
+    return v.toDateTime();
+}
+
+// Delphi-style float format: "0.###", "#,##0.00", "￥0.00"; a format without
+// digit placeholders ("******") is shown as it stands.
+static QString formatFloat(double d, const QString &fmt)
+{
+    QString f = fmt;
+    const QStringList sections = fmt.split(QLatin1Char(';'));
+    if (sections.size() > 1 && d < 0) {
+        f = sections[1];
+        d = -d;
+    } else if (sections.size() > 2 && d == 0) {
+        f = sections[2];
+    } else {
+        f = sections[0];
+    }
+    const int first = int(f.indexOf(QRegularExpression(QStringLiteral("[0#]"))));
+    if (first < 0)
+        return f;
+    int last = first;
+    for (int i = first; i < f.size(); ++i)
+        if (f[i] == QLatin1Char('0') || f[i] == QLatin1Char('#') || f[i] == QLatin1Char(',') || f[i] == QLatin1Char('.'))
+            last = i;
+        else
+            break;
+    const QString prefix = f.left(first), suffix = f.mid(last + 1), num = f.mid(first, last - first + 1);
+    const int dot = int(num.indexOf(QLatin1Char('.')));
+    const QString intPart = dot < 0 ? num : num.left(dot), decPart = dot < 0 ? QString() : num.mid(dot + 1);
+    const int minDec = int(decPart.count(QLatin1Char('0')));
+    const int maxDec = minDec + int(decPart.count(QLatin1Char('#')));
+    const bool thousands = intPart.contains(QLatin1Char(','));
+    const int minInt = int(intPart.count(QLatin1Char('0')));
+    const bool neg = d < 0;
+    QString s = QString::number(std::fabs(d), 'f', maxDec);
+    if (maxDec > minDec) {
+        int cut = int(s.size());
+        const int point = int(s.indexOf(QLatin1Char('.')));
+        while (cut > point + 1 + minDec && s[cut - 1] == QLatin1Char('0'))
+            --cut;
+        if (cut == point + 1)
+            cut = point;
+        s.truncate(cut);
+    }
+    int point = int(s.indexOf(QLatin1Char('.')));
+    QString ip = point < 0 ? s : s.left(point);
+    const QString dp = point < 0 ? QString() : s.mid(point);
+    if (ip == QLatin1String("0") && minInt == 0 && !dp.isEmpty())
+        ip.clear();
+    while (ip.size() < minInt)
+        ip.prepend(QLatin1Char('0'));
+    if (thousands) {
+        for (int i = int(ip.size()) - 3; i > 0; i -= 3)
+            ip.insert(i, QLatin1Char(','));
+    }
+    QString body = ip + dp;
+    if (body.isEmpty())
+        body = QStringLiteral("0");
+    const bool allZero = !body.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    return (neg && !allZero ? QStringLiteral("-") : QString()) + prefix + body + suffix;
+}
+
+static QString qtDateFormat(const QString &delphi)
+{
+    QString out;
+    bool afterHour = false;
+    for (int i = 0; i < delphi.size();) {
+        const QChar c = delphi[i].toLower();
+        int j = i;
+        while (j < delphi.size() && delphi[j].toLower() == c)
+            ++j;
+        const int n = j - i;
+        switch (c.unicode()) {
+        case 'y': out += QString(n, QLatin1Char('y')); break;
+        case 'm': out += QString(n, afterHour ? QLatin1Char('m') : QLatin1Char('M')); afterHour = false; break;
+        case 'n': out += QString(n, QLatin1Char('m')); break;
+        case 'h': out += QString(n, QLatin1Char('H')); afterHour = true; break;
+        case 'd': out += QString(n, QLatin1Char('d')); break;
+        case 's': out += QString(n, QLatin1Char('s')); break;
+        case 'z': out += QString(n, QLatin1Char('z')); break;
+        default: out += delphi.mid(i, n); break;
+        }
+        i = j;
+    }
+    return out;
+}
+
+QString Field::formatValue(const QVariant &v, FieldType t, const QString &format)
+{
+    if (v.isNull() || !v.isValid())
+        return QString();
+    if (!format.isEmpty()) {
+        switch (v.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Int:
+        case QMetaType::LongLong: return formatFloat(v.toDouble(), format);
+        case QMetaType::QDate: return v.toDate().toString(qtDateFormat(format));
+        case QMetaType::QDateTime: return v.toDateTime().toString(qtDateFormat(format));
+        default: break;
+        }
+        if (t == FieldType::Float) {
+            bool ok = false;
+            const double d = v.toString().toDouble(&ok);
+            if (ok)
+                return formatFloat(d, format);
+        }
+    }
+    switch (v.typeId()) {
+    case QMetaType::Double: return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime: {
+        const QDateTime d = v.toDateTime();
+        return d.toString(d.time() == QTime(0, 0) ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default: return v.toString();
+    }
+}
+
+QString Field::displayText() const { return formatValue(value(), m_type, displayFormat); }
+
+FieldEventsOff::FieldEventsOff(std::initializer_list<Field *> fields)
+{
+    for (Field *f : fields)
+        if (f) {
+            m_saved.emplace_back(f, f->onChange);
+            f->onChange = nullptr;
+        }
+}
+
+FieldEventsOff::~FieldEventsOff()
+{
+    for (auto &p : m_saved)
+        p.first->onChange = std::move(p.second);
+}
+
+// ================================================================ DataSet
+
+struct DataSet::UndoEntry {
+    int phys;
+    RowStatus status;
+    std::unique_ptr<std::vector<QVariant>> base;
+    std::vector<int> returned;
+};
+
+DataSet::DataSet(QObject *parent) : QObject(parent), m_alive(std::make_shared<int>(0)) {}
+DataSet::DataSet(Connection *conn, QObject *parent) : DataSet(parent) { m_conn = conn; }
+DataSet::~DataSet() = default;
+
+void DataSet::requireActive() const
+{
+    if (m_state == Inactive)
+        throw DbError(QStringLiteral("数据集没有打开"));
+}
+
+void DataSet::setCommandText(const QString &sql, const QVariantList &params)
+{
+    m_sql = sql;
+    m_params = params;
+}
+
+int DataSet::resolveField(const QString &name) const { return fieldIndex(name); }
+
+int DataSet::fieldIndex(const QString &name) const
+{
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i]->m_name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+Field *DataSet::findField(const QString &name) const
+{
+    const int i = fieldIndex(name.trimmed());
+    return i < 0 ? nullptr : m_fields[size_t(i)].get();
+}
+
+Field &DataSet::fieldByName(const QString &name) const
+{
+    Field *f = findField(name);
+    if (!f)
+        throw DbError(QStringLiteral("字段“%1”不存在").arg(name));
+    return *f;
+}
+
+QStringList DataSet::fieldNames() const
+{
+    QStringList l;
+    for (auto &f : m_fields)
+        l << f->m_name;
+    return l;
+}
+
+QVariant DataSet::fromResult(int src, int col) const
+{
+    const Field &f = *m_fields[size_t(col)];
+    PGresult *r = m_result.get();
+    if (src < 0 || f.m_resultColumn < 0 || !r || PQgetisnull(r, src, f.m_resultColumn))
+        return QVariant(metaTypeFor(f.m_type));
+    return valueFromText(f.m_type, PQgetvalue(r, src, f.m_resultColumn), PQgetlength(r, src, f.m_resultColumn));
+}
+
+QVariant DataSet::cell(int phys, int col) const
+{
+    const Row &r = m_rows[size_t(phys)];
+    if (r.vals)
+        return (*r.vals)[size_t(col)];
+    return fromResult(r.src, col);
+}
+
+QVariant DataSet::origCell(int phys, int col) const
+{
+    const Row &r = m_rows[size_t(phys)];
+    if (r.status == Unchanged)
+        return cell(phys, col);
+    if (r.base)
+        return (*r.base)[size_t(col)];
+    if (r.status == Inserted)
+        return QVariant(metaTypeFor(m_fields[size_t(col)]->m_type));
+    return fromResult(r.src, col);
+}
+
+std::vector<QVariant> DataSet::rowValues(int phys) const
+{
+    std::vector<QVariant> v(m_fields.size());
+    for (size_t c = 0; c < m_fields.size(); ++c)
+        v[c] = cell(phys, int(c));
+    return v;
+}
+
+void DataSet::materialise(Row &r, int phys)
+{
+    if (!r.vals)
+        r.vals = std::make_unique<std::vector<QVariant>>(rowValues(phys));
+}
+
+QVariant DataSet::readCurrent(int col) const
+{
+    if (m_state == Edit || m_state == Insert)
+        return m_buffer[size_t(col)];
+    if (m_cur < 0 || m_view.empty())
+        return QVariant(metaTypeFor(m_fields[size_t(col)]->m_type));
+    return cell(m_view[size_t(m_cur)], col);
+}
+
+void DataSet::writeCurrent(int col, const QVariant &v)
+{
+    Field &f = *m_fields[size_t(col)];
+    if (m_state != Edit && m_state != Insert)
+        throw DbError(QStringLiteral("数据集不在编辑或插入状态，不能修改字段“%1”").arg(f.m_name));
+    QVariant value;
+    try {
+        value = coerce(f.m_type, v);
+    } catch (const std::invalid_argument &) {
+        throw DbError(QStringLiteral("“%1”不是字段“%2”的有效值").arg(v.toString(), f.displayLabel.isEmpty() ? f.m_name : f.displayLabel));
+    }
+    if (f.onValidate)
+        f.onValidate(f, value);
+    m_buffer[size_t(col)] = value;
+    m_bufferModified = true;
+    notifyRow(m_cur);
+    if (f.onChange)
+        f.onChange(f);
+}
+
+void DataSet::setState(State s)
+{
+    if (m_state == s)
+        return;
+    m_state = s;
+    if (!controlsDisabled())
+        Q_EMIT stateChanged(int(s));
+}
+
+void DataSet::notifyReset()
+{
+    if (!controlsDisabled()) {
+        Q_EMIT layoutReset();
+        Q_EMIT currentChanged(m_cur);
+    }
+}
+
+void DataSet::notifyRow(int viewRow)
+{
+    if (!controlsDisabled() && viewRow >= 0)
+        Q_EMIT rowChanged(viewRow);
+}
+
+void DataSet::enableControls()
+{
+    if (m_disableCount > 0 && --m_disableCount == 0) {
+        Q_EMIT layoutReset();
+        Q_EMIT stateChanged(int(m_state));
+        Q_EMIT currentChanged(m_cur);
+    }
+}
+
+// ---------------------------------------------------------------- open / close
+
+void DataSet::open()
+{
+    if (!m_conn)
+        throw DbError(QStringLiteral("数据集没有连接"));
+    if (m_sql.trimmed().isEmpty())
+        throw DbError(QStringLiteral("数据集没有SQL语句"));
+    Result r = m_conn->query(m_sql, m_params);
+    openResult(r);
+}
+
+void DataSet::open(const QString &sql, const QVariantList &params)
+{
+    setCommandText(sql, params);
+    open();
+}
+
+void DataSet::setFieldsFromResult(const Result &r)
+{
+    std::vector<std::unique_ptr<Field>> fields;
+    std::vector<std::unique_ptr<Field>> old = std::move(m_fields);
+    m_fields.clear();
+    const int n = r.columnCount();
+    PGresult *res = r.raw();
+    for (int c = 0; c < n; ++c) {
+        const QString name = r.columnName(c);
+        std::unique_ptr<Field> f;
+        for (auto &o : old)
+            if (o && o->m_name.compare(name, Qt::CaseInsensitive) == 0) {
+                f = std::move(o);
+                break;
+            }
+        if (!f) {
+            f = std::make_unique<Field>();
+            f->m_name = name;
+        }
+        f->m_ds = this;
+        f->m_type = fieldTypeForOid(PQftype(res, c));
+        const int mod = PQfmod(res, c);
+        f->m_size = mod > 4 && f->m_type == FieldType::String ? mod - 4 : 0;
+        f->tableOid = PQftable(res, c);
+        f->tableColumn = PQftablecol(res, c);
+        f->m_resultColumn = c;
+        fields.push_back(std::move(f));
+    }
+    // client fields defined before opening stay (calculated or lookup values)
+    for (auto &o : old)
+        if (o && o->m_resultColumn < 0 && o->tableOid == 0) {
+            bool clash = false;
+            for (auto &f : fields)
+                clash = clash || f->m_name.compare(o->m_name, Qt::CaseInsensitive) == 0;
+            if (!clash)
+                fields.push_back(std::move(o));
+        }
+    m_fields = std::move(fields);
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        m_fields[i]->m_index = int(i);
+}
+
+void DataSet::resetRows(int n)
+{
+    m_rows.clear();
+    m_rows.resize(size_t(n));
+    for (int i = 0; i < n; ++i)
+        m_rows[size_t(i)].src = i;
+    m_view.clear();
+    m_buffer.clear();
+    m_bufferModified = false;
+    m_insertPhys = -1;
+    ++m_generation;
+}
+
+void DataSet::openResult(const Result &r)
+{
+    if (r.columnCount() == 0)
+        throw DbError(QStringLiteral("该语句没有返回数据集"));
+    if (m_state != Inactive)
+        close();
+    setFieldsFromResult(r);
+    m_result = r.shared();
+    resetRows(r.rowCount());
+    m_state = Browse;
+    if (m_filtered && !m_filterText.isEmpty())
+        setFilter(m_filterText); // re-resolve field positions
+    if (!m_sortText.isEmpty())
+        setSort(m_sortText);
+    rebuildView(-1);
+    m_cur = m_view.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_view.empty();
+    if (!controlsDisabled())
+        Q_EMIT stateChanged(int(m_state));
+    notifyReset();
+    fire(afterOpen);
+    fire(afterScroll);
+}
+
+void DataSet::close()
+{
+    if (m_state == Inactive)
+        return;
+    fire(beforeClose);
+    m_rows.clear();
+    m_view.clear();
+    m_result.reset();
+    m_buffer.clear();
+    m_bufferModified = false;
+    m_insertPhys = -1;
+    m_cur = -1;
+    m_bof = m_eof = true;
+    ++m_generation;
+    setState(Inactive);
+    notifyReset();
+}
+
+void DataSet::requery()
+{
+    QVariantList key;
+    QList<int> keyCols;
+    for (const QString &k : m_keyFields)
+        if (int i = fieldIndex(k); i >= 0)
+            keyCols << i;
+    const int rec = m_cur;
+    if (m_state != Inactive && m_cur >= 0)
+        for (int c : keyCols)
+            key << cell(m_view[size_t(m_cur)], c);
+    disableControls();
+    try {
+        open();
+        bool found = false;
+        if (!key.isEmpty() && key.size() == keyCols.size()) {
+            QStringList names;
+            for (int c : keyCols)
+                names << m_fields[size_t(c)]->m_name;
+            found = locate(names.join(QLatin1Char(';')), key);
+        }
+        if (!found && rec > 0 && !m_view.empty())
+            setRecNo(std::min(rec, int(m_view.size()) - 1));
+    } catch (...) {
+        enableControls();
+        throw;
+    }
+    enableControls();
+}
+
+Field &DataSet::addField(const QString &name, FieldType type, int size)
+{
+    if (findField(name))
+        throw DbError(QStringLiteral("字段“%1”已经存在").arg(name));
+    auto f = std::make_unique<Field>();
+    f->m_ds = this;
+    f->m_name = name;
+    f->m_type = type;
+    f->m_size = size;
+    f->m_index = int(m_fields.size());
+    m_fields.push_back(std::move(f));
+    for (auto &r : m_rows)
+        if (r.vals)
+            r.vals->push_back(QVariant(metaTypeFor(type)));
+    for (auto &r : m_rows)
+        if (r.base)
+            r.base->push_back(QVariant(metaTypeFor(type)));
+    if (m_state == Edit || m_state == Insert)
+        m_buffer.push_back(QVariant(metaTypeFor(type)));
+    return *m_fields.back();
+}
+
+void DataSet::createDataSet()
+{
+    if (m_state != Inactive)
+        close();
+    for (auto &f : m_fields)
+        f->m_resultColumn = -1;
+    m_result.reset();
+    resetRows(0);
+    m_state = Browse;
+    m_cur = -1;
+    m_bof = m_eof = true;
+    if (!controlsDisabled())
+        Q_EMIT stateChanged(int(m_state));
+    notifyReset();
+    fire(afterOpen);
+}
+
+void DataSet::copyFrom(const DataSet &src, bool withRows)
+{
+    if (m_state != Inactive)
+        close();
+    m_fields.clear();
+    for (auto &sf : src.m_fields) {
+        Field &f = addField(sf->m_name, sf->m_type, sf->m_size);
+        f.displayLabel = sf->displayLabel;
+        f.displayFormat = sf->displayFormat;
+        f.displayWidth = sf->displayWidth;
+        f.visible = sf->visible;
+        f.readOnly = sf->readOnly;
+        f.required = sf->required;
+    }
+    m_updateTable = src.m_updateTable;
+    m_keyFields = src.m_keyFields;
+    createDataSet();
+    if (withRows) {
+        for (size_t v = 0; v < src.m_view.size(); ++v) {
+            Row r;
+            r.vals = std::make_unique<std::vector<QVariant>>(src.rowValues(src.m_view[v]));
+            if (src.m_insertPhys == src.m_view[v] && (src.m_state == Insert))
+                continue;
+            m_rows.push_back(std::move(r));
+        }
+        rebuildView(-1);
+        m_cur = m_view.empty() ? -1 : 0;
+        m_eof = m_view.empty();
+        notifyReset();
+    }
+}
+
+// ---------------------------------------------------------------- view
+
+void DataSet::rebuildView(int keepPhys)
+{
+    m_view.clear();
+    m_view.reserve(m_rows.size());
+    const bool useFilter = m_filtered && m_filter;
+    for (size_t p = 0; p < m_rows.size(); ++p) {
+        const RowStatus s = m_rows[p].status;
+        if (s == Deleted || s == Dead)
+            continue;
+        if (useFilter && int(p) != m_insertPhys &&
+            !m_filter->eval([&](int c) { return cell(int(p), c); }))
+            continue;
+        m_view.push_back(int(p));
+    }
+    if (!m_sortKeys.empty() && m_view.size() > 1) {
+        // extract the keys once; text by the Chinese collation (pinyin order)
+        struct Key {
+            std::vector<QVariant> v;
+            std::vector<std::optional<QCollatorSortKey>> k;
+        };
+        QCollator coll{QLocale(QLocale::Chinese, QLocale::China)};
+        coll.setCaseSensitivity(Qt::CaseInsensitive);
+        const size_t n = m_view.size(), nk = m_sortKeys.size();
+        std::vector<Key> keys(n);
+        for (size_t i = 0; i < n; ++i) {
+            keys[i].v.resize(nk);
+            keys[i].k.resize(nk);
+            for (size_t j = 0; j < nk; ++j) {
+                keys[i].v[j] = cell(m_view[i], m_sortKeys[j].first);
+                if (m_fields[size_t(m_sortKeys[j].first)]->m_type == FieldType::String && !keys[i].v[j].isNull())
+                    keys[i].k[j].emplace(coll.sortKey(keys[i].v[j].toString()));
+            }
+        }
+        std::vector<size_t> order(n);
+        for (size_t i = 0; i < n; ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            for (size_t j = 0; j < nk; ++j) {
+                int c;
+                if (keys[a].k[j] && keys[b].k[j])
+                    c = keys[a].k[j]->compare(*keys[b].k[j]);
+                else
+                    c = compareValues(keys[a].v[j], keys[b].v[j], true);
+                if (c != 0)
+                    return m_sortKeys[j].second ? c > 0 : c < 0;
+            }
+            return false;
+        });
+        std::vector<int> sorted(n);
+        for (size_t i = 0; i < n; ++i)
+            sorted[i] = m_view[order[i]];
+        m_view = std::move(sorted);
+    }
+    m_cur = -1;
+    if (keepPhys >= 0)
+        for (size_t i = 0; i < m_view.size(); ++i)
+            if (m_view[i] == keepPhys) {
+                m_cur = int(i);
+                break;
+            }
+    if (m_cur < 0 && !m_view.empty())
+        m_cur = 0;
+    m_bof = m_cur <= 0;
+    m_eof = m_view.empty();
+}
+
+void DataSet::setFilter(const QString &text)
+{
+    m_filterText = text;
+    m_filter.reset();
+    if (!text.trimmed().isEmpty()) {
+        try {
+            m_filter = FilterExpr::parse(text, [this](const QString &n) { return resolveField(n); });
+        } catch (const std::invalid_argument &e) {
+            throw DbError(QString::fromStdString(e.what()));
+        }
+    }
+    if (m_state != Inactive && m_filtered) {
+        checkBrowseMode();
+        rebuildView(bookmark());
+        notifyReset();
+        fire(afterScroll);
+    }
+}
+
+void DataSet::setFiltered(bool on)
+{
+    if (m_filtered == on)
+        return;
+    m_filtered = on;
+    if (on && !m_filter && !m_filterText.trimmed().isEmpty()) {
+        m_filtered = false;
+        setFilter(m_filterText);
+        m_filtered = true;
+    }
+    if (m_state != Inactive) {
+        checkBrowseMode();
+        const int keep = m_cur >= 0 ? m_view[size_t(m_cur)] : -1;
+        rebuildView(keep);
+        notifyReset();
+        fire(afterScroll);
+    }
+}
+
+void DataSet::applyFilter(const QString &text)
+{
+    if (text.trimmed().isEmpty()) {
+        m_filterText.clear();
+        m_filter.reset();
+        setFiltered(false);
+        return;
+    }
+    const bool was = m_filtered;
+    m_filtered = false;
+    setFilter(text);
+    m_filtered = was;
+    if (was) {
+        if (m_state != Inactive) {
+            checkBrowseMode();
+            rebuildView(bookmark());
+            notifyReset();
+            fire(afterScroll);
+        }
+    } else {
+        setFiltered(true);
+    }
+}
+
+void DataSet::setSort(const QString &spec)
+{
+    std::vector<std::pair<int, bool>> keys;
+    for (QString part : spec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        part = part.trimmed();
+        bool desc = false;
+        if (part.endsWith(QLatin1String(" desc"), Qt::CaseInsensitive)) {
+            desc = true;
+            part.chop(5);
+        } else if (part.endsWith(QLatin1String(" asc"), Qt::CaseInsensitive)) {
+            part.chop(4);
+        }
+        part = part.trimmed();
+        if (part.startsWith(QLatin1Char('[')) && part.endsWith(QLatin1Char(']')))
+            part = part.mid(1, part.size() - 2);
+        const int f = fieldIndex(part);
+        if (f < 0)
+            throw DbError(QStringLiteral("排序字段“%1”不存在").arg(part));
+        keys.emplace_back(f, desc);
+    }
+    m_sortText = spec;
+    m_sortKeys = std::move(keys);
+    if (m_state != Inactive) {
+        checkBrowseMode();
+        const int keep = m_cur >= 0 ? m_view[size_t(m_cur)] : -1;
+        rebuildView(keep);
+        notifyReset();
+    }
+}
+
+// ---------------------------------------------------------------- navigation
+
+void DataSet::moveTo(int viewRow, bool fireScroll)
+{
+    requireActive();
+    checkBrowseMode();
+    if (m_view.empty()) {
+        m_cur = -1;
+        m_bof = m_eof = true;
+        return;
+    }
+    fire(beforeScroll);
+    viewRow = std::clamp(viewRow, 0, int(m_view.size()) - 1);
+    const bool changed = viewRow != m_cur;
+    m_cur = viewRow;
+    m_bof = m_eof = false;
+    if (changed && !controlsDisabled())
+        Q_EMIT currentChanged(m_cur);
+    if (fireScroll)
+        fire(afterScroll);
+}
+
+void DataSet::setRecNo(int r) { moveTo(r); }
+
+void DataSet::first()
+{
+    moveTo(0);
+    m_bof = true;
+    m_eof = m_view.empty();
+}
+
+void DataSet::last()
+{
+    moveTo(int(m_view.size()) - 1);
+    m_eof = true;
+    m_bof = m_view.empty();
+}
+
+void DataSet::next()
+{
+    requireActive();
+    checkBrowseMode();
+    if (m_cur + 1 >= int(m_view.size())) {
+        m_eof = true;
+        return;
+    }
+    moveTo(m_cur + 1);
+}
+
+void DataSet::prior()
+{
+    requireActive();
+    checkBrowseMode();
+    if (m_cur <= 0) {
+        m_bof = true;
+        return;
+    }
+    moveTo(m_cur - 1);
+}
+
+void DataSet::moveBy(int n)
+{
+    if (n > 0) {
+        const int target = m_cur + n;
+        if (target >= int(m_view.size())) {
+            last();
+            return;
+        }
+        moveTo(target);
+    } else if (n < 0) {
+        const int target = m_cur + n;
+        if (target < 0) {
+            first();
+            return;
+        }
+        moveTo(target);
+    }
+}
+
+DataSet::Bookmark DataSet::bookmark() const
+{
+    if (m_state == Inactive || m_cur < 0 || m_view.empty())
+        return -1;
+    return m_view[size_t(m_cur)];
+}
+
+bool DataSet::bookmarkValid(Bookmark b) const
+{
+    if (b < 0 || size_t(b) >= m_rows.size())
+        return false;
+    return std::find(m_view.begin(), m_view.end(), b) != m_view.end();
+}
+
+bool DataSet::gotoBookmark(Bookmark b)
+{
+    const auto it = std::find(m_view.begin(), m_view.end(), b);
+    if (b < 0 || it == m_view.end())
+        return false;
+    moveTo(int(it - m_view.begin()));
+    return true;
+}
+
+// ---------------------------------------------------------------- editing
+
+void DataSet::edit()
+{
+    requireActive();
+    if (m_state == Edit || m_state == Insert)
+        return;
+    if (m_view.empty()) {
+        append();
+        return;
+    }
+    fire(beforeEdit);
+    m_buffer = rowValues(m_view[size_t(m_cur)]);
+    m_bufferModified = false;
+    setState(Edit);
+    fire(afterEdit);
+}
+
+void DataSet::beginInsert(bool atEnd)
+{
+    requireActive();
+    checkBrowseMode();
+    fire(beforeInsert);
+    Row r;
+    r.status = Inserted;
+    m_rows.push_back(std::move(r));
+    const int phys = int(m_rows.size()) - 1;
+    int pos = atEnd || m_cur < 0 ? int(m_view.size()) : m_cur;
+    m_view.insert(m_view.begin() + pos, phys);
+    m_insertPhys = phys;
+    m_buffer.assign(m_fields.size(), QVariant());
+    for (size_t c = 0; c < m_fields.size(); ++c)
+        m_buffer[c] = QVariant(metaTypeFor(m_fields[c]->m_type));
+    m_cur = pos;
+    m_bof = m_eof = false;
+    m_state = Insert;
+    if (!controlsDisabled()) {
+        Q_EMIT rowInserted(pos);
+        Q_EMIT stateChanged(int(m_state));
+        Q_EMIT currentChanged(m_cur);
+    }
+    fire(onNewRecord);
+    m_bufferModified = false;
+    fire(afterInsert);
+    fire(afterScroll);
+}
+
+void DataSet::insert() { beginInsert(false); }
+void DataSet::append() { beginInsert(true); }
+
+void DataSet::post()
+{
+    if (m_state != Edit && m_state != Insert)
+        return;
+    fire(beforePost);
+    for (auto &f : m_fields)
+        if (f->required && (m_buffer[size_t(f->m_index)].isNull()))
+            throw DbError(QStringLiteral("%1不能为空").arg(f->displayLabel.isEmpty() ? f->m_name : f->displayLabel));
+    const int phys = m_view[size_t(m_cur)];
+    Row &r = m_rows[size_t(phys)];
+    if (m_state == Edit) {
+        bool changed = false;
+        for (size_t c = 0; c < m_fields.size() && !changed; ++c)
+            changed = !sameValue(m_buffer[c], cell(phys, int(c)));
+        if (changed) {
+            if (r.status == Unchanged) {
+                if (r.vals)
+                    r.base = std::make_unique<std::vector<QVariant>>(*r.vals);
+                r.status = Modified;
+            }
+            r.vals = std::make_unique<std::vector<QVariant>>(std::move(m_buffer));
+        }
+    } else {
+        r.vals = std::make_unique<std::vector<QVariant>>(std::move(m_buffer));
+        m_insertPhys = -1;
+    }
+    m_buffer.clear();
+    m_bufferModified = false;
+    setState(Browse);
+    notifyRow(m_cur);
+    fire(afterPost);
+}
+
+void DataSet::cancel()
+{
+    if (m_state != Edit && m_state != Insert)
+        return;
+    fire(beforeCancel);
+    if (m_state == Insert) {
+        const int pos = m_cur;
+        m_rows[size_t(m_insertPhys)].status = Dead;
+        m_view.erase(m_view.begin() + pos);
+        m_insertPhys = -1;
+        m_buffer.clear();
+        m_bufferModified = false;
+        m_state = Browse;
+        if (m_cur >= int(m_view.size()))
+            m_cur = int(m_view.size()) - 1;
+        m_bof = m_cur <= 0;
+        m_eof = m_view.empty();
+        if (!controlsDisabled()) {
+            Q_EMIT rowRemoved(pos);
+            Q_EMIT stateChanged(int(m_state));
+            Q_EMIT currentChanged(m_cur);
+        }
+        fire(afterCancel);
+        fire(afterScroll);
+        return;
+    }
+    m_buffer.clear();
+    m_bufferModified = false;
+    setState(Browse);
+    notifyRow(m_cur);
+    fire(afterCancel);
+}
+
+void DataSet::checkBrowseMode()
+{
+    if (m_state == Edit || m_state == Insert) {
+        if (m_bufferModified)
+            post();
+        else
+            cancel();
+    }
+}
+
+void DataSet::deleteRecord()
+{
+    requireActive();
+    if (m_state == Insert) {
+        cancel();
+        return;
+    }
+    if (m_view.empty())
+        throw DbError(QStringLiteral("数据集为空，不能删除"));
+    if (m_state == Edit)
+        cancel();
+    fire(beforeDelete);
+    const int pos = m_cur;
+    Row &r = m_rows[size_t(m_view[size_t(pos)])];
+    if (r.status == Unchanged && r.vals)
+        r.base = std::make_unique<std::vector<QVariant>>(*r.vals);
+    r.status = r.status == Inserted ? Dead : Deleted;
+    m_view.erase(m_view.begin() + pos);
+    if (m_cur >= int(m_view.size()))
+        m_cur = int(m_view.size()) - 1;
+    m_bof = m_cur <= 0;
+    m_eof = m_view.empty();
+    if (!controlsDisabled()) {
+        Q_EMIT rowRemoved(pos);
+        Q_EMIT currentChanged(m_cur);
+    }
+    fire(afterDelete);
+    fire(afterScroll);
+}
+
+DataSet::RowStatus DataSet::rowStatus() const
+{
+    if (m_cur < 0 || m_view.empty())
+        return Unchanged;
+    return m_rows[size_t(m_view[size_t(m_cur)])].status;
+}
+
+QVariant DataSet::valueAt(int viewRow, int column) const
+{
+    if (viewRow == m_cur && (m_state == Edit || m_state == Insert))
+        return m_buffer[size_t(column)];
+    return cell(m_view[size_t(viewRow)], column);
+}
+
+DataSet::RowStatus DataSet::statusAt(int viewRow) const { return m_rows[size_t(m_view[size_t(viewRow)])].status; }
+
+// ---------------------------------------------------------------- search
+
+bool DataSet::locate(const QString &fields, const QVariantList &values, LocateOption opt)
+{
+    requireActive();
+    checkBrowseMode();
+    const QStringList names = fields.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts);
+    if (names.size() != values.size())
+        throw DbError(QStringLiteral("定位的字段与数值个数不一致"));
+    std::vector<int> cols;
+    for (const QString &n : names)
+        cols.push_back(fieldByName(n.trimmed()).m_index);
+    const bool ci = opt & LocateOption::CaseInsensitive, partial = opt & LocateOption::PartialKey;
+    for (size_t i = 0; i < m_view.size(); ++i) {
+        bool ok = true;
+        for (size_t k = 0; k < cols.size() && ok; ++k) {
+            const QVariant v = cell(m_view[i], cols[k]);
+            const QVariant &want = values[int(k)];
+            if (partial && want.typeId() == QMetaType::QString && !v.isNull())
+                ok = v.toString().startsWith(want.toString(), ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
+            else
+                ok = (v.isNull() && want.isNull()) ||
+                     (!v.isNull() && !want.isNull() && compareValues(v, want, ci) == 0);
+        }
+        if (ok) {
+            moveTo(int(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant DataSet::lookup(const QString &keyFields, const QVariantList &keyValues, const QString &resultField) const
+{
+    const QStringList names = keyFields.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts);
+    std::vector<int> cols;
+    for (const QString &n : names)
+        cols.push_back(fieldByName(n.trimmed()).m_index);
+    const int res = fieldByName(resultField).m_index;
+    for (int p : m_view) {
+        bool ok = true;
+        for (size_t k = 0; k < cols.size() && ok; ++k) {
+            const QVariant v = cell(p, cols[k]);
+            ok = !v.isNull() && compareValues(v, keyValues.value(int(k)), true) == 0;
+        }
+        if (ok)
+            return cell(p, res);
+    }
+    return QVariant();
+}
+
+// ---------------------------------------------------------------- write-back
+
+void DataSet::setUpdateTable(const QString &table, const QStringList &keyFields)
+{
+    m_updateTable = table;
+    m_keyFields = keyFields;
+}
+
+bool DataSet::hasPendingUpdates() const
+{
+    for (auto &r : m_rows)
+        if (r.status == Modified || r.status == Inserted || r.status == Deleted)
+            return true;
+    return false;
+}
+
+void DataSet::cancelUpdates()
+{
+    if (m_state == Edit || m_state == Insert)
+        cancel();
+    for (size_t p = 0; p < m_rows.size(); ++p) {
+        Row &r = m_rows[p];
+        switch (r.status) {
+        case Modified:
+            if (r.base)
+                r.vals = std::move(r.base);
+            else
+                r.vals.reset();
+            r.status = Unchanged;
+            break;
+        case Inserted: r.status = Dead; break;
+        case Deleted: r.status = Unchanged; break;
+        default: break;
+        }
+    }
+    const int keep = bookmark();
+    rebuildView(keep);
+    notifyReset();
+}
+
+int DataSet::applyUpdates(Connection *c)
+{
+    Connection *conn = c ? c : m_conn;
+    if (!conn)
+        throw DbError(QStringLiteral("数据集没有连接"));
+    requireActive();
+    checkBrowseMode();
+    if (!hasPendingUpdates())
+        return 0;
+
+    // The base table and the columns that belong to it.
+    const Connection::TableInfo *ti = nullptr;
+    if (!m_updateTable.isEmpty()) {
+        ti = &conn->tableInfo(m_updateTable);
+    } else {
+        QHash<unsigned, int> votes;
+        for (auto &f : m_fields)
+            if (f->tableOid)
+                ++votes[f->tableOid];
+        unsigned best = 0;
+        for (auto it = votes.begin(); it != votes.end(); ++it)
+            if (!best || it.value() > votes[best])
+                best = it.key();
+        if (!best)
+            throw DbError(QStringLiteral("数据集没有可以更新的数据表"));
+        ti = &conn->tableInfo(best);
+    }
+    const Connection::TableInfo table = *ti; // copy: the cache may grow
+    std::vector<std::pair<int, QString>> cols; // field index, column name
+    for (auto &f : m_fields) {
+        QString col;
+        if (f->tableOid) {
+            if (f->tableOid == table.oid && f->tableColumn > 0 && size_t(f->tableColumn) <= table.columns.size())
+                col = table.columns[size_t(f->tableColumn - 1)];
+        } else if (f->m_resultColumn == -1) {
+            for (const QString &tc : table.columns)
+                if (!tc.isEmpty() && tc.compare(f->m_name, Qt::CaseInsensitive) == 0)
+                    col = tc;
+        }
+        if (!col.isEmpty())
+            cols.emplace_back(f->m_index, col);
+    }
+    const QStringList keyNames = m_keyFields.isEmpty()
+                                     ? QStringList(table.primaryKey.begin(), table.primaryKey.end())
+                                     : m_keyFields;
+    if (keyNames.isEmpty())
+        throw DbError(QStringLiteral("数据表 %1 没有主键，不能保存").arg(table.name));
+    std::vector<std::pair<int, QString>> keys;
+    for (const QString &k : keyNames) {
+        int found = -1;
+        QString colName;
+        for (auto &pc : cols)
+            if (pc.second.compare(k, Qt::CaseInsensitive) == 0) {
+                found = pc.first;
+                colName = pc.second;
+            }
+        if (found < 0)
+            throw DbError(QStringLiteral("数据集缺少主键字段 %1，不能保存").arg(k));
+        keys.emplace_back(found, colName);
+    }
+
+    auto whereKey = [&](int phys, QVariantList &params) {
+        QString w;
+        for (auto &k : keys) {
+            params << origCell(phys, k.first);
+            w += (w.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ")) + k.second + QStringLiteral("=$") +
+                 QString::number(params.size());
+        }
+        return w;
+    };
+    const QString conflict = QStringLiteral("该记录已被其他用户修改或删除，不能保存，请刷新数据后重试。");
+
+    std::vector<UndoEntry> undo;
+    int written = 0;
+    auto work = [&]() {
+        for (size_t p = 0; p < m_rows.size(); ++p)
+            if (m_rows[p].status == Deleted) {
+                QVariantList params;
+                const QString sql = QStringLiteral("delete from ") + table.name + whereKey(int(p), params);
+                if (conn->execPrepared(sql, params).affectedRows() == 0)
+                    throw DbError(conflict, QStringLiteral("40001"));
+                ++written;
+            }
+        for (size_t p = 0; p < m_rows.size(); ++p)
+            if (m_rows[p].status == Modified) {
+                QVariantList params;
+                QString set;
+                for (auto &pc : cols) {
+                    const QVariant now = cell(int(p), pc.first);
+                    if (sameValue(now, origCell(int(p), pc.first)))
+                        continue;
+                    params << now;
+                    set += (set.isEmpty() ? QString() : QStringLiteral(",")) + pc.second + QStringLiteral("=$") +
+                           QString::number(params.size());
+                }
+                if (set.isEmpty())
+                    continue;
+                const QString sql = QStringLiteral("update ") + table.name + QStringLiteral(" set ") + set +
+                                    whereKey(int(p), params);
+                if (conn->execPrepared(sql, params).affectedRows() == 0)
+                    throw DbError(conflict, QStringLiteral("40001"));
+                ++written;
+            }
+        for (size_t p = 0; p < m_rows.size(); ++p)
+            if (m_rows[p].status == Inserted) {
+                QVariantList params;
+                QString names, marks;
+                std::vector<int> omittedSerial;
+                for (auto &pc : cols) {
+                    const QVariant v = cell(int(p), pc.first);
+                    if (v.isNull()) {
+                        for (const QString &s : table.serialColumns)
+                            if (s == pc.second)
+                                omittedSerial.push_back(pc.first);
+                        continue;
+                    }
+                    params << v;
+                    names += (names.isEmpty() ? QString() : QStringLiteral(",")) + pc.second;
+                    marks += (marks.isEmpty() ? QString() : QStringLiteral(",")) + QStringLiteral("$") +
+                             QString::number(params.size());
+                }
+                QString sql = QStringLiteral("insert into ") + table.name +
+                              (names.isEmpty() ? QStringLiteral(" default values")
+                                               : QStringLiteral("(") + names + QStringLiteral(") values(") + marks +
+                                                     QStringLiteral(")"));
+                if (!omittedSerial.empty()) {
+                    QString ret;
+                    for (int fi : omittedSerial)
+                        for (auto &pc : cols)
+                            if (pc.first == fi)
+                                ret += (ret.isEmpty() ? QString() : QStringLiteral(",")) + pc.second;
+                    sql += QStringLiteral(" returning ") + ret;
+                }
+                Result res = conn->execPrepared(sql, params);
+                if (!omittedSerial.empty() && res.rowCount() == 1) {
+                    Row &r = m_rows[p];
+                    materialise(r, int(p));
+                    for (size_t i = 0; i < omittedSerial.size(); ++i)
+                        (*r.vals)[size_t(omittedSerial[i])] =
+                            coerce(m_fields[size_t(omittedSerial[i])]->m_type, res.value(0, int(i)));
+                    UndoEntry u{int(p), Inserted, nullptr, omittedSerial};
+                    undo.push_back(std::move(u));
+                }
+                ++written;
+            }
+    };
+
+    const bool own = !conn->inTransaction();
+    if (own) {
+        conn->begin();
+        try {
+            work();
+            conn->commit();
+        } catch (...) {
+            conn->rollback();
+            for (auto &u : undo)
+                for (int fi : u.returned)
+                    (*m_rows[size_t(u.phys)].vals)[size_t(fi)] = QVariant(metaTypeFor(m_fields[size_t(fi)]->m_type));
+            throw;
+        }
+        commitChangeLog();
+        return written;
+    }
+    work();
+    // Clear the change log now, and put it back should the transaction roll back.
+    auto log = std::make_shared<std::vector<UndoEntry>>();
+    for (auto &u : undo)
+        log->push_back(std::move(u));
+    for (size_t p = 0; p < m_rows.size(); ++p) {
+        Row &r = m_rows[p];
+        if (r.status == Modified || r.status == Deleted || r.status == Inserted) {
+            UndoEntry *e = nullptr;
+            for (auto &u : *log)
+                if (u.phys == int(p))
+                    e = &u;
+            if (!e) {
+                log->push_back(UndoEntry{int(p), r.status, nullptr, {}});
+                e = &log->back();
+            }
+            e->status = r.status;
+            e->base = std::move(r.base);
+            if (r.status == Modified || r.status == Inserted)
+                materialise(r, int(p));
+            r.status = r.status == Deleted ? Dead : Unchanged;
+        }
+    }
+    std::weak_ptr<int> alive = m_alive;
+    const int gen = m_generation;
+    conn->onTransactionEnd([this, alive, gen, log](bool committed) {
+        if (committed || alive.expired() || gen != m_generation)
+            return;
+        for (auto &u : *log) {
+            Row &r = m_rows[size_t(u.phys)];
+            r.status = u.status;
+            r.base = std::move(u.base);
+            for (int fi : u.returned)
+                (*r.vals)[size_t(fi)] = QVariant(metaTypeFor(m_fields[size_t(fi)]->m_type));
+        }
+        if (m_state == Browse) {
+            const int keep = bookmark();
+            rebuildView(keep);
+            notifyReset();
+        }
+    });
+    return written;
+}
+
+void DataSet::commitChangeLog()
+{
+    for (size_t p = 0; p < m_rows.size(); ++p) {
+        Row &r = m_rows[p];
+        if (r.status == Deleted) {
+            r.status = Dead;
+        } else if (r.status == Modified || r.status == Inserted) {
+            materialise(r, int(p));
+            r.base.reset();
+            r.status = Unchanged;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- files
+
+static const quint32 kMagic = 0x51445331; // "QDS1"
+
+void DataSet::saveToFile(const QString &path) const
+{
+    requireActive();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw DbError(QStringLiteral("不能写入文件 %1：%2").arg(path, file.errorString()));
+    QDataStream out(&file);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << kMagic << quint32(1) << m_updateTable << m_keyFields;
+    out << quint32(m_fields.size());
+    for (auto &f : m_fields) {
+        const bool writable = f->tableOid != 0 || f->m_resultColumn < 0;
+        out << f->m_name << quint8(f->m_type) << qint32(f->m_size) << f->displayLabel << f->displayFormat
+            << qint32(f->displayWidth) << f->visible << f->readOnly << f->required << writable;
+    }
+    std::vector<int> order(m_view);
+    std::vector<char> inView(m_rows.size(), 0);
+    for (int p : m_view)
+        inView[size_t(p)] = 1;
+    for (size_t p = 0; p < m_rows.size(); ++p)
+        if (!inView[p] && m_rows[p].status != Dead)
+            order.push_back(int(p));
+    out << quint32(order.size());
+    for (int p : order) {
+        const Row &r = m_rows[size_t(p)];
+        RowStatus st = r.status;
+        std::vector<QVariant> vals;
+        if (p == m_insertPhys && m_state == Insert)
+            st = Inserted;
+        vals = (p == m_insertPhys && m_state == Insert) ? m_buffer : rowValues(p);
+        out << quint8(st);
+        for (auto &v : vals)
+            out << v;
+        if (st == Modified || st == Deleted)
+            for (size_t c = 0; c < m_fields.size(); ++c)
+                out << origCell(p, int(c));
+    }
+    if (out.status() != QDataStream::Ok || !file.commit())
+        throw DbError(QStringLiteral("不能写入文件 %1").arg(path));
+}
+
+void DataSet::loadFromFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("不能打开文件 %1：%2").arg(path, file.errorString()));
+    QDataStream in(&file);
+    in.setVersion(QDataStream::Qt_6_4);
+    quint32 magic = 0, version = 0, nf = 0, nr = 0;
+    in >> magic >> version;
+    if (magic != kMagic || version != 1)
+        throw DbError(QStringLiteral("文件 %1 不是数据集文件").arg(path));
+    if (m_state != Inactive)
+        close();
+    QString table;
+    QStringList keys;
+    in >> table >> keys >> nf;
+    std::vector<std::unique_ptr<Field>> old = std::move(m_fields);
+    m_fields.clear();
+    for (quint32 i = 0; i < nf; ++i) {
+        QString name, label, format;
+        quint8 type;
+        qint32 size, width;
+        bool visible, readOnly, required, writable;
+        in >> name >> type >> size >> label >> format >> width >> visible >> readOnly >> required >> writable;
+        std::unique_ptr<Field> f;
+        for (auto &o : old)
+            if (o && o->m_name.compare(name, Qt::CaseInsensitive) == 0)
+                f = std::move(o);
+        if (!f)
+            f = std::make_unique<Field>();
+        f->m_ds = this;
+        f->m_name = name;
+        f->m_type = FieldType(type);
+        f->m_size = size;
+        f->displayLabel = label;
+        f->displayFormat = format;
+        f->displayWidth = width;
+        f->visible = visible;
+        f->readOnly = readOnly;
+        f->required = required;
+        f->tableOid = 0;
+        f->tableColumn = 0;
+        f->m_resultColumn = writable ? -1 : -2; // -2: computed, never written back
+        f->m_index = int(i);
+        m_fields.push_back(std::move(f));
+    }
+    m_updateTable = table;
+    m_keyFields = keys;
+    m_result.reset();
+    resetRows(0);
+    in >> nr;
+    for (quint32 i = 0; i < nr; ++i) {
+        quint8 st;
+        in >> st;
+        Row r;
+        r.status = RowStatus(st);
+        r.vals = std::make_unique<std::vector<QVariant>>(nf);
+        for (quint32 c = 0; c < nf; ++c)
+            in >> (*r.vals)[c];
+        if (r.status == Modified || r.status == Deleted) {
+            r.base = std::make_unique<std::vector<QVariant>>(nf);
+            for (quint32 c = 0; c < nf; ++c)
+                in >> (*r.base)[c];
+        }
+        m_rows.push_back(std::move(r));
+    }
+    if (in.status() != QDataStream::Ok)
+        throw DbError(QStringLiteral("数据集文件 %1 已损坏").arg(path));
+    m_state = Browse;
+    if (m_filtered && !m_filterText.isEmpty())
+        setFilter(m_filterText);
+    rebuildView(-1);
+    m_bof = true;
+    if (!controlsDisabled())
+        Q_EMIT stateChanged(int(m_state));
+    notifyReset();
+    fire(afterOpen);
+    fire(afterScroll);
+}
+
+} // namespace qdb

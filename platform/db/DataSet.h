@@ -1,0 +1,284 @@
+#pragma once
+#include "platform/db/Connection.h"
+#include "platform/db/Value.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace qdb {
+
+class DataSet;
+class FilterExpr;
+
+// One column of a dataset: its definition, its display properties and its
+// handlers. Reads and writes go to the dataset's current row (the edit buffer
+// while editing). Field objects live as long as the dataset's field list.
+class Field {
+public:
+    const QString &name() const { return m_name; }
+    FieldType type() const { return m_type; }
+    int index() const { return m_index; }
+    int size() const { return m_size; }
+    DataSet &dataSet() const { return *m_ds; }
+
+    QVariant value() const;
+    void setValue(const QVariant &v);
+    QVariant oldValue() const; // value as read from the server (or last saved)
+    bool isNull() const;
+    void clear() { setValue(QVariant()); }
+
+    QString asString() const;
+    int asInteger() const;
+    qlonglong asLargeInt() const;
+    double asFloat() const;
+    bool asBoolean() const;
+    QDate asDate() const;
+    QDateTime asDateTime() const;
+    // The text shown to operators: display format applied ("0.###", "0.00",
+    // "yyyy-MM-dd", a masked price "******").
+    QString displayText() const;
+    static QString formatValue(const QVariant &v, FieldType t, const QString &format);
+
+    // Display properties (the grid, printing and export honour them).
+    QString displayLabel;
+    QString displayFormat;
+    int displayWidth = 0;
+    bool visible = true;
+    bool readOnly = false;
+    bool required = false;
+
+    // Fire on every write, by the operator or by code. A validate handler throws
+    // to refuse the value. Handlers can be swapped at any time (a handler that
+    // writes other fields detaches theirs first).
+    std::function<void(Field &, const QVariant &newValue)> onValidate;
+    std::function<void(Field &)> onChange;
+
+    // Where the column came from (write-back goes only to base-table columns).
+    unsigned tableOid = 0;
+    int tableColumn = 0;
+
+private:
+    friend class DataSet;
+    DataSet *m_ds = nullptr;
+    QString m_name;
+    FieldType m_type = FieldType::String;
+    int m_index = -1;
+    int m_size = 0;
+    int m_resultColumn = -1; // column of the server result, -1 for client fields
+};
+
+// Detaches the change handlers of some fields for the life of the guard.
+class FieldEventsOff {
+public:
+    explicit FieldEventsOff(std::initializer_list<Field *> fields);
+    ~FieldEventsOff();
+
+private:
+    std::vector<std::pair<Field *, std::function<void(Field &)>>> m_saved;
+};
+
+enum class LocateOption { None = 0, CaseInsensitive = 1, PartialKey = 2 };
+inline LocateOption operator|(LocateOption a, LocateOption b) { return LocateOption(int(a) | int(b)); }
+inline bool operator&(LocateOption a, LocateOption b) { return (int(a) & int(b)) != 0; }
+
+// A client-side dataset: the rows of a query (or rows made in the client), a
+// current row, edit states, filters, sorting, bookmarks and a change log that is
+// written back to one base table by its primary key.
+class DataSet : public QObject {
+    Q_OBJECT
+public:
+    enum State { Inactive, Browse, Edit, Insert };
+    enum RowStatus : quint8 { Unchanged, Modified, Inserted, Deleted, Dead };
+    using Bookmark = int;
+
+    explicit DataSet(QObject *parent = nullptr);
+    explicit DataSet(Connection *conn, QObject *parent = nullptr);
+    ~DataSet() override;
+
+    // ---- source
+    void setConnection(Connection *c) { m_conn = c; }
+    Connection *connection() const { return m_conn; }
+    void setCommandText(const QString &sql, const QVariantList &params = {});
+    const QString &commandText() const { return m_sql; }
+    void setParams(const QVariantList &params) { m_params = params; }
+    const QVariantList &params() const { return m_params; }
+
+    void open();                                                     // runs commandText
+    void open(const QString &sql, const QVariantList &params = {});  // on connection()
+    void openResult(const Result &r);                                // rows already fetched
+    void close();
+    // Runs the text again; keeps the current row by key where it can.
+    void requery();
+    bool active() const { return m_state != Inactive; }
+
+    // Rows made in the client: define fields, then createDataSet().
+    Field &addField(const QString &name, FieldType type, int size = 0);
+    void createDataSet();
+    // A copy of structure and rows (the change log is not copied).
+    void copyFrom(const DataSet &src, bool withRows = true);
+
+    // ---- fields
+    int fieldCount() const { return int(m_fields.size()); }
+    Field &field(int i) const { return *m_fields[size_t(i)]; }
+    Field &fieldByName(const QString &name) const; // throws DbError when missing
+    Field *findField(const QString &name) const;   // case-insensitive
+    int fieldIndex(const QString &name) const;
+    QStringList fieldNames() const;
+    QVariant value(const QString &name) const { return fieldByName(name).value(); }
+    void setValue(const QString &name, const QVariant &v) { fieldByName(name).setValue(v); }
+    Field &operator[](const QString &name) const { return fieldByName(name); }
+
+    // ---- navigation (over the visible rows: filtered, in sort order)
+    int recordCount() const { return int(m_view.size()); }
+    bool isEmpty() const { return m_view.empty(); }
+    int recNo() const { return m_cur; } // 0-based, -1 when empty
+    void setRecNo(int r);
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+    void first();
+    void last();
+    void next();
+    void prior();
+    void moveBy(int n);
+
+    // ---- editing
+    State state() const { return m_state; }
+    void edit();
+    void insert(); // before the current row
+    void append(); // after the last row
+    void post();
+    void cancel();
+    void deleteRecord();
+    bool modified() const { return m_bufferModified; }
+    // Post pending edits if any (the grid leaves a row, a form saves).
+    void checkBrowseMode();
+
+    // ---- search
+    bool locate(const QString &fields, const QVariantList &values, LocateOption opt = LocateOption::None);
+    bool locate(const QString &field, const QVariant &value, LocateOption opt = LocateOption::None)
+    {
+        return locate(field, QVariantList{value}, opt);
+    }
+    QVariant lookup(const QString &keyFields, const QVariantList &keyValues, const QString &resultField) const;
+
+    // ---- filter and sort
+    void setFilter(const QString &text); // applied at once while filtered
+    const QString &filter() const { return m_filterText; }
+    void setFiltered(bool on);
+    bool filtered() const { return m_filtered; }
+    // Sets the filter text and switches it on; an empty text switches it off.
+    void applyFilter(const QString &text);
+    void setSort(const QString &spec); // "A, B DESC"; empty: the order of the rows
+    const QString &sort() const { return m_sortText; }
+
+    // ---- bookmarks (stable for the life of the rows)
+    Bookmark bookmark() const;
+    bool gotoBookmark(Bookmark b);
+    bool bookmarkValid(Bookmark b) const;
+
+    // ---- controls
+    void disableControls() { ++m_disableCount; }
+    void enableControls();
+    bool controlsDisabled() const { return m_disableCount > 0; }
+
+    // ---- events (throw from a before-handler to abort the operation)
+    std::function<void(DataSet &)> afterOpen, beforeClose;
+    std::function<void(DataSet &)> beforeInsert, afterInsert, onNewRecord;
+    std::function<void(DataSet &)> beforeEdit, afterEdit;
+    std::function<void(DataSet &)> beforePost, afterPost;
+    std::function<void(DataSet &)> beforeCancel, afterCancel;
+    std::function<void(DataSet &)> beforeDelete, afterDelete;
+    std::function<void(DataSet &)> beforeScroll, afterScroll;
+
+    // ---- write-back
+    // The base table and key the changes go to. Without them the dataset uses the
+    // table its columns came from and that table's primary key.
+    void setUpdateTable(const QString &table, const QStringList &keyFields = {});
+    const QString &updateTable() const { return m_updateTable; }
+    // Writes inserts, updates and deletes in the connection's open transaction
+    // (or in one of its own when none is open). The change log is cleared when
+    // the writes are committed and kept when they are rolled back.
+    // Returns the number of rows written.
+    int applyUpdates(Connection *conn = nullptr);
+    void cancelUpdates();          // drops every pending change
+    bool hasPendingUpdates() const;
+    RowStatus rowStatus() const;   // of the current row
+
+    // ---- files of our own format (the change log is kept)
+    void saveToFile(const QString &path) const;
+    void loadFromFile(const QString &path);
+
+    // ---- raw access for grids and models (view row numbers)
+    QVariant valueAt(int viewRow, int column) const;
+    RowStatus statusAt(int viewRow) const;
+    int physicalRow(int viewRow) const { return m_view[size_t(viewRow)]; }
+
+Q_SIGNALS:
+    void layoutReset();                 // opened, closed, filtered, sorted, requeried
+    void rowChanged(int viewRow);       // values of one row changed
+    void rowInserted(int viewRow);
+    void rowRemoved(int viewRow);
+    void currentChanged(int viewRow);
+    void stateChanged(int state);
+
+private:
+    friend class Field;
+    struct Row {
+        int src = -1;                                // row of the server result
+        std::unique_ptr<std::vector<QVariant>> vals; // current values when materialised
+        std::unique_ptr<std::vector<QVariant>> base; // original values (modified rows)
+        RowStatus status = Unchanged;
+    };
+    struct UndoEntry;
+
+    QVariant cell(int phys, int col) const;
+    QVariant origCell(int phys, int col) const;
+    QVariant fromResult(int src, int col) const;
+    std::vector<QVariant> rowValues(int phys) const;
+    void materialise(Row &r, int phys);
+    QVariant readCurrent(int col) const;
+    void writeCurrent(int col, const QVariant &v);
+
+    void setFieldsFromResult(const Result &r);
+    void resetRows(int n);
+    void rebuildView(int keepPhys);
+    void moveTo(int viewRow, bool fireScroll = true);
+    void setState(State s);
+    void fire(const std::function<void(DataSet &)> &fn) { if (fn) fn(*this); }
+    void notifyReset();
+    void notifyRow(int viewRow);
+    void beginInsert(bool atEnd);
+    void commitChangeLog();
+    void requireActive() const;
+    int resolveField(const QString &name) const;
+
+    Connection *m_conn = nullptr;
+    QString m_sql;
+    QVariantList m_params;
+    State m_state = Inactive;
+    std::vector<std::unique_ptr<Field>> m_fields;
+    std::vector<Row> m_rows;
+    std::vector<int> m_view;
+    std::shared_ptr<PGresult> m_result;
+    int m_cur = -1;
+    bool m_bof = true, m_eof = true;
+    std::vector<QVariant> m_buffer;
+    bool m_bufferModified = false;
+    int m_insertPhys = -1;
+    QString m_filterText, m_sortText;
+    bool m_filtered = false;
+    std::unique_ptr<FilterExpr> m_filter;
+    std::vector<std::pair<int, bool>> m_sortKeys; // field, descending
+    int m_disableCount = 0;
+    QString m_updateTable;
+    QStringList m_keyFields;
+    std::shared_ptr<int> m_alive;
+    int m_generation = 0;
+};
+
+} // namespace qdb

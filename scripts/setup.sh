@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Installs what the build, the tests and the program need, starts the local
+# PostgreSQL server and creates the administrator login named in
+# runtime/ConfigServer.ini. Safe to run again; needs root (or sudo).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+packages=(
+  build-essential cmake ninja-build ccache pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
+  libqt6charts6-dev libqt6svg6 qt6-image-formats-plugins libgl-dev
+  libpq-dev postgresql-15 postgresql-contrib postgresql-client-15 postgresql-15-cron
+  libsqlite3-dev libfreexl-dev mdbtools-dev libzint-dev libcurl4-openssl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-noto-cjk xvfb xauth x11-apps imagemagick unicode-data
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# --- the local server: cluster 15/main with pg_cron loaded (scheduled backups)
+if ! pg_lsclusters -h 2>/dev/null | awk '$1==15 && $2=="main"' | grep -q .; then
+  $SUDO pg_createcluster 15 main >/dev/null
+fi
+conf=/etc/postgresql/15/main/conf.d/quendo.conf
+want=$'shared_preload_libraries = \'pg_cron\'\ncron.database_name = \'msdb\''
+restart=0
+if [ "$($SUDO cat "$conf" 2>/dev/null || true)" != "$want" ]; then
+  printf '%s\n' "$want" | $SUDO tee "$conf" >/dev/null
+  restart=1
+fi
+status=$(pg_lsclusters -h | awk '$1==15 && $2=="main" {print $4}')
+if [ "$status" != "online" ]; then
+  $SUDO pg_ctlcluster 15 main start
+elif [ $restart -eq 1 ]; then
+  $SUDO pg_ctlcluster 15 main restart
+fi
+for _ in $(seq 1 30); do
+  $SUDO runuser -u postgres -- pg_isready -q -h 127.0.0.1 -p 5432 && break
+  sleep 1
+done
+
+# --- the administrator login of ConfigServer.ini. The password is kept there
+# through the program's character substitution; tr undoes it (the same pair of
+# alphabets as shell/core/Password.cpp).
+ini=runtime/ConfigServer.ini
+plain='ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/'
+coded='aPe3u9cmWLQNrBwHxEM6hvUtyzZCD0JVRkqjbg7l8Y1OdXIFA2n/ofpsK45GST+i'
+role=$(sed -n 's/^管理员名=//p' "$ini" | tr -d '\r' | head -n1)
+pw=$(sed -n 's/^管理员密码=//p' "$ini" | tr -d '\r' | head -n1 | tr "$coded" "$plain")
+role=${role,,}
+psql_admin() { $SUDO runuser -u postgres -- psql -q -X -v ON_ERROR_STOP=1 "$@"; }
+psql_admin -d postgres -v role="$role" -v pw="$pw" <<'SQL'
+select format('create role %I login createdb password %L', :'role', :'pw')
+  where not exists (select from pg_roles where rolname = :'role') \gexec
+select format('alter role %I login createdb password %L', :'role', :'pw') \gexec
+select format('grant pg_signal_backend to %I', :'role') \gexec
+select format('create database msdb owner %I encoding %L template template0', :'role', 'UTF8')
+  where not exists (select from pg_database where datname = 'msdb') \gexec
+SQL
+psql_admin -d msdb -c "create extension if not exists pg_cron" >/dev/null 2>&1 || true
+echo "setup: PostgreSQL 15 ready on 127.0.0.1:5432, administrator login '$role'"

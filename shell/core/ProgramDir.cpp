@@ -1,0 +1,51 @@
+#include "shell/core/ProgramDir.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+QString programDir()
+{
+    const QByteArray env = qgetenv("QUENDO_PROGRAM_DIR");
+    if (!env.isEmpty())
+        return QDir(QString::fromLocal8Bit(env)).absolutePath();
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QDir::currentPath();
+}
+
+QString resolvePath(const QString &dir, const QString &relative)
+{
+    QString rel = relative;
+    rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QStringList parts = rel.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString cur = dir;
+    for (int i = 0; i < parts.size(); ++i) {
+        const QString exact = cur + QLatin1Char('/') + parts[i];
+        if (QFileInfo::exists(exact)) {
+            cur = exact;
+            continue;
+        }
+        QString match;
+        const QStringList entries = QDir(cur).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+        for (const QString &e : entries)
+            if (e.compare(parts[i], Qt::CaseInsensitive) == 0) {
+                match = e;
+                break;
+            }
+        if (match.isEmpty()) {
+            // the rest does not exist: give it as written
+            return cur + QLatin1Char('/') + parts.mid(i).join(QLatin1Char('/'));
+        }
+        cur += QLatin1Char('/') + match;
+    }
+    return cur;
+}
+
+QString programFile(const QString &relative) { return resolvePath(programDir(), relative); }
+
+void prepareProcess()
+{
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+}

@@ -1,0 +1,216 @@
+#include "platform/db/Connection.h"
+#include "platform/db/SqlScript.h"
+#include "platform/db/StoredProc.h"
+#include "tests/support/TestDb.h"
+
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace qdb;
+
+TEST(Connection, AwkwardValuesRoundTripBound)
+{
+    Connection &c = testdb::conn();
+    c.execute(QStringLiteral("create table rt (id integer primary key, s citext, n double precision, d timestamp, b bytea)"));
+    const QString texts[] = {QStringLiteral("O'Brien"), QStringLiteral("C:\\temp\\new"), QStringLiteral("100%_done"),
+                             QStringLiteral("𠀋𡈽 emoji 😀"), QString(), QStringLiteral("")};
+    int id = 0;
+    for (const QString &t : texts) {
+        c.execute(QStringLiteral("insert into rt(id, s) values(?, ?)"), {++id, t.isNull() ? QVariant() : QVariant(t)});
+        const Result r = c.query(QStringLiteral("select s from rt where id=$1"), {id});
+        if (t.isNull()) {
+            EXPECT_TRUE(r.isNull(0, 0));
+        } else {
+            EXPECT_EQ(r.value(0, 0).toString(), t);
+        }
+        // and found again by the same value
+        if (!t.isNull()) {
+            EXPECT_EQ(c.scalar(QStringLiteral("select id from rt where s=?"), {t}).toInt(), id);
+        }
+    }
+    const QByteArray blob("\x00\x01\xff'\\", 5);
+    const QDateTime when(QDate(2026, 2, 28), QTime(23, 59, 58, 123));
+    c.execute(QStringLiteral("insert into rt(id, n, d, b) values(?, ?, ?, ?)"), {99, 0.1 + 0.2, when, blob});
+    const Result r = c.query(QStringLiteral("select n, d, b from rt where id=99"));
+    EXPECT_EQ(r.value(0, 0).toDouble(), 0.1 + 0.2);
+    EXPECT_EQ(r.value(0, 1).toDateTime(), when);
+    EXPECT_EQ(r.value(0, 2).toByteArray(), blob);
+    // text columns ignore letter case
+    EXPECT_EQ(c.scalar(QStringLiteral("select id from rt where s=?"), {QStringLiteral("o'brien")}).toInt(), 1);
+}
+
+TEST(Connection, FailedStatementRollsBackTheWholeTransaction)
+{
+    Connection &c = testdb::conn();
+    c.execute(QStringLiteral("create table tx (k integer primary key)"));
+    c.begin();
+    c.execute(QStringLiteral("insert into tx values(1)"));
+    try {
+        c.execute(QStringLiteral("insert into tx values(1)"));
+        FAIL() << "duplicate key accepted";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.isUniqueViolation());
+        EXPECT_FALSE(e.connectionLost());
+    }
+    EXPECT_TRUE(c.inTransaction());
+    EXPECT_THROW(c.commit(), DbError); // the server answers ROLLBACK
+    EXPECT_FALSE(c.inTransaction());
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from tx")).toInt(), 0);
+    // still usable
+    c.begin();
+    c.execute(QStringLiteral("insert into tx values(2)"));
+    c.commit();
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from tx")).toInt(), 1);
+    EXPECT_THROW(c.commit(), DbError); // no transaction
+    EXPECT_NO_THROW(c.rollback());
+}
+
+TEST(Connection, SavepointKeepsTheTransactionAlive)
+{
+    Connection &c = testdb::conn();
+    c.execute(QStringLiteral("create table sp (k integer primary key)"));
+    inTransaction(c, [&] {
+        c.execute(QStringLiteral("insert into sp values(1)"));
+        c.savepoint(QStringLiteral("log"));
+        EXPECT_THROW(c.execute(QStringLiteral("insert into no_such_table values(1)")), DbError);
+        c.rollbackToSavepoint(QStringLiteral("log"));
+        c.execute(QStringLiteral("insert into sp values(2)"));
+    });
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from sp")).toInt(), 2);
+}
+
+TEST(Connection, ServerMessagesReachTheCallerUnchanged)
+{
+    Connection &c = testdb::conn();
+    try {
+        c.execute(QStringLiteral("do $$ begin raise exception '商品[%]库存不足！', 'A001'; end $$"));
+        FAIL();
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("商品[A001]库存不足！"));
+        EXPECT_EQ(e.sqlState(), QStringLiteral("P0001"));
+    }
+}
+
+TEST(Connection, TerminatedBackendGivesAClearErrorAndReconnects)
+{
+    Connection victim;
+    victim.open(testdb::params());
+    const int pid = victim.scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+    victim.begin();
+    testdb::conn().execute(QStringLiteral("select pg_terminate_backend(?)"), {pid});
+    QThread::msleep(100);
+    try {
+        victim.query(QStringLiteral("select 1"));
+        FAIL() << "query on a terminated backend succeeded";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.connectionLost());
+        EXPECT_TRUE(e.message().contains(QStringLiteral("连接已中断"))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(victim.inTransaction());
+    EXPECT_GE(victim.errorCount(), 1);
+    EXPECT_NO_THROW(victim.rollback());
+    victim.reopen(15);
+    EXPECT_EQ(victim.scalar(QStringLiteral("select 1")).toInt(), 1);
+    EXPECT_EQ(victim.params().connectTimeout, 53); // the short time-out was for the reconnect only
+}
+
+TEST(Connection, FailedOpenLeavesTheConnectionClosed)
+{
+    Connection c;
+    ConnectParams p = testdb::params();
+    p.password = QStringLiteral("wrong password");
+    QString err;
+    EXPECT_FALSE(c.tryOpen(p, &err));
+    EXPECT_FALSE(c.isOpen());
+    EXPECT_FALSE(err.isEmpty());
+    EXPECT_THROW(c.query(QStringLiteral("select 1")), DbError);
+}
+
+TEST(Connection, ServerNamesWithPorts)
+{
+    const struct {
+        const char *server;
+        const char *host;
+        int port;
+    } cases[] = {{"", "", 5432}, {".", ".", 5432}, {"db1", "db1", 5432}, {"db1:5433", "db1", 5433},
+                 {"10.0.0.5,6000", "10.0.0.5", 6000}, {"quendo.example.com", "quendo.example.com", 5432}};
+    for (const auto &c : cases) {
+        const ConnectParams p = ConnectParams::fromServerName(QString::fromUtf8(c.server), QStringLiteral("sa"), {}, {});
+        EXPECT_EQ(p.host.toStdString(), c.host);
+        EXPECT_EQ(p.port, c.port);
+    }
+}
+
+TEST(StoredProc, InputAndOutputParametersAndResultSets)
+{
+    Connection &c = testdb::conn();
+    c.executeBatch(QStringLiteral(
+        "create function p_split(p_text text, p_at integer, out returnmsg smallint, out head text) as $$ "
+        "begin returnmsg := case when length(p_text) < p_at then 1 else 0 end; head := left(p_text, p_at); end $$ "
+        "language plpgsql"));
+    StoredProc p(c, QStringLiteral("P_Split"));
+    p.in(QStringLiteral("@Text"), QStringLiteral("库存不足商品")).in(QStringLiteral("@At"), 2);
+    p.out(QStringLiteral("@ReturnMsg")).out(QStringLiteral("@Head"));
+    p.execute();
+    EXPECT_EQ(p.value(QStringLiteral("@ReturnMsg")).toInt(), 0);
+    EXPECT_EQ(p.value(QStringLiteral("head")).toString(), QStringLiteral("库存"));
+    p.setValue(QStringLiteral("@At"), 20);
+    p.execute();
+    EXPECT_EQ(p.value(QStringLiteral("@returnmsg")).toInt(), 1);
+}
+
+TEST(CompatFunctions, BehaveAsTheCodeExpects)
+{
+    Connection &c = testdb::conn();
+    const struct {
+        const char *expr;
+        const char *expected;
+    } cases[] = {
+        {"DateDiff(day,'2026-01-31 23:00','2026-02-01 01:00')", "1"},
+        {"DateDiff(day,'2026-02-01','2026-01-31')", "-1"},
+        {"DateDiff(month,'2025-12-31','2026-01-01')", "1"},
+        {"DateDiff(year,'2025-12-31','2026-01-01')", "1"},
+        {"DateDiff(week,'2026-12-12','2026-12-13')", "1"}, // Saturday to Sunday
+        {"DateDiff(week,'2026-12-13','2026-12-19')", "0"},
+        {"DateAdd(month,1,'2026-01-31')", "2026-02-28 00:00:00"},
+        {"DatePart(month,'2026-12-12')", "12"},
+        {"IsNull(null,'x')", "x"},
+        {"IsNull(null,3)", "3"},
+        {"Len('ab  ')", "2"},
+        {"CharIndex('B','abc')", "2"},
+        {"CharIndex('z','abc')", "0"},
+        {"IsNumeric('00012')", "1"},
+        {"IsNumeric('A003')", "0"},
+        {"IsNumeric('1.5')", "0"},
+        {"'P' + '0001' + 'P'", "P0001P"},
+        {"1 + 2", "3"},
+    };
+    for (const auto &t : cases)
+        EXPECT_EQ(c.scalar(QStringLiteral("select (") + QString::fromUtf8(t.expr) + QStringLiteral(")::text")).toString().toStdString(),
+                  std::string(t.expected))
+            << t.expr;
+    // the statement clock moves inside a transaction
+    c.begin();
+    const QDateTime a = c.scalar(QStringLiteral("select getdate()")).toDateTime();
+    QThread::msleep(20);
+    const QDateTime b = c.scalar(QStringLiteral("select getdate()")).toDateTime();
+    c.commit();
+    EXPECT_LT(a, b);
+}
+
+TEST(SqlScript, BatchesEndAtGoLines)
+{
+    const QStringList b = splitBatches(QStringLiteral("create table a(x int)\nGO\n  go  \nselect ' go ' from a go\nGo\nselect 1"));
+    ASSERT_EQ(b.size(), 3);
+    EXPECT_TRUE(b[1].contains(QStringLiteral("' go '")));
+    EXPECT_EQ(b[2].trimmed(), QStringLiteral("select 1"));
+
+    Connection &c = testdb::conn();
+    try {
+        runScript(c, QStringLiteral("create table sc1(x int)\ngo\ninsert into nosuch values(1)\ngo\ncreate table sc2(x int)"));
+        FAIL();
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.detail().contains(QStringLiteral("第 2 批")));
+    }
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from pg_tables where tablename in ('sc1','sc2')")).toInt(), 1);
+}

@@ -1,0 +1,73 @@
+#include "tests/support/TestDb.h"
+#include "shell/core/ProgramDir.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <unistd.h>
+
+namespace testdb {
+
+namespace {
+ServerConfig g_server;
+QString g_name;
+QStringList g_extra;
+qdb::Connection *g_conn = nullptr;
+
+qdb::Connection &maintenance()
+{
+    static qdb::Connection c;
+    if (!c.isOpen())
+        c.open(g_server.params(QStringLiteral("postgres")));
+    return c;
+}
+
+QString makeDatabase(const QString &name)
+{
+    maintenance().execute(QStringLiteral("drop database if exists ") + name + QStringLiteral(" with (force)"));
+    maintenance().execute(QStringLiteral("create database ") + name + QStringLiteral(" template ") + kTemplateDatabase);
+    return name;
+}
+
+} // namespace
+
+void setUp()
+{
+    g_server = ServerConfig::read(programFile(QStringLiteral("ConfigServer.ini")));
+    QString prog = QFileInfo(QCoreApplication::applicationFilePath()).baseName().toLower();
+    prog.replace(QRegularExpression(QStringLiteral("[^a-z0-9_]")), QStringLiteral("_"));
+    g_name = QStringLiteral("t_%1_%2").arg(prog).arg(getpid());
+    makeDatabase(g_name);
+    g_conn = new qdb::Connection;
+    g_conn->open(params());
+}
+
+void tearDown()
+{
+    delete g_conn;
+    g_conn = nullptr;
+    try {
+        for (const QString &n : g_extra)
+            maintenance().execute(QStringLiteral("drop database if exists ") + n + QStringLiteral(" with (force)"));
+        maintenance().execute(QStringLiteral("drop database if exists ") + g_name + QStringLiteral(" with (force)"));
+    } catch (const qdb::DbError &) {
+    }
+}
+
+qdb::Connection &conn() { return *g_conn; }
+qdb::ConnectParams params() { return g_server.params(g_name); }
+const ServerConfig &server() { return g_server; }
+QString name() { return g_name; }
+
+QString createDatabase(const QString &suffix)
+{
+    const QString n = g_name + QStringLiteral("_") + suffix;
+    makeDatabase(n);
+    g_extra << n;
+    return n;
+}
+
+void serverExec(const QString &sql) { maintenance().execute(sql); }
+
+
+} // namespace testdb

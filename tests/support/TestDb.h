@@ -1,0 +1,28 @@
+#pragma once
+#include "platform/db/Connection.h"
+#include "shell/core/ServerConfig.h"
+
+#include <QString>
+
+// Every test program works in a database of its own, copied from the account-set
+// template when the program starts and dropped when it ends.
+namespace testdb {
+
+// Makes this program's database (throws qdb::DbError) and drops it again.
+void setUp();
+void tearDown();
+
+// The shared connection to the test database.
+qdb::Connection &conn();
+// Parameters for further connections to the same database.
+qdb::ConnectParams params();
+// The administrator login of the server (ConfigServer.ini of the program folder).
+const ServerConfig &server();
+// Name of this program's database.
+QString name();
+// A second database made from the template (dropped at exit).
+QString createDatabase(const QString &suffix);
+// Runs an administrative statement on the server's maintenance database.
+void serverExec(const QString &sql);
+
+} // namespace testdb
