@@ -31,9 +31,21 @@ function(quendo_test name)
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE testsupport ${A_DEPS} GTest::gtest)
+  add_dependencies(${name} account_template)
   quendo_use_pch(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUENDO_PROGRAM_DIR=${QUENDO_PROGRAM_DIR}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUENDO_PROGRAM_DIR=${QUENDO_PROGRAM_DIR};QUENDO_TEMPLATE_DB=${QUENDO_TEMPLATE_DB}"
     TIMEOUT 900)
+endfunction()
+
+# Adds every CMakeLists.txt folder directly below the calling folder.
+function(quendo_add_subfolders)
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(c ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${c} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${c}/CMakeLists.txt)
+      add_subdirectory(${c})
+    endif()
+  endforeach()
 endfunction()

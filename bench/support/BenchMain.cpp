@@ -11,6 +11,8 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QUENDO_PROGRAM_DIR"))
         qputenv("QUENDO_PROGRAM_DIR", QUENDO_PROGRAM_DIR);
+    if (qEnvironmentVariableIsEmpty("QUENDO_TEMPLATE_DB"))
+        qputenv("QUENDO_TEMPLATE_DB", QUENDO_TEMPLATE_DB);
     prepareProcess();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

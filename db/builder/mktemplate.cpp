@@ -41,7 +41,7 @@ int main(int argc, char **argv)
         return fa == fb ? a < b : fa < fb;
     });
 
-    const QString building = kTemplateDatabase + QStringLiteral("_build");
+    const QString building = templateDatabase() + QStringLiteral("_build");
     try {
         Connection server;
         server.open(cfg.params(QStringLiteral("postgres")));
@@ -60,14 +60,14 @@ int main(int argc, char **argv)
         db.close();
 
         // swap the fresh build in only now: a failed script leaves the last good template
-        server.execute(QStringLiteral("drop database if exists ") + kTemplateDatabase + QStringLiteral(" with (force)"));
-        server.execute(QStringLiteral("alter database ") + building + QStringLiteral(" rename to ") + kTemplateDatabase);
+        server.execute(QStringLiteral("drop database if exists ") + templateDatabase() + QStringLiteral(" with (force)"));
+        server.execute(QStringLiteral("alter database ") + building + QStringLiteral(" rename to ") + templateDatabase());
     } catch (const DbError &e) {
         return fail(e.message());
     }
 
     QDir().mkpath(QFileInfo(archive).absolutePath());
-    const ConnectParams p = cfg.params(kTemplateDatabase);
+    const ConnectParams p = cfg.params(templateDatabase());
     QProcess dump;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGPASSWORD"), p.password);
@@ -75,13 +75,13 @@ int main(int argc, char **argv)
     const QString host = p.host.isEmpty() || p.host == QLatin1String(".") ? QStringLiteral("127.0.0.1") : p.host;
     dump.start(QStringLiteral("pg_dump"), {QStringLiteral("-Fc"), QStringLiteral("--no-owner"), QStringLiteral("-h"), host,
                                            QStringLiteral("-p"), QString::number(p.port), QStringLiteral("-U"), p.user,
-                                           QStringLiteral("-f"), archive + QStringLiteral(".part"), kTemplateDatabase});
+                                           QStringLiteral("-f"), archive + QStringLiteral(".part"), templateDatabase()});
     if (!dump.waitForFinished(600000) || dump.exitCode() != 0)
         return fail(QStringLiteral("pg_dump: ") + QString::fromLocal8Bit(dump.readAllStandardError()));
     QFile::remove(archive);
     if (!QFile::rename(archive + QStringLiteral(".part"), archive))
         return fail(QStringLiteral("cannot write ") + archive);
-    printf("mktemplate: %d scripts, template %s, archive %s\n", int(files.size()), qPrintable(kTemplateDatabase),
+    printf("mktemplate: %d scripts, template %s, archive %s\n", int(files.size()), qPrintable(templateDatabase()),
            qPrintable(archive));
     return 0;
 }

@@ -27,7 +27,11 @@ qdb::ConnectParams ServerConfig::params(const QString &database) const
     return qdb::ConnectParams::fromServerName(server, login, password, database);
 }
 
-const QString kTemplateDatabase = QStringLiteral("quendo_template");
+QString templateDatabase()
+{
+    const QString env = qEnvironmentVariable("QUENDO_TEMPLATE_DB");
+    return env.isEmpty() ? QStringLiteral("quendo_template") : env;
+}
 const QString kRegistryDatabase = QStringLiteral("msdb");
 
 QString accountDatabaseOptions(qdb::Connection &server)

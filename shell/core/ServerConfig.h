@@ -18,7 +18,8 @@ extern const QString kServerSection; // "服务器配置"
 
 // The database the build makes from db/: new account sets and the test
 // databases are copies of it.
-extern const QString kTemplateDatabase; // "quendo_template"
+// "quendo_template", or QUENDO_TEMPLATE_DB when set (a build of its own).
+QString templateDatabase();
 // The registry database that holds AccountInfo.
 extern const QString kRegistryDatabase; // "msdb"
 

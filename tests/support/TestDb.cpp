@@ -25,7 +25,7 @@ qdb::Connection &maintenance()
 QString makeDatabase(const QString &name)
 {
     maintenance().execute(QStringLiteral("drop database if exists ") + name + QStringLiteral(" with (force)"));
-    maintenance().execute(QStringLiteral("create database ") + name + QStringLiteral(" template ") + kTemplateDatabase);
+    maintenance().execute(QStringLiteral("create database ") + name + QStringLiteral(" template ") + templateDatabase());
     return name;
 }
 

@@ -1,0 +1,3 @@
+#include "shell/core/ProAndFunc.h"
+
+TDMFM DMFM;
