@@ -70,3 +70,7 @@ inline int AutoRunFlag = 0;
 inline bool IsWindowsXP = false;
 
 } // namespace ProAndFunc
+
+// The workstation's name for the user log: the host name; "127.0.0.1" when it
+// cannot be read, "未知计算机" when it is empty.
+QString GetLocalComputerName();
