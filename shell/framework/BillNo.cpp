@@ -1,0 +1,191 @@
+#include "shell/framework/BillNo.h"
+
+#include "platform/db/DataSet.h"
+#include "shell/core/Messages.h"
+#include "shell/core/ProAndFunc.h"
+#include "shell/framework/SqlHelpers.h"
+
+#include <QRegularExpression>
+
+using fw::sharedConn;
+
+bool IsSqlIdentifier(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*\\.)?[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(name).hasMatch();
+}
+
+void CheckSqlIdentifier(const QString &name)
+{
+    if (!IsSqlIdentifier(name))
+        throw qdb::DbError(QStringLiteral("无效的表名或字段名：%1").arg(name), QStringLiteral("42602"));
+}
+
+// ---------------------------------------------------------------- bill numbers
+
+namespace {
+
+const QString kNoBillType = QStringLiteral("未找到该表相关单类型名");
+
+// Runs the drawing of a number: with Commit under the row lock in a transaction
+// (the caller's, or one of its own), otherwise as a plain read.
+QString drawNumber(qdb::Connection &conn, bool commit, const std::function<QString()> &fn)
+{
+    if (!commit)
+        return fn();
+    QString result;
+    qdb::inTransaction(conn, [&] { result = fn(); });
+    return result;
+}
+
+QString lockClause(bool commit) { return commit ? QStringLiteral(" for update") : QString(); }
+
+} // namespace
+
+QString GetSerialBillNo(qdb::Connection &conn, const QString &BillName, bool Commit)
+{
+    return drawNumber(conn, Commit, [&]() -> QString {
+        const qdb::Result r = conn.query(
+            QStringLiteral("select PreNo, coalesce(OrderNo,0) from JBBill where BillName=?") + lockClause(Commit),
+            {BillName});
+        if (r.rowCount() == 0) {
+            ShowError(kNoBillType);
+            return QString();
+        }
+        const int width = qBound(1, ProAndFunc::OrderNoLength, 12);
+        const qlonglong counter = r.value(0, 1).toLongLong() + 1;
+        const QString no = ProAndFunc::OrgDptNo + r.value(0, 0).toString()
+                           + QString::number(counter).rightJustified(width, QLatin1Char('0'));
+        if (Commit)
+            conn.execute(QStringLiteral("update JBBill set OrderNo=? where BillName=?"), {counter, BillName});
+        return no;
+    });
+}
+
+QString GetDateBillNo(qdb::Connection &conn, const QString &BillName, bool Commit)
+{
+    return drawNumber(conn, Commit, [&]() -> QString {
+        const qdb::Result r = conn.query(QStringLiteral("select PreNo, coalesce(BillLine,0), cast(BillDate as date), "
+                                                        "cast(getdate() as date) from JBBill where BillName=?")
+                                             + lockClause(Commit),
+                                         {BillName});
+        if (r.rowCount() == 0) {
+            ShowError(kNoBillType);
+            return QString();
+        }
+        const QDate stored = r.value(0, 2).toDate();
+        const QDate today = r.value(0, 3).toDate();
+        QDate day = today;
+        qlonglong line = 1;
+        // A stored day not before today (a clock set back included) goes on.
+        if (stored.isValid() && stored >= today) {
+            day = stored;
+            line = r.value(0, 1).toLongLong() + 1;
+        }
+        const QString no = r.value(0, 0).toString() + day.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-')
+                           + QString::number(line).rightJustified(4, QLatin1Char('0'));
+        if (Commit)
+            conn.execute(QStringLiteral("update JBBill set BillLine=?, BillDate=? where BillName=?"),
+                         {line, day, BillName});
+        return no;
+    });
+}
+
+QString GetBillNo(qdb::Connection &conn, const QString &BillName, bool Commit)
+{
+    return ProAndFunc::GetBillType == 0 ? GetDateBillNo(conn, BillName, Commit)
+                                        : GetSerialBillNo(conn, BillName, Commit);
+}
+
+QString GetBillNo(const QString &BillName, bool Commit) { return GetBillNo(sharedConn(), BillName, Commit); }
+QString GetSerialBillNo(const QString &BillName, bool Commit) { return GetSerialBillNo(sharedConn(), BillName, Commit); }
+QString GetDateBillNo(const QString &BillName, bool Commit) { return GetDateBillNo(sharedConn(), BillName, Commit); }
+
+// ---------------------------------------------------------------- keys and codes
+
+QString NextSerialNo(const QString &TableName, const QString &FieldName, int Width)
+{
+    if (Width > 6) {
+        ShowError(QStringLiteral("表序号超过6位"));
+        return QString();
+    }
+    CheckSqlIdentifier(TableName);
+    CheckSqlIdentifier(FieldName);
+    const QVariant max = sharedConn().scalar(QStringLiteral("select max(cast(cast(%1 as text) as bigint)) from %2")
+                                                 .arg(FieldName, TableName));
+    const QString sign = ProAndFunc::OrgDptNo;
+    const QString maxText = max.isNull() ? QString() : QString::number(max.toLongLong());
+    if (max.isNull() || maxText.size() - sign.size() != Width)
+        return sign + QStringLiteral("000001").right(qMax(Width, 0));
+    return QString::number(max.toLongLong() + 1);
+}
+
+QString NextNumericCode(const QString &TableName, const QString &FieldName, int Length)
+{
+    CheckSqlIdentifier(TableName);
+    CheckSqlIdentifier(FieldName);
+    const QVariant max = sharedConn().scalar(
+        QStringLiteral("select max(cast(%1 as text)) from %2 where len(cast(%1 as text))=? and isnumeric(cast(%1 as text))=1")
+            .arg(FieldName, TableName),
+        {Length});
+    if (max.isNull())
+        return QString(qMax(Length - 1, 0), QLatin1Char('0')) + QLatin1Char('1');
+    return QString::number(max.toString().trimmed().toLongLong() + 1).rightJustified(Length, QLatin1Char('0'));
+}
+
+int GetMaxFieldValue(const QString &TableName, const QString &FieldName)
+{
+    CheckSqlIdentifier(TableName);
+    CheckSqlIdentifier(FieldName);
+    const QVariant max = sharedConn().scalar(QStringLiteral("select max(%1) from %2").arg(FieldName, TableName));
+    return max.isNull() ? 0 : max.toInt();
+}
+
+int MaxFieldInDataSet(qdb::DataSet &ds, const QString &FieldName)
+{
+    const int col = ds.fieldByName(FieldName).index();
+    int best = 0;
+    for (int row = 0; row < ds.recordCount(); ++row) {
+        const QVariant v = ds.valueAt(row, col);
+        const int n = v.typeId() == QMetaType::Double ? int(v.toDouble()) : v.toString().trimmed().toInt();
+        if (n > best)
+            best = n;
+    }
+    return best;
+}
+
+bool IsValueRepeated(qdb::DataSet &ds, const QString &FieldName, const QString &Value)
+{
+    const qdb::Field &f = ds.fieldByName(FieldName);
+    int hits = 0;
+    for (int row = 0; row < ds.recordCount(); ++row)
+        if (qdb::Field::formatValue(ds.valueAt(row, f.index()), f.type(), QString()) == Value && ++hits > 1)
+            return true;
+    return false;
+}
+
+bool RecordExists(qdb::Connection &conn, const QString &TableName, const QString &FieldName, const QVariant &Value)
+{
+    CheckSqlIdentifier(TableName);
+    CheckSqlIdentifier(FieldName);
+    return conn.query(QStringLiteral("select 1 from %1 where %2=? limit 1").arg(TableName, FieldName), {Value}).rowCount()
+           > 0;
+}
+
+bool RecordExists(const QString &TableName, const QString &FieldName, const QVariant &Value)
+{
+    return RecordExists(sharedConn(), TableName, FieldName, Value);
+}
+
+QString LookupFieldValue(const QString &TableName, const QString &KeyField, const QString &ResultField,
+                         const QVariant &Value)
+{
+    CheckSqlIdentifier(TableName);
+    CheckSqlIdentifier(KeyField);
+    CheckSqlIdentifier(ResultField);
+    const qdb::Result r = sharedConn().query(
+        QStringLiteral("select %1 from %2 where %3=? limit 1").arg(ResultField, TableName, KeyField), {Value});
+    if (r.rowCount() == 0)
+        return QString();
+    return qdb::Field::formatValue(r.value(0, 0), qdb::FieldType::Unknown, QString());
+}

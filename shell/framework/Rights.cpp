@@ -1,0 +1,108 @@
+#include "shell/framework/Rights.h"
+
+#include "platform/db/DataSet.h"
+#include "shell/core/ProAndFunc.h"
+#include "shell/framework/ModuleMeta.h"
+#include "shell/framework/SqlHelpers.h"
+
+using fw::sharedConn;
+
+namespace {
+
+bool exists(const QString &sql, const QVariantList &params)
+{
+    return sharedConn().query(sql, params).rowCount() > 0;
+}
+
+// The rights of an operator in a module, joined with their right types.
+const QString kRightsOf = QStringLiteral("select c.AsRightName, c.SysFlag from XTOPRight a "
+                                         "join XTModule b on a.ModuleId=b.ModuleId "
+                                         "left join XTSysRight c on a.RightTypeNo=c.RightTypeNo "
+                                         "where a.UserNo=? and b.ModuleNo=?");
+
+void maskFields(qdb::DataSet &ds, bool visible, std::initializer_list<const QString *> names)
+{
+    for (const QString *n : names)
+        if (!n->isEmpty())
+            ds.fieldByName(*n).displayFormat = visible ? QStringLiteral("0.###") : QStringLiteral("******");
+}
+
+} // namespace
+
+bool IsSystemAdmin(const QString &UserCode)
+{
+    return exists(QStringLiteral("select 1 from JBUser where UserCode=? and SystemFlag=1"), {UserCode});
+}
+
+bool IsSystemAdminName(const QString &UserName)
+{
+    return exists(QStringLiteral("select 1 from JBUser where UserName=? and SystemFlag=1"), {UserName});
+}
+
+bool CheckUserPassword(const QString &UserCode, const QString &Password)
+{
+    return exists(QStringLiteral("select 1 from JBUser where UserCode=? and Password=?"), {UserCode, Password});
+}
+
+bool HasModuleAccess(const QString &ModuleNo)
+{
+    if (IsSystemAdmin(ProAndFunc::UserCode))
+        return true;
+    return exists(kRightsOf + QStringLiteral(" limit 1"), {ProAndFunc::UserNo, ModuleNo});
+}
+
+bool HasModuleRight(const QString &UserNo, const QString &ModuleNo, const QString &RightName)
+{
+    if (IsSystemAdmin(ProAndFunc::UserCode))
+        return true;
+    return exists(kRightsOf + QStringLiteral(" and c.AsRightName=? limit 1"), {UserNo, ModuleNo, RightName});
+}
+
+void MaskCostPriceFields(qdb::DataSet &ds, const QString &Field1, const QString &Field2, const QString &Field3)
+{
+    maskFields(ds, HasModuleAccess(QStringLiteral("CostPriceView")), {&Field1, &Field2, &Field3});
+}
+
+void MaskBuyPriceFields(qdb::DataSet &ds, const QString &Field1, const QString &Field2, const QString &Field3)
+{
+    maskFields(ds, HasModuleAccess(QStringLiteral("BPriceView")), {&Field1, &Field2, &Field3});
+}
+
+ModuleRights GetModuleRights(const QString &ModuleNo)
+{
+    static const QStringList unchecked = {QStringLiteral("frmCreateAccount"), QStringLiteral("frmSplash"),
+                                          QStringLiteral("frmUseAccount"),    QStringLiteral("frmMain"),
+                                          QStringLiteral("frmGuidForm"),      QStringLiteral("frmOpertorLogin")};
+    ModuleRights r;
+    if (unchecked.contains(ModuleNo))
+        return r;
+    // Before login the connection may still be on the registry, which has no
+    // modules: nothing is read then.
+    if (ProAndFunc::UserNo.isEmpty() || ProAndFunc::UserName.isEmpty())
+        return r;
+    r.applies = true;
+    r.registered = !GetModuleName(ModuleNo).isEmpty();
+    if (!r.registered || IsSystemAdmin(ProAndFunc::UserCode)) {
+        r.granted = RightActionNames;
+        return r;
+    }
+    const qdb::Result rows = sharedConn().query(kRightsOf, {ProAndFunc::UserNo, ModuleNo});
+    bool canOpen = false;
+    QStringList names;
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        if (rows.value(i, 1).toInt() == 1)
+            canOpen = true;
+        else
+            names << rows.value(i, 0).toString();
+    }
+    if (!canOpen) {
+        r.noViewRight = true;
+        return r;
+    }
+    for (const QString &action : RightActionNames) {
+        const QString right = action == QLatin1String("bDeleteOrder") ? QStringLiteral("bDelete") : action;
+        if (fw::indexOfName(names, right) >= 0)
+            r.granted << action;
+    }
+    return r;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// Operators' rights, read on the shared connection DMFM.PADOConnetion1. Every
+// value is bound as a parameter.
+#include <QString>
+#include <QStringList>
+
+namespace qdb {
+class DataSet;
+}
+
+// A JBUser row with this UserCode and SystemFlag 1 exists.
+bool IsSystemAdmin(const QString &UserCode);
+// A JBUser row with this UserName and SystemFlag 1 exists (administrator login).
+bool IsSystemAdminName(const QString &UserName);
+// The operator's password is this one (password change).
+bool CheckUserPassword(const QString &UserCode, const QString &Password);
+
+// True for an administrator (IsSystemAdmin of ProAndFunc::UserCode); else true
+// when the logged-in operator (ProAndFunc::UserNo) holds any right in the module
+// (a form Name or a pseudo-module: "CostPriceView", "BPriceView",
+// "SeeShopMoney", "SeeMonthMoney").
+bool HasModuleAccess(const QString &ModuleNo);
+// True when the logged-in operator is an administrator (whatever UserNo is
+// given); else when UserNo holds the right named RightName ("bAdd", "bGoods",
+// "bCollate" ...) in the module.
+bool HasModuleRight(const QString &UserNo, const QString &ModuleNo, const QString &RightName);
+
+// Display format "0.###" on the named numeric fields (empty names skipped) when
+// the operator may see cost prices (HasModuleAccess("CostPriceView")), else
+// "******". The values stay; only their display is masked.
+void MaskCostPriceFields(qdb::DataSet &ds, const QString &Field1, const QString &Field2 = QString(),
+                         const QString &Field3 = QString());
+// The same for purchase prices ("BPriceView").
+void MaskBuyPriceFields(qdb::DataSet &ds, const QString &Field1, const QString &Field2 = QString(),
+                        const QString &Field3 = QString());
+
+// The eight right-bearing actions of a form, in this order.
+inline const QStringList RightActionNames = {
+    QStringLiteral("bAdd"),  QStringLiteral("bEdit"),  QStringLiteral("bDeleteOrder"), QStringLiteral("bPrint"),
+    QStringLiteral("bExcel"), QStringLiteral("bCheck"), QStringLiteral("bRed"),        QStringLiteral("bUnCheck")};
+
+// What the form's IniRight applies, as data.
+struct ModuleRights {
+    // false: the actions keep their design state (no operator logged in yet, or
+    // one of the forms that are never checked: the account-set and login
+    // dialogs, the splash, the main and the navigation window).
+    bool applies = false;
+    // The form is a registered module (GetModuleName not empty); only read when
+    // applies is true.
+    bool registered = false;
+    // The operator lacks the module's open right: the form shows
+    // "对不起！您没有权限使用该功能，请与系统管理员联系!" and closes.
+    bool noViewRight = false;
+    // Action names (from RightActionNames) to enable with Tag 1; every other of
+    // the eight is disabled with Tag 0. The right "bDelete" grants bDeleteOrder.
+    QStringList granted;
+
+    bool grants(const QString &action) const { return granted.contains(action); }
+};
+
+// The rights of the logged-in operator (ProAndFunc::UserNo / UserCode) in the
+// form whose Name is ModuleNo. Administrators and forms that are not registered
+// modules get all eight actions. Shows nothing.
+ModuleRights GetModuleRights(const QString &ModuleNo);

@@ -1,0 +1,98 @@
+#include "shell/framework/SqlHelpers.h"
+
+#include "shell/core/ProAndFunc.h"
+
+#include <atomic>
+
+namespace fw {
+
+qdb::Connection &sharedConn() { return DMFM.PADOConnetion1; }
+
+void runAtomically(qdb::Connection &conn, const std::function<void()> &fn)
+{
+    if (!conn.inTransaction()) {
+        qdb::inTransaction(conn, fn);
+        return;
+    }
+    static std::atomic<int> counter{0};
+    const QString sp = QStringLiteral("fw_sp_%1").arg(++counter);
+    conn.savepoint(sp);
+    try {
+        fn();
+    } catch (...) {
+        try {
+            conn.rollbackToSavepoint(sp);
+            conn.releaseSavepoint(sp);
+        } catch (...) {
+            // the connection is gone: the caller's transaction is lost anyway
+        }
+        throw;
+    }
+    conn.releaseSavepoint(sp);
+}
+
+QStringList insertableColumns(qdb::Connection &conn, const QString &table)
+{
+    const qdb::Result r = conn.query(
+        QStringLiteral("select a.attname from pg_attribute a "
+                       "left join pg_attrdef d on d.adrelid=a.attrelid and d.adnum=a.attnum "
+                       "where a.attrelid=to_regclass($1)::oid and a.attnum>0 and not a.attisdropped "
+                       "and a.attidentity='' and a.attgenerated='' "
+                       "and not coalesce(pg_get_expr(d.adbin, d.adrelid) like 'nextval(%', false) "
+                       "order by a.attnum"),
+        {table.toLower()});
+    if (r.rowCount() == 0 && conn.scalar(QStringLiteral("select to_regclass($1)"), {table.toLower()}).isNull())
+        throw qdb::DbError(QStringLiteral("数据表 %1 不存在").arg(table), QStringLiteral("42P01"));
+    QStringList cols;
+    for (int i = 0; i < r.rowCount(); ++i)
+        cols << r.value(i, 0).toString();
+    return cols;
+}
+
+int insertRows(qdb::Connection &conn, const QString &table, const QStringList &columns,
+               const QStringList &valueExprs, int rows, const std::function<QVariant(int, int)> &value)
+{
+    if (rows <= 0 || columns.isEmpty())
+        return 0;
+    const int bound = int(valueExprs.count(QStringLiteral("?")));
+    // The protocol carries at most 65535 parameters per statement.
+    const int perStatement = bound == 0 ? 1000 : qMax(1, 30000 / bound);
+    const QString head = QStringLiteral("insert into ") + table + QLatin1Char('(') + columns.join(QLatin1Char(','))
+                         + QStringLiteral(") values ");
+    int written = 0;
+    for (int start = 0; start < rows; start += perStatement) {
+        const int end = qMin(rows, start + perStatement);
+        QString sql = head;
+        QVariantList params;
+        params.reserve((end - start) * bound);
+        for (int row = start; row < end; ++row) {
+            if (row > start)
+                sql += QLatin1Char(',');
+            sql += QLatin1Char('(');
+            int k = 0;
+            for (int c = 0; c < valueExprs.size(); ++c) {
+                if (c)
+                    sql += QLatin1Char(',');
+                if (valueExprs[c] == QLatin1String("?")) {
+                    params << value(row, k++);
+                    sql += QLatin1Char('$') + QString::number(params.size());
+                } else {
+                    sql += valueExprs[c];
+                }
+            }
+            sql += QLatin1Char(')');
+        }
+        written += conn.execute(sql, params);
+    }
+    return written;
+}
+
+int indexOfName(const QStringList &list, const QString &name)
+{
+    for (int i = 0; i < list.size(); ++i)
+        if (list[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+} // namespace fw

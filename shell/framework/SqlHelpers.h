@@ -1,0 +1,35 @@
+#pragma once
+// Helpers shared by the framework procedures (not for the forms).
+#include "platform/db/Connection.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+namespace fw {
+
+// The program's connection to the open account set.
+qdb::Connection &sharedConn();
+
+// Runs fn so that it either happens completely or not at all: in a transaction
+// of its own, or under a savepoint of the caller's open transaction (which then
+// stays usable when fn fails). Exceptions are rethrown.
+void runAtomically(qdb::Connection &conn, const std::function<void()> &fn);
+
+// The columns of a table that an insert may name, in table order: not dropped,
+// not identity, not filled by a sequence, not computed. Throws when the table
+// does not exist.
+QStringList insertableColumns(qdb::Connection &conn, const QString &table);
+
+// Inserts `rows` rows into table(columns) with as few statements as the
+// parameter limit allows. valueExprs holds one expression per column: "?" for a
+// bound value, anything else is written as it stands. value(row, k) gives the
+// k-th bound value of a row. Returns the rows inserted.
+int insertRows(qdb::Connection &conn, const QString &table, const QStringList &columns,
+               const QStringList &valueExprs, int rows, const std::function<QVariant(int row, int k)> &value);
+
+// Case-insensitive position of name in list, -1 when absent.
+int indexOfName(const QStringList &list, const QString &name);
+
+} // namespace fw
