@@ -9,8 +9,10 @@ QStringList splitBatches(const QString &script)
     QStringList batches;
     QString cur;
     const QStringList lines = script.split(QLatin1Char('\n'));
-    for (const QString &line : lines) {
-        if (line.trimmed().compare(QLatin1String("go"), Qt::CaseInsensitive) == 0) {
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.compare(QLatin1String("go"), Qt::CaseInsensitive) == 0) {
             if (!cur.trimmed().isEmpty())
                 batches << cur;
             cur.clear();

@@ -7,8 +7,8 @@
 namespace qdb {
 
 // A script is a series of batches, each ended by a line that reads "GO" in any
-// letter case (blanks around it allowed). A last batch without GO still counts;
-// "go" inside a line is text. Empty batches are dropped.
+// letter case and nothing else. A last batch without GO still counts; "go"
+// with blanks around it, or inside a line, is text. Empty batches are dropped.
 QStringList splitBatches(const QString &script);
 
 // Reads a script file (UTF-8, with or without a byte-order mark).

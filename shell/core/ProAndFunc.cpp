@@ -1,8 +1,195 @@
 #include "shell/core/ProAndFunc.h"
+#include "platform/ini/IniFile.h"
+#include "shell/core/ServerConfig.h"
+
+#include <QGuiApplication>
+#include <QSysInfo>
+
+#include <unistd.h>
 
 TDMFM DMFM;
 
-#include <unistd.h>
+using namespace ProAndFunc;
+
+QString NormalizeDBName(const QString &name) { return name.trimmed().toLower(); }
+
+// ---------------------------------------------------------------- hosted names
+
+static HostedServerResolver &hostedResolver()
+{
+    static HostedServerResolver r;
+    return r;
+}
+
+void SetHostedServerResolver(HostedServerResolver resolver) { hostedResolver() = std::move(resolver); }
+
+bool IsHostedServerName(const QString &Server)
+{
+    // host names ignore letter case
+    return Server.startsWith(QLatin1String("quendo."), Qt::CaseInsensitive) ||
+           Server.startsWith(QLatin1String("dovurud."), Qt::CaseInsensitive);
+}
+
+// NewServer := Server, or what the hosted directory says; throws on failure.
+static void resolveServerName(const QString &Server, QString &Catalog, QString &User, QString &NewServer,
+                              QString &Password)
+{
+    HostedDBName.clear();
+    NewServer = Server;
+    if (!IsHostedServerName(Server))
+        return;
+    if (!hostedResolver())
+        throw qdb::DbError(QStringLiteral("托管服务器名不能解析：%1").arg(Server));
+    hostedResolver()(Server, Catalog, User, NewServer, Password);
+}
+
+// ---------------------------------------------------------------- the connection
+
+bool ConnectServer(qdb::Connection &conn, QString Server, QString UserID, QString Catalog, QString Password)
+{
+    if (Server.isEmpty())
+        Server = QStringLiteral(".");
+    QString newServer;
+    try {
+        resolveServerName(Server, Catalog, UserID, newServer, Password);
+    } catch (const std::exception &) {
+        conn.close();
+        return false;
+    }
+    qdb::ConnectParams p = qdb::ConnectParams::fromServerName(newServer, UserID, Password, NormalizeDBName(Catalog));
+    p.connectTimeout = 53;
+    p.commandTimeout = 1800;
+    return conn.tryOpen(p);
+}
+
+bool TestServerConnection(const QString &Server, const QString &UserID, const QString &Password,
+                          const QString &Catalog)
+{
+    QString catalog = Catalog, user = UserID, password = Password, newServer;
+    bool ok = false;
+    try {
+        resolveServerName(Server, catalog, user, newServer, password);
+        qdb::ConnectParams p = qdb::ConnectParams::fromServerName(newServer, user, password, NormalizeDBName(catalog));
+        p.connectTimeout = 35;
+        qdb::Connection probe;
+        ok = probe.tryOpen(p);
+    } catch (const std::exception &) {
+        ok = false;
+    }
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+    return ok;
+}
+
+bool UseDatabase(qdb::Connection &conn, const QString &DBName)
+{
+    qdb::ConnectParams p = conn.params();
+    if (p.user.isEmpty())
+        return false; // never connected: nothing to move
+    p.database = NormalizeDBName(DBName);
+    return conn.tryOpen(p);
+}
+
+bool IsConnectionAlive(qdb::Connection &conn)
+{
+    if (!conn.isOpen())
+        return false;
+    static const QString probe = QStringLiteral("Select UserNo From JBUser Where 1<>1");
+    if (!conn.inTransaction()) {
+        try {
+            conn.query(probe);
+            return true;
+        } catch (const qdb::DbError &) {
+            return false;
+        }
+    }
+    static const QString sp = QStringLiteral("alive_probe");
+    try {
+        conn.savepoint(sp);
+    } catch (const qdb::DbError &) {
+        return false;
+    }
+    try {
+        conn.query(probe);
+        conn.releaseSavepoint(sp);
+        return true;
+    } catch (const qdb::DbError &e) {
+        if (!e.connectionLost()) {
+            try {
+                conn.rollbackToSavepoint(sp);
+                conn.releaseSavepoint(sp);
+            } catch (const qdb::DbError &) {
+            }
+        }
+        return false;
+    }
+}
+
+QDateTime GetServerTime()
+{
+    return DMFM.PADOConnetion1.query(QStringLiteral("Select GetDate() As ServerTime"))
+        .value(0, QStringLiteral("ServerTime"))
+        .toDateTime();
+}
+
+QString GetDBVersion(qdb::Connection &conn)
+{
+    const QVariant v = conn.scalar(QStringLiteral("Select Max(CurrVersion)As CurrVersion From XTUpgrade"));
+    return v.isNull() ? QString() : v.toString();
+}
+
+qdb::Connection &RegistryConnection()
+{
+    qdb::Connection &reg = DMFM.MSDB;
+    if (reg.isOpen())
+        return reg;
+    if (!reg.params().user.isEmpty()) {
+        reg.reopen();
+        return reg;
+    }
+    qdb::ConnectParams p = DMFM.PADOConnetion1.params();
+    p.database = kRegistryDatabase;
+    reg.open(p);
+    return reg;
+}
+
+void LoadOrganInfo()
+{
+    qdb::Connection &conn = DMFM.PADOConnetion1;
+    const qdb::Result r = conn.query(QStringLiteral("Select * From JBOrgan order by OrganNO"));
+    const bool hasRow = r.rowCount() > 0;
+    if (r.column(QStringLiteral("PinyinFlag")) >= 0)
+        PinyinFlag = hasRow ? r.value(0, QStringLiteral("PinyinFlag")).toInt() : 0;
+    const QString code = hasRow ? r.value(0, QStringLiteral("OrganCode")).toString() : QString();
+    if (!code.isEmpty()) {
+        OrgDptNo = code;
+    } else {
+        OrgDptNo = QStringLiteral("1111");
+        if (!hasRow)
+            conn.execute(QStringLiteral("Insert Into JBOrgan(OrganNO,OrganCode,OrganName )Values('001',?,'Olvan')"),
+                         {OrgDptNo});
+        else // a row without a code takes the sign; a second row would never be read
+            conn.execute(QStringLiteral("Update JBOrgan Set OrganCode=? Where OrganNO=?"),
+                         {OrgDptNo, r.value(0, QStringLiteral("OrganNO"))});
+    }
+    RegistryConnection().execute(QStringLiteral("Update AccountInfo Set OrgDptNo=? Where AccountNo=?"),
+                                 {OrgDptNo, AccountNo});
+}
+
+// ---------------------------------------------------------------- workstation
+
+QString ReadIniString(const QString &IniFile, const QString &Section, const QString &Key)
+{
+    return ::IniFile(IniFile).readString(Section, Key);
+}
+
+bool WriteIniString(const QString &IniFile, const QString &Section, const QString &Key, const QString &Value)
+{
+    return ::IniFile(IniFile).writeString(Section, Key, Value);
+}
+
+QString WindowsVersionName() { return QSysInfo::prettyProductName(); }
 
 QString GetLocalComputerName()
 {

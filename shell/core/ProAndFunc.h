@@ -3,7 +3,9 @@
 // start-up, when an account set is opened and at login; read everywhere.
 #include "platform/db/Connection.h"
 
+#include <QDateTime>
 #include <QString>
+#include <functional>
 
 // The data module: the one connection of the process to the open account set
 // (to the registry before an account set is chosen) and the connection to the
@@ -71,6 +73,61 @@ inline bool IsWindowsXP = false;
 
 } // namespace ProAndFunc
 
+// ---- the connection
+// Database names: PostgreSQL folds unquoted names to lower case, while the
+// registry keeps what the operator typed. Every place that creates, drops,
+// connects to or compares a database goes through this (trimmed, lower case).
+QString NormalizeDBName(const QString &name);
+
+// Opens conn on the server (empty or "." is the local server; "host", "host:port"
+// or "host,port" another) with the login and catalog (empty: the login's default
+// database). A name carrying a hosted-service label is resolved first and may
+// change server, catalog, login and password. An open conn is closed first;
+// connection time-out 53 s, command time-out 1800 s. False on any failure (a
+// failed hosted resolution included), with conn closed; nothing is shown.
+bool ConnectServer(qdb::Connection &conn, QString Server, QString UserID, QString Catalog, QString Password);
+// Opens and closes a connection of its own (time-out 35 s) after the same
+// hosted resolution; true when it opened. Nothing is shown.
+bool TestServerConnection(const QString &Server, const QString &UserID, const QString &Password,
+                          const QString &Catalog);
+// Moves conn to another database of the same server: a reconnect with the same
+// login. False on failure, and conn is then closed.
+bool UseDatabase(qdb::Connection &conn, const QString &DBName);
+// The probe "Select UserNo From JBUser Where 1<>1": true when it runs. Inside an
+// open transaction it runs under a savepoint, so a failing probe leaves the
+// transaction usable.
+bool IsConnectionAlive(qdb::Connection &conn);
+// The server's clock (statement time) on the shared connection; throws qdb::DbError.
+QDateTime GetServerTime();
+// The data version: the largest XTUpgrade.CurrVersion as text, empty without
+// rows; throws qdb::DbError.
+QString GetDBVersion(qdb::Connection &conn);
+// After an account set is opened: PinyinFlag and OrgDptNo from JBOrgan, which
+// gets the sign "1111" when it has none (a new row '001'/'1111'/'Olvan', or the
+// code written into the existing first row); then the registry row of AccountNo
+// takes the sign. The account set is written first, the registry last; running
+// it again is harmless. Throws qdb::DbError.
+void LoadOrganInfo();
+// DMFM.MSDB, the registry connection; opened on first use with the login of
+// the shared connection. Throws qdb::DbError when it cannot be opened.
+qdb::Connection &RegistryConnection();
+
+// Hosted server names ("quendo." or "dovurud." at the start) are resolved by a
+// resolver the administration library installs (InstallHostedServerResolver);
+// it throws on failure. Without one such a name fails to connect.
+using HostedServerResolver = std::function<void(const QString &Server, QString &Catalog, QString &User,
+                                                QString &NewServer, QString &Password)>;
+void SetHostedServerResolver(HostedServerResolver resolver);
+bool IsHostedServerName(const QString &Server);
+
+// ---- workstation
+// One profile-file access per call; a missing key reads as empty.
+QString ReadIniString(const QString &IniFile, const QString &Section, const QString &Key);
+bool WriteIniString(const QString &IniFile, const QString &Section, const QString &Key, const QString &Value);
+// The operating system's name. Off Windows this is the system's own product
+// name (for example "Debian GNU/Linux 12 (bookworm)"), never "Windows Xp", so
+// IsWindowsXP stays false.
+QString WindowsVersionName();
 // The workstation's name for the user log: the host name; "127.0.0.1" when it
 // cannot be read, "未知计算机" when it is empty.
 QString GetLocalComputerName();

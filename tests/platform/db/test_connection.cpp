@@ -200,9 +200,10 @@ TEST(CompatFunctions, BehaveAsTheCodeExpects)
 
 TEST(SqlScript, BatchesEndAtGoLines)
 {
-    const QStringList b = splitBatches(QStringLiteral("create table a(x int)\nGO\n  go  \nselect ' go ' from a go\nGo\nselect 1"));
+    const QStringList b = splitBatches(QStringLiteral("create table a(x int)\r\nGO\r\nselect ' go ' from a\n go \nGo\nselect 1"));
     ASSERT_EQ(b.size(), 3);
     EXPECT_TRUE(b[1].contains(QStringLiteral("' go '")));
+    EXPECT_TRUE(b[1].contains(QStringLiteral("\n go \n"))); // blanks around it: not a separator
     EXPECT_EQ(b[2].trimmed(), QStringLiteral("select 1"));
 
     Connection &c = testdb::conn();

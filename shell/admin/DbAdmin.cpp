@@ -1,0 +1,332 @@
+#include "shell/admin/DbAdmin.h"
+#include "platform/db/SqlScript.h"
+#include "platform/ini/IniFile.h"
+#include "shell/core/Messages.h"
+#include "shell/core/ProAndFunc.h"
+#include "shell/core/ProgramDir.h"
+#include "shell/core/ServerConfig.h"
+#include "shell/framework/DataSetUtils.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+using qdb::DbError;
+
+namespace {
+
+// A database name in a statement: quoted, so that any name the registry holds
+// is taken as it is and nothing else (names are lower case already).
+QString quotedDb(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+// A database name for the tools' -d (a connection string, so that no name is
+// taken for an option or a connection string of its own).
+QString toolDbArg(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QStringLiteral("dbname='") + n + QLatin1Char('\'');
+}
+
+// A connection to the server's maintenance database with the login of p: for
+// statements that must not run on (or inside a transaction of) an account set.
+void openServer(qdb::Connection &server, const qdb::ConnectParams &login)
+{
+    qdb::ConnectParams p = login;
+    p.database = QStringLiteral("postgres");
+    server.open(p);
+}
+
+bool databaseExists(qdb::Connection &server, const QString &name)
+{
+    return server.scalar(QStringLiteral("select count(*) from pg_database where datname=?"), {name}).toInt() > 0;
+}
+
+// Ends the client sessions on a database (not the caller's own), waiting up to
+// 5 s for each to go.
+int terminateSessions(qdb::Connection &conn, const QString &name)
+{
+    return conn
+        .query(QStringLiteral("select pg_terminate_backend(pid, 5000) from pg_stat_activity "
+                              "where datname=? and pid<>pg_backend_pid() and backend_type='client backend'"),
+               {name})
+        .rowCount();
+}
+
+void dropQuietly(qdb::Connection &server, const QString &name)
+{
+    try {
+        server.execute(QStringLiteral("drop database if exists ") + quotedDb(name) + QStringLiteral(" with (force)"));
+    } catch (const DbError &) {
+    }
+}
+
+// The names a restore works under: short, fixed per target (so that a later
+// restore clears what an interrupted one left) and never the target itself.
+QString restoreWorkName(const QString &target, const char *suffix)
+{
+    const QByteArray h = QCryptographicHash::hash(target.toUtf8(), QCryptographicHash::Md5).toHex().left(12);
+    return QStringLiteral("qrst_") + QString::fromLatin1(h) + QLatin1Char('_') + QLatin1String(suffix);
+}
+
+void showFailure(const QString &caption, const QString &text)
+{
+    ShowMessageBox({caption, text, MsgIcon::Error, MsgButtons::Ok, MsgResult::Ok});
+}
+
+// Puts the restored copy in place of target in one transaction (old name out,
+// new name in); the sessions on target are ended first. Retried a few times
+// in case a session comes back in between.
+void swapInRestored(qdb::Connection &server, const QString &fresh, const QString &target, const QString &old)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            server.begin();
+            const bool exists = databaseExists(server, target);
+            if (exists) {
+                terminateSessions(server, target);
+                server.execute(QStringLiteral("alter database ") + quotedDb(target) + QStringLiteral(" rename to ") +
+                               quotedDb(old));
+            }
+            server.execute(QStringLiteral("alter database ") + quotedDb(fresh) + QStringLiteral(" rename to ") +
+                           quotedDb(target));
+            server.commit();
+            return;
+        } catch (const DbError &) {
+            server.rollback();
+            if (attempt == 5 || !server.isOpen())
+                throw;
+            QThread::msleep(200);
+        }
+    }
+}
+
+} // namespace
+
+QString BackupFilePath(const QString &FileName)
+{
+    if (QFileInfo(FileName).isAbsolute())
+        return FileName;
+    return QDir(programDir()).filePath(QStringLiteral("Data/") + FileName);
+}
+
+bool DropDatabase(qdb::Connection &conn, const QString &DBName)
+{
+    const QString name = NormalizeDBName(DBName);
+    if (name.isEmpty())
+        throw DbError(QStringLiteral("没有指定要删除的数据库"));
+    if (conn.isOpen() && NormalizeDBName(conn.database()) == name)
+        throw DbError(QStringLiteral("数据库 %1 正在使用中，不能删除").arg(DBName), QStringLiteral("55006"));
+    qdb::Connection server;
+    openServer(server, conn.params());
+    server.execute(QStringLiteral("drop database if exists ") + quotedDb(name) + QStringLiteral(" with (force)"));
+    return true;
+}
+
+bool BackupDatabase(qdb::Connection &conn, const QString &DBName, const QString &FileName,
+                    const AdminProgress &progress, QString *error)
+{
+    const QString file = BackupFilePath(FileName);
+    if (!QFileInfo(FileName).isAbsolute())
+        QDir().mkpath(QFileInfo(file).absolutePath());
+    const QString part = file + QStringLiteral(".part");
+    qdb::ConnectParams p = conn.params();
+    p.database = NormalizeDBName(DBName);
+    QFile::remove(part);
+    if (!RunPgTool(QStringLiteral("pg_dump"), {QStringLiteral("-Fc"), QStringLiteral("-f"), part, QStringLiteral("-d"),
+                                               toolDbArg(p.database)},
+                   p, progress, error)) {
+        QFile::remove(part);
+        return false;
+    }
+    if (QFile::exists(file) && !QFile::remove(file)) {
+        if (error)
+            *error = QStringLiteral("不能覆盖文件 %1").arg(file);
+        QFile::remove(part);
+        return false;
+    }
+    return QFile::rename(part, file);
+}
+
+bool RestoreDatabase(const QString &BackupFile, const QString &DBName, const QString & /*DataFolder*/,
+                     const AdminProgress &progress)
+{
+    const QString target = NormalizeDBName(DBName);
+    try {
+        if (target.isEmpty())
+            throw DbError(QStringLiteral("没有指定数据库名"));
+        const QString file = BackupFilePath(BackupFile);
+        if (!QFileInfo(file).isFile())
+            throw DbError(QStringLiteral("备份文件 %1 不存在").arg(file));
+
+        qdb::Connection &shared = DMFM.PADOConnetion1;
+        const qdb::ConnectParams login = shared.params();
+        qdb::Connection server;
+        openServer(server, login);
+        const QString fresh = restoreWorkName(target, "new"), old = restoreWorkName(target, "old");
+        dropQuietly(server, fresh); // left by an interrupted restore
+        dropQuietly(server, old);
+        server.execute(QStringLiteral("create database ") + quotedDb(fresh) + accountDatabaseOptions(server));
+
+        qdb::ConnectParams fp = login;
+        fp.database = fresh;
+        QString err;
+        if (!RunPgTool(QStringLiteral("pg_restore"),
+                       {QStringLiteral("--no-owner"), QStringLiteral("--no-acl"), QStringLiteral("--exit-on-error"),
+                        QStringLiteral("-d"), toolDbArg(fresh), file},
+                       fp, progress, &err)) {
+            dropQuietly(server, fresh);
+            throw DbError(err);
+        }
+
+        const bool sharedOnTarget = shared.isOpen() && NormalizeDBName(shared.database()) == target;
+        if (sharedOnTarget)
+            shared.close();
+        try {
+            swapInRestored(server, fresh, target, old);
+        } catch (const DbError &) {
+            dropQuietly(server, fresh);
+            if (sharedOnTarget)
+                shared.tryOpen(login);
+            throw;
+        }
+        dropQuietly(server, old);
+        if (sharedOnTarget)
+            shared.tryOpen(login);
+        return true;
+    } catch (const DbError &e) {
+        showFailure(QStringLiteral("错误"), QStringLiteral("还原数据库失败！原因：") + e.message());
+        return false;
+    }
+}
+
+bool AttachDatabase(const QString & /*MdfFile*/, const QString & /*LdfFile*/, const QString & /*DBName*/)
+{
+    showFailure(QStringLiteral("错误"),
+                QStringLiteral("附加数据库失败！原因：PostgreSQL 数据库服务器不能附加数据库文件，"
+                               "请用备份文件（.dat）恢复帐套。"));
+    return false;
+}
+
+bool KillDatabaseUsers(qdb::Connection &conn, const QString &DBName)
+{
+    const QString name = NormalizeDBName(DBName);
+    const qdb::Result others =
+        conn.query(QStringLiteral("select pid from pg_stat_activity "
+                                  "where datname=? and pid<>pg_backend_pid() and backend_type='client backend'"),
+                   {name});
+    if (others.rowCount() == 0)
+        return true;
+    if (!AskYesNo(QStringLiteral("有其他用户正在使用该帐套，要还原数据库必须断开，连接确实要断开吗？")))
+        return false;
+    terminateSessions(conn, name);
+    return true;
+}
+
+bool RunSQLScript(qdb::Connection &conn, const QString &FileName)
+{
+    QFile f(FileName);
+    if (!QFileInfo(FileName).isFile() || !f.open(QIODevice::ReadOnly)) {
+        ShowMessageBox({QStringLiteral("提示"), QStringLiteral("文件%1不存在!").arg(FileName), MsgIcon::Information,
+                        MsgButtons::Ok, MsgResult::Ok});
+        return false;
+    }
+    const QStringList batches = qdb::splitBatches(IniFile::decode(f.readAll()));
+    f.close();
+    for (const QString &batch : batches) {
+        try {
+            conn.executeBatch(batch);
+        } catch (const DbError &e) {
+            showFailure(QString(), QStringLiteral("执行SQL脚本文件错误！原因：") + e.message());
+            return false;
+        }
+    }
+    return true;
+}
+
+QString GetSqlDataFolder()
+{
+    qdb::Connection &conn = DMFM.PADOConnetion1;
+    if (!conn.isOpen())
+        return QString();
+    try {
+        // pg_settings shows the row only to logins allowed to read it
+        const QString dir =
+            conn.scalar(QStringLiteral("select setting from pg_settings where name='data_directory'")).toString();
+        return dir.isEmpty() ? QString() : dir + QLatin1Char('/');
+    } catch (const DbError &) {
+        return QString();
+    }
+}
+
+bool SysObjectExists(qdb::Connection &conn, const QString &DBName, const QString &ObjectName)
+{
+    static const QString sql = QStringLiteral(
+        "select exists(select 1 from pg_class c join pg_namespace n on n.oid=c.relnamespace"
+        " where c.relkind in ('r','p','v','m','S','f') and n.nspname not in ('pg_catalog','information_schema')"
+        " and n.nspname not like 'pg_toast%' and lower(c.relname)=lower(?))"
+        " or exists(select 1 from pg_proc p join pg_namespace n on n.oid=p.pronamespace"
+        " where n.nspname not in ('pg_catalog','information_schema') and lower(p.proname)=lower(?))");
+    const QVariantList args{ObjectName, ObjectName};
+    const QString db = NormalizeDBName(DBName);
+    if (db.isEmpty() || db == NormalizeDBName(conn.database()))
+        return conn.scalar(sql, args).toBool();
+    if (DMFM.MSDB.isOpen() && NormalizeDBName(DMFM.MSDB.database()) == db)
+        return DMFM.MSDB.scalar(sql, args).toBool();
+    qdb::ConnectParams p = conn.params();
+    p.database = db;
+    qdb::Connection other;
+    if (!other.tryOpen(p))
+        return false;
+    return other.scalar(sql, args).toBool();
+}
+
+void CopyBaseData(qdb::Connection &SourceConn, qdb::Connection &TargetConn)
+{
+    static const char *const baseTables[] = {
+        "JBUser",        "JBOrgan",         "JBAccountDetail",  "JBSTInOutType", "JBExpenseType",  "JBClientLevel",
+        "KHBChanceLevel", "KHBClientKind",  "KHBCreditLevel",   "KHBIndustry",   "KHBInterviewType", "KHBSourece",
+        "KHBStatus",     "KHContactKind",   "KHContactMeans",   "XTUserLog"};
+    qdb::inTransaction(TargetConn, [&] {
+        for (const char *t : baseTables) {
+            const QString table = QLatin1String(t);
+            if (TableExists(TargetConn, table)) // areas not installed in this set have nothing to empty
+                DeleteTableRows(TargetConn, table);
+        }
+        for (int level = -3; level <= 8; ++level) {
+            const qdb::Result tables = SourceConn.query(
+                QStringLiteral("Select TableName From XTTables Where TLevel=? And IsNull(SysDefault,0)=0 "
+                               "order by TableName"),
+                {level});
+            for (int i = 0; i < tables.rowCount(); ++i) {
+                const QString table = tables.value(i, 0).toString().trimmed();
+                if (table.isEmpty() || table.compare(QLatin1String("XTUpgrade"), Qt::CaseInsensitive) == 0)
+                    continue;
+                CopyTableRows(SourceConn, TargetConn, table, QString(), table);
+            }
+        }
+        MergeReportTemplates(SourceConn, TargetConn);
+    });
+}
+
+void MergeReportTemplates(qdb::Connection &SourceConn, qdb::Connection &TargetConn)
+{
+    qdb::inTransaction(TargetConn, [&] {
+        TargetConn.execute(QStringLiteral("update XTReport set ReportName='#'||ReportName"));
+        CopyTableRows(SourceConn, TargetConn, QStringLiteral("XTReport"), QString(), QStringLiteral("XTReport"));
+        // a copy goes only where the target had its own template of that name
+        // (a marked row): another copy whose name ends the same does not count
+        TargetConn.execute(QStringLiteral(
+            "delete from XTReport a where left(a.ReportName,1)<>'#' and exists (select 1 from XTReport b"
+            " where b.ModuleNo=a.ModuleNo and left(b.ReportName,1)='#' and substr(b.ReportName,2)::citext=a.ReportName)"));
+        TargetConn.execute(
+            QStringLiteral("update XTReport set ReportName=substr(ReportName,2) where left(ReportName,1)='#'"));
+    });
+}
