@@ -1,0 +1,14 @@
+#include "basedata/search/FragmentSearch.h"
+
+#include "platform/db/Value.h"
+
+QString FragmentCondition(const QStringList &columns, const QString &fragment, QVariantList &params)
+{
+    const QString pattern = QLatin1Char('%') + qdb::escapeLike(fragment) + QLatin1Char('%');
+    QStringList parts;
+    for (const QString &column : columns) {
+        parts << column + QStringLiteral("::text collate \"C\" ilike ?");
+        params << pattern;
+    }
+    return QLatin1Char('(') + parts.join(QStringLiteral(" Or ")) + QLatin1Char(')');
+}

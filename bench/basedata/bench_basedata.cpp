@@ -1,0 +1,164 @@
+// Pinyin codes for 100,000 names, and a picker's search by a fragment of the
+// name, code or pinyin code over 100,000 goods with the trigram indexes of the
+// template. The query plans (EXPLAIN ANALYZE) go to standard error once.
+#include "basedata/pinyin/IMCode.h"
+#include "basedata/search/FragmentSearch.h"
+#include "platform/db/DataSet.h"
+#include "shell/core/ProAndFunc.h"
+#include "tests/support/TestDb.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace {
+
+const int kGoods = 100000;
+
+// A character of the unified Han block that GBK holds whole (U+4E00..U+9FA5).
+QString hanChar(std::mt19937 &rng)
+{
+    std::uniform_int_distribution<int> cp(0x4E00, 0x9FA5);
+    return QString(QChar(cp(rng)));
+}
+
+QString word(std::mt19937 &rng, int length)
+{
+    QString w;
+    for (int i = 0; i < length; ++i)
+        w += hanChar(rng);
+    return w;
+}
+
+// Goods names as firms write them: brand, product word, model, and a spec.
+struct Catalogue {
+    std::vector<QString> names;
+    std::vector<QString> products;
+    Catalogue()
+    {
+        std::mt19937 rng(20240601);
+        std::vector<QString> brands;
+        for (int i = 0; i < 60; ++i)
+            brands.push_back(word(rng, 2));
+        for (int i = 0; i < 400; ++i)
+            products.push_back(word(rng, 2 + i % 3));
+        std::uniform_int_distribution<int> b(0, 59), p(0, 399), model(100, 9999);
+        names.reserve(kGoods);
+        for (int i = 0; i < kGoods; ++i)
+            names.push_back(brands[size_t(b(rng))] + products[size_t(p(rng))] + QStringLiteral(" X") +
+                            QString::number(model(rng)) + QStringLiteral("型"));
+    }
+};
+
+const Catalogue &catalogue()
+{
+    static const Catalogue c;
+    return c;
+}
+
+void BM_PinyinCodes(benchmark::State &state)
+{
+    const auto &names = catalogue().names;
+    ProAndFunc::PinyinFlag = int(state.range(0));
+    for (auto _ : state) {
+        qsizetype length = 0;
+        for (const QString &name : names)
+            length += MakePinyinCode(name).size();
+        benchmark::DoNotOptimize(length);
+    }
+    state.SetItemsProcessed(state.iterations() * qint64(names.size()));
+    state.SetLabel(state.range(0) == 1 ? "whole syllables" : "initials");
+}
+BENCHMARK(BM_PinyinCodes)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void loadGoods()
+{
+    static bool done = false;
+    if (done)
+        return;
+    qdb::Connection &db = testdb::conn();
+    const auto &names = catalogue().names;
+    const int batch = 2000;
+    for (int from = 0; from < kGoods; from += batch) {
+        QString sql = QStringLiteral("insert into JBGoods (GoodsNo, GoodsCode, GoodsName, PinyinCode) values ");
+        QVariantList params;
+        for (int i = from; i < std::min(kGoods, from + batch); ++i) {
+            sql += (i == from ? QString() : QStringLiteral(",")) + QStringLiteral("(?,?,?,?)");
+            params << QStringLiteral("1001%1").arg(i + 1, 6, 10, QLatin1Char('0'))
+                   << QStringLiteral("%1").arg(i + 1, 6, 10, QLatin1Char('0')) << names[size_t(i)]
+                   << TextToPinyin(names[size_t(i)], 2);
+        }
+        db.execute(sql, params);
+    }
+    // the steady state: what autovacuum leaves (GIN pending lists merged)
+    db.execute(QStringLiteral("vacuum analyze JBGoods"));
+    done = true;
+}
+
+// The fragments: 0 a product word of three characters, 1 two characters,
+// 2 pinyin initials, 3 digits of the code.
+QString fragment(int kind)
+{
+    const auto &c = catalogue();
+    switch (kind) {
+    case 0:
+        return c.products[2].left(3);
+    case 1:
+        return c.products[1].left(2);
+    case 2:
+        return TextToPinyin(c.products[2], 2);
+    default:
+        return QStringLiteral("4567");
+    }
+}
+
+// The goods picker's own text (its type tree and brand joined), opened on
+// active goods with the keyword condition appended, as the picker does.
+QString searchSql(const QString &text, QVariantList &params)
+{
+    static const QString picker = testdb::conn()
+                                      .scalar(QStringLiteral("select DataSql from XTSqlData where DataNo='SQLSelectGoods'"))
+                                      .toString();
+    const QStringList columns = {QStringLiteral("a.GoodsCode"), QStringLiteral("a.GoodsName"),
+                                 QStringLiteral("a.PinyinCode")};
+    return QString(picker).replace(QLatin1String("%s"), QLatin1String(" a.StopFlag=0")) + QStringLiteral(" and ") +
+           FragmentCondition(columns, text, params);
+}
+
+void explain(int kind)
+{
+    static bool shown[4] = {};
+    if (shown[kind])
+        return;
+    shown[kind] = true;
+    QVariantList params;
+    const QString sql = searchSql(fragment(kind), params);
+    qdb::DataSet plan(&testdb::conn());
+    plan.open(QStringLiteral("explain (analyze, buffers) ") + sql, params);
+    fprintf(stderr, "\n-- fragment '%s'\n", qPrintable(fragment(kind)));
+    for (plan.first(); !plan.eof(); plan.next())
+        fprintf(stderr, "%s\n", qPrintable(plan.field(0).asString()));
+}
+
+void BM_GoodsFragmentSearch(benchmark::State &state)
+{
+    loadGoods();
+    const int kind = int(state.range(0));
+    explain(kind);
+    QVariantList params;
+    const QString sql = searchSql(fragment(kind), params);
+    int rows = 0;
+    for (auto _ : state) {
+        qdb::DataSet ds(&testdb::conn());
+        ds.open(sql, params);
+        rows = ds.recordCount();
+        benchmark::DoNotOptimize(rows);
+    }
+    static const char *const kinds[] = {"3 characters", "2 characters", "pinyin initials", "code digits"};
+    state.SetLabel(QStringLiteral("%1 '%2', %3 rows").arg(QLatin1String(kinds[kind]), fragment(kind)).arg(rows).toStdString());
+}
+BENCHMARK(BM_GoodsFragmentSearch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+} // namespace

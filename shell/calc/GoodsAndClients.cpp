@@ -1,0 +1,66 @@
+#include "shell/calc/Calc.h"
+
+#include "platform/db/Value.h"
+#include "shell/core/ProAndFunc.h"
+#include "shell/framework/Rights.h"
+
+#include <QStringList>
+
+namespace ProAndFunc {
+
+double GetStockQuantity(const QString &storeNo, const QString &goodsNo)
+{
+    QStringList conditions;
+    QVariantList params;
+    if (!goodsNo.isEmpty()) {
+        conditions << QStringLiteral("GoodsNo=?");
+        params << goodsNo;
+    }
+    if (!storeNo.isEmpty()) {
+        conditions << QStringLiteral("StoreNo=?");
+        params << storeNo;
+    }
+    QString sql = QStringLiteral("Select Sum(Quantity) As Quantity From CKCurrStore");
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" Where ") + conditions.join(QStringLiteral(" And "));
+    const QVariant sum = DMFM.PADOConnetion1.scalar(sql, params);
+    return sum.isNull() ? 0.0 : sum.toDouble();
+}
+
+bool GetGoodsFlag(const QString &goodsNo, int kind)
+{
+    static const char *const columns[] = {"StopFlag", "DiscountFlag", "StoreFlag", "CombineFlag", "NewFlag"};
+    if (kind < GoodsStop || kind > GoodsNew)
+        return false;
+    const QVariant v = DMFM.PADOConnetion1.scalar(
+        QStringLiteral("Select %1 From JBGoods Where GoodsNo=?").arg(QLatin1String(columns[kind - 1])), {goodsNo});
+    return !v.isNull() && v.toInt() == 1;
+}
+
+void SetClientShare(const QString &clientNo, const QString &userNo, bool remove)
+{
+    const QString mark = QStringLiteral("P") + userNo + QStringLiteral("P");
+    if (remove)
+        DMFM.PADOConnetion1.execute(
+            QStringLiteral("Update JBClient Set OperatorRight=replace(OperatorRight, ?, '')"
+                           " Where ClientNo=? And strpos(coalesce(OperatorRight, ''), ?)>0"),
+            {mark, clientNo, mark});
+    else
+        DMFM.PADOConnetion1.execute(
+            QStringLiteral("Update JBClient Set OperatorRight=coalesce(OperatorRight, '') || ?"
+                           " Where ClientNo=? And strpos(coalesce(OperatorRight, ''), ?)=0"),
+            {mark, clientNo, mark});
+}
+
+QString ClientShareFilter(const QString &userNo, const QString &userCode, bool quoted)
+{
+    if (IsSystemAdmin(userCode))
+        return QStringLiteral(" 1=1 ");
+    const QString pattern = qdb::quoteLiteral(QStringLiteral("%P") + qdb::escapeLike(userNo) + QStringLiteral("P%"));
+    QString condition = QStringLiteral(" (OperatorRight Is Null Or OperatorRight Like ") + pattern + QStringLiteral(") ");
+    if (quoted)
+        condition.replace(QLatin1Char('\''), QLatin1String("''"));
+    return condition;
+}
+
+} // namespace ProAndFunc

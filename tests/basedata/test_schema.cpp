@@ -1,0 +1,252 @@
+// The base-data tables and their metadata rows as the lists, pickers, editors
+// and lookups use them.
+#include "basedata/search/FragmentSearch.h"
+#include "platform/db/DataSet.h"
+#include "shell/framework/ModuleMeta.h"
+#include "tests/support/TestDb.h"
+
+#include <gtest/gtest.h>
+
+using qdb::DataSet;
+using qdb::DbError;
+
+namespace {
+
+// Every test runs in a transaction that is rolled back.
+class Schema : public ::testing::Test {
+protected:
+    qdb::Connection &db = testdb::conn();
+    void SetUp() override { db.begin(); }
+    void TearDown() override { db.rollback(); }
+
+    void exec(const QString &sql, const QVariantList &params = {}) { db.execute(sql, params); }
+    int count(const QString &sql, const QVariantList &params = {}) { return db.scalar(sql, params).toInt(); }
+
+    // The SQLSTATE a statement fails with, "" when it succeeds; the transaction
+    // stays usable.
+    QString failure(const QString &sql)
+    {
+        db.savepoint(QStringLiteral("t"));
+        try {
+            db.execute(sql);
+            db.releaseSavepoint(QStringLiteral("t"));
+            return QString();
+        } catch (const DbError &e) {
+            db.rollbackToSavepoint(QStringLiteral("t"));
+            return e.sqlState();
+        }
+    }
+
+    QString text(const QString &dataNo)
+    {
+        return db.scalar(QStringLiteral("select DataSql from XTSqlData where DataNo=?"), {dataNo}).toString();
+    }
+};
+
+struct TextCase {
+    const char *dataNo;
+    const char *table;
+    const char *key;
+};
+
+const TextCase kTexts[] = {
+    {"SQLClient", "jbclient", "ClientNo"},
+    {"SQLSelectClient", "jbclient", "ClientNo"},
+    {"SQLSupplier", "jbsupplier", "SupplierNo"},
+    {"SQLSelectSupplier", "jbsupplier", "SupplierNo"},
+    {"SQLEmployee", "jbemployee", "EmployeeNo"},
+    {"SQLSelectEmployee", "jbemployee", "EmployeeNo"},
+    {"SQLStore", "jbstore", "StoreNo"},
+    {"SQLSelectStore", "jbstore", "StoreNo"},
+    {"SQLBrand", "jbbrand", "BrandNo"},
+    {"SQLClientLevel", "jbclientlevel", "ClientLevelNo"},
+    {"SQLRePayTypeInfo", "jbaccountdetail", "AccSubjectNo"},
+    {"SQLSelectRePay", "jbaccountdetail", "AccSubjectNo"},
+    {"frmBalanceType", "jbaccountdetail", "AccSubjectNo"},
+    {"SQLExpense", "jbexpense", "ExpenseNo"},
+    {"SQLSelectExpense", "jbexpense", "ExpenseNo"},
+    {"SQLSTInOutType", "jbstinouttype", "STInOutTypeNo"},
+    {"SQLSelectGoods", "jbgoods", "GoodsNo"},
+    {"SQLGoods", "jbgoods", "GoodsNo"},
+};
+
+} // namespace
+
+// Each text opens the way its users open it (list condition, editor key, picker
+// and tree conditions appended), names its main table first, and yields every
+// grid column; its one key column is the table's primary key.
+TEST_F(Schema, MetadataTextsServeListsEditorsAndPickers)
+{
+    for (const TextCase &c : kTexts) {
+        SCOPED_TRACE(c.dataNo);
+        const QString sql = text(QString::fromLatin1(c.dataNo));
+        ASSERT_FALSE(sql.isEmpty());
+        EXPECT_EQ(sql.count(QLatin1String("%s")), 1);
+        EXPECT_TRUE(sql.endsWith(QLatin1String("Where %s")));
+        EXPECT_EQ(GetSqlTableName(sql), QLatin1String(c.table));
+
+        DataSet fields(&db);
+        fields.open(QStringLiteral("select SqFieldName, KeyFlag from XTSqlField where DataNo=? order by SerialNo"),
+                    {QString::fromLatin1(c.dataNo)});
+        ASSERT_GT(fields.recordCount(), 1);
+        const QString key = QString::fromLatin1(c.key);
+        const QString firstColumn = fields.value(QStringLiteral("SqFieldName")).toString();
+
+        QString formatted = sql;
+        formatted.replace(QLatin1String("%s"), QLatin1String("1=1"));
+        DataSet ds(&db);
+        // the editor's key condition and a picker's keyword condition, unqualified
+        ASSERT_NO_THROW(
+            ds.open(formatted + QStringLiteral(" And %1='0' and (%2 like '%%')").arg(key, firstColumn)));
+        if (sql.contains(QLatin1String("AutoCode"))) {
+            EXPECT_NO_THROW(ds.open(formatted + QStringLiteral(" And AutoCode like '1%'")));
+        }
+
+        QStringList keys;
+        for (fields.first(); !fields.eof(); fields.next()) {
+            const QString name = fields.value(QStringLiteral("SqFieldName")).toString();
+            EXPECT_NE(ds.findField(name), nullptr) << qPrintable(name);
+            if (fields.value(QStringLiteral("KeyFlag")).toInt() == 1)
+                keys << name;
+        }
+        EXPECT_EQ(keys, QStringList{key});
+        EXPECT_EQ(db.tableInfo(QString::fromLatin1(c.table)).primaryKey,
+                  std::vector<QString>{key.toLower()});
+    }
+}
+
+// A record editor adds a row through the list's text, writes it back to the
+// main table and reads it again with the joined names; the tree filter and the
+// lookups' conditions select it.
+TEST_F(Schema, EditorRoundTripThroughTheClientText)
+{
+    exec(QStringLiteral("insert into JBClientType (TypeNo, TypeCode, TypeName, ParentNo, AutoCode) values"
+                        " ('10010001','001','批发','0','10010001'),"
+                        " ('10010002','002','华东批发','10010001','1001000110010002')"));
+    exec(QStringLiteral("insert into JBEmployee (EmployeeNo, EmployeeCode, EmployeeName, StopFlag) values"
+                        " ('1001000001','001','张三',1)"));
+    const QString sql = text(QStringLiteral("SQLClient"));
+
+    DataSet ds(&db);
+    ds.open(QString(sql).replace(QLatin1String("%s"), QLatin1String("1=2")) + QStringLiteral(" and 1=2"));
+    ds.append();
+    ds.setValue(QStringLiteral("ClientNo"), QStringLiteral("1001000001"));
+    ds.setValue(QStringLiteral("ClientCode"), QStringLiteral("0001"));
+    ds.setValue(QStringLiteral("ClientName"), QStringLiteral("上海华联"));
+    ds.setValue(QStringLiteral("TypeNo"), QStringLiteral("10010002"));
+    ds.setValue(QStringLiteral("EmployeeNo"), QStringLiteral("1001000001"));
+    ds.post();
+    EXPECT_EQ(ds.applyUpdates(), 1);
+
+    const QString byKey = QString(sql).replace(QLatin1String("%s"), QLatin1String("1=1"));
+    ds.open(byKey + QStringLiteral(" And ClientNo='1001000001'"));
+    ASSERT_EQ(ds.recordCount(), 1);
+    EXPECT_EQ(ds.value(QStringLiteral("TypeName")).toString(), QStringLiteral("华东批发"));
+    EXPECT_EQ(ds.value(QStringLiteral("EmployeeName")).toString(), QStringLiteral("张三"));
+    EXPECT_EQ(ds.value(QStringLiteral("StopFlag")).toInt(), 0);
+
+    const QString pick = text(QStringLiteral("SQLSelectClient"));
+    struct {
+        const char *where;
+        int rows;
+    } conditions[] = {
+        {" AutoCode like '10010001%'", 1},  // the parent's subtree
+        {" AutoCode like '10010003%'", 0},
+        {" a.StopFlag=0 ", 1},              // lookups qualify the main table
+        {" StopFlag=0 and ClientName like '%华联%'", 1},
+    };
+    for (const auto &c : conditions) {
+        ds.open(QString(pick).replace(QLatin1String("%s"), QString::fromUtf8(c.where)));
+        EXPECT_EQ(ds.recordCount(), c.rows) << c.where;
+    }
+}
+
+// Codes are unique per table without regard to letter case; a type, department
+// or level in use cannot be deleted; keys of in/out types are numbers.
+TEST_F(Schema, CodesAndReferences)
+{
+    exec(QStringLiteral("insert into JBClientType (TypeNo, TypeCode, TypeName) values ('10010001','001','零售')"));
+    exec(QStringLiteral("insert into JBClientLevel (ClientLevelNo, LevelCode, LevelName) values ('10010001','A','金牌')"));
+    exec(QStringLiteral("insert into JBDepartMent (DepartmentNo, DepartmentCode, DepartmentName) values ('10010001','001','销售部')"));
+    exec(QStringLiteral("insert into JBClient (ClientNo, ClientCode, ClientName, TypeNo, ClientLevelNo)"
+                        " values ('1001000001','C01','甲','10010001','10010001')"));
+    exec(QStringLiteral("insert into JBEmployee (EmployeeNo, EmployeeCode, EmployeeName, DepartmentNo)"
+                        " values ('1001000001','001','李四','10010001')"));
+
+    struct {
+        const char *sql;
+        const char *state;
+    } cases[] = {
+        {"insert into JBClient (ClientNo, ClientCode) values ('1001000002','c01')", "23505"},
+        {"insert into JBClientType (TypeNo, TypeCode) values ('10010002','001')", "23505"},
+        {"insert into JBEmployee (EmployeeNo, EmployeeCode) values ('1001000002','001')", "23505"},
+        {"insert into JBStore (StoreNo, StoreCode) values ('1',''),('2','')", "23505"},
+        {"delete from JBClientType where TypeNo='10010001'", "23503"},
+        {"delete from JBClientLevel where ClientLevelNo='10010001'", "23503"},
+        {"delete from JBDepartMent where DepartmentNo='10010001'", "23503"},
+        {"insert into JBClient (ClientNo, TypeNo) values ('1001000003','99999999')", "23503"},
+        {"insert into JBSTInOutType (STInOutTypeNo, Name, InOutFlag) values (1,'盘盈入库',0)", ""},
+        {"insert into JBSTInOutType (STInOutTypeNo, Name) values ('A','x')", "22P02"},
+        {"insert into JBClient (ClientNo, ClientCode) values ('1001000004', null), ('1001000005', null)", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(failure(QString::fromUtf8(c.sql)), QLatin1String(c.state)) << c.sql;
+}
+
+// The shipped rows: cash and bank below 货币资金 with their two accounts, and
+// the income type before the expense type.
+TEST_F(Schema, DefaultRows)
+{
+    DataSet ds(&db);
+    ds.open(QStringLiteral("Select * From JBAccountObj Where ParentNo In( Select TypeNo From JBAccountObj Where "
+                           "TypeName='货币资金') order by TypeCode"));
+    ASSERT_EQ(ds.recordCount(), 2);
+    EXPECT_EQ(ds.value(QStringLiteral("TypeName")).toString(), QStringLiteral("现金"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from JBAccountDetail a join JBAccountObj b on b.TypeNo=a.TypeNo"
+                                   " where a.SysFlag=1")),
+              2);
+    ds.open(QStringLiteral("select TypeName from JBExpenseType where ParentNo='0' order by AutoCode"));
+    ASSERT_EQ(ds.recordCount(), 2);
+    EXPECT_EQ(ds.value(QStringLiteral("TypeName")).toString(), QStringLiteral("收入类"));
+}
+
+// A fragment finds goods by name, code or pinyin code, ignoring letter case and
+// taking wildcards and quotes literally, and the trigram indexes serve it.
+TEST_F(Schema, FragmentSearch)
+{
+    exec(QStringLiteral("insert into JBGoods (GoodsNo, GoodsCode, GoodsName, PinyinCode) values"
+                        " ('1001000001','00012','联想笔记本电脑','LXBJBDN'),"
+                        " ('1001000002','00013','华为笔记本','HWBJB'),"
+                        " ('1001000003','00120','50%折扣券','50ZKQ'),"
+                        " ('1001000004','A_001','O''Neil 皮鞋','ONEILPX'),"
+                        " ('1001000005','00501','5000折扣','5000ZK')"));
+    const QStringList columns = {QStringLiteral("a.GoodsCode"), QStringLiteral("a.GoodsName"),
+                                 QStringLiteral("a.PinyinCode")};
+    const QString base = QStringLiteral("select count(*) from JBGoods a where ");
+    struct {
+        const char *fragment;
+        int rows;
+    } cases[] = {
+        {"笔记本", 2}, {"bjb", 2}, {"0012", 2}, {"50%", 1}, {"A_0", 1}, {"a_0", 1}, {"_", 1}, {"o'neil", 1},
+        {"不存在", 0}, {"", 5},
+    };
+    for (const auto &c : cases) {
+        QVariantList params;
+        const QString condition = FragmentCondition(columns, QString::fromUtf8(c.fragment), params);
+        EXPECT_EQ(count(base + condition, params), c.rows) << c.fragment;
+    }
+
+    exec(QStringLiteral("set local enable_seqscan = off"));
+    QVariantList params;
+    const QString condition = FragmentCondition(columns, QStringLiteral("记本电"), params);
+    DataSet plan(&db);
+    plan.open(QStringLiteral("explain select * from JBGoods a where ") + condition, params);
+    QString lines;
+    for (plan.first(); !plan.eof(); plan.next())
+        lines += plan.field(0).asString() + QLatin1Char('\n');
+    for (const char *index : {"jbgoods_goodsname_trgm", "jbgoods_goodscode_trgm", "jbgoods_pinyincode_trgm"})
+        EXPECT_TRUE(lines.contains(QLatin1String(index))) << qPrintable(lines);
+
+    // exact pinyin lookups ignore letter case
+    EXPECT_EQ(count(QStringLiteral("select count(*) from JBGoods a where PinyinCode=?"), {QStringLiteral("hwbjb")}), 1);
+}
