@@ -1,20 +1,23 @@
+#include "shell/core/ProAndFunc.h"
+#include "shell/core/ProgramDir.h"
 #include "tests/support/TestDb.h"
 
-#include "shell/core/ProgramDir.h"
-
-#include <QCoreApplication>
+#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
-// Benchmarks run in a database of their own, made from the account-set template.
+// Benchmarks run in a database of their own, made from the account-set template,
+// with an application object whose widgets draw offscreen.
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QUENDO_PROGRAM_DIR"))
         qputenv("QUENDO_PROGRAM_DIR", QUENDO_PROGRAM_DIR);
     if (qEnvironmentVariableIsEmpty("QUENDO_TEMPLATE_DB"))
         qputenv("QUENDO_TEMPLATE_DB", QUENDO_TEMPLATE_DB);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     prepareProcess();
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     try {
         testdb::setUp();
@@ -24,6 +27,7 @@ int main(int argc, char **argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    DMFM.PADOConnetion1.close();
     testdb::tearDown();
     return 0;
 }

@@ -106,9 +106,21 @@ QVariant valueFromText(FieldType t, const char *text, int len)
     return QString::fromUtf8(text, len);
 }
 
-bool valueToText(const QVariant &v, QByteArray &out)
+static bool isEmptyValue(const QVariant &v)
 {
     if (v.isNull() || !v.isValid())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QDate: return !v.toDate().isValid();
+    case QMetaType::QDateTime: return !v.toDateTime().isValid();
+    case QMetaType::QTime: return !v.toTime().isValid();
+    default: return false;
+    }
+}
+
+bool valueToText(const QVariant &v, QByteArray &out)
+{
+    if (isEmptyValue(v))
         return false;
     switch (v.typeId()) {
     case QMetaType::Bool: out = v.toBool() ? "1" : "0"; return true;
@@ -161,7 +173,7 @@ static QDateTime parseDateTimeText(const QString &s)
 
 QVariant coerce(FieldType t, const QVariant &v)
 {
-    if (v.isNull() || !v.isValid())
+    if (isEmptyValue(v))
         return QVariant(metaTypeFor(t));
     const bool isText = v.typeId() == QMetaType::QString;
     if (isText && t != FieldType::String && v.toString().trimmed().isEmpty())

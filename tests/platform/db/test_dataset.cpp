@@ -301,3 +301,18 @@ TEST(FieldFormat, DisplayFormats)
     EXPECT_EQ(Field::formatValue(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)), FieldType::DateTime, QStringLiteral("yyyy-mm-dd hh:nn")),
               QStringLiteral("2026-01-02 03:04"));
 }
+
+TEST(FieldValues, AnEmptyDateIsNull)
+{
+    DataSet ds;
+    ds.addField(QStringLiteral("BillDate"), FieldType::Date);
+    ds.addField(QStringLiteral("Qty"), FieldType::Float);
+    ds.createDataSet();
+    ds.append();
+    ds[QStringLiteral("BillDate")].setValue(QDate());
+    ds[QStringLiteral("Qty")].setValue(QStringLiteral(" "));
+    EXPECT_TRUE(ds[QStringLiteral("BillDate")].isNull());
+    EXPECT_TRUE(ds[QStringLiteral("Qty")].isNull());
+    EXPECT_THROW(ds[QStringLiteral("Qty")].setValue(QStringLiteral("abc")), DbError);
+    EXPECT_THROW(ds[QStringLiteral("BillDate")].setValue(QStringLiteral("2026-02-30")), DbError);
+}

@@ -1,0 +1,398 @@
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DataSetModel.h"
+#include "platform/ui/Formats.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMultiHash>
+
+namespace qui {
+
+namespace {
+QMultiHash<qdb::DataSet *, FieldDataLink *> &registry()
+{
+    static QMultiHash<qdb::DataSet *, FieldDataLink *> r;
+    return r;
+}
+
+bool isMasked(const qdb::Field *f)
+{
+    return f && !f->displayFormat.isEmpty() && !f->displayFormat.contains(QLatin1Char('0')) &&
+           !f->displayFormat.contains(QLatin1Char('#')) &&
+           (f->type() == qdb::FieldType::Float || f->type() == qdb::FieldType::Integer ||
+            f->type() == qdb::FieldType::LargeInt);
+}
+
+const QDate kEmptyDate(1900, 1, 1);
+} // namespace
+
+// ================================================================ link
+
+FieldDataLink::FieldDataLink(QWidget *control, std::function<void()> refresh, std::function<bool()> writeBack)
+    : m_control(control), m_refresh(std::move(refresh)), m_writeBack(std::move(writeBack))
+{
+}
+
+FieldDataLink::~FieldDataLink()
+{
+    if (m_ds)
+        registry().remove(m_ds, this);
+}
+
+void FieldDataLink::setDataSet(qdb::DataSet *ds)
+{
+    for (auto &c : m_conns)
+        QObject::disconnect(c);
+    m_conns.clear();
+    if (m_ds)
+        registry().remove(m_ds, this);
+    m_ds = ds;
+    if (ds) {
+        registry().insert(ds, this);
+        m_conns.push_back(connect(ds, &qdb::DataSet::currentChanged, this, [this] {
+            if (!m_editing)
+                refresh(true);
+        }));
+        m_conns.push_back(connect(ds, &qdb::DataSet::layoutReset, this, [this] {
+            if (!m_editing)
+                refresh(true);
+        }));
+        m_conns.push_back(connect(ds, &qdb::DataSet::rowChanged, this, [this](int row) {
+            if (!m_editing && m_ds && row == m_ds->recNo())
+                refresh(false);
+        }));
+        m_conns.push_back(connect(ds, &qdb::DataSet::stateChanged, this, [this](int s) {
+            // cancelled or posted: show what the row holds
+            if (!m_editing && (s == qdb::DataSet::Browse || s == qdb::DataSet::Inactive))
+                refresh(true);
+        }));
+        m_conns.push_back(connect(ds, &QObject::destroyed, this, [this] {
+            registry().remove(m_ds, this);
+            m_conns.clear();
+        }));
+    }
+    refresh(true);
+}
+
+void FieldDataLink::setFieldName(const QString &name)
+{
+    m_fieldName = name;
+    refresh(true);
+}
+
+qdb::Field *FieldDataLink::field() const
+{
+    if (!m_ds || !m_ds->active() || m_fieldName.isEmpty())
+        return nullptr;
+    return m_ds->findField(m_fieldName);
+}
+
+void FieldDataLink::refresh(bool recordChanged)
+{
+    if (m_modified && !recordChanged)
+        return;
+    m_modified = false;
+    m_refreshing = true;
+    m_refresh();
+    m_refreshing = false;
+}
+
+bool FieldDataLink::beginEdit()
+{
+    if (m_refreshing)
+        return false;
+    qdb::Field *f = field();
+    if (!f || f->readOnly)
+        return false;
+    if (m_ds->state() == qdb::DataSet::Edit || m_ds->state() == qdb::DataSet::Insert)
+        return true;
+    m_editing = true;
+    try {
+        m_ds->edit();
+    } catch (const qdb::DbError &e) {
+        m_editing = false;
+        DataSetModel::reportError(e.message());
+        return false;
+    }
+    m_editing = false;
+    return true;
+}
+
+bool FieldDataLink::write(const QVariant &v)
+{
+    if (m_refreshing)
+        return true;
+    if (!beginEdit())
+        return false;
+    m_editing = true;
+    try {
+        field()->setValue(v);
+    } catch (const qdb::DbError &e) {
+        m_editing = false;
+        DataSetModel::reportError(e.message());
+        m_modified = false;
+        refresh(true);
+        return false;
+    }
+    m_editing = false;
+    m_modified = false;
+    return true;
+}
+
+bool FieldDataLink::updateData()
+{
+    if (!m_modified)
+        return true;
+    return m_writeBack();
+}
+
+bool FieldDataLink::updateRecord(qdb::DataSet *ds)
+{
+    bool ok = true;
+    const QList<FieldDataLink *> links = registry().values(ds);
+    for (FieldDataLink *l : links)
+        ok = l->updateData() && ok;
+    return ok;
+}
+
+// ================================================================ line edit
+
+DBEdit::DBEdit(QWidget *parent)
+    : QLineEdit(parent),
+      m_link(
+          this,
+          [this] {
+              qdb::Field *f = m_link.field();
+              const bool masked = isMasked(f);
+              setText(!f ? QString() : masked ? f->displayText() : f->asString());
+              QLineEdit::setReadOnly(masked || (f && f->readOnly));
+              if (f && f->size() > 0)
+                  setMaxLength(f->size());
+          },
+          [this] { return m_link.write(text()); })
+{
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (m_link.beginEdit())
+            m_link.setModified(true);
+    });
+    connect(this, &QLineEdit::editingFinished, this, [this] { m_link.updateData(); });
+}
+
+// ================================================================ memo
+
+DBMemo::DBMemo(QWidget *parent)
+    : QPlainTextEdit(parent),
+      m_link(
+          this,
+          [this] {
+              qdb::Field *f = m_link.field();
+              setPlainText(f ? f->asString() : QString());
+          },
+          [this] { return m_link.write(toPlainText()); })
+{
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_link.refreshing() && m_link.beginEdit())
+            m_link.setModified(true);
+    });
+}
+
+void DBMemo::focusOutEvent(QFocusEvent *e)
+{
+    QPlainTextEdit::focusOutEvent(e);
+    m_link.updateData();
+}
+
+// ================================================================ combo box
+
+DBComboBox::DBComboBox(QWidget *parent)
+    : QComboBox(parent),
+      m_link(
+          this,
+          [this] {
+              qdb::Field *f = m_link.field();
+              const QString v = f ? f->asString() : QString();
+              const int i = findText(v, Qt::MatchFixedString);
+              if (isEditable()) {
+                  setCurrentIndex(i);
+                  setEditText(v);
+              } else {
+                  setCurrentIndex(i);
+              }
+          },
+          [this] { return m_link.write(currentText()); })
+{
+    connect(this, &QComboBox::activated, this, [this] {
+        m_link.setModified(true);
+        m_link.updateData();
+    });
+    connect(this, &QComboBox::editTextChanged, this, [this] {
+        if (!m_link.refreshing() && isEditable() && lineEdit() && lineEdit()->hasFocus() && m_link.beginEdit())
+            m_link.setModified(true);
+    });
+}
+
+// ================================================================ lookup combo box
+
+DBLookupComboBox::DBLookupComboBox(QWidget *parent)
+    : QComboBox(parent),
+      m_link(
+          this,
+          [this] {
+              qdb::Field *f = m_link.field();
+              int found = -1;
+              if (f && !f->isNull()) {
+                  const QString key = f->asString();
+                  for (int i = 0; i < count(); ++i)
+                      if (itemData(i).toString() == key) {
+                          found = i;
+                          break;
+                      }
+              }
+              setCurrentIndex(found);
+          },
+          [this] { return m_link.write(keyValue()); })
+{
+    setEditable(false);
+    connect(this, &QComboBox::activated, this, [this] {
+        m_link.setModified(true);
+        m_link.updateData();
+    });
+}
+
+void DBLookupComboBox::setListSource(qdb::DataSet *list, const QString &keyField, const QString &listField)
+{
+    if (m_listConn)
+        disconnect(m_listConn);
+    m_list = list;
+    m_keyField = keyField;
+    m_listField = listField;
+    if (list)
+        m_listConn = connect(list, &qdb::DataSet::layoutReset, this, &DBLookupComboBox::reloadList);
+    reloadList();
+}
+
+void DBLookupComboBox::reloadList()
+{
+    const QSignalBlocker block(this);
+    clear();
+    if (m_list && m_list->active()) {
+        const int k = m_list->fieldIndex(m_keyField), l = m_list->fieldIndex(m_listField);
+        if (k >= 0 && l >= 0)
+            for (int r = 0; r < m_list->recordCount(); ++r) {
+                const qdb::Field &lf = m_list->field(l);
+                addItem(qdb::Field::formatValue(m_list->valueAt(r, l), lf.type(), lf.displayFormat),
+                        m_list->valueAt(r, k).toString());
+            }
+    }
+    setCurrentIndex(-1);
+    m_link.setModified(false);
+    // show the bound value again among the new choices
+    qdb::DataSet *ds = m_link.dataSet();
+    m_link.setDataSet(ds);
+}
+
+QVariant DBLookupComboBox::keyValue() const
+{
+    return currentIndex() < 0 ? QVariant() : itemData(currentIndex());
+}
+
+// ================================================================ check box
+
+DBCheckBox::DBCheckBox(QWidget *parent)
+    : QCheckBox(parent),
+      m_link(
+          this,
+          [this] {
+              qdb::Field *f = m_link.field();
+              bool on = false;
+              if (f && !f->isNull()) {
+                  switch (f->type()) {
+                  case qdb::FieldType::Boolean: on = f->asBoolean(); break;
+                  case qdb::FieldType::Integer:
+                  case qdb::FieldType::LargeInt:
+                  case qdb::FieldType::Float: {
+                      bool ok = false;
+                      const double off = valueUnchecked.toDouble(&ok);
+                      on = ok ? f->asFloat() != off : f->asString() == valueChecked;
+                      break;
+                  }
+                  default: on = f->asString().compare(valueChecked, Qt::CaseInsensitive) == 0; break;
+                  }
+              }
+              setChecked(on);
+          },
+          [this] {
+              qdb::Field *f = m_link.field();
+              if (f && f->type() == qdb::FieldType::Boolean)
+                  return m_link.write(isChecked());
+              return m_link.write(isChecked() ? valueChecked : valueUnchecked);
+          })
+{
+    connect(this, &QCheckBox::clicked, this, [this] {
+        m_link.setModified(true);
+        m_link.updateData();
+    });
+}
+
+// ================================================================ date edits
+
+DateEdit::DateEdit(QWidget *parent) : QDateEdit(parent)
+{
+    setDisplayFormat(formats().shortDate);
+    setCalendarPopup(true);
+    setMinimumDate(kEmptyDate);
+    setSpecialValueText(QStringLiteral(" "));
+    setDate(kEmptyDate);
+    connect(this, &QDateEdit::dateChanged, this, [this] {
+        if (!signalsBlocked())
+            Q_EMIT valueEdited();
+    });
+}
+
+bool DateEdit::isEmpty() const { return date() == kEmptyDate; }
+QDate DateEdit::value() const { return isEmpty() ? QDate() : date(); }
+
+void DateEdit::setValue(const QDate &d)
+{
+    const QSignalBlocker block(this);
+    setDate(d.isValid() && d > kEmptyDate ? d : kEmptyDate);
+}
+
+QString DateEdit::valueText() const { return isEmpty() ? QString() : formatDate(date()); }
+
+void DateEdit::keyPressEvent(QKeyEvent *e)
+{
+    const bool all = lineEdit()->selectedText().size() == lineEdit()->text().size();
+    if (e->key() == Qt::Key_Delete || (e->key() == Qt::Key_Backspace && all)) {
+        if (!isEmpty()) {
+            setValue(QDate());
+            Q_EMIT valueEdited();
+        }
+        e->accept();
+        return;
+    }
+    if (isEmpty() && !e->text().isEmpty() && e->text().at(0).isDigit()) {
+        // typing into an empty edit starts from today
+        setValue(QDate::currentDate());
+        Q_EMIT valueEdited();
+    }
+    QDateEdit::keyPressEvent(e);
+}
+
+DBDateEdit::DBDateEdit(QWidget *parent)
+    : DateEdit(parent),
+      m_link(
+          this,
+          [this] {
+              qdb::Field *f = m_link.field();
+              setValue(f && !f->isNull() ? f->asDate() : QDate());
+          },
+          [this] { return m_link.write(value().isValid() ? QVariant(value()) : QVariant()); })
+{
+    connect(this, &DateEdit::valueEdited, this, [this] {
+        m_link.setModified(true);
+        m_link.updateData();
+    });
+}
+
+} // namespace qui

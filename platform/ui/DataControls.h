@@ -1,0 +1,177 @@
+#pragma once
+// Controls bound to one field of a dataset. They show the field of the current
+// row and follow the row as it moves; what the operator types is written
+// through the dataset's edit/setValue (an empty dataset gets a new row from the
+// first edit). Typed text is written when the control is left; a form that
+// posts without leaving the control first calls FieldDataLink::updateRecord.
+#include "platform/db/DataSet.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <functional>
+
+namespace qui {
+
+// The link between a control and its field.
+class FieldDataLink : public QObject {
+    Q_OBJECT
+public:
+    // refresh: show the field's value; writeBack: write the pending value
+    // (return false when the dataset refused it).
+    FieldDataLink(QWidget *control, std::function<void()> refresh, std::function<bool()> writeBack);
+    ~FieldDataLink() override;
+
+    void setDataSet(qdb::DataSet *ds);
+    qdb::DataSet *dataSet() const { return m_ds; }
+    void setFieldName(const QString &name);
+    const QString &fieldName() const { return m_fieldName; }
+    qdb::Field *field() const;
+
+    // The operator changed the control: put the dataset in edit state (a new
+    // row when it is empty). False when there is nothing to edit.
+    bool beginEdit();
+    // Writes a value (edit state first); a refusal is reported and false returned.
+    bool write(const QVariant &v);
+    bool isModified() const { return m_modified; }
+    void setModified(bool m) { m_modified = m; }
+    bool refreshing() const { return m_refreshing; }
+    // Writes the pending value of this control now.
+    bool updateData();
+
+    // Writes the pending values of every control bound to ds (before a post).
+    // False when one of them was refused.
+    static bool updateRecord(qdb::DataSet *ds);
+
+private:
+    void refresh(bool recordChanged);
+
+    QWidget *m_control;
+    QPointer<qdb::DataSet> m_ds;
+    QString m_fieldName;
+    std::function<void()> m_refresh;
+    std::function<bool()> m_writeBack;
+    bool m_modified = false;
+    bool m_refreshing = false;
+    bool m_editing = false;
+    std::vector<QMetaObject::Connection> m_conns;
+};
+
+// Mixin giving a control its data link.
+class DBControl {
+public:
+    void setDataSet(qdb::DataSet *ds) { link().setDataSet(ds); }
+    void setDataField(const QString &name) { link().setFieldName(name); }
+    void bind(qdb::DataSet *ds, const QString &field)
+    {
+        link().setFieldName(field);
+        link().setDataSet(ds);
+    }
+    virtual FieldDataLink &link() = 0;
+    virtual ~DBControl() = default;
+};
+
+class DBEdit : public QLineEdit, public DBControl {
+    Q_OBJECT
+public:
+    explicit DBEdit(QWidget *parent = nullptr);
+    FieldDataLink &link() override { return m_link; }
+
+private:
+    FieldDataLink m_link;
+};
+
+class DBMemo : public QPlainTextEdit, public DBControl {
+    Q_OBJECT
+public:
+    explicit DBMemo(QWidget *parent = nullptr);
+    FieldDataLink &link() override { return m_link; }
+
+protected:
+    void focusOutEvent(QFocusEvent *e) override;
+
+private:
+    FieldDataLink m_link;
+};
+
+// A combo box whose text is the field's value; the items are suggestions (or,
+// not editable, the choices).
+class DBComboBox : public QComboBox, public DBControl {
+    Q_OBJECT
+public:
+    explicit DBComboBox(QWidget *parent = nullptr);
+    FieldDataLink &link() override { return m_link; }
+
+private:
+    FieldDataLink m_link;
+};
+
+// A combo box that lists the rows of another dataset: it shows listField and
+// writes keyField of the chosen row into the bound field.
+class DBLookupComboBox : public QComboBox, public DBControl {
+    Q_OBJECT
+public:
+    explicit DBLookupComboBox(QWidget *parent = nullptr);
+    FieldDataLink &link() override { return m_link; }
+    void setListSource(qdb::DataSet *list, const QString &keyField, const QString &listField);
+    // Reloads the choices from the list dataset.
+    void reloadList();
+    QVariant keyValue() const;
+
+private:
+    FieldDataLink m_link;
+    QPointer<qdb::DataSet> m_list;
+    QString m_keyField, m_listField;
+    QMetaObject::Connection m_listConn;
+};
+
+// A check box over a switch: checked when the field holds valueChecked (for
+// numeric fields any value other than valueUnchecked's number, for Boolean
+// fields true). Writes valueChecked / valueUnchecked.
+class DBCheckBox : public QCheckBox, public DBControl {
+    Q_OBJECT
+public:
+    explicit DBCheckBox(QWidget *parent = nullptr);
+    FieldDataLink &link() override { return m_link; }
+    QString valueChecked = QStringLiteral("1");
+    QString valueUnchecked = QStringLiteral("0");
+
+private:
+    FieldDataLink m_link;
+};
+
+// A date edit that can be empty: it shows nothing while empty; Delete (or
+// Backspace over the whole text) empties it.
+class DateEdit : public QDateEdit {
+    Q_OBJECT
+public:
+    explicit DateEdit(QWidget *parent = nullptr);
+    bool isEmpty() const;
+    // The date, invalid while empty.
+    QDate value() const;
+    void setValue(const QDate &d); // an invalid date empties the edit
+    void clearValue() { setValue(QDate()); }
+    // The date as shown in the process format, empty while empty.
+    QString valueText() const;
+
+Q_SIGNALS:
+    void valueEdited(); // the operator changed or emptied the date
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+};
+
+class DBDateEdit : public DateEdit, public DBControl {
+    Q_OBJECT
+public:
+    explicit DBDateEdit(QWidget *parent = nullptr);
+    FieldDataLink &link() override { return m_link; }
+
+private:
+    FieldDataLink m_link;
+};
+
+} // namespace qui

@@ -1,0 +1,204 @@
+#include "shell/forms/RootSet.h"
+
+#include "platform/ui/DataControls.h"
+#include "shell/core/Messages.h"
+#include "shell/core/ProAndFunc.h"
+#include "shell/framework/BillNo.h"
+#include "shell/framework/DataSetUtils.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const char *kEditControl = "editControl";
+
+bool isEditing(const qdb::DataSet &ds)
+{
+    return ds.state() == qdb::DataSet::Edit || ds.state() == qdb::DataSet::Insert;
+}
+
+// A unique-key clash on the record key (another workstation took it).
+bool clashOnKey(const qdb::DbError &e, const QString &key)
+{
+    const QString needle = QStringLiteral("(") + key.toLower() + QStringLiteral(")=");
+    return e.isUniqueViolation() && (e.detail().contains(needle, Qt::CaseInsensitive) ||
+                                     e.message().contains(needle, Qt::CaseInsensitive));
+}
+
+} // namespace
+
+TfrmRootSet::TfrmRootSet(const QString &name, QWidget *owner) : TfrmRootDialog(name, owner)
+{
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(6, 6, 6, 6);
+    pnlBody = new QWidget(this);
+    pnlBody->setObjectName(QStringLiteral("pnlBody"));
+    lay->addWidget(pnlBody, 1);
+    pnlBottom = new QFrame(this);
+    pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
+    pnlBottom->setFrameShape(QFrame::StyledPanel);
+    auto *bottom = new QHBoxLayout(pnlBottom);
+    bottom->setContentsMargins(8, 4, 8, 4);
+    suichkContinue = new QCheckBox(QStringLiteral("保留当前数据继续录入"), pnlBottom);
+    suichkContinue->setObjectName(QStringLiteral("suichkContinue"));
+    suibtSave = new QPushButton(QStringLiteral("保存[F5]"), pnlBottom);
+    suibtSave->setObjectName(QStringLiteral("suibtSave"));
+    suibtCancel = new QPushButton(QStringLiteral("取消[Esc]"), pnlBottom);
+    suibtCancel->setObjectName(QStringLiteral("suibtCancel"));
+    bottom->addWidget(suichkContinue);
+    bottom->addStretch(1);
+    bottom->addWidget(suibtSave);
+    bottom->addWidget(suibtCancel);
+    lay->addWidget(pnlBottom);
+    dtsBaseInfo = new qdb::DataSet(&DMFM.PADOConnetion1, this);
+    dtsBaseInfo->setObjectName(QStringLiteral("dtsBaseInfo"));
+    dts = new qdb::DataSet(&DMFM.PADOConnetion1, this);
+    dts->setObjectName(QStringLiteral("dts"));
+    connect(suibtSave, &QPushButton::clicked, this, [this] { suibtSaveClick(); });
+    connect(suibtCancel, &QPushButton::clicked, this, [this] { suibtCancelClick(); });
+}
+
+void TfrmRootSet::markEditControl(QWidget *w) { w->setProperty(kEditControl, true); }
+
+void TfrmRootSet::IniForm()
+{
+    TfrmRootDialog::IniForm();
+    // the key is bound, never spliced into the text
+    QString sql = strBaseSQL;
+    QVariantList params;
+    if (intEdit == 2 || intEdit == 3) {
+        CheckSqlIdentifier(strTableKey);
+        sql += QStringLiteral(" And ") + strTableKey + QStringLiteral("=?");
+        params << strKeyValue;
+    } else {
+        sql += QStringLiteral(" and 1=2");
+    }
+    dtsBaseInfo->close();
+    dtsBaseInfo->setConnection(&DMFM.PADOConnetion1);
+    dtsBaseInfo->setCommandText(sql, params);
+    if (!strTableName.isEmpty())
+        dtsBaseInfo->setUpdateTable(strTableName, strTableKey.isEmpty() ? QStringList() : QStringList{strTableKey});
+    dtsBaseInfo->open();
+    for (int i = 0; i < dtsBaseInfo->fieldCount(); ++i)
+        dtsBaseInfo->field(i).readOnly = intEdit == 3;
+    suibtSave->setEnabled(intEdit != 3);
+    SetEditState();
+}
+
+void TfrmRootSet::SetEditState()
+{
+    const bool on = intEdit != 3;
+    const QList<QWidget *> children = findChildren<QWidget *>();
+    for (QWidget *w : children)
+        if (dynamic_cast<qui::DBControl *>(w) || qobject_cast<QCheckBox *>(w) || w->property(kEditControl).toBool())
+            w->setEnabled(on);
+}
+
+void TfrmRootSet::IniSaveBase()
+{
+    qdb::DataSet &ds = *dtsBaseInfo;
+    qui::FieldDataLink::updateRecord(&ds);
+    const bool changed = (isEditing(ds) && ds.modified()) || ds.hasPendingUpdates();
+    if (!changed) {
+        if (isEditing(ds))
+            ds.cancel(); // an empty new row or an edit that changed nothing
+        return;
+    }
+    CheckSqlIdentifier(strTableName);
+    CheckSqlIdentifier(strTableKey);
+    qdb::Connection &conn = DMFM.PADOConnetion1;
+    const bool hasLogNo = ds.findField(QStringLiteral("DownLogNo")) != nullptr;
+    qdb::inTransaction(conn, [&] {
+        // one saver of the table at a time: the largest key and change number
+        // are drawn under this lock and stay valid until the commit
+        conn.execute(QStringLiteral("select pg_advisory_xact_lock(hashtext(lower(?)))"), {strTableName});
+        for (int attempt = 1;; ++attempt) {
+            conn.savepoint(QStringLiteral("rootset_save"));
+            try {
+                if (hasLogNo) {
+                    if (!isEditing(ds))
+                        ds.edit();
+                    ds.setValue(QStringLiteral("DownLogNo"), GetMaxFieldValue(strTableName, QStringLiteral("DownLogNo")) + 1);
+                }
+                if (intEdit == 1) {
+                    if (!isEditing(ds))
+                        ds.edit();
+                    ds.setValue(strTableKey, NextSerialNo(strTableName, strTableKey, 6));
+                }
+                ds.post();
+                ds.applyUpdates(&conn);
+                conn.releaseSavepoint(QStringLiteral("rootset_save"));
+                return;
+            } catch (const qdb::DbError &e) {
+                conn.rollbackToSavepoint(QStringLiteral("rootset_save"));
+                // a key taken meanwhile by a save that did not wait for the
+                // lock: draw the next one
+                if (intEdit != 1 || attempt >= 5 || !clashOnKey(e, strTableKey))
+                    throw;
+            }
+        }
+    });
+    qui::SendMessage(Owner(), qui::WM_REFRESHDATA, 0, 0);
+    WriteLog(ProAndFunc::UserName,
+             (intEdit == 1 ? QStringLiteral("新增完毕") : QStringLiteral("修改完毕")) + strModuleCName);
+}
+
+void TfrmRootSet::AddData()
+{
+    if (ProAndFunc::OrgDptNo.isEmpty()) {
+        ShowInfo(QStringLiteral("请先设置机构标志号！"));
+        return;
+    }
+    strKeyValue.clear();
+    CheckSqlIdentifier(strTableName);
+    dts->close();
+    dts->setConnection(&DMFM.PADOConnetion1);
+    dts->open(QStringLiteral("Select * from ") + strTableName + QStringLiteral(" Where 1=2"));
+    dts->append();
+    CopyFieldValues(*dtsBaseInfo, *dts);
+    if (!dtsBaseInfo->active())
+        dtsBaseInfo->open();
+    if (dtsBaseInfo->state() != qdb::DataSet::Insert) {
+        dtsBaseInfo->append();
+        intEdit = 1;
+    }
+    CopyFieldValues(*dts, *dtsBaseInfo);
+}
+
+void TfrmRootSet::suibtSaveClick()
+{
+    try {
+        IniSaveBase();
+    } catch (const qdb::DbError &e) {
+        ShowError(QStringLiteral("保存失败！原因：") + e.message());
+    }
+}
+
+void TfrmRootSet::suibtCancelClick() { Close(); }
+
+bool TfrmRootSet::FormKeyDown(QKeyEvent *e)
+{
+    if (e->key() != Qt::Key_F5)
+        return TfrmRootDialog::FormKeyDown(e);
+    if (suibtSave->isEnabled())
+        suibtSave->click();
+    return true;
+}
+
+bool TfrmRootSet::FormCloseQuery()
+{
+    if (!isEditing(*dtsBaseInfo) || dtsBaseInfo->recNo() < 0)
+        return true;
+    if (!AskYesNo(QStringLiteral("基本资料未保存,是否要退出吗？"), QStringLiteral("询问"), MsgIcon::Question,
+                  MsgResult::No))
+        return false;
+    focusNextPrevChild(true);
+    dtsBaseInfo->cancel();
+    dtsBaseInfo->cancelUpdates();
+    return true;
+}

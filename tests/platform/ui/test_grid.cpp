@@ -1,0 +1,222 @@
+#include "platform/ui/DBGrid.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace qui;
+using qdb::DataSet;
+using qdb::FieldType;
+
+namespace {
+
+// Goods lines with a quantity shown as "0.00", a cost price masked as for an
+// operator without the cost-price right, and an amount without format.
+void fillLines(DataSet &ds)
+{
+    ds.addField(QStringLiteral("GoodsCode"), FieldType::String);
+    ds.addField(QStringLiteral("GoodsName"), FieldType::String);
+    ds.addField(QStringLiteral("Quantity"), FieldType::Float).displayFormat = QStringLiteral("0.00");
+    ds.addField(QStringLiteral("CostPrice"), FieldType::Float).displayFormat = QStringLiteral("******");
+    ds.addField(QStringLiteral("Amount"), FieldType::Float);
+    ds.createDataSet();
+    const struct {
+        const char *code, *name;
+        double qty, cost, amount;
+    } rows[] = {{"003", "垫片", 2.5, 1.2, 3}, {"001", "螺丝", 10, 0.5, 5}, {"002", "螺母", 3, 0.25, 0.75}};
+    for (const auto &r : rows) {
+        ds.append();
+        ds.setValue(QStringLiteral("GoodsCode"), QString::fromLatin1(r.code));
+        ds.setValue(QStringLiteral("GoodsName"), QString::fromUtf8(r.name));
+        ds.setValue(QStringLiteral("Quantity"), r.qty);
+        ds.setValue(QStringLiteral("CostPrice"), r.cost);
+        ds.setValue(QStringLiteral("Amount"), r.amount);
+        ds.post();
+    }
+    ds.first();
+}
+
+std::vector<GridColumn> lineColumns()
+{
+    return {{QStringLiteral("GoodsCode"), QStringLiteral("商品编号"), 70, true, true, 1},
+            {QStringLiteral("GoodsName"), QStringLiteral("商品|名称"), 120, true, true, 2},
+            {QStringLiteral("Quantity"), QStringLiteral("数量"), 60, true, false, 3},
+            {QStringLiteral("CostPrice"), QStringLiteral("成本价"), 60, true, true, 4},
+            {QStringLiteral("Amount"), QStringLiteral("金额"), 60, false, true, 5}};
+}
+
+QStringList column(const GridTable &t, int c)
+{
+    QStringList out;
+    for (const QStringList &r : t.rows)
+        out << r.value(c);
+    return out;
+}
+
+} // namespace
+
+TEST(Grid, FormatsMasksAndFooterReachScreenTableAndPrint)
+{
+    DataSet ds;
+    fillLines(ds);
+    TDBGrid grid;
+    grid.setDataSet(&ds);
+    grid.setColumns(lineColumns());
+    grid.setFooterVisible(true);
+    grid.setFooter(QStringLiteral("GoodsName"), FooterKind::Text, QStringLiteral("合计"));
+    grid.setFooter(QStringLiteral("Quantity"), FooterKind::Sum);
+    grid.setFooter(QStringLiteral("CostPrice"), FooterKind::Sum);
+    grid.setFooter(QStringLiteral("GoodsCode"), FooterKind::Count);
+    grid.resize(500, 300);
+    grid.show();
+
+    EXPECT_EQ(grid.dataModel()->data(grid.dataModel()->index(0, 2)).toString(), QStringLiteral("2.50"));
+    EXPECT_EQ(grid.dataModel()->data(grid.dataModel()->index(0, 3)).toString(), QStringLiteral("******"));
+    EXPECT_EQ(grid.dataModel()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("商品\n名称"));
+    EXPECT_EQ(grid.footerText(0), QStringLiteral("3"));
+    EXPECT_EQ(grid.footerText(1), QStringLiteral("合计"));
+    EXPECT_EQ(grid.footerText(2), QStringLiteral("15.50"));
+    EXPECT_EQ(grid.footerText(3), QStringLiteral("******")) << "a masked column's sum stays masked";
+    EXPECT_TRUE(grid.isColumnHidden(4));
+
+    // the sum follows an edit made through the grid
+    ASSERT_TRUE(grid.dataModel()->setData(grid.dataModel()->index(1, 2), QStringLiteral("20")));
+    ds.post();
+    EXPECT_EQ(grid.footerText(2), QStringLiteral("25.50"));
+
+    // what export and printing get: visible columns in display order, as shown
+    grid.moveColumn(2, 0);
+    const GridTable t = grid.displayedTable();
+    EXPECT_EQ(t.fieldNames, (QStringList{QStringLiteral("Quantity"), QStringLiteral("GoodsCode"),
+                                         QStringLiteral("GoodsName"), QStringLiteral("CostPrice")}));
+    EXPECT_EQ(column(t, 0), (QStringList{QStringLiteral("2.50"), QStringLiteral("20.00"), QStringLiteral("3.00")}));
+    EXPECT_EQ(column(t, 3), QStringList(3, QStringLiteral("******")));
+    EXPECT_EQ(t.footer, (QStringList{QStringLiteral("25.50"), QStringLiteral("3"), QStringLiteral("合计"),
+                                     QStringLiteral("******")}));
+    EXPECT_EQ(t.captions[2], QStringLiteral("商品\n名称"));
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("grid.pdf"));
+    ASSERT_TRUE(grid.printToPdf(pdf, QStringLiteral("商品明细")));
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(4) == "%PDF");
+}
+
+TEST(Grid, CurrentRowAndEditingFollowTheDataSet)
+{
+    DataSet ds;
+    fillLines(ds);
+    TDBGrid grid;
+    grid.setDataSet(&ds);
+    grid.setColumns(lineColumns());
+    grid.setReadOnly(false);
+    grid.show();
+
+    ds.setRecNo(2);
+    EXPECT_EQ(grid.currentRow(), 2);
+    grid.setCurrentIndex(grid.dataModel()->index(0, 2));
+    EXPECT_EQ(ds.recNo(), 0);
+
+    // read-only columns refuse, the others edit the row and post on leaving it
+    EXPECT_FALSE(grid.dataModel()->flags(grid.dataModel()->index(0, 1)) & Qt::ItemIsEditable);
+    ASSERT_TRUE(grid.dataModel()->setData(grid.dataModel()->index(0, 2), QStringLiteral("7.25")));
+    EXPECT_EQ(ds.state(), DataSet::Edit);
+    grid.setCurrentIndex(grid.dataModel()->index(1, 2));
+    EXPECT_EQ(ds.state(), DataSet::Browse);
+    EXPECT_EQ(ds.recNo(), 1);
+    EXPECT_DOUBLE_EQ(ds.valueAt(0, ds.fieldIndex(QStringLiteral("Quantity"))).toDouble(), 7.25);
+
+    // a value the field refuses is reported and not written
+    QString reported;
+    DataSetModel::setErrorReporter([&](const QString &m) { reported = m; });
+    EXPECT_FALSE(grid.dataModel()->setData(grid.dataModel()->index(1, 2), QStringLiteral("十")));
+    DataSetModel::setErrorReporter(nullptr);
+    EXPECT_FALSE(reported.isEmpty());
+
+    // Up on the first row lets the dataset try to move above it
+    ds.setRecNo(1);
+    ds.setRecNo(0);
+    EXPECT_FALSE(ds.bof());
+    QTest::keyClick(&grid, Qt::Key_Up);
+    EXPECT_TRUE(ds.bof());
+}
+
+TEST(Grid, SortMarkersOnSeveralColumns)
+{
+    DataSet ds;
+    fillLines(ds);
+    ds.setRecNo(1);
+    ds.edit();
+    ds.setValue(QStringLiteral("Quantity"), 3.0); // two rows of quantity 3
+    ds.post();
+    TDBGrid grid;
+    grid.setDataSet(&ds);
+    grid.setColumns(lineColumns());
+    grid.resize(600, 300);
+    grid.show();
+    auto codes = [&] { return column(grid.displayedTable(), 0); };
+
+    int sorted = 0;
+    QObject::connect(&grid, &TDBGrid::sortMarkingChanged, [&] { ++sorted; });
+    // clicks on the titles, as the operator makes them
+    auto click = [&](int logical, Qt::KeyboardModifiers mods = {}) {
+        QHeaderView *h = grid.horizontalHeader();
+        const QPoint at(h->sectionViewportPosition(logical) + h->sectionSize(logical) / 2, h->height() / 2);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, mods, at);
+    };
+    click(2);
+    EXPECT_EQ(ds.sort(), QStringLiteral("Quantity ASC"));
+    click(2);
+    EXPECT_EQ(ds.sort(), QStringLiteral("Quantity DESC"));
+    click(0, Qt::ControlModifier);
+    EXPECT_EQ(ds.sort(), QStringLiteral("Quantity DESC,GoodsCode ASC"));
+    EXPECT_EQ(codes(), (QStringList{QStringLiteral("001"), QStringLiteral("002"), QStringLiteral("003")}));
+    click(0, Qt::ControlModifier);
+    EXPECT_EQ(codes(), (QStringList{QStringLiteral("002"), QStringLiteral("001"), QStringLiteral("003")}));
+    click(1);
+    EXPECT_EQ(ds.sort(), QStringLiteral("GoodsName ASC"));
+    EXPECT_EQ(sorted, 5);
+
+    // a requery (here a filter) keeps the operator's column order and widths
+    grid.moveColumn(3, 0);
+    grid.setColumnWidth(1, 133);
+    const QList<int> order = grid.displayOrder();
+    ds.applyFilter(QStringLiteral("Quantity>1"));
+    EXPECT_EQ(grid.displayOrder(), order);
+    EXPECT_EQ(grid.columnWidth(1), 133);
+    EXPECT_EQ(grid.column(1).width, 133);
+}
+
+TEST(Grid, FrozenColumnsAndRowNumberTitle)
+{
+    DataSet ds;
+    fillLines(ds);
+    TDBGrid grid;
+    grid.setDataSet(&ds);
+    auto cols = lineColumns();
+    cols[0].visible = false; // hidden columns are not frozen
+    grid.setColumns(cols);
+    grid.setFrozenCols(2);
+    grid.setFooterVisible(true);
+    grid.setRowNoTitle(QStringLiteral("序号"));
+    grid.resize(220, 200);
+    grid.show();
+    QTest::qWait(0);
+
+    auto *frozen = grid.findChild<QTableView *>();
+    ASSERT_NE(frozen, nullptr);
+    EXPECT_TRUE(frozen->isVisible());
+    QStringList shown;
+    for (int c = 0; c < grid.columnCount(); ++c)
+        if (!frozen->isColumnHidden(c))
+            shown << grid.column(c).fieldName;
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("GoodsName"), QStringLiteral("Quantity")}));
+    EXPECT_EQ(frozen->width(), 120 + 60);
+    EXPECT_EQ(grid.dataModel()->headerData(0, Qt::Vertical).toInt(), 1);
+
+    // scrolling to the last column keeps it clear of the frozen ones
+    grid.scrollTo(grid.dataModel()->index(0, 3));
+    EXPECT_GE(grid.visualRect(grid.dataModel()->index(0, 3)).left(), 180);
+}
