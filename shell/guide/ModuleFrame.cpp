@@ -1,0 +1,151 @@
+#include "shell/guide/ModuleFrame.h"
+
+#include "platform/ini/IniFile.h"
+#include "shell/core/ProAndFunc.h"
+#include "shell/core/ProgramDir.h"
+#include "shell/guide/ColorText.h"
+#include "shell/guide/FrameTable.h"
+#include "shell/guide/TileControl.h"
+#include "shell/menu/MainMenu.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <exception>
+
+QString GuideIniPath()
+{
+    return ProAndFunc::ConfigIniFile.isEmpty() ? programFile(QStringLiteral("ConfigServer.ini"))
+                                               : ProAndFunc::ConfigIniFile;
+}
+
+TfrmRootFram::TfrmRootFram(QWidget *parent) : QFrame(parent)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setStyleSheet(QStringLiteral("#Panel1 { background: #E7E7E7; }"));
+    outer->addWidget(Panel1);
+    auto *inner = new QVBoxLayout(Panel1);
+    inner->setContentsMargins(1, 1, 1, 1);
+    inner->setSpacing(0);
+    pnlMain = new QFrame(Panel1);
+    pnlMain->setObjectName(QStringLiteral("pnlMain"));
+    pnlMain->setStyleSheet(QStringLiteral("#pnlMain { background: white; }"));
+    pnlBotoom = new QFrame(Panel1);
+    pnlBotoom->setObjectName(QStringLiteral("pnlBotoom"));
+    pnlBotoom->setStyleSheet(QStringLiteral("#pnlBotoom { background: white; }"));
+    pnlBotoom->setFixedHeight(6);
+    inner->addWidget(pnlMain, 1);
+    inner->addWidget(pnlBotoom);
+}
+
+TModuleFrame::TModuleFrame(const QString &frameCode, QWidget *parent, MainMenu *menu)
+    : TfrmRootFram(parent), m_code(frameCode), m_def(FindFrameDef(frameCode))
+{
+    if (!menu)
+        menu = MainMenu::instance();
+    auto *layout = new QVBoxLayout(pnlMain);
+    layout->setContentsMargins(0, 0, 0, 0);
+    dtxTile1 = new TTileControl(pnlMain);
+    dtxTile1->setObjectName(QStringLiteral("dtxTile1"));
+    layout->addWidget(dtxTile1);
+    if (m_def) {
+        setObjectName(m_def->className.mid(1) + QLatin1Char('1'));
+        for (const FrameTile &t : m_def->tiles) {
+            TTileItem *tile = dtxTile1->addItem(t.name, t.large, t.group);
+            tile->setText(t.caption);
+            if (t.detailCode.isEmpty())
+                continue;
+            // a tile with a detail page keeps its own click: it makes the detail
+            // frame the first time and the tile control shows it
+            tile->setDetailCaption(t.name);
+            const QString detailCode = t.detailCode;
+            QPointer<MainMenu> menuGuard(menu);
+            tile->setOnClick([this, detailCode, menuGuard](TTileItem *item) {
+                if (item->detailControl())
+                    return;
+                auto *detail = new TModuleFrame(detailCode, dtxTile1, menuGuard.data());
+                detail->setObjectName(item->objectName() + QStringLiteral("DetailControl"));
+                item->setDetailControl(detail);
+            });
+        }
+    }
+    SetupTileControl(m_code, dtxTile1, menu);
+    for (TTileItem *tile : dtxTile1->items())
+        if (tile->hasDetail())
+            tile->setDetailCaption(tile->text().isEmpty() ? tile->objectName() : tile->text());
+}
+
+QString TModuleFrame::frameClassName() const { return m_def ? m_def->className : QString(); }
+
+namespace {
+
+// the group headers of the first page, which mirror no menu item
+bool isHeaderTile(const QString &name)
+{
+    for (const char *h : {"acXTUseraa", "acJBJXC", "acJBXTReport"})
+        if (name.compare(QLatin1String(h), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void SetupTileControl(const QString &frameCode, TTileControl *tiles, MainMenu *menu)
+{
+    if (!menu)
+        menu = MainMenu::instance();
+    const IniFile ini(GuideIniPath());
+    const auto color = [&ini](const char *key) {
+        return ColorFromText(ini.readString(QStringLiteral("TileColor"), QString::fromLatin1(key)));
+    };
+    tiles->setCursor(Qt::PointingHandCursor);
+    tiles->setFocusedColor(color("DHForm1"));
+    tiles->setBackground(color("DHForm2"), color("DHForm3"));
+    const QColor small[3] = {color("BtOne"), color("BtTwo"), color("BtThree")};
+    const QColor large[3] = {color("BtLOne"), color("BtLTwo"), color("BtLThree")};
+    const QColor font = ColorFromText(ini.readString(QStringLiteral("TileColor"), QStringLiteral("BtFont")), Qt::black);
+    QFont textFont;
+    textFont.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC")});
+    textFont.setPointSize(9);
+
+    QPointer<MainMenu> menuGuard(menu);
+    const QList<TTileItem *> &items = tiles->items();
+    for (int i = 0; i < items.size(); ++i) {
+        TTileItem *tile = items[i];
+        // each tile on its own: one that fails leaves the others to be set up
+        try {
+            const QString name = tile->objectName();
+            if (QAction *action = menu ? menu->item(name) : nullptr) {
+                tile->setItemVisible(menu->isItemShown(name));
+                tile->setText(PlainCaption(action->text()));
+                if (!tile->hasDetail()) {
+                    tile->setOnClick([menuGuard, name](TTileItem *) {
+                        if (menuGuard)
+                            menuGuard->click(name);
+                    });
+                    tile->setItemEnabled(action->isEnabled() || action->menu());
+                }
+            } else {
+                tile->setItemVisible(isHeaderTile(name));
+            }
+            const QString picture = programFile(QStringLiteral("Image\\") + frameCode + QLatin1Char('\\')
+                                                + QString::number(i) + QStringLiteral(".png"));
+            QPixmap pixmap;
+            if (pixmap.load(picture))
+                tile->setPicture(pixmap);
+            else
+                qWarning("tile picture missing: %s", qPrintable(picture));
+            tile->setTextFont(textFont);
+            tile->setTextColor(font);
+            const QColor *c = tile->isLarge() ? large : small;
+            tile->setColors(c[0], c[1], c[2]);
+        } catch (const std::exception &e) {
+            qWarning("tile %s: %s", qPrintable(tile->objectName()), e.what());
+        }
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The module frames of the navigation window. TfrmRootFram is the empty base
+// (Panel1 with pnlBotoom and pnlMain); TModuleFrame is every module frame: it
+// takes its tiles from the frame table by frame code, makes the detail frames
+// of its tiles on their first click, and sets its tiles up with SetupTileControl.
+#include <QFrame>
+#include <QString>
+
+class MainMenu;
+class TTileControl;
+struct FrameDef;
+
+class TfrmRootFram : public QFrame {
+    Q_OBJECT
+public:
+    explicit TfrmRootFram(QWidget *parent = nullptr);
+    QFrame *Panel1;
+    QFrame *pnlBotoom;
+    QFrame *pnlMain;
+};
+
+class TModuleFrame : public TfrmRootFram {
+    Q_OBJECT
+public:
+    // A frame of the table ("ZDH", "JBZL\LBZL" ...); tiles mirror `menu`.
+    explicit TModuleFrame(const QString &frameCode, QWidget *parent = nullptr, MainMenu *menu = nullptr);
+
+    QString frameCode() const { return m_code; }
+    QString frameClassName() const;
+    TTileControl *dtxTile1;
+
+private:
+    QString m_code;
+    const FrameDef *m_def;
+};
+
+// "ConfigServer.ini" of the workstation.
+QString GuideIniPath();
+
+// Makes every tile mirror the main-menu item of its Name (visibility, caption,
+// click), loads its picture "Image\<frame code>\<index>.png" and paints the
+// tiles in the colours of section "TileColor". A tile that fails (a missing
+// picture, say) is left as far as it got and the others are still set up.
+// `menu` defaults to the application's main menu.
+void SetupTileControl(const QString &frameCode, TTileControl *tiles, MainMenu *menu = nullptr);

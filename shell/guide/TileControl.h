@@ -1,0 +1,130 @@
+#pragma once
+// The tile control of the navigation pages: tiles in groups (a large tile is two
+// cells wide), a background gradient, and a detail page: a tile that carries a
+// detail caption shows its detail control (a further page of tiles) in place of
+// the tiles, with a way back.
+#include <QColor>
+#include <QFont>
+#include <QPixmap>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QScrollArea;
+class QStackedWidget;
+class TTileControl;
+
+class TTileItem : public QWidget {
+    Q_OBJECT
+public:
+    TTileItem(const QString &name, bool large, int group, TTileControl *owner);
+
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    bool isLarge() const { return m_large; }
+    int group() const { return m_group; }
+
+    // Whether the tile is part of its page (independent of the page being shown).
+    bool isItemVisible() const { return m_itemVisible; }
+    void setItemVisible(bool visible);
+    // A mirrored function that cannot run now (its form is not there yet).
+    void setItemEnabled(bool enabled);
+    bool isItemEnabled() const { return m_enabled; }
+
+    QPixmap picture() const { return m_picture; }
+    void setPicture(const QPixmap &p);
+
+    // gradient begin, border and gradient end; an invalid colour keeps the default
+    void setColors(const QColor &begin, const QColor &border, const QColor &end);
+    QColor beginColor() const { return m_begin; }
+    QColor borderColor() const { return m_border; }
+    QColor endColor() const { return m_end; }
+    void setTextColor(const QColor &c);
+    QColor textColor() const { return m_textColor; }
+    void setTextFont(const QFont &f);
+
+    QString detailCaption() const { return m_detailCaption; }
+    void setDetailCaption(const QString &caption) { m_detailCaption = caption; }
+    bool hasDetail() const { return !m_detailCaption.isEmpty(); }
+    QWidget *detailControl() const { return m_detail; }
+    void setDetailControl(QWidget *control);
+
+    using Handler = std::function<void(TTileItem *)>;
+    void setOnClick(Handler h) { m_onClick = std::move(h); }
+    bool hasOnClick() const { return bool(m_onClick); }
+
+    // A click as the operator makes it: the tile's handler, then its detail page.
+    void click();
+
+    static QColor defaultBegin(bool large);
+    static QColor defaultBorder(bool large);
+    static QColor defaultEnd(bool large);
+
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void enterEvent(QEnterEvent *) override;
+    void leaveEvent(QEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+
+private:
+    TTileControl *m_owner;
+    QString m_text;
+    bool m_large;
+    int m_group;
+    bool m_itemVisible = true;
+    bool m_enabled = true;
+    bool m_hover = false;
+    bool m_pressed = false;
+    QPixmap m_picture;
+    QColor m_begin, m_border, m_end, m_textColor = Qt::black;
+    QFont m_font;
+    QString m_detailCaption;
+    QWidget *m_detail = nullptr;
+    Handler m_onClick;
+};
+
+class TTileControl : public QWidget {
+    Q_OBJECT
+public:
+    explicit TTileControl(QWidget *parent = nullptr);
+
+    static constexpr int CellSize = 112;
+    static constexpr int CellGap = 8;
+
+    TTileItem *addItem(const QString &name, bool large = false, int group = 0);
+    const QList<TTileItem *> &items() const { return m_items; }
+    TTileItem *item(const QString &name) const;
+
+    void setFocusedColor(const QColor &c);
+    QColor focusedColor() const { return m_focused; }
+    void setBackground(const QColor &begin, const QColor &end);
+    QColor backgroundBegin() const { return m_bgBegin; }
+    QColor backgroundEnd() const { return m_bgEnd; }
+
+    // The detail page of a tile (its detail control in place of the tiles).
+    void showDetail(TTileItem *item);
+    void closeDetail();
+    TTileItem *activeDetail() const { return m_activeDetail; }
+
+    void relayout();
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QList<TTileItem *> m_items;
+    QStackedWidget *m_pages;
+    QScrollArea *m_scroll;
+    QWidget *m_canvas;
+    QWidget *m_detailPage;
+    QLabel *m_detailTitle;
+    QStackedWidget *m_detailStack;
+    TTileItem *m_activeDetail = nullptr;
+    QColor m_focused, m_bgBegin, m_bgEnd;
+};

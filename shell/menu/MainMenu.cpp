@@ -1,0 +1,273 @@
+#include "shell/menu/MainMenu.h"
+
+#include "platform/db/DbError.h"
+#include "shell/core/Messages.h"
+#include "shell/core/ProAndFunc.h"
+#include "shell/menu/Support.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+
+namespace {
+
+QPointer<MainMenu> g_instance;
+
+QString key(const QString &name) { return name.toLower(); }
+
+QMdiArea *mdiArea(QMainWindow *w)
+{
+    if (auto *area = qobject_cast<QMdiArea *>(w->centralWidget()))
+        return area;
+    return w->findChild<QMdiArea *>();
+}
+
+// "水平平铺": the windows one above the other, each the full width;
+// "垂直平铺": side by side, each the full height.
+void tileMdi(QMdiArea *area, Qt::Orientation stack)
+{
+    QList<QMdiSubWindow *> subs;
+    for (QMdiSubWindow *s : area->subWindowList(QMdiArea::StackingOrder))
+        if (s->isVisible() && !s->isMinimized())
+            subs.append(s);
+    if (subs.isEmpty())
+        return;
+    const QRect r = area->viewport()->rect();
+    const int n = int(subs.size());
+    for (int i = 0; i < n; ++i) {
+        subs[i]->showNormal();
+        if (stack == Qt::Vertical) {
+            const int h = r.height() / n;
+            subs[i]->setGeometry(0, i * h, r.width(), h);
+        } else {
+            const int w = r.width() / n;
+            subs[i]->setGeometry(i * w, 0, w, r.height());
+        }
+    }
+}
+
+// "重新排列": the minimised windows in a row along the bottom edge.
+void arrangeMinimized(QMdiArea *area)
+{
+    int x = 0;
+    const int bottom = area->viewport()->height();
+    for (QMdiSubWindow *s : area->subWindowList(QMdiArea::CreationOrder)) {
+        if (!s->isMinimized())
+            continue;
+        s->move(x, bottom - s->height());
+        x += s->width();
+    }
+}
+
+} // namespace
+
+QString PlainCaption(const QString &caption)
+{
+    // "(&A)", and the bare "(W)" of captions that lost their "&"
+    static const QRegularExpression accel(QStringLiteral("\\(&.\\)|\\([A-Za-z]\\)$"));
+    QString text = caption;
+    text.remove(accel);
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text.trimmed();
+}
+
+MainMenu::MainMenu(QMainWindow *window, FormRegistry &registry, std::span<const MenuItemDef> table)
+    : QObject(window), m_window(window), m_registry(registry)
+{
+    addBuiltInCommands();
+    build(table);
+    applyAccountVisibility(ProAndFunc::USeOA, ProAndFunc::PinyinFlag);
+    connect(&m_registry, &FormRegistry::formAdded, this, [this](const QString &formName) {
+        for (auto it = m_defs.cbegin(); it != m_defs.cend(); ++it)
+            if ((*it)->formName() == formName)
+                updateEnabled(m_items.value(it.key()));
+    });
+    g_instance = this;
+}
+
+MainMenu::~MainMenu() = default;
+
+MainMenu *MainMenu::instance() { return g_instance.data(); }
+
+QMenuBar *MainMenu::menuBar() const { return m_window->menuBar(); }
+
+void MainMenu::build(std::span<const MenuItemDef> table)
+{
+    QList<QMenu *> parents; // parents[level - 1] holds the items of that level
+    QMenuBar *bar = menuBar();
+    for (const MenuItemDef &def : table) {
+        parents.resize(def.level);
+        QMenu *parent = def.level > 0 ? parents.value(def.level - 1) : nullptr;
+        const QString name = QString::fromUtf8(def.name);
+        const QString caption = QString::fromUtf8(def.caption);
+        QAction *action = nullptr;
+        if (def.kind == MenuKind::Submenu) {
+            auto *menu = new QMenu(caption, parent ? static_cast<QWidget *>(parent) : bar);
+            menu->setObjectName(name);
+            action = menu->menuAction();
+            if (parent)
+                parent->addMenu(menu);
+            else
+                bar->addMenu(menu);
+            parents.append(menu);
+        } else if (def.kind == MenuKind::Separator) {
+            action = parent ? parent->addSeparator() : bar->addSeparator();
+        } else {
+            action = new QAction(caption, parent ? static_cast<QObject *>(parent) : bar);
+            (parent ? static_cast<QWidget *>(parent) : bar)->addAction(action);
+            // a twin runs the handler of the item it shares it with
+            const MenuItemDef *handlerDef = &def;
+            if (def.shares)
+                for (const MenuItemDef &other : table)
+                    if (qstrcmp(other.name, def.shares) == 0)
+                        handlerDef = &other;
+            connect(action, &QAction::triggered, this, [this, handlerDef] { run(*handlerDef); });
+        }
+        action->setObjectName(name);
+        if (def.flags & (HiddenItem | HiddenAtStart))
+            action->setVisible(false);
+        if (!name.isEmpty()) {
+            m_items.insert(key(name), action);
+            m_defs.insert(key(name), &def);
+            updateEnabled(action);
+        }
+    }
+}
+
+QAction *MainMenu::item(const QString &name) const { return m_items.value(key(name)); }
+
+const MenuItemDef *MainMenu::definition(const QString &name) const { return m_defs.value(key(name)); }
+
+bool MainMenu::isItemShown(const QString &name) const
+{
+    const QAction *action = item(name);
+    if (!action)
+        return false;
+    while (action) {
+        if (!action->isVisible())
+            return false;
+        // the menu that holds the item (a submenu's own action belongs to the submenu)
+        const QObject *holder = action->menu() ? action->menu()->parent() : action->parent();
+        const auto *menu = qobject_cast<const QMenu *>(holder);
+        action = menu ? menu->menuAction() : nullptr;
+    }
+    return true;
+}
+
+void MainMenu::updateEnabled(QAction *action)
+{
+    const MenuItemDef *def = action ? m_defs.value(key(action->objectName())) : nullptr;
+    if (!def)
+        return;
+    switch (def->kind) {
+    case MenuKind::Module:
+    case MenuKind::NewModule:
+    case MenuKind::Dialog:
+        action->setEnabled(m_registry.contains(def->formName()));
+        break;
+    case MenuKind::Command:
+        action->setEnabled(m_commands.contains(key(action->objectName())));
+        break;
+    default:
+        break;
+    }
+}
+
+bool MainMenu::click(const QString &name)
+{
+    QAction *action = item(name);
+    if (!action || !action->isEnabled() || action->menu())
+        return false;
+    action->trigger();
+    return true;
+}
+
+void MainMenu::run(const MenuItemDef &def)
+{
+    if (def.kind == MenuKind::Command) {
+        if (const auto handler = m_commands.value(key(QString::fromUtf8(def.name))))
+            handler();
+        return;
+    }
+    FormArgs args;
+    if (def.drill)
+        args.drillQuery = QString::fromUtf8(def.drill);
+    QWidget *owner = (def.flags & OwnedByApp) ? nullptr : m_window;
+    const OpenMode mode = def.kind == MenuKind::Module      ? OpenMode::Single
+                          : def.kind == MenuKind::NewModule ? OpenMode::New
+                                                            : OpenMode::Modal;
+    // a form that cannot be shown tells why; the menu goes on
+    try {
+        m_registry.open(def.formName(), mode, owner, args);
+    } catch (const qdb::DbError &e) {
+        ShowError(e.message());
+    } catch (const std::exception &e) {
+        ShowError(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void MainMenu::setCommand(const QString &name, std::function<void()> handler)
+{
+    m_commands.insert(key(name), std::move(handler));
+    updateEnabled(item(name));
+}
+
+void MainMenu::applyAccountVisibility(bool useOA, int pinyinFlag)
+{
+    for (auto it = m_defs.cbegin(); it != m_defs.cend(); ++it) {
+        QAction *action = m_items.value(it.key());
+        if ((*it)->flags & OnlyWithOA)
+            action->setVisible(useOA);
+        if ((*it)->flags & OnlyWithPinyin)
+            action->setVisible(pinyinFlag != 0);
+    }
+}
+
+void MainMenu::toggleDesign()
+{
+    if (QAction *design = item(QStringLiteral("NDesign")))
+        design->setVisible(!design->isVisible());
+}
+
+void ToggleDesignMenu()
+{
+    if (MainMenu *menu = MainMenu::instance())
+        menu->toggleDesign();
+}
+
+void MainMenu::addBuiltInCommands()
+{
+    const auto onArea = [this](auto fn) {
+        return [this, fn] {
+            if (QMdiArea *area = mdiArea(m_window))
+                fn(area);
+        };
+    };
+    m_commands.insert(QStringLiteral("l1"), onArea([](QMdiArea *a) { a->closeActiveSubWindow(); }));
+    m_commands.insert(QStringLiteral("c1"), onArea([](QMdiArea *a) { a->cascadeSubWindows(); }));
+    m_commands.insert(QStringLiteral("h2"), onArea([](QMdiArea *a) { tileMdi(a, Qt::Vertical); }));
+    m_commands.insert(QStringLiteral("t1"), onArea([](QMdiArea *a) { tileMdi(a, Qt::Horizontal); }));
+    m_commands.insert(QStringLiteral("c2"), onArea([](QMdiArea *a) {
+        for (QMdiSubWindow *s : a->subWindowList())
+            s->showMinimized();
+    }));
+    m_commands.insert(QStringLiteral("arrange1"), onArea(arrangeMinimized));
+    // "组合窗体": tabs on; the navigation window and the simple desktop close
+    m_commands.insert(QStringLiteral("n88"), onArea([](QMdiArea *a) {
+        a->setViewMode(QMdiArea::TabbedView);
+        for (const char *name : {"frmGuidForm", "frmMainDock"})
+            if (QWidget *form = FindOpenForm(QString::fromLatin1(name)))
+                form->close();
+    }));
+    m_commands.insert(QStringLiteral("n45"), [this] { m_window->close(); });
+    m_commands.insert(QStringLiteral("n55"), StartCalculator);
+    m_commands.insert(QStringLiteral("nhelpdocunment"), OpenHelpFile);
+    m_commands.insert(QStringLiteral("qq1"), OpenSupportChat);
+    m_commands.insert(QStringLiteral("n37"), StartRemoteSupport);
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The main menu of the main window, built from the menu table: one QAction per
+// item whose objectName is the item's Name (submenus: the QMenu and its menu
+// action both carry the Name). A click opens the item's form through the form
+// registry; items whose form is not registered yet, and commands nobody has
+// bound, are disabled. The navigation window and its tiles find the items by
+// Name (without regard to letter case) and click them with click().
+#include "shell/menu/FormRegistry.h"
+#include "shell/menu/MenuTable.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <span>
+
+class QAction;
+class QMainWindow;
+class QMenu;
+class QMenuBar;
+
+class MainMenu : public QObject {
+    Q_OBJECT
+public:
+    explicit MainMenu(QMainWindow *window, FormRegistry &registry = FormRegistry::global(),
+                      std::span<const MenuItemDef> table = mainMenuTable());
+    ~MainMenu() override;
+
+    // The menu of the application's main window (the last one built).
+    static MainMenu *instance();
+
+    QMainWindow *window() const { return m_window; }
+    QMenuBar *menuBar() const;
+    FormRegistry &registry() const { return m_registry; }
+
+    // The item of that Name, letter case ignored; nullptr when there is none.
+    QAction *item(const QString &name) const;
+    const MenuItemDef *definition(const QString &name) const;
+    // Shown in the menu: the item and every submenu above it are visible.
+    bool isItemShown(const QString &name) const;
+
+    // Clicks the item as the operator would: nothing happens (false) when there
+    // is no such item or it is disabled. Hidden items can be clicked.
+    bool click(const QString &name);
+
+    // Binds the handler of a command item (change operator, change account set
+    // ...); replaces the built-in one where there is one. The item is enabled.
+    void setCommand(const QString &name, std::function<void()> handler);
+
+    // Account-set dependent items: "OA管理" only with OA, "批量生成拼音码" only
+    // with pinyin codes on.
+    void applyAccountVisibility(bool useOA, int pinyinFlag);
+    // F2 in the organisation and department dialogs: shows or hides "开发制作".
+    void toggleDesign();
+
+private:
+    void build(std::span<const MenuItemDef> table);
+    void run(const MenuItemDef &def);
+    void updateEnabled(QAction *action);
+    void addBuiltInCommands();
+
+    QMainWindow *m_window;
+    FormRegistry &m_registry;
+    QHash<QString, QAction *> m_items;             // lower-case Name -> item
+    QHash<QString, const MenuItemDef *> m_defs;     // lower-case Name -> definition
+    QHash<QString, std::function<void()>> m_commands; // lower-case Name -> handler
+};
+
+// F2 of the organisation and department dialogs.
+void ToggleDesignMenu();
+
+// A caption as a tree node or tile shows it: without its accelerator
+// ("资料管理(&A)" -> "资料管理", "关闭窗口(&l)" -> "关闭窗口", "网络营销(W)" -> "网络营销").
+QString PlainCaption(const QString &caption);

@@ -1,0 +1,351 @@
+#include "platform/ui/MdiHost.h"
+#include "shell/core/Messages.h"
+#include "shell/forms/RootMDI.h"
+#include "shell/forms/RootSui.h"
+#include "shell/core/ProAndFunc.h"
+#include "shell/menu/FormRegistry.h"
+#include "shell/menu/MainMenu.h"
+#include "tests/support/TestDb.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A module window that remembers what it was created with.
+class DummyForm : public QWidget {
+public:
+    DummyForm(QWidget *owner, const FormArgs &args) : QWidget(owner), args(args)
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
+    FormArgs args;
+};
+
+// A dialog that answers itself as soon as it runs.
+class DummyDialog : public QDialog {
+public:
+    explicit DummyDialog(QWidget *owner) : QDialog(owner) { ++shown; }
+    static inline int shown = 0;
+
+protected:
+    void showEvent(QShowEvent *e) override
+    {
+        QDialog::showEvent(e);
+        QTimer::singleShot(0, this, &QDialog::accept);
+    }
+};
+
+class MenuTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char *name : {"frmBuyOrder", "frmRePayTypeInfo", "frmEmployeeInfo", "frmJHExpense",
+                                 "frmCardsInfo", "frmVoucherInfo", "frmUserInfo", "frmQryJHExpenseTotal"})
+            registry.add(QString::fromLatin1(name), [](QWidget *owner, const FormArgs &args) {
+                return new DummyForm(owner, args);
+            });
+        registry.add(QStringLiteral("frmOrgan"), [](QWidget *owner, const FormArgs &) {
+            return new DummyDialog(owner);
+        });
+        // a message box would wait for an operator: record it instead
+        setMessageHandler([this](const MessageRequest &r) {
+            messages.append(r.text);
+            return MsgResult::Ok;
+        });
+        window.setCentralWidget(area);
+        menu = new MainMenu(&window, registry);
+        window.resize(900, 600);
+        window.show();
+    }
+    void TearDown() override
+    {
+        setMessageHandler({});
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+        ProAndFunc::USeOA = false;
+        ProAndFunc::PinyinFlag = 0;
+        ProAndFunc::DrillQuerystr.clear();
+    }
+    // the module windows in the MDI area
+    QList<DummyForm *> forms(const QString &name) const
+    {
+        QList<DummyForm *> list;
+        for (QMdiSubWindow *s : area->subWindowList())
+            if (s->widget() && s->widget()->objectName() == name)
+                list.append(static_cast<DummyForm *>(s->widget()));
+        return list;
+    }
+    static void settle()
+    {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+
+    QStringList messages;
+    FormRegistry registry;
+    QMainWindow window;
+    QMdiArea *area = new QMdiArea;
+    MainMenu *menu = nullptr;
+};
+
+} // namespace
+
+// module windows and dialogs of the form framework
+class TfrmCKMove : public TfrmRootMDI {
+public:
+    explicit TfrmCKMove(QWidget *owner) : TfrmRootMDI(QStringLiteral("frmCKMove"), owner) {}
+};
+class TfrmChangePasswoed : public TfrmRootDialog {
+public:
+    explicit TfrmChangePasswoed(QWidget *owner) : TfrmRootDialog(QStringLiteral("frmChangePasswoed"), owner) {}
+    static inline int shown = 0;
+
+protected:
+    void FormShow() override
+    {
+        TfrmRootDialog::FormShow();
+        ++shown;
+        QTimer::singleShot(0, this, [this] { setModalResult(1); });
+    }
+};
+
+// the one line a form's unit adds
+class TfrmRegisteredHere : public QWidget {
+public:
+    explicit TfrmRegisteredHere(QWidget *owner) : QWidget(owner) {}
+};
+QUENDO_REGISTER_FORM(TfrmRegisteredHere);
+
+TEST_F(MenuTest, SingleNewAndModalItemsAndTwins)
+{
+    // M: the second click brings the open window forward and creates nothing
+    EXPECT_TRUE(menu->click(QStringLiteral("NJHORder")));
+    EXPECT_TRUE(menu->click(QStringLiteral("NJHORder")));
+    ASSERT_EQ(forms(QStringLiteral("frmBuyOrder")).size(), 1);
+    EXPECT_EQ(area->activeSubWindow()->widget()->objectName(), QStringLiteral("frmBuyOrder"));
+    // once closed, the next click makes a new one
+    area->activeSubWindow()->close();
+    settle();
+    EXPECT_EQ(FindOpenForm(QStringLiteral("frmBuyOrder")), nullptr);
+    menu->click(QStringLiteral("NJHORder"));
+    EXPECT_EQ(forms(QStringLiteral("frmBuyOrder")).size(), 1);
+    // a minimised module window is still open
+    area->activeSubWindow()->showMinimized();
+    EXPECT_NE(FindOpenForm(QStringLiteral("frmBuyOrder")), nullptr);
+    EXPECT_EQ(FindOpenForm(QStringLiteral("frmbuyorder")), nullptr) << "letter case counts";
+
+    // N: a new window on every click
+    menu->click(QStringLiteral("NJBPayType"));
+    menu->click(QStringLiteral("NJBPayType"));
+    EXPECT_EQ(forms(QStringLiteral("frmRePayTypeInfo")).size(), 2);
+    menu->click(QStringLiteral("NXTUser"));
+    menu->click(QStringLiteral("NXTUser"));
+    EXPECT_EQ(forms(QStringLiteral("frmUserInfo")).size(), 2);
+
+    // D: a modal dialog, freed when it returns
+    DummyDialog::shown = 0;
+    menu->click(QStringLiteral("NJBCompany"));
+    settle();
+    EXPECT_EQ(DummyDialog::shown, 1);
+    EXPECT_TRUE(window.findChildren<QDialog *>().isEmpty());
+
+    // twins lead to one and the same window
+    menu->click(QStringLiteral("NJBEmployee"));
+    menu->click(QStringLiteral("NQTEmployee"));
+    EXPECT_EQ(forms(QStringLiteral("frmEmployeeInfo")).size(), 1);
+    menu->click(QStringLiteral("NCWJHExpense"));
+    menu->click(QStringLiteral("NJHExpense"));
+    EXPECT_EQ(forms(QStringLiteral("frmJHExpense")).size(), 1);
+    menu->click(QStringLiteral("N148"));
+    menu->click(QStringLiteral("N103"));
+    EXPECT_EQ(forms(QStringLiteral("frmQryJHExpenseTotal")).size(), 1);
+}
+
+TEST_F(MenuTest, ItemsWithoutTheirFormAreDisabledUntilItIsRegistered)
+{
+    QAction *sale = menu->item(QStringLiteral("NXSOrder"));
+    ASSERT_NE(sale, nullptr);
+    EXPECT_FALSE(sale->isEnabled());
+    EXPECT_EQ(sale->text(), QStringLiteral("销售订单"));
+    EXPECT_FALSE(menu->click(QStringLiteral("NXSOrder")));
+    registry.add(QStringLiteral("frmSaleOrder"), [](QWidget *o, const FormArgs &a) { return new DummyForm(o, a); });
+    EXPECT_TRUE(sale->isEnabled());
+    EXPECT_TRUE(menu->click(QStringLiteral("NXSOrder")));
+    EXPECT_EQ(forms(QStringLiteral("frmSaleOrder")).size(), 1);
+
+    // commands of the main window are disabled until it binds them
+    QAction *changeUser = menu->item(QStringLiteral("NXTChangeUeser"));
+    EXPECT_FALSE(changeUser->isEnabled());
+    int calls = 0;
+    menu->setCommand(QStringLiteral("NXTChangeUeser"), [&calls] { ++calls; });
+    EXPECT_TRUE(menu->click(QStringLiteral("nxtchangeueser")));
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(MenuTest, StructureNamesAndCaptions)
+{
+    const QStringList expected = {"NJB", "NQT", "NJH", "NXS", "NCK", "NSC", "NKH",
+                                  "NCW", "NReport", "Nwl", "NMobile", "NFZ", "NXT", "NHelp"};
+    QStringList top;
+    for (QAction *a : window.menuBar()->actions())
+        top.append(a->objectName());
+    EXPECT_EQ(top, expected);
+    EXPECT_EQ(menu->item(QStringLiteral("NJB"))->text(), QStringLiteral("资料管理(&A)"));
+    // found without regard to letter case, as the tiles name them ("nqt")
+    EXPECT_EQ(menu->item(QStringLiteral("nqt")), menu->item(QStringLiteral("NQT")));
+    // the path of an item inside its menu
+    QAction *employee = menu->item(QStringLiteral("NJBEmployee"));
+    QMenu *parent = qobject_cast<QMenu *>(employee->parent());
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(parent->objectName(), QStringLiteral("N25"));
+    EXPECT_EQ(qobject_cast<QMenu *>(parent->parent())->objectName(), QStringLiteral("N28"));
+    // the window submenu takes the captions of the window commands
+    EXPECT_EQ(menu->item(QStringLiteral("H2"))->text(), QStringLiteral("水平平铺(&H)"));
+    EXPECT_EQ(PlainCaption(QStringLiteral("关闭窗口(&l)")), QStringLiteral("关闭窗口"));
+    EXPECT_EQ(PlainCaption(QStringLiteral("R&&D")), QStringLiteral("R&D"));
+    EXPECT_EQ(PlainCaption(QStringLiteral("网络营销(W)")), QStringLiteral("网络营销"));
+    EXPECT_EQ(PlainCaption(QStringLiteral("在线客服(QQ)")), QStringLiteral("在线客服(QQ)"));
+    // every form item names its class; the twins name a real item
+    for (const MenuItemDef &d : mainMenuTable()) {
+        if (d.kind == MenuKind::Module || d.kind == MenuKind::NewModule || d.kind == MenuKind::Dialog) {
+            EXPECT_TRUE(d.formName().startsWith(QStringLiteral("frm"))) << d.name;
+        }
+        if (d.shares) {
+            EXPECT_NE(menu->item(QString::fromLatin1(d.shares)), nullptr) << d.name;
+        }
+    }
+}
+
+TEST_F(MenuTest, VisibilityRules)
+{
+    QAction *oa = menu->item(QStringLiteral("NFZOA"));
+    QAction *pinyin = menu->item(QStringLiteral("NPinyin"));
+    QAction *design = menu->item(QStringLiteral("NDesign"));
+    EXPECT_FALSE(oa->isVisible());
+    EXPECT_FALSE(pinyin->isVisible());
+    EXPECT_FALSE(design->isVisible());
+    // the OA items are not shown while their submenu is hidden
+    EXPECT_TRUE(menu->item(QStringLiteral("NOASend"))->isVisible());
+    EXPECT_FALSE(menu->isItemShown(QStringLiteral("NOASend")));
+    menu->applyAccountVisibility(true, 2);
+    EXPECT_TRUE(oa->isVisible());
+    EXPECT_TRUE(menu->isItemShown(QStringLiteral("NOASend")));
+    EXPECT_TRUE(menu->isItemShown(QStringLiteral("NFZOA")));
+    EXPECT_TRUE(pinyin->isVisible());
+    menu->applyAccountVisibility(false, 0);
+    EXPECT_FALSE(oa->isVisible());
+    EXPECT_FALSE(pinyin->isVisible());
+    // F2 shows the developer menu and hides it again
+    ToggleDesignMenu();
+    EXPECT_TRUE(design->isVisible());
+    ToggleDesignMenu();
+    EXPECT_FALSE(design->isVisible());
+    // hidden items stay hidden and can still be reached by their handler
+    EXPECT_FALSE(menu->item(QStringLiteral("NJHExpense"))->isVisible());
+    EXPECT_TRUE(menu->item(QStringLiteral("NCWJHExpense"))->isVisible());
+}
+
+TEST_F(MenuTest, DrillConditionGoesToTheFormItOpensAndNoFurther)
+{
+    // N77 hands its condition, a string literal, to the card list it creates
+    menu->click(QStringLiteral("N77"));
+    ASSERT_EQ(forms(QStringLiteral("frmCardsInfo")).size(), 1);
+    EXPECT_EQ(forms(QStringLiteral("frmCardsInfo")).first()->args.drillQuery, QStringLiteral("SendOperator='微信'"));
+    EXPECT_TRUE(ProAndFunc::DrillQuerystr.isEmpty());
+    area->closeAllSubWindows();
+    settle();
+
+    // the card list already open: N77 brings it forward, and its condition
+    // does not wait for the next form that opens
+    menu->click(QStringLiteral("NQTCards"));
+    menu->click(QStringLiteral("N77"));
+    ASSERT_EQ(forms(QStringLiteral("frmCardsInfo")).size(), 1);
+    EXPECT_TRUE(forms(QStringLiteral("frmCardsInfo")).first()->args.isEmpty());
+    menu->click(QStringLiteral("N74"));
+    ASSERT_EQ(forms(QStringLiteral("frmVoucherInfo")).size(), 1);
+    EXPECT_TRUE(forms(QStringLiteral("frmVoucherInfo")).first()->args.isEmpty());
+    EXPECT_TRUE(ProAndFunc::DrillQuerystr.isEmpty());
+    area->closeAllSubWindows();
+    settle();
+    menu->click(QStringLiteral("N81"));
+    EXPECT_EQ(forms(QStringLiteral("frmVoucherInfo")).first()->args.drillQuery, QStringLiteral("IsNull(IsWXTake,0)=1"));
+}
+
+TEST_F(MenuTest, RegistrarLineAndFormsWithoutArgumentConstructor)
+{
+    // a form class that takes only its owner gets the condition as properties
+    struct PlainForm : QWidget {
+        explicit PlainForm(QWidget *owner) : QWidget(owner) {}
+    };
+    FormRegistry local;
+    local.add(QStringLiteral("frmPlain"), &formreg_detail::make<PlainForm>);
+    EXPECT_FALSE(local.add(QStringLiteral("frmPlain"), &formreg_detail::make<PlainForm>)) << "first one stays";
+    QWidget *form = local.create(QStringLiteral("frmPlain"), nullptr, FormArgs{QStringLiteral(" AfficheNo='7'"), {}});
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->objectName(), QStringLiteral("frmPlain"));
+    EXPECT_EQ(FormCreationArgs(form).drillQuery, QStringLiteral(" AfficheNo='7'"));
+    delete form;
+    EXPECT_TRUE(FormRegistry::global().contains(QStringLiteral("frmRegisteredHere")));
+}
+
+TEST_F(MenuTest, FrameworkFormsShowThemselvesInTheModuleArea)
+{
+    // their show steps read rights and write the user log
+    DMFM.PADOConnetion1.open(testdb::params());
+    QMainWindow main;
+    auto *host = new qui::MdiHost;
+    main.setCentralWidget(host);
+    TfrmRootMDI::setMainHost(host);
+    MainMenu mainMenu(&main, registry);
+    main.show();
+    registry.add(QStringLiteral("frmCKMove"), &formreg_detail::make<TfrmCKMove>);
+    registry.add(QStringLiteral("frmChangePasswoed"), &formreg_detail::make<TfrmChangePasswoed>);
+
+    mainMenu.click(QStringLiteral("NCKMove"));
+    mainMenu.click(QStringLiteral("NCKMove"));
+    ASSERT_EQ(host->subWindowList().size(), 1);
+    EXPECT_TRUE(IsFormOpen(QStringLiteral("frmCKMove")));
+    host->subWindowList().first()->close();
+    settle();
+    EXPECT_FALSE(IsFormOpen(QStringLiteral("frmCKMove")));
+    mainMenu.click(QStringLiteral("NCKMove"));
+    EXPECT_EQ(host->subWindowList().size(), 1);
+
+    TfrmChangePasswoed::shown = 0;
+    mainMenu.click(QStringLiteral("NXTChangePSW"));
+    settle();
+    EXPECT_EQ(TfrmChangePasswoed::shown, 1);
+    EXPECT_FALSE(IsFormOpen(QStringLiteral("frmChangePasswoed"))) << "freed when it returns";
+    TfrmRootMDI::setMainHost(nullptr);
+}
+
+TEST_F(MenuTest, WindowCommands)
+{
+    menu->click(QStringLiteral("NJHORder"));
+    menu->click(QStringLiteral("NJBPayType"));
+    area->setViewMode(QMdiArea::SubWindowView);
+    menu->click(QStringLiteral("T1")); // side by side
+    const auto subs = area->subWindowList();
+    ASSERT_EQ(subs.size(), 2);
+    EXPECT_EQ(subs[0]->geometry().top(), subs[1]->geometry().top());
+    EXPECT_NE(subs[0]->geometry().left(), subs[1]->geometry().left());
+    menu->click(QStringLiteral("H2")); // one above the other
+    EXPECT_EQ(subs[0]->geometry().left(), subs[1]->geometry().left());
+    menu->click(QStringLiteral("C2"));
+    EXPECT_TRUE(subs[0]->isMinimized() && subs[1]->isMinimized());
+    menu->click(QStringLiteral("N88")); // tabs on
+    EXPECT_EQ(area->viewMode(), QMdiArea::TabbedView);
+    area->setActiveSubWindow(subs[0]);
+    menu->click(QStringLiteral("l1"));
+    settle();
+    EXPECT_EQ(area->subWindowList().size(), 1);
+}
