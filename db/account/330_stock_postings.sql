@@ -1,0 +1,312 @@
+-- Stock and cost postings: P_InOutCurrStock, P_UpdateCostPrice, P_UpdateCKStock,
+-- P_CreateNoCheckGoods, P_UpdateCKLose. docs/posting.md describes the model.
+
+-- One goods quantity into (InOutFlag 0) or out of (1) one store. With NegInFlag 1
+-- a movement that would take the store's stock below zero is refused: ReturnMsg
+-- 1 and nothing moves. ReturnQty is the store's stock afterwards (before, when
+-- refused). Red lines arrive as negative quantities; the direction that counts
+-- is that of the resulting change.
+create or replace function P_InOutCurrStock(pGoodsNo citext, pStoreNo citext, pQuantity double precision,
+                                            pNegInFlag integer, pInOutFlag integer,
+                                            out ReturnMsg smallint, out ReturnQty double precision)
+    language plpgsql as $$
+declare
+    goods citext[] := array[pGoodsNo];
+    qty double precision[] := array[case when pInOutFlag = 0 then 1 else -1 end * coalesce(pQuantity, 0)];
+    short record;
+begin
+    if coalesce(pInOutFlag, -1) not in (0, 1) then
+        raise exception '出入库标志无效：%', pInOutFlag;
+    end if;
+    if coalesce(pGoodsNo, '') = '' or coalesce(pStoreNo, '') = '' then
+        raise exception '商品和仓库不能为空！';
+    end if;
+    ReturnMsg := 0;
+    perform P_LockGoods(goods);
+    if pNegInFlag = 1 then
+        select * into short from P_FindShortfall(pStoreNo, goods, qty, array[1]);
+        if found then
+            ReturnMsg := 1;
+            ReturnQty := short.Stock;
+            return;
+        end if;
+    end if;
+    perform P_MoveStock(pStoreNo, goods, qty);
+    select coalesce(Quantity, 0) into ReturnQty from CKCurrStore where StoreNo = pStoreNo and GoodsNo = pGoodsNo;
+end $$;
+
+-- Folds a receipt (InOutFlag 0) or an issue (1) of BuyQty at BuyPrice into the
+-- goods' cost price. Called before the stock moves.
+create or replace function P_UpdateCostPrice(pGoodsNo citext, pBuyQty double precision, pBuyPrice double precision,
+                                             pInOutFlag integer) returns void language plpgsql as $$
+declare
+    qty double precision := case when pInOutFlag = 0 then 1 else -1 end * coalesce(pBuyQty, 0);
+begin
+    if coalesce(pInOutFlag, -1) not in (0, 1) then
+        raise exception '出入库标志无效：%', pInOutFlag;
+    end if;
+    perform P_LockGoods(array[pGoodsNo]);
+    perform P_FoldCost(array[pGoodsNo], array[qty], array[qty * pBuyPrice]);
+end $$;
+
+-- Posts the stock effect of one whole stored bill (see docs/posting.md for the
+-- bills and flags). Posting or taking back is decided by InOutFlag against the
+-- bill's own direction; IsUnCheck 0 writes the audit marks, 1 clears them, 4
+-- leaves them. A shortfall with NegInFlag 1 comes back as ReturnMsg 1 and the
+-- goods' name, with nothing changed; a bill already posted (or not posted, when
+-- taking back) is refused with an error.
+create or replace function P_UpdateCKStock(pOrderNo citext, pInOutFlag integer, pNegInFlag integer,
+                                           pChangCPrice integer, pJXFlag integer, pTableName citext,
+                                           pIsUnCheck integer, pCheckMan citext,
+                                           out ReturnMsg smallint, out ReturnQty double precision,
+                                           out GoodsName citext)
+    language plpgsql as $$
+declare
+    kind text := lower(coalesce(pTableName, ''));
+    detail text := kind || 'detail';
+    cols text;
+    vStore citext; vInStore citext; vType smallint; vPosted smallint;
+    vGoods citext; vQty double precision; vPrice double precision; vManu citext;
+    ownDir smallint;
+    newPosted integer;
+    posting boolean;
+    leg integer := 1;
+    progress integer;          -- JXFlag kind of the source orders whose progress moves
+    dir double precision := case when pInOutFlag = 0 then 1 else -1 end;
+    sgn double precision;
+    goods citext[]; qty double precision[]; amount double precision[]; pos integer[];
+    orders citext[]; serials integer[]; oqty double precision[];
+    short record;
+    rc integer;
+begin
+    ReturnMsg := 0; ReturnQty := 0; GoodsName := '';
+    if coalesce(pInOutFlag, -1) not in (0, 1) then
+        raise exception '出入库标志无效：%', pInOutFlag;
+    end if;
+    if coalesce(pIsUnCheck, -1) not in (0, 1, 4) then
+        raise exception '审核标志无效：%', pIsUnCheck;
+    end if;
+
+    -- 1. the bill, locked, with what this kind of bill needs
+    cols := case kind
+        when 'ckjhcheck' then 'StoreNo, null, InOutTypeNo, PostedFlag, null, null, null, null'
+        when 'ckxscheck' then 'StoreNo, null, InOutTypeNo, PostedFlag, null, null, null, null'
+        when 'ckmove' then 'OutStoreNo, InStoreNo, null, PostedFlag, null, null, null, null'
+        when 'ckotherinout' then 'StoreNo, null, InOutFlag, PostedFlag, null, null, null, null'
+        when 'scinstoreorder' then 'StoreNo, null, null, PostedFlag, GoodsNo, Quantity, CKPrice, ManuOrderNo'
+        when 'ckinitstore' then 'StoreNo, null, null, PostedFlag, null, null, null, null'
+        when 'cklose' then 'StoreNo, null, null, PostedFlag, null, null, null, null'
+        when 'ckcheck' then 'StoreNo, null, null, PostedFlag, null, null, null, null'
+    end;
+    if cols is null then
+        raise exception '该单据类型不能过账：%', pTableName;
+    end if;
+    execute format('select %s from %s where OrderNo = $1 for no key update', cols, kind)
+        into vStore, vInStore, vType, vPosted, vGoods, vQty, vPrice, vManu using pOrderNo;
+    get diagnostics rc = row_count;
+    if rc = 0 then
+        raise exception '单据《%》不存在！', pOrderNo;
+    end if;
+
+    -- 2. the bill's own direction, and whether this call posts or takes back
+    case kind
+    when 'ckjhcheck' then
+        vType := case when coalesce(vType, case when pJXFlag = 1 then 2 else 1 end) = 2 then 2 else 1 end;
+        ownDir := case when vType = 2 then 1 else 0 end;
+        progress := case when vType = 2 then 1 else 0 end;
+    when 'ckxscheck' then
+        vType := case when coalesce(vType, case when pJXFlag = 3 then 2 else 1 end) = 2 then 2 else 1 end;
+        ownDir := case when vType = 2 then 0 else 1 end;
+        progress := case when vType = 2 then 3 else 2 end;
+    when 'ckmove' then
+        if pJXFlag = 12 then
+            ownDir := 1;
+        elsif pJXFlag = 13 then
+            ownDir := 0; leg := 2; vStore := vInStore;
+        else
+            raise exception '调拨单的过账标志必须是12或13：%', pJXFlag;
+        end if;
+    when 'ckotherinout' then
+        ownDir := case when vType = 1 then 1 else 0 end;
+    when 'cklose' then
+        ownDir := 1;
+    else
+        ownDir := 0;
+    end case;
+    posting := pInOutFlag = ownDir;
+    if (pIsUnCheck = 0 and not posting) or (pIsUnCheck = 1 and posting) then
+        raise exception '出入库标志与审核标志不符（单据《%》）', pOrderNo;
+    end if;
+    newPosted := P_NextPostedFlag(vPosted, leg, posting);
+    sgn := case when posting then 1 else -1 end;
+    if coalesce(vStore, '') = '' then
+        raise exception '单据《%》没有仓库，不能过账。', pOrderNo;
+    end if;
+
+    -- 3. the movements, one per goods, in goods order; the source lines whose
+    --    progress moves
+    if kind = 'scinstoreorder' then
+        if vGoods is not null and coalesce(vQty, 0) <> 0 then
+            goods := array[vGoods]; qty := array[dir * vQty]; amount := array[dir * vQty * vPrice]; pos := array[1];
+        end if;
+    else
+        execute format(
+            'with l as (select GoodsNo, Quantity, %s p, SerialNo, %s from %s
+                         where OrderNo = $1 and GoodsNo is not null and coalesce(Quantity, 0) <> 0),
+                  m as (select GoodsNo g, sum($2 * Quantity) q, case when bool_and(p is not null) then sum($2 * Quantity * p) end a,
+                               min(SerialNo) o
+                          from l group by GoodsNo),
+                  r as (select o, s, $3 * Quantity q from l where coalesce(o, '''') <> '''' and s is not null)
+             select (select array_agg(g order by g) from m), (select array_agg(q order by g) from m),
+                    (select array_agg(a order by g) from m), (select array_agg(o order by g) from m),
+                    (select array_agg(o) from r), (select array_agg(s) from r), (select array_agg(q) from r)',
+            case when kind = 'ckjhcheck' then 'Price' else 'CKPrice' end,
+            case when progress is not null then 'RelatedOrderNo o, OrderSerialNo s' else 'null::citext o, null::integer s' end,
+            detail)
+            into goods, qty, amount, pos, orders, serials, oqty using pOrderNo, dir, sgn;
+    end if;
+
+    -- 4. locks: source orders, then goods
+    if orders is not null then
+        perform P_LockOrders(progress, orders);
+    elsif kind = 'scinstoreorder' and coalesce(vManu, '') <> '' then
+        perform 1 from SCManuOrder where OrderNo = vManu for no key update;
+    end if;
+    if goods is not null then
+        perform P_LockGoods(goods);
+    end if;
+
+    -- 5. the refusal, before anything is written
+    if pNegInFlag = 1 and goods is not null and (select min(x) from unnest(qty) x) < 0 then
+        select * into short from P_FindShortfall(vStore, goods, qty, pos);
+        if found then
+            ReturnMsg := 1;
+            ReturnQty := short.Stock;
+            GoodsName := short.GoodsName;
+            return;
+        end if;
+    end if;
+
+    -- 6. cost, then stock
+    if goods is not null then
+        if pChangCPrice = 1 then
+            perform P_FoldCost(goods, qty, amount, vStore);
+        end if;
+        perform P_MoveStock(vStore, goods, qty);
+    end if;
+
+    -- 7. what follows from the kind of bill
+    if kind = 'ckjhcheck' and vType = 1 then
+        perform P_StampLastBuyPrice(pOrderNo, posting);
+    end if;
+    if orders is not null then
+        perform P_AddProgress(progress, orders, serials, oqty);
+    end if;
+    if kind = 'scinstoreorder' and coalesce(vManu, '') <> '' then
+        update SCManuOrder
+           set InStoreQty = coalesce(InStoreQty, 0) + sgn * coalesce(vQty, 0),
+               InAllFlag = case when posting and coalesce(InStoreQty, 0) + sgn * coalesce(vQty, 0) >= coalesce(Quantity, 0) - 1e-9
+                                then 1 else InAllFlag end
+         where OrderNo = vManu;
+        update SCManuOrderDetail d
+           set UsedQty = coalesce(d.UsedQty, 0) + x.q
+          from (select RelateOrderNo o, OrderSerialNo s, sum(sgn * coalesce(Quantity, 0)) q
+                  from SCInStoreOrderDetail
+                 where OrderNo = pOrderNo and coalesce(RelateOrderNo, '') <> '' and OrderSerialNo is not null
+                 group by RelateOrderNo, OrderSerialNo) x
+         where d.OrderNo = x.o and d.SerialNo = x.s;
+    end if;
+    if kind = 'ckcheck' and not posting then
+        delete from CKCheckDetail where OrderNo = pOrderNo and NoCheckFlag = 1;
+    end if;
+
+    -- 8. the bill's posting state and audit marks
+    execute format('update %s set PostedFlag = $2%s where OrderNo = $1', kind,
+                   case pIsUnCheck when 0 then ', CheckFlag = 1, CheckMan = $3, CheckDate = date_trunc(''second'', getdate())'
+                                   when 1 then ', CheckFlag = 0, CheckMan = '''', CheckDate = null'
+                                   else '' end)
+        using pOrderNo, newPosted, left(coalesce(pCheckMan, ''), 50);
+end $$;
+
+-- The goods' last purchase price and date follow the audited purchase receipts:
+-- posting a receipt stamps its prices unless a later receipt stamped them;
+-- taking it back restores them from the latest other audited receipt (none:
+-- empty). Planned afresh on every call: the receipts grow without bound.
+create or replace function P_StampLastBuyPrice(pOrderNo citext, posting boolean) returns void language plpgsql
+    set plan_cache_mode = force_custom_plan as $$
+begin
+    if posting then
+        update JBGoods j
+           set LastBuyPrice = x.Price, LastBuyDate = x.OrderDate
+          from (select distinct on (d.GoodsNo) d.GoodsNo, d.Price, h.OrderDate
+                  from CKJHCheckDetail d join CKJHCheck h on h.OrderNo = d.OrderNo
+                 where d.OrderNo = pOrderNo and d.GoodsNo is not null
+                 order by d.GoodsNo, d.SerialNo desc) x
+         where j.GoodsNo = x.GoodsNo
+           and (j.LastBuyDate is null or x.OrderDate is null or j.LastBuyDate <= x.OrderDate);
+    else
+        update JBGoods j
+           set LastBuyPrice = y.Price, LastBuyDate = y.OrderDate
+          from (select distinct GoodsNo from CKJHCheckDetail where OrderNo = pOrderNo and GoodsNo is not null) g
+          left join lateral (
+                select d.Price, h.OrderDate
+                  from CKJHCheckDetail d join CKJHCheck h on h.OrderNo = d.OrderNo
+                 where d.GoodsNo = g.GoodsNo and h.OrderNo <> pOrderNo and h.CheckFlag = 1
+                   and coalesce(h.InOutTypeNo, 1) = 1
+                 order by h.OrderDate desc nulls last, h.CheckDate desc nulls last, h.OrderNo desc, d.SerialNo desc
+                 limit 1) y on true
+         where j.GoodsNo = g.GoodsNo;
+    end if;
+end $$;
+
+-- Full stock-taking: every goods held in the store that the bill does not count
+-- becomes a line of the bill counted 0 (NoCheckFlag 1), so that the audit clears
+-- its stock and the un-audit, which removes these lines again, gives it back.
+create or replace function P_CreateNoCheckGoods(pOrderNo citext, pStoreNo citext) returns void language plpgsql
+    set plan_cache_mode = force_custom_plan as $$
+declare
+    goods citext[];
+    base integer;
+begin
+    perform 1 from CKCheck where OrderNo = pOrderNo for no key update;
+    if not found then
+        raise exception '单据《%》不存在！', pOrderNo;
+    end if;
+    -- every goods the posting will touch, locked in one sorted go
+    select array_agg(g order by g) into goods
+      from (select GoodsNo g from CKCheckDetail where OrderNo = pOrderNo and GoodsNo is not null
+            union
+            select GoodsNo from CKCurrStore where StoreNo = pStoreNo and abs(coalesce(Quantity, 0)) > 1e-9) u;
+    if goods is null then
+        return;
+    end if;
+    perform P_LockGoods(goods);
+    select coalesce(max(SerialNo), 0) into base from CKCheckDetail where OrderNo = pOrderNo;
+    insert into CKCheckDetail (OrderNo, SerialNo, GoodsNo, AccountQuantity, RealQuantity, Quantity, CKPrice, CKAmount, NoCheckFlag)
+    select pOrderNo, base + row_number() over (order by c.GoodsNo), c.GoodsNo, c.Quantity, 0, -c.Quantity,
+           j.CostPrice, -c.Quantity * j.CostPrice, 1
+      from CKCurrStore c left join JBGoods j on j.GoodsNo = c.GoodsNo
+     where c.StoreNo = pStoreNo and abs(coalesce(c.Quantity, 0)) > 1e-9 and coalesce(j.StoreFlag, 0) <> 1
+       and not exists (select 1 from CKCheckDetail d where d.OrderNo = pOrderNo and d.GoodsNo = c.GoodsNo);
+end $$;
+
+-- The loss totals of a store: blnAdd 1 adds the quantities of the loss bill's
+-- lines to LoseQty, 0 takes them off; missing stock rows are created.
+create or replace function P_UpdateCKLose(pStoreNo citext, pORderNo citext, pblnAdd integer)
+    returns void language plpgsql as $$
+declare
+    goods citext[];
+    qty double precision[];
+begin
+    select array_agg(g order by g), array_agg(q order by g) into goods, qty
+      from (select GoodsNo g, sum(coalesce(Quantity, 0)) * case when pblnAdd = 1 then 1 else -1 end q
+              from CKLoseDetail where OrderNo = pORderNo and GoodsNo is not null group by GoodsNo) m;
+    if goods is null then
+        return;
+    end if;
+    perform P_LockGoods(goods);
+    insert into CKCurrStore as c (StoreNo, GoodsNo, Quantity, LoseQty, CostPrice, Amount)
+    select pStoreNo, m.g, 0, m.q, j.CostPrice, 0
+      from unnest(goods, qty) m(g, q) left join JBGoods j on j.GoodsNo = m.g
+    on conflict (StoreNo, GoodsNo) do update set LoseQty = coalesce(c.LoseQty, 0) + excluded.LoseQty;
+end $$;

@@ -1,0 +1,174 @@
+-- Payables, receivables and settlement accounts: P_UpdateJHPay (purchase side)
+-- and P_UpdateXSPay (sales side), one body for both.
+--
+-- intType 0, blnGetJHPay 0: OrderNo is a purchase receipt (sales delivery).
+--   The payable (receivable) moves by the bill's Amount: added with blnAddFlag 1,
+--   taken off with 0. IsUnCheck 0 posts and writes the audit marks (unless the
+--   bill already carries them), 1 takes back and clears them. With IsQingKuan 1
+--   the bill settles at once: posting generates its audited payment (collection)
+--   of PatchAmount paid + ThisAdjAmount written off, with one line settling the
+--   bill, takes OrderPreAmt from the partner's prepayment, and moves the
+--   settlement account by PatchAmount; taking back undoes that from the stored
+--   payment and deletes it.
+-- intType 1 / 2, blnGetJHPay 1: OrderNo is a payment (collection) an order
+--   generated: 1 a prepayment (the partner's AdvanceAmount and the account move
+--   by its Amount), 2 the settling payment of a goods-and-money order (only the
+--   account moves). blnAddFlag 1 posts, 0 takes back.
+-- The account moves down for payments to suppliers and up for collections.
+
+create or replace function P_PostPay(side text, pOrderNo citext, pintType integer, pIsQingKuan integer,
+                                     pCheckMan citext, pIsUnCheck integer, pblnAddFlag integer,
+                                     pblnGetJHPay integer, pPayOrderNo citext) returns void language plpgsql as $$
+declare
+    purchase boolean := side = 'JH';
+    bill text := case when purchase then 'CKJHCheck' else 'CKXSCheck' end;
+    party text := case when purchase then 'JBSupplier' else 'JBClient' end;
+    partyKey text := case when purchase then 'SupplierNo' else 'ClientNo' end;
+    balance text := case when purchase then 'NeedPay' else 'NeedRecive' end;
+    pay text := case when purchase then 'JHPay' else 'XSReceive' end;
+    link text := case when purchase then 'JHPayOrderNo' else 'XSReceiveOrderNo' end;
+    cash double precision := case when purchase then -1 else 1 end;  -- how money paid moves the account
+    checkMan citext := left(coalesce(pCheckMan, ''), 20);
+    posting boolean;
+    s double precision;            -- the sign of this call's change of the payable
+    d double precision;            -- the bill's own direction: 1 goods to or from the partner, -1 a return
+    vParty citext; vAccount citext; vAmount double precision; vPosted smallint;
+    vPre double precision; vAdj double precision; vPatch double precision; vLink citext;
+    vDate timestamp; vDept citext; vEmp citext; vOper citext;
+    patch double precision;
+    payNo citext;
+    memo citext;
+    settled double precision := 0; -- payable settled by the settlement
+    paid double precision := 0;    -- the bill's PayAmount change
+    adjusted double precision := 0;
+    advance double precision := 0;
+    account double precision := 0;
+    pa double precision; pt double precision; ph integer; n double precision; j double precision;
+    rc integer;
+begin
+    if coalesce(pIsUnCheck, -1) not in (0, 1) then
+        raise exception '审核标志无效：%', pIsUnCheck;
+    end if;
+    if coalesce(pblnAddFlag, -1) not in (0, 1) then
+        raise exception '增减标志无效：%', pblnAddFlag;
+    end if;
+    posting := pIsUnCheck = 0;
+
+    if pintType in (1, 2) then
+        if coalesce(pblnGetJHPay, 0) <> 1 or posting <> (pblnAddFlag = 1) then
+            raise exception '款项过账参数不符（单据《%》）', pOrderNo;
+        end if;
+        execute format('select %s, RePayType, coalesce(Amount, 0), PostedFlag from %s where OrderNo = $1 for no key update',
+                       partyKey, pay)
+            into vParty, vAccount, vAmount, vPosted using pOrderNo;
+        get diagnostics rc = row_count;
+        if rc = 0 then
+            raise exception '单据《%》不存在！', pOrderNo;
+        end if;
+        vPosted := P_NextPostedFlag(vPosted, 1, posting);
+        s := case when posting then 1 else -1 end;
+        if pintType = 1 then
+            execute format('update %s set AdvanceAmount = coalesce(AdvanceAmount, 0) + $2 where %s = $1', party, partyKey)
+                using vParty, s * vAmount;
+        end if;
+        update JBAccountDetail set Amount = coalesce(Amount, 0) + cash * s * vAmount where AccSubjectNo = vAccount;
+        execute format('update %s set PostedFlag = $2 where OrderNo = $1', pay) using pOrderNo, vPosted;
+        return;
+    elsif coalesce(pintType, -1) <> 0 then
+        raise exception '款项类型无效：%', pintType;
+    end if;
+
+    -- intType 0: the receipt or delivery itself
+    if coalesce(pblnGetJHPay, 0) <> 0 then
+        raise exception '款项过账参数不符（单据《%》）', pOrderNo;
+    end if;
+    execute format('select %s, RePayType, coalesce(Amount, 0), PostedFlag, coalesce(OrderPreAmt, 0),
+                           coalesce(ThisAdjAmount, 0), PatchAmount, %s, OrderDate, DepartmentNo, EmployeeNo, Operator
+                      from %s where OrderNo = $1 for no key update', partyKey, link, bill)
+        into vParty, vAccount, vAmount, vPosted, vPre, vAdj, vPatch, vLink, vDate, vDept, vEmp, vOper using pOrderNo;
+    get diagnostics rc = row_count;
+    if rc = 0 then
+        raise exception '单据《%》不存在！', pOrderNo;
+    end if;
+    vPosted := P_NextPostedFlag(vPosted, 4, posting);
+    s := case when pblnAddFlag = 1 then 1 else -1 end;
+    d := case when posting then s else -s end;
+
+    if pIsQingKuan = 1 and posting then
+        patch := coalesce(vPatch, vAmount - vPre);
+        payNo := coalesce(nullif(pPayOrderNo, ''), P_NextBillNo(pay::citext));
+        memo := case when purchase then '由进货入库单《' || pOrderNo
+                     || case when d > 0 then '》进货收货的<结款>方式生成' else '》进货退回的<结款>方式生成' end
+                     else '由销售出库单《' || pOrderNo
+                     || case when d > 0 then '》销售出货的<结款>方式生成' else '》销售退回的<结款>方式生成' end end;
+        execute format('insert into %s (OrderNo, OrderDate, %s, DepartmentNo, EmployeeNo, Operator, PayType, Amount,
+                                        TAdjustAmount, RePayType, CheckFlag, CheckMan, CheckDate, LastAmount, RecordCount,
+                                        Memo, RedFlag, HasRed, BillOrderNo, PostedFlag)
+                        values ($1, $2, $3, $4, $5, $6, 1, $7, $8, $9, 1, $10, $11, 0, 1, $12, 0, 0, $13, 1)', pay, partyKey)
+            using payNo, vDate, vParty, vDept, vEmp, vOper, d * (patch + vAdj), d * vAdj, vAccount, checkMan,
+                  getdate()::date::timestamp, memo, pOrderNo;
+        execute format('insert into %sDetail (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust, Amount, Memo)
+                        values ($1, 1, $2, 1, $3, $4, $5, $6)', pay)
+            using payNo, pOrderNo, d * patch, d * vAdj, d * (patch + vAdj), memo;
+        settled := d * (patch + vAdj + vPre);
+        paid := d * (patch + vPre);
+        adjusted := d * vAdj;
+        advance := -d * vPre;
+        account := cash * d * patch;
+        vLink := payNo;
+    elsif pIsQingKuan = 1 then
+        if coalesce(vLink, '') <> '' then
+            execute format('select Amount, TAdjustAmount, HasRed from %s where OrderNo = $1 for no key update', pay)
+                into pa, pt, ph using vLink;
+            get diagnostics rc = row_count;
+            if rc > 0 then
+                if ph = 1 then
+                    raise exception '该单的结款单《%》已冲红，不能反审核。', vLink;
+                end if;
+                execute format('select coalesce(sum(NowCollated), 0), coalesce(sum(Adjust), 0) from %sDetail
+                                 where OrderNo = $1 and PayOrderNo = $2', pay)
+                    into n, j using vLink, pOrderNo;
+                execute format('delete from %sDetail where OrderNo = $1', pay) using vLink;
+                execute format('delete from %s where OrderNo = $1', pay) using vLink;
+                settled := -coalesce(pa, 0);
+                paid := -n;
+                adjusted := -j;
+                account := -cash * (coalesce(pa, 0) - coalesce(pt, 0));
+            end if;
+        end if;
+        -- the prepayment the audit took over goes back to the partner
+        settled := settled - d * vPre;
+        paid := paid - d * vPre;
+        advance := d * vPre;
+        vLink := null;
+    end if;
+
+    execute format('update %s set %s = coalesce(%s, 0) + $2, AdvanceAmount = coalesce(AdvanceAmount, 0) + $3 where %s = $1',
+                   party, balance, balance, partyKey)
+        using vParty, s * vAmount - settled, advance;
+    if account <> 0 then
+        update JBAccountDetail set Amount = coalesce(Amount, 0) + account where AccSubjectNo = vAccount;
+    end if;
+    execute format('update %s set PostedFlag = $2, PayAmount = coalesce(PayAmount, 0) + $3,
+                                  AdjustAmount = coalesce(AdjustAmount, 0) + $4%s%s where OrderNo = $1',
+                   bill,
+                   case when pIsQingKuan = 1 then ', ' || link || ' = $5' else '' end,
+                   case when posting then ', CheckFlag = 1, CheckMan = case when CheckFlag = 1 then CheckMan else $6 end,'
+                                          ' CheckDate = case when CheckFlag = 1 then CheckDate else date_trunc(''second'', getdate()) end'
+                        else ', CheckFlag = 0, CheckMan = '''', CheckDate = null' end)
+        using pOrderNo, vPosted, paid, adjusted, vLink, checkMan;
+end $$;
+
+create or replace function P_UpdateJHPay(pOrderNo citext, pintType integer, pIsQingKuan integer, pCheckMan citext,
+                                         pIsUnCheck integer, pblnAddFlag integer, pblnGetJHPay integer,
+                                         pPayOrderNo citext default null) returns void language plpgsql as $$
+begin
+    perform P_PostPay('JH', pOrderNo, pintType, pIsQingKuan, pCheckMan, pIsUnCheck, pblnAddFlag, pblnGetJHPay, pPayOrderNo);
+end $$;
+
+create or replace function P_UpdateXSPay(pOrderNo citext, pintType integer, pIsQingKuan integer, pCheckMan citext,
+                                         pIsUnCheck integer, pblnAddFlag integer, pblnGetJHPay integer,
+                                         pPayOrderNo citext default null) returns void language plpgsql as $$
+begin
+    perform P_PostPay('XS', pOrderNo, pintType, pIsQingKuan, pCheckMan, pIsUnCheck, pblnAddFlag, pblnGetJHPay, pPayOrderNo);
+end $$;

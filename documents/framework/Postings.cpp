@@ -1,0 +1,399 @@
+#include "documents/framework/Postings.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/StoredProc.h"
+#include "shell/core/ProAndFunc.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+namespace posting {
+
+namespace {
+
+// The visible rows of a line dataset (its filter applied), read without moving
+// its current row.
+class Lines {
+public:
+    explicit Lines(qdb::DataSet &ds) : m_ds(ds) {}
+    int count() const { return m_ds.active() ? m_ds.recordCount() : 0; }
+    int column(const char *name) const { return m_ds.active() ? m_ds.fieldIndex(QLatin1String(name)) : -1; }
+    QVariant value(int row, int col) const { return col < 0 ? QVariant() : m_ds.valueAt(row, col); }
+    QString text(int row, int col) const { return value(row, col).toString().trimmed(); }
+    double number(int row, int col) const { return value(row, col).toDouble(); }
+
+private:
+    qdb::DataSet &m_ds;
+};
+
+// A text[] literal for the array parameters of the locking procedures.
+QString pgArray(QStringList items)
+{
+    items.removeAll(QString());
+    items.removeDuplicates();
+    QString s = QStringLiteral("{");
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        QString e = items[i];
+        e.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+        if (i)
+            s += QLatin1Char(',');
+        s += QLatin1Char('"') + e + QLatin1Char('"');
+    }
+    return s + QLatin1Char('}');
+}
+
+const QString kNegativeTail = QStringLiteral("\r\n\r\n如果允许负库存，请在帐套参数中设置。");
+
+QString stockText(double v) { return QString::number(v, 'g', 15); }
+
+void checkTableName(const QString &table)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!re.match(table).hasMatch())
+        throw qdb::DbError(QStringLiteral("无效的表名：%1").arg(table), QStringLiteral("42602"));
+}
+
+QVariant serialValue(const QVariant &v) { return v.isNull() || v.toString().trimmed().isEmpty() ? QVariant() : v; }
+
+} // namespace
+
+Postings::Postings(qdb::Connection &conn, bool minusStorage, const QString &userName, const QString &moduleNo)
+    : m_conn(conn), m_minusStorage(minusStorage), m_userName(userName), m_moduleNo(moduleNo)
+{
+}
+
+Postings Postings::forModule(const QString &moduleNo)
+{
+    return Postings(DMFM.PADOConnetion1, ProAndFunc::MinusStorage, ProAndFunc::UserName, moduleNo);
+}
+
+// ------------------------------------------------------------------ locks
+
+BillState Postings::LockBill(const QString &table, const QString &orderNo)
+{
+    checkTableName(table);
+    const qdb::Result r = m_conn.query(QStringLiteral("select coalesce(CheckFlag,0), coalesce(RedFlag,0), coalesce(HasRed,0) from ")
+                                           + table + QStringLiteral(" where OrderNo = $1 for no key update"),
+                                       {orderNo});
+    BillState s;
+    if (r.rowCount() > 0) {
+        s.exists = true;
+        s.checkFlag = r.value(0, 0).toInt();
+        s.redFlag = r.value(0, 1).toInt();
+        s.hasRed = r.value(0, 2).toInt();
+    }
+    return s;
+}
+
+void Postings::LockGoods(const QStringList &goodsNos)
+{
+    if (!goodsNos.isEmpty())
+        m_conn.execPrepared(QStringLiteral("select P_LockGoods($1)"), {pgArray(goodsNos)});
+}
+
+void Postings::lockOrders(int kind, const QStringList &orderNos)
+{
+    if (!orderNos.isEmpty())
+        m_conn.execPrepared(QStringLiteral("select P_LockOrders($1, $2)"), {kind, pgArray(orderNos)});
+}
+
+// ------------------------------------------------------------------ stock, cost, progress
+
+void Postings::UpdateCKStock(const QString &orderNo, const QString &tableName, InOut inOut, bool changeCost, JX jx,
+                             Marks marks, const QString &checkMan)
+{
+    qdb::StoredProc sp(m_conn, QStringLiteral("P_UpdateCKStock"));
+    sp.in(QStringLiteral("@OrderNo"), orderNo)
+        .in(QStringLiteral("@InOutFlag"), int(inOut))
+        .in(QStringLiteral("@NegInFlag"), int(negInFlag()))
+        .in(QStringLiteral("@ChangCPrice"), changeCost ? 1 : 0)
+        .in(QStringLiteral("@JXFlag"), int(jx))
+        .in(QStringLiteral("@TableName"), tableName)
+        .in(QStringLiteral("@IsUnCheck"), int(marks))
+        .in(QStringLiteral("@CheckMan"), checkMan.left(50))
+        .out(QStringLiteral("@ReturnMsg"))
+        .out(QStringLiteral("@ReturnQty"))
+        .out(QStringLiteral("@GoodsName"));
+    sp.execute();
+    if (sp.value(QStringLiteral("@ReturnMsg")).toInt() == 1 && !m_minusStorage) {
+        const QString name = sp.value(QStringLiteral("@GoodsName")).toString();
+        throw NegativeStock(QStringLiteral("商品\"") + name + QStringLiteral("\" 的出库数量可能使库存变为负数！") + kNegativeTail,
+                            name, sp.value(QStringLiteral("@ReturnQty")).toDouble());
+    }
+}
+
+int Postings::InOutCurrStock(const QString &goodsNo, const QString &storeNo, double quantity, NegIn negIn, InOut inOut,
+                             double &returnQty)
+{
+    qdb::StoredProc sp(m_conn, QStringLiteral("P_InOutCurrStock"));
+    sp.in(QStringLiteral("@GoodsNo"), goodsNo)
+        .in(QStringLiteral("@StoreNo"), storeNo)
+        .in(QStringLiteral("@Quantity"), quantity)
+        .in(QStringLiteral("@NegInFlag"), int(negIn))
+        .in(QStringLiteral("@InOutFlag"), int(inOut))
+        .out(QStringLiteral("@ReturnMsg"))
+        .out(QStringLiteral("@ReturnQty"));
+    sp.execute();
+    returnQty = sp.value(QStringLiteral("@ReturnQty")).toDouble();
+    return sp.value(QStringLiteral("@ReturnMsg")).toInt();
+}
+
+void Postings::UpdateCostPrice(const QString &goodsNo, InOut inOut, Qty quantity, Price price)
+{
+    m_conn.execPrepared(QStringLiteral("select P_UpdateCostPrice($1, $2, $3, $4)"),
+                        {goodsNo, quantity.value, price.value, int(inOut)});
+}
+
+void Postings::PostLinesStock(qdb::DataSet &lines, const QString &storeNo, InOut inOut, bool updateCost)
+{
+    const Lines l(lines);
+    if (l.count() == 0)
+        return;
+    const int cGoods = l.column("GoodsNo"), cQty = l.column("Quantity");
+    // the opening stock posts its cost prices, every other document its prices
+    const int cPrice = l.column(m_moduleNo == QLatin1String("frmInitStoreGoods") ? "CKPrice" : "Price");
+    QStringList goods;
+    for (int i = 0; i < l.count(); ++i)
+        goods << l.text(i, cGoods);
+    LockGoods(goods);
+    for (int i = 0; i < l.count(); ++i) {
+        const QString g = l.text(i, cGoods);
+        if (g.isEmpty())
+            continue;
+        const double q = l.number(i, cQty);
+        if (updateCost)
+            UpdateCostPrice(g, inOut, Qty(q), Price(l.number(i, cPrice)));
+        double stock = 0;
+        if (InOutCurrStock(g, storeNo, q, negInFlag(), inOut, stock) == 1 && !m_minusStorage) {
+            const QString name =
+                m_conn.scalar(QStringLiteral("select GoodsName from JBGoods where GoodsNo = $1"), {g}).toString();
+            throw NegativeStock(QStringLiteral("商品\"") + name + QStringLiteral("\" 的出库数量可能使库存变为负数！该商品当前库存为")
+                                    + stockText(stock) + kNegativeTail,
+                                name, stock);
+        }
+    }
+}
+
+void Postings::UpdateLastBuyPrice(qdb::DataSet &lines, const QDateTime &date)
+{
+    const Lines l(lines);
+    const int cGoods = l.column("GoodsNo"), cPrice = l.column("Price");
+    for (int i = 0; i < l.count(); ++i) {
+        const QString g = l.text(i, cGoods);
+        if (!g.isEmpty())
+            m_conn.execPrepared(QStringLiteral("update JBGoods set LastBuyDate = $1, LastBuyPrice = $2 where GoodsNo = $3"),
+                                {date, l.value(i, cPrice), g});
+    }
+}
+
+void Postings::UpdateOrderFinish(qdb::DataSet &lines, int addFlag, JX jx, OrderLine mode)
+{
+    const Lines l(lines);
+    if (l.count() == 0)
+        return;
+    const bool source = mode == OrderLine::Source;
+    const int cOrder = l.column(source ? "RelatedOrderNo" : "OrderNo");
+    const int cSerial = l.column(source ? "OrderSerialNo" : "SerialNo");
+    const int cQty = l.column("Quantity");
+    QStringList orders;
+    for (int i = 0; i < l.count(); ++i)
+        orders << l.text(i, cOrder);
+    lockOrders(int(jx), orders);
+    for (int i = 0; i < l.count(); ++i)
+        m_conn.execPrepared(QStringLiteral("select P_UpdateJXOrderFinishi($1, $2, $3, $4, $5)"),
+                            {l.text(i, cOrder), serialValue(l.value(i, cSerial)), l.number(i, cQty), addFlag, int(jx)});
+}
+
+void Postings::UpdateManuFinish(qdb::DataSet &lines, int addFlag)
+{
+    const Lines l(lines);
+    const int cOrder = l.column("RelatedOrderNo"), cSerial = l.column("OrderSerialNo"), cQty = l.column("Quantity");
+    QStringList orders;
+    for (int i = 0; i < l.count(); ++i)
+        orders << l.text(i, cOrder);
+    lockOrders(5, orders); // production orders
+    for (int i = 0; i < l.count(); ++i) {
+        const QString o = l.text(i, cOrder);
+        if (!o.isEmpty())
+            m_conn.execPrepared(QStringLiteral("select P_UpdateManuFinishi($1, $2, $3, $4)"),
+                                {o, serialValue(l.value(i, cSerial)), l.number(i, cQty), addFlag});
+    }
+}
+
+void Postings::UpdateOrderReturnQty(int kind, qdb::DataSet &lines, bool add)
+{
+    if (kind != 1 && kind != 2)
+        return;
+    const Lines l(lines);
+    const int cOrder = l.column("RelateOrderNo"), cSerial = l.column("OrderSerialNo"), cQty = l.column("Quantity");
+    QStringList orders;
+    for (int i = 0; i < l.count(); ++i)
+        orders << l.text(i, cOrder);
+    lockOrders(kind == 1 ? 0 : 2, orders);
+    const QString sql = QStringLiteral("update ") + (kind == 1 ? QLatin1String("JHOrderDetail") : QLatin1String("XSOrderDetail"))
+                        + QStringLiteral(" set ReturnQty = coalesce(ReturnQty, 0) + $1 where OrderNo = $2 and SerialNo = $3");
+    for (int i = 0; i < l.count(); ++i) {
+        const double q = l.number(i, cQty);
+        m_conn.execPrepared(sql, {add ? q : -q, l.text(i, cOrder), serialValue(l.value(i, cSerial))});
+    }
+}
+
+void Postings::UpdateReturnQtyViaReturn(int kind, qdb::DataSet &lines, bool add)
+{
+    if (kind != 1 && kind != 2)
+        return;
+    const QLatin1String returnLines(kind == 1 ? "JHReOrderDetail" : "XSReOrderDetail");
+    const QLatin1String orderLines(kind == 1 ? "JHOrderDetail" : "XSOrderDetail");
+    const Lines l(lines);
+    const int cOrder = l.column("RelatedOrderNo"), cSerial = l.column("OrderSerialNo"), cQty = l.column("Quantity");
+    // the order line each return line was made from
+    std::vector<std::tuple<QString, QVariant, double>> targets;
+    for (int i = 0; i < l.count(); ++i) {
+        const qdb::Result r = m_conn.execPrepared(QStringLiteral("select RelateOrderNo, OrderSerialNo from ") + returnLines
+                                                      + QStringLiteral(" where OrderNo = $1 and SerialNo = $2"),
+                                                  {l.text(i, cOrder), serialValue(l.value(i, cSerial))});
+        if (r.rowCount() > 0 && !r.isNull(0, 0)) {
+            const double q = l.number(i, cQty);
+            targets.emplace_back(r.value(0, 0).toString(), r.value(0, 1), add ? q : -q);
+        }
+    }
+    QStringList orders;
+    for (const auto &t : targets)
+        orders << std::get<0>(t);
+    lockOrders(kind == 1 ? 0 : 2, orders);
+    for (const auto &[order, serial, q] : targets)
+        m_conn.execPrepared(QStringLiteral("update ") + orderLines
+                                + QStringLiteral(" set ReturnQty = coalesce(ReturnQty, 0) + $1 where OrderNo = $2 and SerialNo = $3"),
+                            {q, order, serial});
+}
+
+// ------------------------------------------------------------------ payables, receivables, accounts
+
+void Postings::updatePay(const QString &procedure, const QString &payBill, const QString &orderNo,
+                         const PayFlags &flags, const QString &checkMan)
+{
+    // a bill settled at once generates its payment (collection) on the server
+    QVariant payNo;
+    if (flags.intType == 0 && flags.isQingKuan == 1 && flags.isUnCheck == 0 && billNumber) {
+        const QString no = billNumber(payBill);
+        if (!no.isEmpty())
+            payNo = no;
+    }
+    qdb::StoredProc sp(m_conn, procedure);
+    sp.in(QStringLiteral("@OrderNo"), orderNo)
+        .in(QStringLiteral("@intType"), flags.intType)
+        .in(QStringLiteral("@IsQingKuan"), flags.isQingKuan)
+        .in(QStringLiteral("@CheckMan"), checkMan.left(20))
+        .in(QStringLiteral("@IsUnCheck"), flags.isUnCheck)
+        .in(QStringLiteral("@blnAddFlag"), flags.blnAddFlag)
+        .in(QStringLiteral("@blnGetJHPay"), flags.blnGetJHPay)
+        .in(QStringLiteral("@PayOrderNo"), payNo);
+    sp.execute();
+}
+
+void Postings::UpdateJHPay(const QString &orderNo, const PayFlags &flags, const QString &checkMan)
+{
+    updatePay(QStringLiteral("P_UpdateJHPay"), QStringLiteral("JHPay"), orderNo, flags, checkMan);
+}
+
+void Postings::UpdateXSPay(const QString &orderNo, const PayFlags &flags, const QString &checkMan)
+{
+    updatePay(QStringLiteral("P_UpdateXSPay"), QStringLiteral("XSReceive"), orderNo, flags, checkMan);
+}
+
+void Postings::updateBalance(const char *table, const char *key, Balance balance, const QString &no, double amount,
+                             Sign sign)
+{
+    const QLatin1String column(balance == Balance::Prepay ? "AdvanceAmount"
+                               : QLatin1String(table) == QLatin1String("JBSupplier") ? "NeedPay"
+                                                                                      : "NeedRecive");
+    m_conn.execPrepared(QStringLiteral("update %1 set %2 = coalesce(%2, 0) + $1 where %3 = $2")
+                            .arg(QLatin1String(table), column, QLatin1String(key)),
+                        {sign == Sign::Add ? amount : -amount, no});
+}
+
+void Postings::UpdateSupplierBalance(const QString &supplierNo, Balance balance, double amount, Sign sign)
+{
+    updateBalance("JBSupplier", "SupplierNo", balance, supplierNo, amount, sign);
+}
+
+void Postings::UpdateClientBalance(const QString &clientNo, Balance balance, double amount, Sign sign)
+{
+    updateBalance("JBClient", "ClientNo", balance, clientNo, amount, sign);
+}
+
+void Postings::UpdateAccountBalance(const QString &accSubjectNo, Sign sign, double amount)
+{
+    m_conn.execPrepared(QStringLiteral("update JBAccountDetail set Amount = coalesce(Amount, 0) + $1 where AccSubjectNo = $2"),
+                        {sign == Sign::Add ? amount : -amount, accSubjectNo});
+}
+
+void Postings::addPaid(const char *table, const QString &orderNo, double payAmount, double adjustAmount)
+{
+    m_conn.execPrepared(QStringLiteral("update %1 set PayAmount = coalesce(PayAmount, 0) + $1, "
+                                       "AdjustAmount = coalesce(AdjustAmount, 0) + $2 where OrderNo = $3")
+                            .arg(QLatin1String(table)),
+                        {payAmount, adjustAmount, orderNo});
+}
+
+void Postings::AddCKJHCheckPaid(const QString &orderNo, double payAmount, double adjustAmount)
+{
+    addPaid("CKJHCheck", orderNo, payAmount, adjustAmount);
+}
+
+void Postings::AddCKXSCheckPaid(const QString &orderNo, double payAmount, double adjustAmount)
+{
+    addPaid("CKXSCheck", orderNo, payAmount, adjustAmount);
+}
+
+void Postings::writeOffLines(qdb::DataSet &lines, Sign sign, const char *billTable, const char *expenseTable)
+{
+    const Lines l(lines);
+    const int cBill = l.column("PayOrderNo"), cType = l.column("TableType"), cNow = l.column("NowCollated"),
+              cAdjust = l.column("Adjust");
+    struct WriteOff {
+        const char *table;
+        QString bill;
+        double now, adjust;
+    };
+    std::vector<WriteOff> rows;
+    for (int i = 0; i < l.count(); ++i) {
+        const QString bill = l.text(i, cBill);
+        if (bill.isEmpty())
+            continue;
+        const int type = l.value(i, cType).toInt();
+        if (type != 1 && type != 2)
+            throw qdb::DbError(QStringLiteral("结算明细《%1》的单据类型无效：%2").arg(bill, l.text(i, cType)));
+        const double k = sign == Sign::Add ? 1 : -1;
+        rows.push_back({type == 1 ? billTable : expenseTable, bill, k * l.number(i, cNow), k * l.number(i, cAdjust)});
+    }
+    // the settled bills are locked in one order whatever the order of the lines
+    std::stable_sort(rows.begin(), rows.end(), [](const WriteOff &a, const WriteOff &b) {
+        return std::make_pair(QLatin1String(a.table), a.bill.toLower()) < std::make_pair(QLatin1String(b.table), b.bill.toLower());
+    });
+    for (const WriteOff &w : rows)
+        addPaid(w.table, w.bill, w.now, w.adjust);
+}
+
+void Postings::WriteOffPayLines(qdb::DataSet &lines, Sign sign) { writeOffLines(lines, sign, "CKJHCheck", "JHExpense"); }
+
+void Postings::WriteOffReceiveLines(qdb::DataSet &lines, Sign sign)
+{
+    writeOffLines(lines, sign, "CKXSCheck", "XSExpense");
+}
+
+void Postings::SetPaidAmount(const QString &table, const QString &orderNo, double amount, Sign sign)
+{
+    static const QStringList bills = {QStringLiteral("JHExpense"), QStringLiteral("XSExpense"), QStringLiteral("CKJHCheck"),
+                                      QStringLiteral("CKXSCheck")};
+    if (!bills.contains(table, Qt::CaseInsensitive))
+        throw qdb::DbError(QStringLiteral("无效的表名：%1").arg(table), QStringLiteral("42602"));
+    // the un-audit takes the settlement back to nothing paid
+    m_conn.execPrepared(QStringLiteral("update ") + table + QStringLiteral(" set PayAmount = $1, AdjustAmount = 0 where OrderNo = $2"),
+                        {sign == Sign::Add ? amount : 0.0, orderNo});
+}
+
+} // namespace posting

@@ -1,0 +1,180 @@
+#pragma once
+// The postings of the documents: stock, cost prices, order progress, payables,
+// receivables, settlement accounts and paid amounts. The document base calls
+// them from its audit, un-audit and red reversal inside the transaction it has
+// opened; none of them begins or commits one, and every database error reaches
+// the caller as qdb::DbError. docs/posting.md describes what each changes.
+//
+// Where the documents pass several flags or numbers, the flags are typed, so
+// that an argument in the wrong place does not compile: some callers have been
+// written with the same arguments in other orders; the order here is the one
+// used everywhere (docs/posting.md).
+#include "platform/db/DbError.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace qdb {
+class Connection;
+class DataSet;
+} // namespace qdb
+
+namespace posting {
+
+// @InOutFlag: goods come into (0) or go out of (1) a store.
+enum class InOut : int { In = 0, Out = 1 };
+// @NegInFlag: 0 negative stock allowed, 1 refused.
+enum class NegIn : int { Allow = 0, Refuse = 1 };
+// @JXFlag: the kind of movement.
+enum class JX : int {
+    Purchase = 0,       // purchase receipt / purchase order progress
+    PurchaseReturn = 1, // return to the supplier / purchase return order progress
+    Sale = 2,           // sales delivery / sales order progress
+    SaleReturn = 3,     // return from the client / sales return order progress
+    Stock = 4,          // other stock documents
+    MoveOut = 12,       // transfer, out of the source store
+    MoveIn = 13,        // transfer, into the destination store
+};
+// @IsUnCheck of P_UpdateCKStock: write the audit marks, clear them, leave them.
+enum class Marks : int { Audit = 0, UnAudit = 1, Keep = 4 };
+// Which order line a line's quantity goes to (the Mode of UpdateOrderFinish):
+// the source line (RelatedOrderNo, OrderSerialNo) or the line itself (OrderNo, SerialNo).
+enum class OrderLine : int { Source = 1, Own = 2 };
+// A partner balance: the payable or receivable, or the prepayment held.
+enum class Balance { Payable, Prepay };
+enum class Sign { Subtract = 0, Add = 1 };
+
+// A quantity and a price, kept apart by type (UpdateCostPrice).
+struct Qty {
+    explicit Qty(double v) : value(v) {}
+    double value;
+};
+struct Price {
+    explicit Price(double v) : value(v) {}
+    double value;
+};
+
+// The five flags of P_UpdateJHPay / P_UpdateXSPay in the order the documents'
+// call tables list them: intType, IsQingKuan, IsUnCheck, blnAddFlag, blnGetJHPay.
+struct PayFlags {
+    int intType = 0;
+    int isQingKuan = 0;
+    int isUnCheck = 0;
+    int blnAddFlag = 0;
+    int blnGetJHPay = 0;
+};
+
+// The refusal of a posting that would make stock negative while the account
+// set forbids negative stock. The message is the one the operator reads.
+class NegativeStock : public qdb::DbError {
+public:
+    NegativeStock(const QString &message, const QString &goodsName, double stock)
+        : qdb::DbError(message), m_goodsName(goodsName), m_stock(stock)
+    {
+    }
+    const QString &goodsName() const { return m_goodsName; }
+    double stock() const { return m_stock; }
+
+private:
+    QString m_goodsName;
+    double m_stock;
+};
+
+// A bill's state, read under a row lock that holds until the transaction ends.
+struct BillState {
+    bool exists = false;
+    int checkFlag = 0;
+    int redFlag = 0;
+    int hasRed = 0;
+};
+
+class Postings {
+public:
+    // moduleNo is the calling form's Name (the opening-stock form posts its
+    // lines' CKPrice as cost).
+    Postings(qdb::Connection &conn, bool minusStorage, const QString &userName, const QString &moduleNo = QString());
+    // On the program's shared connection with the logged-in state
+    // (ProAndFunc::MinusStorage, ProAndFunc::UserName).
+    static Postings forModule(const QString &moduleNo);
+
+    qdb::Connection &connection() const { return m_conn; }
+    const QString &userName() const { return m_userName; }
+    bool minusStorage() const { return m_minusStorage; }
+    NegIn negInFlag() const { return m_minusStorage ? NegIn::Allow : NegIn::Refuse; }
+
+    // The number of a bill the server generates (the payment or collection of a
+    // receipt or delivery settled at once), drawn by the caller's numbering
+    // (GetBillNo). Unset, the server draws it in the dated scheme.
+    std::function<QString(const QString &billName)> billNumber;
+
+    // ---- the bill's state under a row lock (take it before any posting)
+    BillState LockBill(const QString &table, const QString &orderNo);
+    // Locks goods in the fixed order of all postings. A document that posts in
+    // several calls locks all its goods first.
+    void LockGoods(const QStringList &goodsNos);
+
+    // ---- stock, cost and order progress
+    // Posts one stored bill through P_UpdateCKStock; a shortfall refused by the
+    // procedure throws NegativeStock with nothing posted.
+    void UpdateCKStock(const QString &orderNo, const QString &tableName, InOut inOut, bool changeCost, JX jx,
+                       Marks marks, const QString &checkMan);
+    // One goods quantity through P_InOutCurrStock; refuses nothing itself:
+    // returns @ReturnMsg (1: refused for lack of stock) and the store's stock.
+    int InOutCurrStock(const QString &goodsNo, const QString &storeNo, double quantity, NegIn negIn, InOut inOut,
+                       double &returnQty);
+    // Folds a receipt or an issue into the goods' cost price (before the stock moves).
+    void UpdateCostPrice(const QString &goodsNo, InOut inOut, Qty quantity, Price price);
+    // Posts lines (GoodsNo, Quantity, Price or CKPrice) one by one into a store:
+    // the cost first when updateCost, then the stock; a shortfall throws
+    // NegativeStock (earlier lines stay posted until the caller rolls back).
+    void PostLinesStock(qdb::DataSet &lines, const QString &storeNo, InOut inOut, bool updateCost);
+    // Stamps LastBuyPrice (the line's Price) and LastBuyDate of the lines' goods.
+    void UpdateLastBuyPrice(qdb::DataSet &lines, const QDateTime &date);
+    // P_UpdateJXOrderFinishi per line: addFlag 0 adds the line's Quantity, 1 subtracts it.
+    void UpdateOrderFinish(qdb::DataSet &lines, int addFlag, JX jx, OrderLine mode);
+    // P_UpdateManuFinishi per line with a RelatedOrderNo: addFlag 1 raises the
+    // production-order line's issued quantity, 0 lowers it.
+    void UpdateManuFinish(qdb::DataSet &lines, int addFlag);
+    // ReturnQty of the order lines named by RelateOrderNo/OrderSerialNo (kind 1
+    // purchase orders, 2 sales orders; other kinds do nothing).
+    void UpdateOrderReturnQty(int kind, qdb::DataSet &lines, bool add);
+    // The same, reached from receipt or delivery lines (RelatedOrderNo,
+    // OrderSerialNo) through the return order line they came from.
+    void UpdateReturnQtyViaReturn(int kind, qdb::DataSet &lines, bool add);
+
+    // ---- payables, receivables, accounts and paid amounts
+    void UpdateJHPay(const QString &orderNo, const PayFlags &flags, const QString &checkMan);
+    void UpdateXSPay(const QString &orderNo, const PayFlags &flags, const QString &checkMan);
+    void UpdateSupplierBalance(const QString &supplierNo, Balance balance, double amount, Sign sign);
+    void UpdateClientBalance(const QString &clientNo, Balance balance, double amount, Sign sign);
+    void UpdateAccountBalance(const QString &accSubjectNo, Sign sign, double amount);
+    void AddCKJHCheckPaid(const QString &orderNo, double payAmount, double adjustAmount);
+    void AddCKXSCheckPaid(const QString &orderNo, double payAmount, double adjustAmount);
+    // Payment (collection) lines: PayAmount += NowCollated, AdjustAmount += Adjust
+    // on the bill PayOrderNo (TableType 1 receipt / delivery, 2 expense); taken
+    // off with Sign::Subtract. Lines without PayOrderNo are skipped; any other
+    // TableType is refused.
+    void WriteOffPayLines(qdb::DataSet &lines, Sign sign);
+    void WriteOffReceiveLines(qdb::DataSet &lines, Sign sign);
+    // An expense bill settled at once (table JHExpense or XSExpense): Add sets
+    // PayAmount to the amount, Subtract (its un-audit) back to 0; AdjustAmount 0.
+    void SetPaidAmount(const QString &table, const QString &orderNo, double amount, Sign sign);
+
+private:
+    void updatePay(const QString &procedure, const QString &payBill, const QString &orderNo, const PayFlags &flags,
+                   const QString &checkMan);
+    void updateBalance(const char *table, const char *key, Balance balance, const QString &no, double amount,
+                       Sign sign);
+    void addPaid(const char *table, const QString &orderNo, double payAmount, double adjustAmount);
+    void writeOffLines(qdb::DataSet &lines, Sign sign, const char *billTable, const char *expenseTable);
+    void lockOrders(int kind, const QStringList &orderNos);
+
+    qdb::Connection &m_conn;
+    bool m_minusStorage;
+    QString m_userName;
+    QString m_moduleNo;
+};
+
+} // namespace posting

@@ -1,0 +1,144 @@
+#include "tests/documents/framework/Bills.h"
+
+#include <QDateTime>
+
+namespace fixture {
+
+namespace {
+const QDateTime kBillDate(QDate(2026, 3, 2), QTime(10, 0));
+QString L(const char *s) { return s ? QString::fromUtf8(s) : QString(); }
+QString detailOf(const char *table) { return QString::fromLatin1(table) + QLatin1String("Detail"); }
+} // namespace
+
+void tradeBill(qdb::Connection &c, const char *table, const char *no, int type, const std::vector<Line> &lines,
+               int checkFlag)
+{
+    const bool purchase = QLatin1String(table) == QLatin1String("CKJHCheck");
+    double amount = 0;
+    int serial = 0;
+    for (const Line &l : lines) {
+        amount += l.qty * l.price;
+        c.execute(QStringLiteral("insert into %1 (OrderNo, SerialNo, GoodsNo, Quantity, Price, Amount, CKPrice, "
+                                 "RelatedOrderNo, OrderSerialNo) values ($1,$2,$3,$4,$5,$6,$7,$8,$9)")
+                      .arg(detailOf(table)),
+                  {L(no), ++serial, L(l.goods), l.qty, l.price, l.qty * l.price, l.price, L(l.source),
+                   l.source ? QVariant(l.serial) : QVariant()});
+    }
+    c.execute(QStringLiteral("insert into %1 (OrderNo, OrderDate, %2, StoreNo, InOutTypeNo, Amount, RePayType, "
+                             "CheckFlag, CheckMan, CollateType, PayAmount, AdjustAmount, Operator) "
+                             "values ($1,$2,$3,'S1',$4,$5,'A1',$6,$7,0,0,0,'张三')")
+                  .arg(QLatin1String(table), purchase ? QLatin1String("SupplierNo") : QLatin1String("ClientNo")),
+              {L(no), kBillDate, purchase ? QStringLiteral("P1") : QStringLiteral("C1"), type, amount, checkFlag,
+               checkFlag ? QStringLiteral("张三") : QString(QLatin1String(""))});
+}
+
+void stockBill(qdb::Connection &c, const char *table, const char *no, const std::vector<Line> &lines, int inOutFlag)
+{
+    const QLatin1String t(table);
+    int serial = 0;
+    for (const Line &l : lines) {
+        if (t == QLatin1String("CKCheck")) {
+            const double book = stock(c, "S1", l.goods);
+            c.execute(QStringLiteral("insert into CKCheckDetail (OrderNo, SerialNo, GoodsNo, AccountQuantity, RealQuantity, "
+                                     "Quantity, CKPrice, CKAmount) values ($1,$2,$3,$4,$5,$6,$7,$8)"),
+                      {L(no), ++serial, L(l.goods), book, l.qty, l.qty - book, l.price, (l.qty - book) * l.price});
+        } else {
+            c.execute(QStringLiteral("insert into %1 (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice, CKAmount) "
+                                     "values ($1,$2,$3,$4,$5,$6)")
+                          .arg(detailOf(table)),
+                      {L(no), ++serial, L(l.goods), l.qty, l.price, l.qty * l.price});
+        }
+    }
+    if (t == QLatin1String("CKMove"))
+        insert(c, table, {{"OrderNo", L(no)}, {"OrderDate", kBillDate}, {"OutStoreNo", QStringLiteral("S1")},
+                          {"InStoreNo", QStringLiteral("S2")}, {"CheckFlag", 0}, {"CheckMan", QLatin1String("")}});
+    else if (t == QLatin1String("CKOtherInOut"))
+        insert(c, table, {{"OrderNo", L(no)}, {"OrderDate", kBillDate}, {"StoreNo", QStringLiteral("S1")},
+                          {"InOutFlag", inOutFlag}, {"CheckFlag", 0}, {"CheckMan", QLatin1String("")}});
+    else
+        insert(c, table, {{"OrderNo", L(no)}, {"OrderDate", kBillDate}, {"StoreNo", QStringLiteral("S1")},
+                          {"CheckFlag", 0}, {"CheckMan", QLatin1String("")}});
+}
+
+void generatedPay(qdb::Connection &c, const char *table, const char *no, int payType, double amount, const char *settles)
+{
+    const bool purchase = QLatin1String(table) == QLatin1String("JHPay");
+    c.execute(QStringLiteral("insert into %1 (OrderNo, OrderDate, %2, PayType, Amount, RePayType, CheckFlag, CheckMan, "
+                             "CheckDate, BillOrderNo) values ($1,$2,$3,$4,$5,'A1',1,'张三',$2,'O1')")
+                  .arg(QLatin1String(table), purchase ? QLatin1String("SupplierNo") : QLatin1String("ClientNo")),
+              {L(no), kBillDate, purchase ? QStringLiteral("P1") : QStringLiteral("C1"), payType, amount});
+    if (settles)
+        c.execute(QStringLiteral("insert into %1 (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust, Amount) "
+                                 "values ($1, 1, $2, 1, $3, 0, $3)")
+                      .arg(detailOf(table)),
+                  {L(no), L(settles), amount});
+}
+
+void deleteBill(qdb::Connection &c, const char *table, const char *no)
+{
+    c.execute(QStringLiteral("delete from %1 where OrderNo=$1").arg(detailOf(table)), {L(no)});
+    c.execute(QStringLiteral("delete from %1 where OrderNo=$1").arg(QLatin1String(table)), {L(no)});
+}
+
+namespace {
+struct OrderBills {
+    const char *goodsTable, *goodsBill, *payTable, *prepay, *settle;
+    double prepayAmount, settleAmount;
+    Line line;
+};
+OrderBills orderBills(bool purchase)
+{
+    return purchase ? OrderBills{"CKJHCheck", "R4", "JHPay", "PP2", "PP3", 80, 120, {"G1", 10, 12, "O1", 1}}
+                    : OrderBills{"CKXSCheck", "D4", "XSReceive", "SP2", "SP3", 60, 90, {"G1", 6, 15, "SO1", 1}};
+}
+void pay(posting::Postings &p, bool purchase, const char *no, const posting::PayFlags &f)
+{
+    const QString op = QStringLiteral("张三");
+    purchase ? p.UpdateJHPay(QLatin1String(no), f, op) : p.UpdateXSPay(QLatin1String(no), f, op);
+}
+} // namespace
+
+void auditOrder(qdb::Connection &c, posting::Postings &p, bool purchase, int mode)
+{
+    using namespace posting;
+    const OrderBills b = orderBills(purchase);
+    if (mode == 2) {
+        generatedPay(c, b.payTable, b.prepay, 2, b.prepayAmount);
+        pay(p, purchase, b.prepay, {1, 1, 0, 1, 1});
+        return;
+    }
+    tradeBill(c, b.goodsTable, b.goodsBill, 1, {b.line}, 1);
+    p.UpdateCKStock(QLatin1String(b.goodsBill), QLatin1String(b.goodsTable), purchase ? InOut::In : InOut::Out, purchase,
+                    purchase ? JX::Purchase : JX::Sale, Marks::Keep, QString());
+    if (mode == 1) {
+        pay(p, purchase, b.goodsBill, {0, 0, 0, 1, 0});
+        return;
+    }
+    generatedPay(c, b.payTable, b.settle, 1, b.settleAmount, b.goodsBill);
+    pay(p, purchase, b.settle, {2, 1, 0, 1, 1});
+    purchase ? p.AddCKJHCheckPaid(QLatin1String(b.goodsBill), b.settleAmount, 0)
+             : p.AddCKXSCheckPaid(QLatin1String(b.goodsBill), b.settleAmount, 0);
+}
+
+void unauditOrder(qdb::Connection &c, posting::Postings &p, bool purchase, int mode)
+{
+    using namespace posting;
+    const OrderBills b = orderBills(purchase);
+    if (mode == 2) {
+        pay(p, purchase, b.prepay, {1, 1, 1, 0, 1});
+        deleteBill(c, b.payTable, b.prepay);
+        return;
+    }
+    // the sales order passes JXFlag 3 here where the purchase order passes 0
+    p.UpdateCKStock(QLatin1String(b.goodsBill), QLatin1String(b.goodsTable), purchase ? InOut::Out : InOut::In, purchase,
+                    purchase ? JX::Purchase : JX::SaleReturn, Marks::Keep, QString());
+    if (mode == 1) {
+        pay(p, purchase, b.goodsBill, {0, 0, 1, 0, 0});
+    } else {
+        pay(p, purchase, b.settle, {2, 1, 1, 0, 1});
+        deleteBill(c, b.payTable, b.settle);
+    }
+    deleteBill(c, b.goodsTable, b.goodsBill);
+}
+
+} // namespace fixture

@@ -1,0 +1,38 @@
+#pragma once
+// Stored bills as the document forms save them (unaudited, audit marks empty).
+#include "tests/documents/framework/PostingFixture.h"
+
+#include <vector>
+
+namespace fixture {
+
+struct Line {
+    const char *goods;
+    double qty;
+    double price = 0;
+    const char *source = nullptr; // RelatedOrderNo (RelateOrderNo on production receipts)
+    int serial = 0;               // OrderSerialNo
+};
+
+// A purchase receipt (CKJHCheck) or sales delivery (CKXSCheck) of InOutTypeNo
+// type in store S1 for P1 / C1; Amount = the lines' quantity x price.
+void tradeBill(qdb::Connection &c, const char *table, const char *no, int type, const std::vector<Line> &lines,
+               int checkFlag = 0);
+// A stock bill (CKInitStore, CKMove S1 to S2, CKOtherInOut, CKLose, CKCheck) in
+// store S1; price goes to CKPrice; for CKCheck qty is the counted quantity.
+void stockBill(qdb::Connection &c, const char *table, const char *no, const std::vector<Line> &lines,
+               int inOutFlag = 0);
+// A payment (JHPay) or collection (XSReceive) an order generated, audited.
+void generatedPay(qdb::Connection &c, const char *table, const char *no, int payType, double amount,
+                  const char *settles = nullptr);
+void deleteBill(qdb::Connection &c, const char *table, const char *no);
+
+// What an order's audit and un-audit post in settle mode 1 (goods), 2
+// (prepayment) or 3 (goods and money), purchase (order O1) or sales (SO1), with
+// the generated bills written and deleted as the order documents do: receipt R4
+// of 10 G1 at 12 / delivery D4 of 6 G1 at 15; prepayment PP2 of 80 / SP2 of 60;
+// in mode 3 the goods bill settled by PP3 of 120 / SP3 of 90.
+void auditOrder(qdb::Connection &c, posting::Postings &p, bool purchase, int mode);
+void unauditOrder(qdb::Connection &c, posting::Postings &p, bool purchase, int mode);
+
+} // namespace fixture

@@ -1,0 +1,168 @@
+// Several workstations posting at the same time.
+#include "tests/documents/framework/Bills.h"
+
+#include <atomic>
+#include <chrono>
+#include <latch>
+#include <mutex>
+#include <thread>
+
+using namespace fixture;
+using namespace posting;
+using namespace std::chrono_literals;
+
+namespace {
+const QString op = QStringLiteral("张三");
+
+// Runs fn on a connection of its own (a workstation) in a thread; an error is
+// kept for the test to report.
+class Workstation {
+public:
+    explicit Workstation(std::function<void(qdb::Connection &)> fn)
+        : m_thread([this, fn] {
+              qdb::Connection db;
+              try {
+                  db.open(testdb::params());
+                  fn(db);
+              } catch (const qdb::DbError &e) {
+                  db.rollback();
+                  error = e.message() + QStringLiteral(" (") + e.sqlState() + QLatin1Char(')');
+              }
+          })
+    {
+    }
+    ~Workstation() { join(); }
+    void join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    QString error;
+
+private:
+    std::thread m_thread;
+};
+
+void auditReceipt(qdb::Connection &db, const QString &no)
+{
+    Postings p(db, false, op);
+    p.UpdateCKStock(no, QStringLiteral("CKJHCheck"), InOut::In, true, JX::Purchase, Marks::Keep, {});
+    p.UpdateJHPay(no, {0, 0, 0, 1, 0}, op);
+}
+} // namespace
+
+// The second audit waits for the first and then finds the bill posted: stock,
+// order progress and payable move once.
+TEST_F(PostingTest, TwoWorkstationsAuditingOneBillPostItOnce)
+{
+    tradeBill(c, "CKJHCheck", "R1", 1, {{"G1", 10, 12, "O1", 1}, {"G2", 5, 20, "O1", 2}});
+    std::atomic<bool> firstHolds{false};
+    Workstation first([&](qdb::Connection &db) {
+        qdb::inTransaction(db, [&] {
+            auditReceipt(db, QStringLiteral("R1"));
+            firstHolds = true;
+            std::this_thread::sleep_for(300ms); // still in the transaction
+        });
+    });
+    while (!firstHolds)
+        std::this_thread::sleep_for(1ms);
+    Workstation second([&](qdb::Connection &db) { qdb::inTransaction(db, [&] { auditReceipt(db, QStringLiteral("R1")); }); });
+    first.join();
+    second.join();
+    EXPECT_TRUE(first.error.isEmpty()) << first.error.toStdString();
+    EXPECT_EQ(second.error, QStringLiteral("该单已审核，不能再次审核。 (P0001)"));
+    EXPECT_EQ(stock(c, "S1", "G1"), 110);
+    EXPECT_EQ(value(c, QStringLiteral("select NeedPay from JBSupplier")), 100 + 220);
+    EXPECT_EQ(value(c, QStringLiteral("select InStoreQty from JHOrderDetail where OrderNo='O1' and SerialNo=1")), 10);
+
+    // the documents' own state check: the bill read under a row lock
+    std::atomic<bool> locked{false};
+    int seen = -1;
+    Workstation a([&](qdb::Connection &db) {
+        qdb::inTransaction(db, [&] {
+            Postings p(db, false, op);
+            if (p.LockBill(QStringLiteral("JHOrder"), QStringLiteral("O1")).checkFlag == 1)
+                db.execute(QStringLiteral("update JHOrder set CheckFlag=0 where OrderNo='O1'"));
+            locked = true;
+            std::this_thread::sleep_for(300ms);
+        });
+    });
+    while (!locked)
+        std::this_thread::sleep_for(1ms);
+    Workstation b([&](qdb::Connection &db) {
+        qdb::inTransaction(db, [&] { seen = Postings(db, false, op).LockBill(QStringLiteral("JHOrder"), QStringLiteral("O1")).checkFlag; });
+    });
+    a.join();
+    b.join();
+    EXPECT_EQ(seen, 0) << "the second workstation read the state before the first committed";
+}
+
+// Eight workstations audit 30-line receipts over the same goods, store, order
+// and supplier, lines in different orders; then deliver through the client loop.
+// Nobody sees a deadlock, and stock, cost, progress and payable are exact.
+TEST_F(PostingTest, EightWorkstationsPostingTheSameGoodsEndExact)
+{
+    const char *goods[] = {"G1", "G2", "G3"};
+    const int workstations = 8, billsEach = 3, lineCount = 30;
+    std::map<QString, double> qty, value0{{"G1", 1100}, {"G2", 550}, {"G3", 200}}, held{{"G1", 110}, {"G2", 55}, {"G3", 20}};
+    double payable = 100;
+    for (int b = 0; b < workstations * billsEach; ++b) {
+        std::vector<Line> ls;
+        for (int i = 0; i < lineCount; ++i) {
+            const int g = (i * (b % 5 + 1) + b) % 3; // each bill meets the goods in another order
+            const double q = 1 + (i * 7 + b) % 5, p = 8 + (i + b) % 7;
+            ls.push_back({goods[g], q, p, g < 2 ? "O1" : nullptr, g + 1});
+            qty[QLatin1String(goods[g])] += q;
+            value0[QLatin1String(goods[g])] += q * p;
+            payable += q * p;
+        }
+        tradeBill(c, "CKJHCheck", QByteArray("R" + QByteArray::number(b)).constData(), 1, ls);
+    }
+
+    std::latch start(workstations);
+    std::vector<std::unique_ptr<Workstation>> ws;
+    for (int w = 0; w < workstations; ++w)
+        ws.push_back(std::make_unique<Workstation>([&, w](qdb::Connection &db) {
+            start.arrive_and_wait();
+            for (int k = 0; k < billsEach; ++k)
+                qdb::inTransaction(db, [&] { auditReceipt(db, QStringLiteral("R%1").arg(w + k * workstations)); });
+        }));
+    for (auto &w : ws) {
+        w->join();
+        EXPECT_TRUE(w->error.isEmpty()) << w->error.toStdString();
+    }
+    for (const char *g : goods) {
+        const QString k = QLatin1String(g);
+        EXPECT_NEAR(stock(c, "S1", g) + stock(c, "S2", g), held[k] + qty[k], 1e-9) << g;
+        EXPECT_NEAR(cost(c, g), value0[k] / (held[k] + qty[k]), 1e-9) << g;
+    }
+    EXPECT_NEAR(value(c, QStringLiteral("select NeedPay from JBSupplier")), payable, 1e-6);
+    EXPECT_NEAR(value(c, QStringLiteral("select InStoreQty from JHOrderDetail where OrderNo='O1' and SerialNo=1")), qty["G1"], 1e-9);
+
+    // the client loop (red reversals, return orders): each workstation takes
+    // goods out line by line, its lines in its own order
+    const double before[] = {stock(c, "S1", "G1"), stock(c, "S1", "G2"), stock(c, "S1", "G3")};
+    std::latch go(workstations);
+    std::vector<std::unique_ptr<Workstation>> ws2;
+    for (int w = 0; w < workstations; ++w)
+        ws2.push_back(std::make_unique<Workstation>([&, w](qdb::Connection &db) {
+            go.arrive_and_wait();
+            qdb::DataSet ls;
+            ls.addField(QStringLiteral("GoodsNo"), qdb::FieldType::String);
+            ls.addField(QStringLiteral("Quantity"), qdb::FieldType::Float);
+            ls.createDataSet();
+            for (int i = 0; i < lineCount; ++i) {
+                ls.append();
+                ls.setValue(QStringLiteral("GoodsNo"), QLatin1String(goods[(i + w) % 3]));
+                ls.setValue(QStringLiteral("Quantity"), 1.0);
+                ls.post();
+            }
+            qdb::inTransaction(db, [&] { Postings(db, false, op).PostLinesStock(ls, QStringLiteral("S1"), InOut::Out, false); });
+        }));
+    for (auto &w : ws2) {
+        w->join();
+        EXPECT_TRUE(w->error.isEmpty()) << w->error.toStdString();
+    }
+    for (int g = 0; g < 3; ++g)
+        EXPECT_NEAR(stock(c, "S1", goods[g]), before[g] - workstations * lineCount / 3, 1e-9) << goods[g];
+}

@@ -1,0 +1,295 @@
+// Stock, cost price and order progress as the stock procedures and the client
+// postings leave them.
+#include "platform/db/StoredProc.h"
+#include "tests/documents/framework/Bills.h"
+
+#include <cmath>
+#include <map>
+#include <random>
+
+using namespace fixture;
+using namespace posting;
+
+namespace {
+const QString op = QStringLiteral("张三");
+
+void audit(Postings &p, const char *table, const char *no, InOut io, JX jx, bool cost = false)
+{
+    p.UpdateCKStock(QLatin1String(no), QLatin1String(table), io, cost, jx, Marks::Keep, QString());
+}
+
+void setStock(qdb::Connection &c, const char *store, const char *goods, double q)
+{
+    c.execute(QStringLiteral("update CKCurrStore set Quantity=$1, Amount=$1*CostPrice where StoreNo=$2 and GoodsNo=$3"),
+              {q, QLatin1String(store), QLatin1String(goods)});
+}
+} // namespace
+
+// The moving weighted average, and what happens where there is nothing to average.
+TEST_F(PostingTest, CostPriceIsTheWeightedAverageOfTheStockHeld)
+{
+    struct Move {
+        InOut io;
+        double qty, price;
+    };
+    const struct {
+        const char *name;
+        double startStock; // G3 in S1, at cost 10 (G3 is held in no other store)
+        std::vector<Move> moves;
+        double cost, stock;
+    } cases[] = {
+        {"receipt onto stock", 20, {{InOut::In, 20, 16}}, 13, 40},
+        {"two receipts at two prices from nothing", 0, {{InOut::In, 10, 12}, {InOut::In, 30, 8}}, 9, 40},
+        {"receipt into negative stock takes its price", -4, {{InOut::In, 10, 9}}, 9, 6},
+        {"return of all the stock keeps the price", 20, {{InOut::Out, 20, 12}}, 10, 0},
+        {"return above the average that would go negative", 20, {{InOut::Out, 19, 300}}, 10, 1},
+        {"red receipt down to nothing", 20, {{InOut::In, -20, 10}}, 10, 0},
+        {"return at the average", 20, {{InOut::Out, 5, 10}}, 10, 15},
+        {"price not a number", 20, {{InOut::In, 5, std::nan("")}}, 10, 25},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        resetFirm(c);
+        setStock(c, "S1", "G3", k.startStock);
+        for (const Move &m : k.moves) {
+            post.UpdateCostPrice(QStringLiteral("G3"), m.io, Qty(m.qty), Price(m.price));
+            double s = 0;
+            post.InOutCurrStock(QStringLiteral("G3"), QStringLiteral("S1"), m.qty, NegIn::Allow, m.io, s);
+        }
+        EXPECT_NEAR(cost(c, "G3"), k.cost, 1e-9);
+        EXPECT_NEAR(stock(c, "S1", "G3"), k.stock, 1e-9);
+        // every store row carries the goods' price and its value; nothing infinite or NaN is stored
+        EXPECT_EQ(value(c, QStringLiteral("select count(*) from CKCurrStore c join JBGoods g on g.GoodsNo=c.GoodsNo "
+                                          "where c.GoodsNo='G3' and (c.CostPrice <> g.CostPrice "
+                                          "or abs(c.Amount - c.Quantity*c.CostPrice) > 1e-9 "
+                                          "or g.CostPrice in ('NaN','Infinity','-Infinity'))")),
+                  0);
+    }
+}
+
+TEST_F(PostingTest, ReceiptFoldsItsLinesAtTheirPricesAndStampsTheLastPurchase)
+{
+    // G3: 20 at 10 in S1; two lines of the same goods at two prices
+    tradeBill(c, "CKJHCheck", "R1", 1, {{"G3", 10, 12}, {"G3", 10, 18}, {"G2", 5, 20}});
+    audit(post, "CKJHCheck", "R1", InOut::In, JX::Purchase, true);
+    EXPECT_NEAR(cost(c, "G3"), (200 + 120 + 180) / 40.0, 1e-9);
+    EXPECT_NEAR(cost(c, "G2"), (550 + 100) / 60.0, 1e-9); // G2 is held in both stores: 55 in all
+    EXPECT_EQ(stock(c, "S1", "G3"), 40);
+    EXPECT_EQ(value(c, QStringLiteral("select LastBuyPrice from JBGoods where GoodsNo='G3'")), 18); // the last line
+    // an older receipt does not take the stamp back, and its un-audit restores the later one
+    tradeBill(c, "CKJHCheck", "R0", 1, {{"G3", 1, 7}});
+    c.execute(QStringLiteral("update CKJHCheck set OrderDate='2026-01-01', CheckFlag=1 where OrderNo='R1'"));
+    c.execute(QStringLiteral("update CKJHCheck set OrderDate='2025-12-01' where OrderNo='R0'"));
+    audit(post, "CKJHCheck", "R0", InOut::In, JX::Purchase, true);
+    c.execute(QStringLiteral("update CKJHCheck set CheckFlag=1 where OrderNo='R0'"));
+    EXPECT_EQ(value(c, QStringLiteral("select LastBuyPrice from JBGoods where GoodsNo='G3'")), 18);
+    audit(post, "CKJHCheck", "R1", InOut::Out, JX::Purchase, true);
+    EXPECT_EQ(value(c, QStringLiteral("select LastBuyPrice from JBGoods where GoodsNo='G3'")), 7);
+}
+
+// A random run of receipts, deliveries and transfers, some un-audited again:
+// the stock is what the audited bills moved, exactly.
+TEST_F(PostingTest, StockIsTheSumOfTheAuditedMovements)
+{
+    Postings loose(c, true, op); // negative stock allowed: nothing is refused
+    std::mt19937 rnd(7);
+    std::map<std::pair<QString, QString>, double> want;
+    const struct { const char *s, *g; double q; } start[] = {
+        {"S1", "G1", 100}, {"S1", "G2", 50}, {"S1", "G3", 20}, {"S2", "G1", 10}, {"S2", "G2", 5}};
+    for (const auto &x : start)
+        want[{QLatin1String(x.s), QLatin1String(x.g)}] = x.q;
+    const char *goods[] = {"G1", "G2", "G3"};
+    for (int b = 0; b < 24; ++b) {
+        const QByteArray bill = "B" + QByteArray::number(b);
+        const char *no = bill.constData();
+        const int kind = b % 3;
+        std::vector<Line> ls;
+        for (int i = 0; i < 3; ++i)
+            ls.push_back({goods[rnd() % 3], double(rnd() % 9 + 1) + 0.25, 10});
+        std::vector<std::pair<QString, double>> moves; // store, sign
+        if (kind == 0) {
+            tradeBill(c, "CKJHCheck", no, 1, ls);
+            audit(loose, "CKJHCheck", no, InOut::In, JX::Purchase, true);
+            moves = {{QStringLiteral("S1"), 1}};
+        } else if (kind == 1) {
+            tradeBill(c, "CKXSCheck", no, 1, ls);
+            audit(loose, "CKXSCheck", no, InOut::Out, JX::Sale);
+            moves = {{QStringLiteral("S1"), -1}};
+        } else {
+            stockBill(c, "CKMove", no, ls);
+            loose.UpdateCKStock(QLatin1String(no), QStringLiteral("CKMove"), InOut::Out, false, JX::MoveOut, Marks::Audit, op);
+            loose.UpdateCKStock(QLatin1String(no), QStringLiteral("CKMove"), InOut::In, false, JX::MoveIn, Marks::Audit, op);
+            moves = {{QStringLiteral("S1"), -1}, {QStringLiteral("S2"), 1}};
+        }
+        if (b % 4 == 3) { // taken back again
+            if (kind == 0)
+                audit(loose, "CKJHCheck", no, InOut::Out, JX::Purchase, true);
+            else if (kind == 1)
+                audit(loose, "CKXSCheck", no, InOut::In, JX::Sale);
+            else {
+                loose.UpdateCKStock(QLatin1String(no), QStringLiteral("CKMove"), InOut::In, false, JX::MoveOut, Marks::UnAudit, op);
+                loose.UpdateCKStock(QLatin1String(no), QStringLiteral("CKMove"), InOut::Out, false, JX::MoveIn, Marks::UnAudit, op);
+            }
+            continue;
+        }
+        for (const Line &l : ls)
+            for (const auto &[store, sign] : moves)
+                want[{store, QLatin1String(l.goods)}] += sign * l.qty;
+    }
+    for (const auto &[key, q] : want)
+        EXPECT_NEAR(value(c, QStringLiteral("select Quantity from CKCurrStore where StoreNo=$1 and GoodsNo=$2"),
+                          {key.first, key.second}),
+                    q, 1e-9)
+            << key.first.toStdString() << " " << key.second.toStdString();
+}
+
+// Negative stock forbidden: the refusal names the goods and leaves every row as
+// it was; the same bill goes through when negative stock is allowed.
+TEST_F(PostingTest, RefusedPostingChangesNothing)
+{
+    const QString tail = QStringLiteral("\r\n\r\n如果允许负库存，请在帐套参数中设置。");
+    tradeBill(c, "CKXSCheck", "D1", 1, {{"G1", 5, 15, "SO1", 1}, {"G2", 60, 25, "SO1", 2}, {"G4", 3, 9}});
+    stockBill(c, "CKMove", "MV1", {{"G3", 25}});
+    const QStringList before = snapshot(c, postedTables());
+
+    c.begin();
+    try {
+        audit(post, "CKXSCheck", "D1", InOut::Out, JX::Sale);
+        ADD_FAILURE() << "a delivery of 60 from 50 went through";
+    } catch (const NegativeStock &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("商品\"商品G2\" 的出库数量可能使库存变为负数！") + tail);
+        EXPECT_EQ(e.goodsName(), QStringLiteral("商品G2"));
+    }
+    try {
+        post.UpdateCKStock(QStringLiteral("MV1"), QStringLiteral("CKMove"), InOut::Out, false, JX::MoveOut, Marks::Audit, op);
+        ADD_FAILURE() << "a transfer of 25 from 20 went through";
+    } catch (const NegativeStock &e) {
+        EXPECT_EQ(e.goodsName(), QStringLiteral("商品G3"));
+    }
+    // what the procedure answers: @ReturnMsg 1 and the goods' name
+    qdb::StoredProc sp(c, QStringLiteral("P_UpdateCKStock"));
+    for (const QVariant &v : QVariantList{QStringLiteral("D1"), 1, 1, 0, 2, QStringLiteral("CKXSCheck"), 4, QString()})
+        sp.in(QString(), v);
+    sp.out(QStringLiteral("ReturnMsg")).out(QStringLiteral("ReturnQty")).out(QStringLiteral("GoodsName"));
+    sp.execute();
+    EXPECT_EQ(sp.value(QStringLiteral("ReturnMsg")).toInt(), 1);
+    EXPECT_EQ(sp.value(QStringLiteral("GoodsName")).toString(), QStringLiteral("商品G2"));
+    EXPECT_EQ(sp.value(QStringLiteral("ReturnQty")).toDouble(), 50);
+    // a red receipt line (a negative quantity coming in) is refused as well
+    auto red = lines({QStringLiteral("GoodsNo"), QStringLiteral("Quantity"), QStringLiteral("Price")}, {{"G3", -30.0, 10.0}});
+    try {
+        post.PostLinesStock(*red, QStringLiteral("S1"), InOut::In, true);
+        ADD_FAILURE() << "a red receipt of 30 against 20 went through";
+    } catch (const NegativeStock &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("商品\"商品G3\" 的出库数量可能使库存变为负数！该商品当前库存为20") + tail);
+    }
+    double left = 0;
+    EXPECT_EQ(post.InOutCurrStock(QStringLiteral("G2"), QStringLiteral("S1"), 51, NegIn::Refuse, InOut::Out, left), 1);
+    EXPECT_EQ(left, 50);
+    // nothing of it was written, even before the caller rolls back
+    EXPECT_EQ(snapshot(c, postedTables()), before);
+    c.rollback();
+
+    Postings loose(c, true, op);
+    audit(loose, "CKXSCheck", "D1", InOut::Out, JX::Sale);
+    EXPECT_EQ(stock(c, "S1", "G2"), -10);
+    EXPECT_EQ(stock(c, "S1", "G4"), -3); // goods that keep no stock are never refused
+}
+
+TEST_F(PostingTest, OrderProgressAndFinishFlagFollowPartialAndFullReceipts)
+{
+    const auto order = [&] {
+        return std::make_tuple(value(c, QStringLiteral("select InStoreQty from JHOrderDetail where OrderNo='O1' and SerialNo=1")),
+                               value(c, QStringLiteral("select InStoreQty from JHOrderDetail where OrderNo='O1' and SerialNo=2")),
+                               value(c, QStringLiteral("select FinishFlag from JHOrder where OrderNo='O1'")));
+    };
+    tradeBill(c, "CKJHCheck", "RA", 1, {{"G1", 4, 12, "O1", 1}});
+    tradeBill(c, "CKJHCheck", "RB", 1, {{"G1", 6, 12, "O1", 1}, {"G2", 8, 20, "O1", 2}});
+    audit(post, "CKJHCheck", "RA", InOut::In, JX::Purchase, true);
+    EXPECT_EQ(order(), std::make_tuple(4.0, 0.0, 0.0));
+    audit(post, "CKJHCheck", "RB", InOut::In, JX::Purchase, true);
+    EXPECT_EQ(order(), std::make_tuple(10.0, 8.0, 1.0));
+    audit(post, "CKJHCheck", "RB", InOut::Out, JX::Purchase, true);
+    EXPECT_EQ(order(), std::make_tuple(4.0, 0.0, 0.0));
+
+    // the return order's own lines, through the client loop (mode 2), and back
+    auto own = lines({QStringLiteral("OrderNo"), QStringLiteral("SerialNo"), QStringLiteral("Quantity")}, {{"JR1", 1, 4.0}});
+    post.UpdateOrderFinish(*own, 0, JX::PurchaseReturn, OrderLine::Own);
+    EXPECT_EQ(value(c, QStringLiteral("select FinishFlag from JHReOrder where OrderNo='JR1'")), 1);
+    post.UpdateOrderFinish(*own, 1, JX::PurchaseReturn, OrderLine::Own);
+    EXPECT_EQ(value(c, QStringLiteral("select FinishFlag from JHReOrder where OrderNo='JR1'")), 0);
+    EXPECT_EQ(value(c, QStringLiteral("select InStoreQty from JHReOrderDetail where OrderNo='JR1'")), 0);
+}
+
+TEST_F(PostingTest, ABillIsPostedOnceAndTakenBackOnce)
+{
+    tradeBill(c, "CKJHCheck", "R1", 1, {{"G1", 4, 12}});
+    const auto post1 = [&](InOut io) { return errorOf([&] { audit(post, "CKJHCheck", "R1", io, JX::Purchase, true); }); };
+    EXPECT_EQ(post1(InOut::In), QString());
+    EXPECT_EQ(post1(InOut::In), QStringLiteral("该单已审核，不能再次审核。"));
+    EXPECT_EQ(post1(InOut::Out), QString());
+    EXPECT_EQ(post1(InOut::Out), QStringLiteral("该单未审核，不能反审核。"));
+    EXPECT_EQ(stock(c, "S1", "G1"), 100);
+    // flags that contradict each other are refused
+    stockBill(c, "CKLose", "L1", {{"G1", 1}});
+    EXPECT_THROW(post.UpdateCKStock(QStringLiteral("L1"), QStringLiteral("CKLose"), InOut::In, false, JX::Stock, Marks::Audit, op),
+                 qdb::DbError);
+    EXPECT_THROW(post.UpdateCKStock(QStringLiteral("L1"), QStringLiteral("JBGoods"), InOut::Out, false, JX::Stock, Marks::Audit, op),
+                 qdb::DbError);
+}
+
+// What the audit of the stock and production documents leaves behind.
+TEST_F(PostingTest, StockDocumentsPostWhatTheirLinesSay)
+{
+    // production receipt: 4 of G3 at 12.5 from production order M1
+    c.execute(QStringLiteral("insert into SCInStoreOrder (OrderNo, StoreNo, ManuOrderNo, GoodsNo, Quantity, CKPrice) "
+                             "values ('SI1', 'S1', 'M1', 'G3', 4, 12.5)"));
+    c.execute(QStringLiteral("insert into SCInStoreOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity, RelateOrderNo, OrderSerialNo) "
+                             "values ('SI1', 1, 'G1', 8, 'M1', 1), ('SI1', 2, 'G2', 4, 'M1', 2)"));
+    post.UpdateCKStock(QStringLiteral("SI1"), QStringLiteral("SCInStoreOrder"), InOut::In, true, JX::Stock, Marks::Audit, op);
+    EXPECT_EQ(stock(c, "S1", "G3"), 24);
+    EXPECT_NEAR(cost(c, "G3"), (200 + 50) / 24.0, 1e-9);
+    EXPECT_EQ(value(c, QStringLiteral("select InStoreQty from SCManuOrder where OrderNo='M1'")), 4);
+    EXPECT_EQ(value(c, QStringLiteral("select sum(UsedQty) from SCManuOrderDetail where OrderNo='M1'")), 12);
+    EXPECT_EQ(c.scalar(QStringLiteral("select CheckMan from SCInStoreOrder where OrderNo='SI1'")).toString(), op);
+    EXPECT_EQ(value(c, QStringLiteral("select CheckFlag from SCInStoreOrder where OrderNo='SI1'")), 1);
+
+    // full stock-taking of S1 counting only G1 (95 of 100): G2 and G3 are cleared
+    stockBill(c, "CKCheck", "K1", {{"G1", 95, 10}});
+    c.execute(QStringLiteral("select P_CreateNoCheckGoods('K1', 'S1')"));
+    post.UpdateCKStock(QStringLiteral("K1"), QStringLiteral("CKCheck"), InOut::In, false, JX::Stock, Marks::Audit, op);
+    EXPECT_EQ(stock(c, "S1", "G1"), 95);
+    EXPECT_EQ(stock(c, "S1", "G2"), 0);
+    EXPECT_EQ(stock(c, "S1", "G3"), 0);
+    EXPECT_EQ(stock(c, "S2", "G2"), 5); // another store is not counted
+    EXPECT_EQ(value(c, QStringLiteral("select count(*) from CKCheckDetail where OrderNo='K1' and NoCheckFlag=1")), 2);
+
+    // loss of 3: out of the store and into the loss total; transfer of 7 from S1 to S2
+    stockBill(c, "CKLose", "L1", {{"G1", 3}});
+    post.UpdateCKStock(QStringLiteral("L1"), QStringLiteral("CKLose"), InOut::Out, false, JX::Stock, Marks::Audit, op);
+    c.execute(QStringLiteral("select P_UpdateCKLose('S1', 'L1', 1)"));
+    EXPECT_EQ(stock(c, "S1", "G1"), 92);
+    EXPECT_EQ(value(c, QStringLiteral("select LoseQty from CKCurrStore where StoreNo='S1' and GoodsNo='G1'")), 3);
+    stockBill(c, "CKMove", "MV1", {{"G1", 7}});
+    post.UpdateCKStock(QStringLiteral("MV1"), QStringLiteral("CKMove"), InOut::Out, false, JX::MoveOut, Marks::Audit, op);
+    post.UpdateCKStock(QStringLiteral("MV1"), QStringLiteral("CKMove"), InOut::In, false, JX::MoveIn, Marks::Audit, op);
+    EXPECT_EQ(stock(c, "S1", "G1"), 85);
+    EXPECT_EQ(stock(c, "S2", "G1"), 17);
+    EXPECT_EQ(value(c, QStringLiteral("select PostedFlag from CKMove where OrderNo='MV1'")), 3);
+}
+
+// The client loop of the red reversals and return orders.
+TEST_F(PostingTest, PostLinesStockPostsEachLineInTheHeadersStore)
+{
+    auto ls = lines({QStringLiteral("GoodsNo"), QStringLiteral("Quantity"), QStringLiteral("Price"), QStringLiteral("CKPrice")},
+                    {{"G3", 20.0, 16.0, 4.0}, {"", 0.0, 0.0, 0.0}, {"G1", 5.0, 10.0, 10.0}});
+    post.PostLinesStock(*ls, QStringLiteral("S2"), InOut::In, true);
+    EXPECT_EQ(stock(c, "S2", "G3"), 20);
+    EXPECT_NEAR(cost(c, "G3"), 13, 1e-9); // the line's Price
+    Postings opening(c, false, op, QStringLiteral("frmInitStoreGoods"));
+    opening.PostLinesStock(*ls, QStringLiteral("S2"), InOut::In, true);
+    EXPECT_NEAR(cost(c, "G3"), (40 * 13 + 20 * 4) / 60.0, 1e-9); // the opening stock's CKPrice
+    auto none = lines({QStringLiteral("GoodsNo"), QStringLiteral("Quantity")}, {});
+    post.PostLinesStock(*none, QStringLiteral("S9"), InOut::Out, false); // sends nothing
+    EXPECT_EQ(value(c, QStringLiteral("select count(*) from CKCurrStore where StoreNo='S9'")), 0);
+}
