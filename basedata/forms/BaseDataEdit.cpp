@@ -1,0 +1,146 @@
+#include "basedata/forms/BaseDataEdit.h"
+
+#include "platform/ui/DataControls.h"
+#include "shell/core/Messages.h"
+#include "shell/core/ProAndFunc.h"
+#include "shell/framework/BillNo.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+TBaseDataEdit::TBaseDataEdit(const QString &name, QWidget *owner) : TfrmRootSet(name, owner) {}
+
+void TBaseDataEdit::IniForm()
+{
+    TfrmRootSet::IniForm();
+    for (const auto &[name, field] : std::as_const(m_bindings))
+        if (auto *c = dynamic_cast<qui::DBControl *>(findChild<QWidget *>(name)))
+            c->bind(dtsBaseInfo, field);
+}
+
+void TBaseDataEdit::bindField(const QString &objectName, const QString &field)
+{
+    m_bindings.push_back({objectName, field});
+}
+
+void TBaseDataEdit::editRow()
+{
+    qdb::DataSet &ds = *dtsBaseInfo;
+    if (ds.state() == qdb::DataSet::Browse) {
+        if (ds.isEmpty())
+            ds.append();
+        else
+            ds.edit();
+    }
+}
+
+bool TBaseDataEdit::fieldEmpty(const QString &field) const
+{
+    const qdb::DataSet &ds = *dtsBaseInfo;
+    if (!ds.active() || (ds.isEmpty() && ds.state() == qdb::DataSet::Browse))
+        return true;
+    const qdb::Field *f = ds.findField(field);
+    return !f || f->isNull() || f->asString().trimmed().isEmpty();
+}
+
+void TBaseDataEdit::nullFlagToZero(const QString &field)
+{
+    if (dtsBaseInfo->fieldByName(field).isNull()) {
+        editRow();
+        dtsBaseInfo->setValue(field, 0);
+    }
+}
+
+void TBaseDataEdit::emptyToNull(const QString &field)
+{
+    qdb::Field &f = dtsBaseInfo->fieldByName(field);
+    if (!f.isNull() && f.asString().trimmed().isEmpty()) {
+        editRow();
+        f.clear();
+    }
+}
+
+void TBaseDataEdit::ApplyOpeningChange(const QString &openingField, const QString &balanceField)
+{
+    qdb::DataSet &ds = *dtsBaseInfo;
+    qdb::Field &opening = ds.fieldByName(openingField);
+    if (intEdit == 1 || ds.rowStatus() == qdb::DataSet::Inserted || ds.state() == qdb::DataSet::Insert) {
+        editRow();
+        ds.setValue(balanceField, opening.isNull() ? 0.0 : opening.asFloat());
+        return;
+    }
+    const QVariant now = opening.value(), before = opening.oldValue();
+    if (now.isNull() == before.isNull() && (now.isNull() || now.toDouble() == before.toDouble()))
+        return;
+    for (const QString &id : {strTableName, strTableKey, openingField, balanceField})
+        CheckSqlIdentifier(id);
+    // against the stored opening amount, in the save's transaction
+    DMFM.PADOConnetion1.execute(QStringLiteral("Update ") + strTableName + QStringLiteral(" Set ") + balanceField +
+                                    QStringLiteral("=coalesce(") + balanceField +
+                                    QStringLiteral(",0)+(coalesce(cast(? as double precision),0)-coalesce(") +
+                                    openingField + QStringLiteral(",0)) Where ") + strTableKey + QStringLiteral("=?"),
+                                {now.isNull() ? QVariant() : QVariant(now.toDouble()), ds.value(strTableKey)});
+}
+
+void TBaseDataEdit::suibtSaveClick()
+{
+    qdb::DataSet &ds = *dtsBaseInfo;
+    if (intEdit == 3 || !ds.active())
+        return;
+    qui::FieldDataLink::updateRecord(&ds);
+    if (codeLength > 0 && fieldEmpty(codeField)) {
+        editRow();
+        ds.setValue(codeField, NextNumericCode(codeTable, codeField, codeLength));
+    }
+    for (const Required &r : std::as_const(required))
+        if (r.isEmpty()) {
+            ShowInfo(r.message);
+            if (r.focus)
+                r.focus->setFocus();
+            return;
+        }
+    try {
+        qdb::inTransaction(DMFM.PADOConnetion1, [this] {
+            BeforeSave();
+            SaveRow();
+            AfterBaseSave();
+        });
+    } catch (const qdb::DbError &) {
+        ShowError(QStringLiteral("保存失败，已存在相同编号"));
+        if (codeEdit)
+            codeEdit->setFocus();
+        if (ds.state() == qdb::DataSet::Browse && !ds.isEmpty())
+            ds.edit();
+        return;
+    }
+    ShowInfo(QStringLiteral("保存成功"));
+    if (!closeAfterSave)
+        return;
+    if (suichkContinue->isChecked()) {
+        AddData();
+        for (QLineEdit *t : std::as_const(relatedTexts))
+            t->clear();
+        AfterAddData();
+        if (codeEdit)
+            codeEdit->setFocus();
+    } else {
+        Close();
+    }
+}
+
+bool TBaseDataEdit::FormKeyDown(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        QWidget *focus = focusWidget(); // the form's own, also while another window is active
+        for (const auto &[control, button] : std::as_const(enterClicks))
+            if (focus == control) {
+                if (button->isEnabled())
+                    button->click();
+                return true;
+            }
+    }
+    return TfrmRootSet::FormKeyDown(e);
+}

@@ -1,0 +1,93 @@
+#pragma once
+// The record editors of the base data share one way of saving: an empty code
+// is first filled with the next numeric code, the required fields are tested
+// in a fixed order (the first empty one is named and, where the editor says
+// so, focused), then the row is written by the base save inside a transaction,
+// "保存成功" is shown and the editor either starts a further record with the
+// values just saved ("保留当前数据继续录入") or closes. Any failure shows
+// "保存失败，已存在相同编号" and leaves the row open for correction.
+#include "shell/forms/RootSet.h"
+
+#include <functional>
+
+class QAbstractButton;
+class QLineEdit;
+
+namespace qui {
+class DBEdit;
+}
+
+class TBaseDataEdit : public TfrmRootSet {
+    Q_OBJECT
+public:
+    TBaseDataEdit(const QString &name, QWidget *owner);
+
+    // A required field: its message (the field's name + "不能为空") when
+    // isEmpty holds; focus: the control that gets the focus then (none: the
+    // focus stays).
+    struct Required {
+        Required(const QString &m, std::function<bool()> e, QWidget *f = nullptr)
+            : message(m), isEmpty(std::move(e)), focus(f)
+        {
+        }
+        QString message;
+        std::function<bool()> isEmpty;
+        QWidget *focus = nullptr;
+    };
+
+    // Opens the row (the base's set-up) and binds the controls to their columns.
+    void IniForm() override;
+    // Runs the save as described above.
+    void suibtSaveClick() override;
+
+protected:
+    // ---- set by descendants
+    qui::DBEdit *codeEdit = nullptr; // the code box (focused after a failure)
+    QString codeTable, codeField;    // the automatic code
+    int codeLength = 0;              // 0: no automatic code
+    QList<Required> required;
+    bool closeAfterSave = true; // false: the editor stays open after "保存成功"
+
+    // Steps of the save inside its transaction, before and after the base save.
+    virtual void BeforeSave() {}
+    virtual void AfterBaseSave() {}
+    // The row is written (the base save); descendants with a key rule of their
+    // own replace it.
+    virtual void SaveRow() { IniSaveBase(); }
+    // After "保存成功" with continued input: the further record has been started.
+    virtual void AfterAddData() {}
+
+    // Helpers for descendants.
+    // The editor's layout on its body; the caption is the layout's.
+    template <class UiT> void setUpBody(UiT &ui)
+    {
+        ui.setupUi(pnlBody);
+        setWindowTitle(pnlBody->windowTitle());
+    }
+    // Binds the data-aware control of that name to a column at every set-up.
+    void bindField(const QString &objectName, const QString &field);
+    // The row in edit state (a new row when the editor holds none).
+    void editRow();
+    // A text column is empty (null or blank).
+    bool fieldEmpty(const QString &field) const;
+    // A null value of a switch is stored as 0.
+    void nullFlagToZero(const QString &field);
+    // An empty key is stored as NULL.
+    void emptyToNull(const QString &field);
+    // The change of an opening amount moves the running balance by the same
+    // difference: on a new record the balance is the opening amount; on a
+    // stored one the difference is added in SQL against the stored opening
+    // amount, so that postings made meanwhile stay.
+    void ApplyOpeningChange(const QString &openingField, const QString &balanceField);
+    // Text boxes that show a related name (type, salesman ...): cleared when a
+    // further record starts.
+    QList<QLineEdit *> relatedTexts;
+    // Enter in the first control clicks the button (the pickers of related
+    // records).
+    QList<std::pair<QWidget *, QAbstractButton *>> enterClicks;
+
+    bool FormKeyDown(QKeyEvent *e) override;
+
+private:
+    QList<std::pair<QString, QString>> m_bindings; // control name, column
+};

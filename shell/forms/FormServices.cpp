@@ -1,0 +1,151 @@
+#include "shell/forms/FormServices.h"
+
+#include "shell/core/Messages.h"
+#include "shell/core/ProAndFunc.h"
+#include "shell/forms/Root.h"
+#include "shell/framework/Rights.h"
+
+#include "platform/ui/DBGrid.h"
+
+#include <QFileDialog>
+#include <QMenu>
+#include <QPointer>
+
+namespace FormServices {
+
+namespace {
+
+struct Services {
+    ModalRunner runner;
+    FilterDialog filter;
+    GridExporter gridExporter;
+    DataSetExporter dataSetExporter;
+    ColumnSettings columns;
+    SaveFileAsker saveAsker;
+};
+
+Services &services()
+{
+    static Services s;
+    return s;
+}
+
+} // namespace
+
+QString FormatSQL(const QString &sql, const QString &condition)
+{
+    QString out = sql;
+    const int at = out.indexOf(QLatin1String("%s"));
+    if (at >= 0)
+        out.replace(at, 2, condition);
+    return out;
+}
+
+int RunModal(TfrmRoot &form)
+{
+    if (!services().runner)
+        return form.ShowModal();
+    ModalRunner runner = services().runner; // the runner may open further dialogs
+    QPointer<TfrmRoot> guard(&form);
+    form.Show();
+    const int result = runner(form);
+    if (guard && guard->isVisible())
+        guard->Close();
+    return result;
+}
+
+ModalRunner SetModalRunner(ModalRunner runner)
+{
+    ModalRunner old = std::move(services().runner);
+    services().runner = std::move(runner);
+    return old;
+}
+
+void SetFilterDialog(FilterDialog dialog) { services().filter = std::move(dialog); }
+
+bool ShowFilterDialog(TfrmRoot &form, QString &condition, QString &explain)
+{
+    condition.clear();
+    explain.clear();
+    return services().filter && services().filter(form, condition, explain);
+}
+
+void SetExporters(GridExporter grid, DataSetExporter dataSet)
+{
+    services().gridExporter = std::move(grid);
+    services().dataSetExporter = std::move(dataSet);
+}
+
+bool ExportGridToXls(qui::TDBGrid &grid, const QString &fileName)
+{
+    if (!services().gridExporter)
+        return false;
+    services().gridExporter(grid, fileName);
+    return true;
+}
+
+bool ExportDataSetToXls(qdb::DataSet &ds, const QString &fileName)
+{
+    if (!services().dataSetExporter)
+        return false;
+    services().dataSetExporter(ds, fileName);
+    return true;
+}
+
+void SetColumnSettings(ColumnSettings dialog) { services().columns = std::move(dialog); }
+
+bool ShowColumnSettings(QWidget *owner, const QString &dataNo)
+{
+    return services().columns && services().columns(owner, dataNo);
+}
+
+void EditModuleColumns(QWidget *owner, const QString &dataNo)
+{
+    if (dataNo.isEmpty())
+        return;
+    if (!IsSystemAdmin(ProAndFunc::UserCode)) {
+        ShowInfo(QStringLiteral("对不起，只有系统管理才有该权限！"));
+        return;
+    }
+    if (ShowColumnSettings(owner, dataNo))
+        ShowInfo(QStringLiteral("模块列已保存，重新打开此窗体可改变列设置！"));
+}
+
+QMenu *SetUpListGrid(TfrmRoot &form, qui::TDBGrid *grid, qdb::DataSet *ds, std::function<QString()> dataNo,
+                     const QString &saveName, const QString &saveCaption, const QString &editName)
+{
+    grid->setDataSet(ds);
+    grid->setReadOnly(true);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setRowNumbersVisible(true);
+    grid->setAutoSortMarking(true);
+    grid->setMultiSortMarking(true);
+    form.DrawRowNoTitle(grid);
+    auto *menu = new QMenu(&form);
+    QAction *save = menu->addAction(saveCaption);
+    save->setObjectName(saveName);
+    QAction *edit = menu->addAction(QStringLiteral("修改模块列"));
+    edit->setObjectName(editName);
+    QObject::connect(save, &QAction::triggered, &form, [&form, grid, dataNo] { form.SaveGridColumns(grid, dataNo()); });
+    QObject::connect(edit, &QAction::triggered, &form, [&form, dataNo] { EditModuleColumns(&form, dataNo()); });
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(grid, &QWidget::customContextMenuRequested, menu,
+                     [menu, grid](const QPoint &p) { menu->popup(grid->viewport()->mapToGlobal(p)); });
+    return menu;
+}
+
+SaveFileAsker SetSaveFileAsker(SaveFileAsker asker)
+{
+    SaveFileAsker old = std::move(services().saveAsker);
+    services().saveAsker = std::move(asker);
+    return old;
+}
+
+QString AskSaveFileName(QWidget *parent, const QString &title, const QString &filter)
+{
+    if (services().saveAsker)
+        return services().saveAsker(parent, title, filter);
+    return QFileDialog::getSaveFileName(parent, title, QString(), filter);
+}
+
+} // namespace FormServices

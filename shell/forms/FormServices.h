@@ -1,0 +1,73 @@
+#pragma once
+// What the list, picker and type-tree bases ask of the rest of the program:
+// the modal showing of the editors, pickers and type dialogs they open, the
+// advanced find dialog, the spreadsheet writers and the column settings dialog.
+// The program installs the dialogs when they exist; a base whose service is
+// missing leaves the command without effect. Tests replace the modal showing
+// to act as the operator in the dialog.
+#include <QString>
+#include <functional>
+
+class QMenu;
+class QWidget;
+class TfrmRoot;
+
+namespace qdb {
+class DataSet;
+}
+namespace qui {
+class TDBGrid;
+}
+
+namespace FormServices {
+
+// A module's SQL text with its "%s" (the first one) replaced by condition.
+QString FormatSQL(const QString &sql, const QString &condition);
+
+// Shows a form modally and returns its modal result. With a runner installed
+// the form is shown without a modal loop (its show steps run as usual), the
+// runner acts in it and the form is closed afterwards if still open.
+int RunModal(TfrmRoot &form);
+using ModalRunner = std::function<int(TfrmRoot &form)>;
+ModalRunner SetModalRunner(ModalRunner runner);
+
+// The advanced find of a form: true when the operator confirmed; condition is
+// the SQL condition (values quoted by the one quoting helper), explain its text
+// for the operator.
+using FilterDialog = std::function<bool(TfrmRoot &form, QString &condition, QString &explain)>;
+void SetFilterDialog(FilterDialog dialog);
+bool ShowFilterDialog(TfrmRoot &form, QString &condition, QString &explain);
+
+// The spreadsheet writers: a grid as the operator sees it, a dataset's rows.
+using GridExporter = std::function<void(qui::TDBGrid &grid, const QString &fileName)>;
+using DataSetExporter = std::function<void(qdb::DataSet &ds, const QString &fileName)>;
+void SetExporters(GridExporter grid, DataSetExporter dataSet);
+bool ExportGridToXls(qui::TDBGrid &grid, const QString &fileName);
+bool ExportDataSetToXls(qdb::DataSet &ds, const QString &fileName);
+
+// The column settings dialog of a key (administrators only; the caller checks):
+// true when the operator saved.
+using ColumnSettings = std::function<bool(QWidget *owner, const QString &dataNo)>;
+void SetColumnSettings(ColumnSettings dialog);
+bool ShowColumnSettings(QWidget *owner, const QString &dataNo);
+
+// "修改模块列" of a grid: administrators only ("对不起，只有系统管理才有该权限！"),
+// then the column settings dialog and, after a save,
+// "模块列已保存，重新打开此窗体可改变列设置！". Nothing without a key.
+void EditModuleColumns(QWidget *owner, const QString &dataNo);
+
+// A read-only list grid on ds (whole rows, row numbers titled "序号", sort
+// marks on several columns) with its pop-up menu of column commands: the item
+// saveName / saveCaption stores the layout of the key dataNo() names (the
+// administrator's "保存列界面"), the item editName ("修改模块列") runs
+// EditModuleColumns. Returns the pop-up menu.
+QMenu *SetUpListGrid(TfrmRoot &form, qui::TDBGrid *grid, qdb::DataSet *ds, std::function<QString()> dataNo,
+                     const QString &saveName, const QString &saveCaption, const QString &editName);
+
+// A file name for saving (the save dialog); empty when cancelled. Replaceable
+// like the modal showing.
+using SaveFileAsker = std::function<QString(QWidget *parent, const QString &title, const QString &filter)>;
+SaveFileAsker SetSaveFileAsker(SaveFileAsker asker);
+QString AskSaveFileName(QWidget *parent, const QString &title, const QString &filter);
+
+} // namespace FormServices

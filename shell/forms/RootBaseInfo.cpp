@@ -1,0 +1,326 @@
+#include "shell/forms/RootBaseInfo.h"
+#include "ui_TfrmRootBaseInfo.h"
+
+#include "platform/ui/DBGrid.h"
+#include "shell/core/Messages.h"
+#include "shell/core/ProAndFunc.h"
+#include "shell/forms/FormServices.h"
+#include "shell/forms/RootSet.h"
+#include "shell/framework/BillNo.h"
+#include "shell/framework/ModuleMeta.h"
+
+#include <QMenu>
+#include <QSplitter>
+#include <QToolButton>
+#include <QTreeWidget>
+
+TfrmRootBaseInfo::TfrmRootBaseInfo(const QString &name, QWidget *parent)
+    : TfrmRootMDI(name, parent), m_ui(std::make_unique<Ui::TfrmRootBaseInfo>())
+{
+    m_ui->setupUi(this);
+    suitbHead = m_ui->suitbHead;
+    suitbAdd = m_ui->suitbAdd;
+    suitbEdit = m_ui->suitbEdit;
+    suitbDeleteOrder = m_ui->suitbDeleteOrder;
+    suitbSave = m_ui->suitbSave;
+    suitbCancel = m_ui->suitbCancel;
+    bbtAA = m_ui->bbtAA;
+    suitbWord = m_ui->suitbWord;
+    suitbExcel = m_ui->suitbExcel;
+    suitbQuery = m_ui->suitbQuery;
+    suitbPrint = m_ui->suitbPrint;
+    btBB = m_ui->btBB;
+    suitbQuit = m_ui->suitbQuit;
+    pnlTop = m_ui->pnlTop;
+    Panel1 = m_ui->Panel1;
+    Splitter2 = m_ui->Splitter2;
+    dbgBaseInfo = m_ui->dbgBaseInfo;
+    Splitter2->setStretchFactor(1, 1);
+
+    dtsBaseData = new qdb::DataSet(&DMFM.PADOConnetion1, this);
+    dtsBaseData->setObjectName(QStringLiteral("dtsBaseData"));
+    popGrid = FormServices::SetUpListGrid(
+        *this, dbgBaseInfo, dtsBaseData, [this] { return strMDataSQL; }, QStringLiteral("N1"),
+        QStringLiteral("保存列界面"), QStringLiteral("NEdtColumn"));
+    popGrid->setObjectName(QStringLiteral("popGrid"));
+
+    // the tool buttons carry the actions (the rights enable them)
+    const std::pair<QToolButton *, qui::TAction *> bound[] = {
+        {suitbAdd, bAdd},     {suitbEdit, bEdit},     {suitbDeleteOrder, bDeleteOrder},
+        {suitbSave, bSave},   {suitbCancel, bCancel}, {suitbExcel, bExcel},
+        {suitbQuery, bQuery}, {suitbPrint, bPrint},   {suitbQuit, bQuit}};
+    for (const auto &[button, act] : bound) {
+        act->setText(button->text());
+        button->setDefaultAction(act);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setAutoRaise(true);
+    }
+    bAdd->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    bEdit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    bDeleteOrder->setShortcut(QKeySequence(Qt::Key_Delete));
+    bQuery->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    for (QToolButton *b : {bbtAA, btBB, suitbWord}) {
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setAutoRaise(true);
+    }
+    suitbPrint->setMenu(suiPrintMenu);
+    suitbPrint->setPopupMode(QToolButton::InstantPopup);
+    suipopReport = new QMenu(this);
+    suipopReport->setObjectName(QStringLiteral("suipopReport"));
+    bbtAA->setMenu(suipopReport);
+    bbtAA->setPopupMode(QToolButton::InstantPopup);
+
+    connect(bAdd, &QAction::triggered, this, &TfrmRootBaseInfo::bAddExecute);
+    connect(bEdit, &QAction::triggered, this, &TfrmRootBaseInfo::bEditExecute);
+    connect(bDeleteOrder, &QAction::triggered, this, &TfrmRootBaseInfo::bDeleteOrderExecute);
+    connect(bQuery, &QAction::triggered, this, &TfrmRootBaseInfo::bQueryExecute);
+    connect(bExcel, &QAction::triggered, this, &TfrmRootBaseInfo::bExcelExecute);
+    connect(bQuit, &QAction::triggered, this, [this] { Close(); });
+    connect(dbgBaseInfo, &QAbstractItemView::doubleClicked, this, [this] { dbgBaseInfoDblClick(); });
+}
+
+TfrmRootBaseInfo::~TfrmRootBaseInfo() = default;
+
+void TfrmRootBaseInfo::FormShow()
+{
+    TfrmRootMDI::FormShow();
+    suipopReport->clear();
+    bbtAA->setVisible(false);
+}
+
+void TfrmRootBaseInfo::initDbGrid(qui::TDBGrid *grid, const QString &DataNo)
+{
+    grid->setFrozenCols(0);
+    TfrmRootMDI::initDbGrid(grid, DataNo);
+    if (grid == dbgBaseInfo)
+        grid->setFrozenCols(2);
+}
+
+bool TfrmRootBaseInfo::CanPrint()
+{
+    if (dtsBaseData->active() && !dtsBaseData->isEmpty())
+        return true;
+    ShowInfo(QStringLiteral("没有可打印的数据！"));
+    return false;
+}
+
+void TfrmRootBaseInfo::IniForm()
+{
+    TfrmRootMDI::IniForm();
+    strBSQL = GetModuleSQL(strMDataSQL);
+    if (strBSQL.isEmpty())
+        return;
+    strBTableKey = GetModuleKeyField(strMDataSQL);
+    if (strBTableKey.isEmpty())
+        return;
+    // the client process window lists only the clients the operator may see
+    if (strModuleNo == QLatin1String("frmClientManage") && !ProAndFunc::ClientRightFilter.trimmed().isEmpty())
+        strWhere = QStringLiteral("(") + strWhere + QStringLiteral(") And (") + ProAndFunc::ClientRightFilter +
+                   QStringLiteral(")");
+    if (!OpenBaseData(strWhere))
+        return;
+    initDbGrid(dbgBaseInfo, strMDataSQL);
+    IniPrintMenu();
+}
+
+bool TfrmRootBaseInfo::OpenBaseData(const QString &condition, const QVariantList &params)
+{
+    try {
+        dtsBaseData->close();
+        dtsBaseData->setConnection(&DMFM.PADOConnetion1);
+        if (!strMTableName.isEmpty() && !strBTableKey.isEmpty())
+            dtsBaseData->setUpdateTable(strMTableName, {strBTableKey}); // a requery keeps the row by its key
+        // The client list shows only the clients the operator may see, whatever
+        // condition opened it (list, type tree, quick search or find).
+        QString where = condition;
+        if (strModuleNo == QLatin1String("frmClientInfo") && !ProAndFunc::ClientRightFilter.trimmed().isEmpty())
+            where = QStringLiteral("(") + condition + QStringLiteral(") And (") + ProAndFunc::ClientRightFilter +
+                    QStringLiteral(")");
+        dtsBaseData->open(FormServices::FormatSQL(strBSQL, where), params);
+        return true;
+    } catch (const qdb::DbError &e) {
+        ShowMessageBox({QString(), QStringLiteral("打开数据失败！原因：") + e.message(), MsgIcon::Error});
+        return false;
+    }
+}
+
+QString TfrmRootBaseInfo::FindCondition(const QString &condition) const
+{
+    return QStringLiteral("(") + strWhere + QStringLiteral(") And (") + condition + QStringLiteral(")");
+}
+
+// ---------------------------------------------------------------- editing
+
+void TfrmRootBaseInfo::runEditor(int mode, const QString &keyValue)
+{
+    TfrmRootSet &ed = *frmSRootSet;
+    ed.strTableName = strMTableName;
+    ed.strTableKey = strBTableKey;
+    ed.strBaseSQL = FormServices::FormatSQL(strBSQL, mode == 1 ? QStringLiteral("1=2") : QStringLiteral("1=1"));
+    ed.strKeyValue = keyValue;
+    ed.intEdit = mode;
+    if (mode == 1) {
+        ed.strTypeNOValue = strBTypeNoValue;
+        ed.strTypeNameValue = strBTypeNameValue;
+    }
+    FormServices::RunModal(ed);
+}
+
+void TfrmRootBaseInfo::bAddExecute()
+{
+    if (ProAndFunc::OrgDptNo.isEmpty()) {
+        ShowInfo(QStringLiteral("请在本单位信息中设置机构标志"));
+        return;
+    }
+    if (!frmSRootSet || strBSQL.isEmpty())
+        return;
+    runEditor(1, QString());
+}
+
+void TfrmRootBaseInfo::editCurrentRow(int mode)
+{
+    if (!frmSRootSet || !dtsBaseData->active() || dtsBaseData->isEmpty())
+        return;
+    qdb::Field *key = dtsBaseData->findField(strBTableKey);
+    if (!key || (mode == 2 && key->isNull()))
+        return;
+    const QVariant keyValue = key->value();
+    runEditor(mode, key->asString());
+    // back on the row (the list has been read again meanwhile)
+    if (dtsBaseData->active() && !dtsBaseData->isEmpty())
+        dtsBaseData->locate(strBTableKey, keyValue);
+}
+
+void TfrmRootBaseInfo::bEditExecute() { editCurrentRow(2); }
+
+void TfrmRootBaseInfo::dbgBaseInfoDblClick() { editCurrentRow(3); }
+
+void TfrmRootBaseInfo::bDeleteOrderExecute()
+{
+    if (!dtsBaseData->active() || dtsBaseData->isEmpty())
+        return;
+    qdb::Field *key = dtsBaseData->findField(strBTableKey);
+    if (!key || key->isNull())
+        return;
+    for (const char *flag : {"SysFlag", "SystemFlag"})
+        if (qdb::Field *f = dtsBaseData->findField(QLatin1String(flag)); f && !f->isNull() && f->asInteger() == 1) {
+            ShowError(QStringLiteral("系统默认，不能删除"));
+            return;
+        }
+    if (!AskYesNo(QStringLiteral("确实要删除该资料吗？"), QStringLiteral("询问"), MsgIcon::Information))
+        return;
+    const QVariant keyValue = key->value();
+    const QString keyText = key->asString();
+    CheckSqlIdentifier(strMTableName);
+    CheckSqlIdentifier(strBTableKey);
+    qdb::Connection &conn = DMFM.PADOConnetion1;
+    const bool inTx = conn.inTransaction();
+    try {
+        if (inTx)
+            conn.savepoint(QStringLiteral("baseinfo_delete"));
+        conn.execute(QStringLiteral("Delete From ") + strMTableName + QStringLiteral(" Where ") + strBTableKey +
+                         QStringLiteral("=?"),
+                     {keyValue});
+        if (inTx)
+            conn.releaseSavepoint(QStringLiteral("baseinfo_delete"));
+    } catch (const qdb::DbError &) {
+        if (inTx)
+            conn.rollbackToSavepoint(QStringLiteral("baseinfo_delete"));
+        ShowInfo(QStringLiteral("该记录可能已经发生业务关系！，不能删除"));
+        return;
+    }
+    // logged once the record is gone
+    WriteLog(ProAndFunc::UserName, QStringLiteral("删除") + strModuleCName + keyText);
+    // on the row that followed, or the last one
+    dtsBaseData->requery();
+}
+
+// ---------------------------------------------------------------- find, export, columns
+
+void TfrmRootBaseInfo::bQueryExecute()
+{
+    QString condition, explain;
+    if (!FormServices::ShowFilterDialog(*this, condition, explain) || condition.trimmed().isEmpty())
+        return;
+    if (OpenBaseData(FindCondition(condition)) && !dtsBaseData->isEmpty())
+        dtsBaseData->first();
+}
+
+void TfrmRootBaseInfo::bExcelExecute()
+{
+    const QString file =
+        FormServices::AskSaveFileName(this, QString(), QStringLiteral("Microsoft Excel 4.0工作表(*.xls)"));
+    if (file.isEmpty())
+        return;
+    FormServices::ExportGridToXls(*dbgBaseInfo, file + QStringLiteral(".xls"));
+}
+
+// ---------------------------------------------------------------- report menu
+
+QAction *TfrmRootBaseInfo::AddReportMenuItem(QMenu *menu, QAction *item)
+{
+    if (!menu || !item)
+        return nullptr;
+    QAction *copy = menu->addAction(item->text());
+    copy->setObjectName(item->objectName());
+    QPointer<QAction> source(item);
+    connect(copy, &QAction::triggered, this, [source] {
+        if (source)
+            source->trigger();
+    });
+    if (menu == suipopReport)
+        bbtAA->setVisible(true);
+    return copy;
+}
+
+void TfrmRootBaseInfo::AddReportSeparator(QMenu *menu)
+{
+    if (menu && !menu->isEmpty() && !menu->actions().constLast()->isSeparator())
+        menu->addSeparator();
+}
+
+// ---------------------------------------------------------------- type tree
+
+QTreeWidget *TfrmRootBaseInfo::CreateTypeTree(const QString &objectName, const QString &rootCaption)
+{
+    if (!treeType) {
+        treeType = new QTreeWidget(Panel1);
+        treeType->setHeaderHidden(true);
+        Panel1->layout()->addWidget(treeType);
+        connect(treeType, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { TypeTreeClick(item); });
+    }
+    treeType->setObjectName(objectName);
+    TreeRoot(treeType, rootCaption)->setText(0, rootCaption);
+    Panel1->setVisible(true);
+    Splitter2->setSizes({180, 720});
+    return treeType;
+}
+
+TypeTreeSource TfrmRootBaseInfo::typeTreeSource() const
+{
+    return {strTypeTableName, strBTypeNo, strBTypeName, strParentFieldName};
+}
+
+void TfrmRootBaseInfo::TypeTreeClick(QTreeWidgetItem *item)
+{
+    if (!item || strBSQL.isEmpty())
+        return;
+    TNodeData d;
+    if (!IsTreeRoot(item) && NodeData(item, &d)) {
+        strBTypeNoValue = d.Key;
+        strBTypeNameValue = d.Soncaption;
+    }
+    QVariantList params;
+    const QString condition = TypeTreeCondition(item, params);
+    OpenBaseData(condition, params);
+}
+
+qui::LRESULT TfrmRootBaseInfo::WndMessage(int msg, qui::WPARAM wParam, qui::LPARAM lParam)
+{
+    if (msg == qui::WM_REFRESHDATA) {
+        if (dtsBaseData->active())
+            dtsBaseData->requery();
+        return 0;
+    }
+    return TfrmRootMDI::WndMessage(msg, wParam, lParam);
+}

@@ -1,0 +1,108 @@
+#pragma once
+// TfrmRootBaseInfo: the module window that lists one kind of base data. It
+// shows the rows of the module's SQL text (its "%s" gets the list's condition)
+// in a grid whose columns come from the module's column rows, optionally beside
+// a type tree, and adds, edits, views and deletes records through the list's
+// own record editor, which answers with WM_REFRESHDATA. It also carries the
+// advanced find, the spreadsheet export, printing from templates, the "报表"
+// drop-down of related reports and the column-layout commands.
+//
+// Descendants set strMDataSQL, strWhere, strMTableName, strBTableKey and the
+// type-tree fields in their constructor, create their editor into
+// frmSRootSet, and after the base's FormShow load their tree and fill their
+// report drop-down.
+#include "shell/forms/RootMDI.h"
+#include "shell/forms/TypeTree.h"
+
+#include <memory>
+
+class QFrame;
+class QMenu;
+class QSplitter;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TfrmRootSet;
+
+namespace Ui {
+class TfrmRootBaseInfo;
+}
+
+class TfrmRootBaseInfo : public TfrmRootMDI {
+    Q_OBJECT
+public:
+    explicit TfrmRootBaseInfo(const QString &name, QWidget *parent = nullptr);
+    ~TfrmRootBaseInfo() override;
+
+    // ---- set by descendants, read by the base
+    QString strWhere = QStringLiteral("1=1"); // the list's own condition
+    QString strBSQL;                          // the module's SELECT text (IniForm)
+    QString strBTableKey;                     // key column (IniForm, from the column rows)
+    QString strTypeTableName;                 // the type tree's table
+    QString strBTypeNo;                       // its key column
+    QString strBTypeCode;                     // its code column
+    QString strBTypeName;                     // its name column
+    QString strParentFieldName;               // its parent column
+    QString strBTypeNoValue;                  // the type node chosen (preset of new records)
+    QString strBTypeNameValue;
+    TfrmRootSet *frmSRootSet = nullptr; // the list's editor, owned by the list
+
+    // ---- components
+    QFrame *suitbHead;
+    QToolButton *suitbAdd, *suitbEdit, *suitbDeleteOrder, *suitbSave, *suitbCancel, *bbtAA, *suitbWord, *suitbExcel,
+        *suitbQuery, *suitbPrint, *btBB, *suitbQuit;
+    QFrame *pnlTop; // above the grid: descendants' quick search
+    QFrame *Panel1; // left of the grid: descendants' type tree (hidden until one is made)
+    QSplitter *Splitter2;
+    qui::TDBGrid *dbgBaseInfo;
+    qdb::DataSet *dtsBaseData;
+    QMenu *suipopReport; // the "报表" drop-down
+    QMenu *popGrid;      // the grid's pop-up: "保存列界面", "修改模块列"
+    QTreeWidget *treeType = nullptr;
+
+    // ---- virtual operations
+    void initDbGrid(qui::TDBGrid *grid, const QString &DataNo) override;
+    bool CanPrint() override;
+    void IniForm() override;
+
+    // ---- commands
+    void bAddExecute();
+    void bEditExecute();
+    void dbgBaseInfoDblClick(); // view the current record
+    void bDeleteOrderExecute();
+    void bQueryExecute();
+    void bExcelExecute();
+
+    // Reopens the list with strBSQL formatted with condition; values a person
+    // typed are in params, bound. False after the box "打开数据失败！原因：".
+    bool OpenBaseData(const QString &condition, const QVariantList &params = {});
+    // The condition of an advanced find: the list's own condition and the
+    // found one, each parenthesised, and for the client list the operator's
+    // client rights as well.
+    QString FindCondition(const QString &condition) const;
+
+    // Appends to a pop-up menu an item with the caption, name and click of a
+    // main-menu item; the "报表" button shows once its menu has items.
+    QAction *AddReportMenuItem(QMenu *menu, QAction *item);
+    void AddReportSeparator(QMenu *menu);
+
+    // The type tree in Panel1, with its root node; a click filters the list.
+    // It is loaded with ReloadTypeTree on typeTreeSource().
+    QTreeWidget *CreateTypeTree(const QString &objectName, const QString &rootCaption);
+    TypeTreeSource typeTreeSource() const;
+    // A click on a node: the root lists everything ("1=1"); another node
+    // becomes the preset type of new records and lists its subtree.
+    virtual void TypeTreeClick(QTreeWidgetItem *item);
+
+    qui::LRESULT WndMessage(int msg, qui::WPARAM wParam, qui::LPARAM lParam) override;
+
+protected:
+    void FormShow() override;
+    // Fills the editor's fields for a showing and shows it modally.
+    void runEditor(int mode, const QString &keyValue);
+    // Edits (2) or views (3) the current row, and comes back to it.
+    void editCurrentRow(int mode);
+
+private:
+    std::unique_ptr<Ui::TfrmRootBaseInfo> m_ui;
+};

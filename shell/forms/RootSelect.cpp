@@ -1,0 +1,302 @@
+#include "shell/forms/RootSelect.h"
+#include "ui_TfrmSelect.h"
+
+#include "basedata/search/FragmentSearch.h"
+#include "platform/ui/DBGrid.h"
+#include "shell/core/Messages.h"
+#include "shell/core/ProAndFunc.h"
+#include "shell/forms/FormServices.h"
+#include "shell/forms/RootSet.h"
+#include "shell/framework/ModuleMeta.h"
+#include "shell/framework/Rights.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QScreen>
+
+namespace {
+
+const QString kPinyinKind = QStringLiteral("拼音码");
+
+// "(c1 like f1 Or c2 like f2 ...)" over the given columns, each with its own
+// fragment, the fragments bound.
+QString anyContains(const QList<std::pair<QString, QString>> &columns, QVariantList &params)
+{
+    QStringList parts;
+    for (const auto &[column, fragment] : columns)
+        parts << FragmentCondition({column}, fragment, params);
+    return QStringLiteral("(") + parts.join(QStringLiteral(" Or ")) + QStringLiteral(")");
+}
+
+} // namespace
+
+TfrmSelect::TfrmSelect(const QString &name, QWidget *owner)
+    : TfrmRootDialog(name, owner), m_ui(std::make_unique<Ui::TfrmSelect>())
+{
+    m_ui->setupUi(this);
+    Panel1 = m_ui->Panel1;
+    Panel2 = m_ui->Panel2;
+    Panel3 = m_ui->Panel3;
+    Panel4 = m_ui->Panel4;
+    suiCodeWhere = m_ui->suiCodeWhere;
+    suicmbSelectType = m_ui->suicmbSelectType;
+    siobtQuery = m_ui->siobtQuery;
+    suibtSelect = m_ui->suibtSelect;
+    suibtEdit = m_ui->suibtEdit;
+    suibtAdd = m_ui->suibtAdd;
+    suibtQuit = m_ui->suibtQuit;
+    lblHint = m_ui->lblHint;
+    suiTreeSelect = m_ui->suiTreeSelect;
+    dbgSelect = m_ui->dbgSelect;
+    m_ui->Splitter1->setStretchFactor(1, 1);
+    m_ui->Splitter1->setSizes({170, 580});
+    suicmbSelectType->setCurrentIndex(0);
+
+    dtsSelect = new qdb::DataSet(&DMFM.PADOConnetion1, this);
+    dtsSelect->setObjectName(QStringLiteral("dtsSelect"));
+    dbgSelect->setSelectionMode(QAbstractItemView::SingleSelection);
+    popGrid = FormServices::SetUpListGrid(
+        *this, dbgSelect, dtsSelect, [this] { return strMDataSQL; }, QStringLiteral("N2"), QStringLiteral("保存界面"),
+        QStringLiteral("N3"));
+
+    connect(siobtQuery, &QPushButton::clicked, this, &TfrmSelect::siobtQueryClick);
+    connect(suibtSelect, &QPushButton::clicked, this, [this] { suibtSelectClick(); });
+    connect(suibtQuit, &QPushButton::clicked, this, &TfrmSelect::suibtQuitClick);
+    connect(suibtAdd, &QPushButton::clicked, this, &TfrmSelect::bAddExecute);
+    connect(suibtEdit, &QPushButton::clicked, this, &TfrmSelect::bEditExecute);
+    connect(dbgSelect, &QAbstractItemView::doubleClicked, this, [this] { suibtSelectClick(); });
+    connect(suiTreeSelect, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *item) { suiTreeSelectClick(item); });
+}
+
+TfrmSelect::~TfrmSelect() = default;
+
+void TfrmSelect::AddPinyinSearchKind()
+{
+    if (ProAndFunc::PinyinFlag != 0 && suicmbSelectType->findText(kPinyinKind) < 0)
+        suicmbSelectType->addItem(kPinyinKind);
+}
+
+bool TfrmSelect::pinyinSearch() const
+{
+    return ProAndFunc::PinyinFlag != 0 && suicmbSelectType->count() > 2 && suicmbSelectType->itemText(2) == kPinyinKind;
+}
+
+void TfrmSelect::IniRight() { OpNoViewRight = false; }
+
+void TfrmSelect::FormShow()
+{
+    // no input method, no rights, no log: only the set-up
+    IniForm();
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect r(QPoint(), size());
+        r.moveCenter(screen->availableGeometry().center());
+        move(r.topLeft());
+    }
+    dbgSelect->setFocus();
+}
+
+void TfrmSelect::IniForm()
+{
+    TfrmRootDialog::IniForm();
+    strSelectSQL = GetModuleSQL(strMDataSQL);
+    if (strSelectSQL.isEmpty())
+        return;
+    if (strTableKey.isEmpty())
+        strTableKey = GetModuleKeyField(strMDataSQL);
+    if (strWhereSelect.isEmpty())
+        strWhereSelect = QStringLiteral(" 1=1");
+    strSelectSQL = FormServices::FormatSQL(strSelectSQL, strWhereSelect);
+    // the conditions below are appended with " and (": a text without a WHERE
+    // clause gets one
+    static const QRegularExpression where(QStringLiteral("\\bwhere\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (!strSelectSQL.contains(where))
+        strSelectSQL += QStringLiteral(" where 1=1 ");
+
+    const QString &c = strCodeFieldValue;
+    const QString &n = strNameFieldValue;
+    const bool pinyin = pinyinSearch();
+    QList<std::pair<QString, QString>> columns;
+    if (!c.isEmpty() && !n.isEmpty()) {
+        columns = {{strCodeFieldName, c}, {strNameFieldName, n}};
+        if (pinyin)
+            columns.push_back({QStringLiteral("PinyinCode"), n});
+        suiCodeWhere->setText(c);
+        suicmbSelectType->setCurrentIndex(0);
+    } else if (!c.isEmpty()) {
+        columns = {{strCodeFieldName, c}};
+        if (pinyin)
+            columns.push_back({QStringLiteral("PinyinCode"), c});
+        suiCodeWhere->setText(c);
+        suicmbSelectType->setCurrentIndex(0);
+    } else if (!n.isEmpty()) {
+        columns = {{strNameFieldName, n}};
+        if (pinyin)
+            columns.push_back({QStringLiteral("PinyinCode"), n});
+        suiCodeWhere->setText(n);
+        suicmbSelectType->setCurrentIndex(1);
+    } else {
+        suiCodeWhere->clear();
+        suicmbSelectType->setCurrentIndex(0);
+    }
+    QVariantList params;
+    const QString extra = columns.isEmpty() ? QString() : QStringLiteral(" and ") + anyContains(columns, params);
+    OpenSelect(extra, params);
+    initDbGrid(dbgSelect, strMDataSQL);
+    blnSelect = false;
+}
+
+void TfrmSelect::OpenSelect(const QString &extra, const QVariantList &params)
+{
+    if (strSelectSQL.isEmpty())
+        return;
+    dtsSelect->close();
+    dtsSelect->setConnection(&DMFM.PADOConnetion1);
+    if (!strTableKey.isEmpty())
+        dtsSelect->setUpdateTable(GetSqlTableName(strSelectSQL), {strTableKey}); // requeries keep the row
+    dtsSelect->open(strSelectSQL + extra, params);
+}
+
+void TfrmSelect::siobtQueryClick()
+{
+    const QString v = suiCodeWhere->text().trimmed();
+    QList<std::pair<QString, QString>> columns;
+    switch (suicmbSelectType->currentIndex()) {
+    case 0:
+        columns = {{strCodeFieldName, v}};
+        break;
+    case 1:
+        columns = {{strNameFieldName, v}};
+        break;
+    case 2:
+        if (pinyinSearch()) {
+            columns = {{QStringLiteral("PinyinCode"), v}};
+            break;
+        }
+        [[fallthrough]];
+    default:
+        if (!v.isEmpty())
+            columns = {{strCodeFieldName, v}, {strNameFieldName, v}};
+        break;
+    }
+    QVariantList params;
+    OpenSelect(columns.isEmpty() ? QString() : QStringLiteral(" and ") + anyContains(columns, params), params);
+}
+
+void TfrmSelect::suiTreeSelectClick(QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    QVariantList params;
+    const QString condition = TypeTreeCondition(item, params);
+    OpenSelect(QStringLiteral(" And ") + condition, params);
+}
+
+bool TfrmSelect::pickCurrentRow()
+{
+    if (!dtsSelect->active() || dtsSelect->isEmpty())
+        return false;
+    auto text = [this](const QString &field) {
+        const qdb::Field *f = field.isEmpty() ? nullptr : dtsSelect->findField(field);
+        return f ? f->asString() : QString();
+    };
+    returnKeyValue = text(strTableKey);
+    returnCodeValue = text(strCodeFieldName);
+    returnNameValue = text(strNameFieldName);
+    blnSelect = true;
+    return true;
+}
+
+void TfrmSelect::suibtSelectClick()
+{
+    if (pickCurrentRow())
+        setModalResult(1);
+}
+
+void TfrmSelect::dbgSelectEnter() { suibtSelectClick(); }
+
+void TfrmSelect::suibtQuitClick() { Close(); }
+
+bool TfrmSelect::FormKeyDown(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        QWidget *focus = focusWidget(); // the form's own, also while another window is active
+        if (focus && (focus == dbgSelect || dbgSelect->isAncestorOf(focus))) {
+            dbgSelectEnter();
+            return true;
+        }
+        if (focus == suiCodeWhere) {
+            siobtQuery->click();
+            return true;
+        }
+    }
+    return TfrmRootDialog::FormKeyDown(e);
+}
+
+// ---------------------------------------------------------------- add and edit
+
+void TfrmSelect::runEditor(int mode, const QString &keyValue)
+{
+    TfrmRootSet &ed = *frmSRootSet;
+    ed.strTableName = GetSqlTableName(strSelectSQL);
+    ed.strTableKey = strTableKey;
+    ed.strKeyValue = keyValue;
+    const QString cond = mode == 1 ? QStringLiteral("1=2") : QStringLiteral("1=1");
+    const QString editText = AddEditSQL.isEmpty() ? QString() : GetModuleSQL(AddEditSQL);
+    ed.strBaseSQL = editText.isEmpty() ? strSelectSQL : FormServices::FormatSQL(editText, cond);
+    ed.strTypeNOValue.clear();
+    ed.strTypeNameValue.clear();
+    ed.intEdit = mode;
+    FormServices::RunModal(ed);
+}
+
+void TfrmSelect::bAddExecute()
+{
+    if (!HasModuleRight(ProAndFunc::UserNo, strRightModuleNo, QStringLiteral("bAdd"))) {
+        ShowInfo(QStringLiteral("对不起，你没有权限使用该功能！"));
+        return;
+    }
+    if (ProAndFunc::OrgDptNo.isEmpty()) {
+        ShowInfo(QStringLiteral("请在本单位信息中设置机构标志号！"));
+        return;
+    }
+    if (!frmSRootSet || strSelectSQL.isEmpty())
+        return;
+    runEditor(1, QString());
+    if (dtsSelect->active())
+        dtsSelect->requery();
+}
+
+void TfrmSelect::bEditExecute()
+{
+    if (!HasModuleRight(ProAndFunc::UserNo, strRightModuleNo, QStringLiteral("bEdit"))) {
+        ShowInfo(QStringLiteral("对不起，你没有权限使用该功能！"));
+        return;
+    }
+    if (!frmSRootSet || !dtsSelect->active() || dtsSelect->isEmpty())
+        return;
+    qdb::Field *key = dtsSelect->findField(strTableKey);
+    if (!key || key->isNull())
+        return;
+    if (qdb::Field *sys = dtsSelect->findField(QStringLiteral("SysFlag"));
+        sys && !sys->isNull() && sys->asInteger() == 1) {
+        ShowError(QStringLiteral("系统默认，不能修改"));
+        return;
+    }
+    const QVariant keyValue = key->value();
+    runEditor(2, key->asString());
+    if (dtsSelect->active()) {
+        dtsSelect->requery();
+        dtsSelect->locate(strTableKey, keyValue);
+    }
+}
+
+// ---------------------------------------------------------------- columns and tree
+
+TypeTreeSource TfrmSelect::typeTreeSource() const
+{
+    return {strTypeTableName, strBTypeNo, strBTypeName, strParentFieldName};
+}

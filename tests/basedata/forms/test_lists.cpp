@@ -1,0 +1,122 @@
+// The base-data lists: the advanced find keeps the list's condition and the
+// client rights, deletions, the quick search and the type tree.
+#include "tests/basedata/forms/BaseDataFixture.h"
+
+#include "basedata/forms/BaseLists.h"
+#include "shell/calc/Calc.h"
+
+#include <QLineEdit>
+#include <QTreeWidget>
+
+namespace {
+
+class ListTest : public BaseDataTest {
+protected:
+    QStringList column(qdb::DataSet &ds, const QString &field)
+    {
+        QStringList out;
+        for (int r = 0; r < ds.recordCount(); ++r)
+            out << ds.valueAt(r, ds.fieldIndex(field)).toString();
+        out.sort();
+        return out;
+    }
+    QStringList deleteLog() { return logTexts(QStringLiteral("删除%")); }
+};
+
+} // namespace
+
+TEST_F(ListTest, FindWithOrStillHonoursClientRights)
+{
+    // 0001 shared with operator 002, 0002 with another operator, 0003 with everybody
+    exec("insert into JBClient (ClientNo, ClientCode, ClientName, OperatorRight) values"
+         " ('1001000001','0001','甲','P002P'), ('1001000002','0002','乙','P003P'), ('1001000003','0003','丙',null)");
+    exec("insert into XTOPRight (UserNo, ModuleId, RightTypeNo) values ('002', 200201, 1) on conflict do nothing");
+    loginAs(QStringLiteral("002"), QStringLiteral("zhang"), QStringLiteral("张三"));
+    ProAndFunc::ClientRightFilter =
+        ProAndFunc::ClientShareFilter(QStringLiteral("002"), QStringLiteral("zhang"), false);
+    FormServices::SetFilterDialog([](TfrmRoot &, QString &condition, QString &explain) {
+        condition = QStringLiteral("ClientCode='0002' Or ClientCode='0001'"); // "或者"
+        explain = QStringLiteral("客户编号 等于 0002 或者 客户编号 等于 0001");
+        return true;
+    });
+    auto *list = new TfrmClientInfo(host.get());
+    list->Show();
+    // the list itself shows only the clients shared with the operator (or with everybody)
+    QStringList shown = column(*list->dtsBaseData, QStringLiteral("ClientCode"));
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("0001"), QStringLiteral("0003")}));
+    list->bQueryExecute();
+    EXPECT_EQ(column(*list->dtsBaseData, QStringLiteral("ClientCode")), QStringList{QStringLiteral("0001")});
+    // every find starts again from the list's own condition
+    EXPECT_EQ(list->strWhere, QStringLiteral("1=1"));
+    list->Close();
+}
+
+TEST_F(ListTest, DeleteBindsTheKeyAndLogsOnlyWhatWasDeleted)
+{
+    exec("insert into JBClientLevel (ClientLevelNo, LevelCode, LevelName) values"
+         " ('L''01','01','普通'), ('L02','02','重要'), ('L03','03','一般')");
+    exec("insert into JBClient (ClientNo, ClientCode, ClientName, ClientLevelNo) values "
+         "('1001000001','0001','甲','L02')");
+    auto *list = new TfrmClientLevelInfo(host.get());
+    list->Show();
+    qdb::DataSet &ds = *list->dtsBaseData;
+
+    // in use: refused by the server, nothing logged
+    ASSERT_TRUE(ds.locate(QStringLiteral("ClientLevelNo"), QStringLiteral("L02")));
+    list->bDeleteOrderExecute();
+    EXPECT_TRUE(messages.contains(QStringLiteral("该记录可能已经发生业务关系！，不能删除")));
+    EXPECT_EQ(scalar("select count(*) from JBClientLevel").toInt(), 3);
+    EXPECT_TRUE(deleteLog().isEmpty());
+
+    // a key with a quote is bound, the line is written after the deletion
+    ASSERT_TRUE(ds.locate(QStringLiteral("ClientLevelNo"), QStringLiteral("L'01")));
+    list->bDeleteOrderExecute();
+    EXPECT_EQ(scalar("select count(*) from JBClientLevel where ClientLevelNo='L''01'").toInt(), 0);
+    EXPECT_EQ(deleteLog(), QStringList{QStringLiteral("删除客户级别资料L'01")});
+    EXPECT_EQ(ds.recordCount(), 2);
+    list->Close();
+
+    // a system row is refused before anything is asked
+    auto *accounts = new TfrmRePayTypeInfo(host.get());
+    accounts->Show();
+    ASSERT_TRUE(accounts->dtsBaseData->locate(QStringLiteral("AccSubjectNo"), QStringLiteral("001")));
+    messages.clear();
+    accounts->bDeleteOrderExecute();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("系统默认，不能删除")});
+    EXPECT_EQ(scalar("select count(*) from JBAccountDetail where AccSubjectNo='001'").toInt(), 1);
+    accounts->Close();
+}
+
+TEST_F(ListTest, QuickSearchAndTypeTreeFilter)
+{
+    exec("insert into JBSupplierType (SupplierTypeNo, SupplierTypeCode, SupplierTypeName, ParentNo, AutoCode) values"
+         " ('10010001','001','原料','0','10010001'), ('10010002','002','钢材','10010001','1001000110010002'),"
+         " ('10010003','003','辅料','0','10010003')");
+    exec("insert into JBSupplier (SupplierNo, SupplierCode, SupplierName, SupplierTypeNo) values"
+         " ('1001000001','0001','100%纯钢','10010002'), ('1001000002','0002','1000吨钢厂','10010001'),"
+         " ('1001000003','0003','辅料行','10010003')");
+    auto *list = new TfrmSupplierInfo(host.get());
+    list->Show();
+    qdb::DataSet &ds = *list->dtsBaseData;
+    EXPECT_EQ(ds.recordCount(), 3);
+
+    // wildcards typed in the quick search match themselves
+    list->edtQuikName->setText(QStringLiteral("100%"));
+    list->QuickSearch();
+    EXPECT_EQ(column(ds, QStringLiteral("SupplierCode")), QStringList{QStringLiteral("0001")});
+
+    // a node lists its subtree and becomes the preset type; the root lists all
+    QTreeWidgetItem *root = list->treeType->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 2);
+    QTreeWidgetItem *raw = root->child(0);
+    ASSERT_EQ(raw->text(0), QStringLiteral("原料"));
+    ASSERT_EQ(raw->childCount(), 1);
+    list->TypeTreeClick(raw);
+    EXPECT_EQ(column(ds, QStringLiteral("SupplierCode")),
+              (QStringList{QStringLiteral("0001"), QStringLiteral("0002")}));
+    EXPECT_EQ(list->strBTypeNoValue, QStringLiteral("10010001"));
+    list->TypeTreeClick(root);
+    EXPECT_EQ(ds.recordCount(), 3);
+    list->Close();
+}

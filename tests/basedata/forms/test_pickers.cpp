@@ -1,0 +1,241 @@
+// The goods picker's messages to its owner, and the type-tree dialogs.
+#include "tests/basedata/forms/BaseDataFixture.h"
+
+#include "basedata/forms/SelectBaseNOrder.h"
+#include "basedata/forms/SelectGoods.h"
+#include "basedata/forms/TypeDialogs.h"
+#include "platform/ui/DBGrid.h"
+
+#include <QItemSelectionModel>
+#include <QMainWindow>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+// A document that receives the goods.
+class Receiver : public QWidget, public qui::MessageReceiver {
+public:
+    QList<std::pair<QString, int>> got; // GoodsNo, lParam
+    qui::LRESULT WndMessage(int msg, qui::WPARAM w, qui::LPARAM l) override
+    {
+        if (msg == qui::WM_SELECTGOODS)
+            got.push_back({QString::number(w), int(l)});
+        return 0;
+    }
+};
+
+class GoodsPickerTest : public BaseDataTest {
+protected:
+    void SetUp() override
+    {
+        BaseDataTest::SetUp();
+        exec("insert into JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, BRefPrice, StopFlag) values"
+             " ('1001000001','00001','螺丝',1.5,1.2,0), ('1001000002','00002','螺母',0.5,0.4,0),"
+             " ('1001000003','00003','垫片',0.1,0.1,0)");
+    }
+    // Runs the picker: act chooses in it; returns intChangeTap.
+    int run(const std::function<void(TfrmSelectGoods &)> &act)
+    {
+        receiver.got.clear();
+        TfrmSelectGoods picker(&receiver);
+        picker.strWhereSelect = QStringLiteral(" a.StopFlag=0");
+        actInDialogs([&act](TfrmRoot &form) {
+            act(dynamic_cast<TfrmSelectGoods &>(form));
+            return 0;
+        });
+        FormServices::RunModal(picker);
+        return picker.intChangeTap;
+    }
+    // Adds rows to the grid's selection as Ctrl+click does (the current row stays).
+    static void selectRows(TfrmSelectGoods &p, std::initializer_list<const char *> codes)
+    {
+        const int col = p.dtsSelect->fieldIndex(QStringLiteral("GoodsCode"));
+        for (const char *code : codes)
+            for (int r = 0; r < p.dtsSelect->recordCount(); ++r)
+                if (p.dtsSelect->valueAt(r, col).toString() == QLatin1String(code))
+                    p.dbgSelect->selectionModel()->select(p.dbgSelect->model()->index(r, 0),
+                                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    Receiver receiver;
+};
+
+using Got = QList<std::pair<QString, int>>;
+
+} // namespace
+
+TEST_F(GoodsPickerTest, OneMessagePerChosenRowTheLastMarkedLast)
+{
+    // three rows with the button: 1, 1, 2 in the order of the selection; tap 2
+    EXPECT_EQ(run([](TfrmSelectGoods &p) {
+                  selectRows(p, {"00002", "00001", "00003"});
+                  p.suibtSelect->click();
+              }),
+              2);
+    EXPECT_EQ(receiver.got, (Got{{"1001000002", 1}, {"1001000001", 1}, {"1001000003", 2}}));
+
+    // Enter on a row with nothing else selected: one message, marked last; tap 1
+    EXPECT_EQ(run([](TfrmSelectGoods &p) {
+                  p.dbgSelect->selectionModel()->clearSelection();
+                  ASSERT_TRUE(p.dtsSelect->locate(QStringLiteral("GoodsCode"), QStringLiteral("00003")));
+                  p.dbgSelect->setFocus();
+                  QTest::keyClick(p.dbgSelect, Qt::Key_Return);
+              }),
+              1);
+    EXPECT_EQ(receiver.got, (Got{{"1001000003", 2}}));
+
+    // "退出": nothing; tap 0
+    EXPECT_EQ(run([](TfrmSelectGoods &p) {
+                  selectRows(p, {"00001"});
+                  p.suibtQuit->click();
+              }),
+              0);
+    EXPECT_TRUE(receiver.got.isEmpty());
+
+    // the last selected row has no goods number: the last message sent is marked last
+    run([](TfrmSelectGoods &p) {
+        ASSERT_TRUE(p.dtsSelect->locate(QStringLiteral("GoodsCode"), QStringLiteral("00003")));
+        p.dtsSelect->edit();
+        p.dtsSelect->setValue(QStringLiteral("GoodsNo"), QString());
+        p.dtsSelect->post();
+        selectRows(p, {"00001", "00002", "00003"});
+        p.suibtSelect->click();
+    });
+    EXPECT_EQ(receiver.got, (Got{{"1001000001", 1}, {"1001000002", 2}}));
+}
+
+TEST_F(GoodsPickerTest, PricesMaskedWithoutTheRight)
+{
+    loginAs(QStringLiteral("002"), QStringLiteral("zhang"), QStringLiteral("张三"));
+    QString cost, buy, sale;
+    run([&](TfrmSelectGoods &p) {
+        ASSERT_TRUE(p.dtsSelect->locate(QStringLiteral("GoodsCode"), QStringLiteral("00001")));
+        cost = p.dtsSelect->fieldByName(QStringLiteral("CostPrice")).displayText();
+        buy = p.dtsSelect->fieldByName(QStringLiteral("BRefPrice")).displayText();
+        p.suibtQuit->click();
+    });
+    EXPECT_EQ(cost, QStringLiteral("******"));
+    EXPECT_EQ(buy, QStringLiteral("******"));
+}
+
+namespace {
+
+class TypeTreeTest : public BaseDataTest {
+protected:
+    void SetUp() override
+    {
+        BaseDataTest::SetUp();
+        exec("insert into JBClientType (TypeNo, TypeCode, TypeName, ParentNo, AutoCode) values"
+             " ('10010003','003','零售','10010002','100100011001000210010003'),"
+             " ('10010001','001','国内','0','10010001'),"
+             " ('10010002','002','华东','10010001','1001000110010002'),"
+             " ('10010004','004','国外','0','10010004')");
+    }
+    static QTreeWidgetItem *find(QTreeWidget *tree, const QString &caption)
+    {
+        const QList<QTreeWidgetItem *> found = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+};
+
+} // namespace
+
+TEST_F(TypeTreeTest, AutoCodeLevelsNestTheTreeAndANewNodeCarriesItsCode)
+{
+    TfrmClientTpye dialog(nullptr);
+    QTreeWidgetItem *root = dialog.suitreeBase->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 2);
+    QTreeWidgetItem *east = find(dialog.suitreeBase, QStringLiteral("华东"));
+    ASSERT_NE(east, nullptr);
+    EXPECT_EQ(east->parent()->text(0), QStringLiteral("国内"));
+    ASSERT_EQ(east->childCount(), 1);
+    EXPECT_EQ(east->child(0)->text(0), QStringLiteral("零售"));
+
+    // a node added below 华东: code, key and AutoCode at once, as stored
+    dialog.suitreeBase->setCurrentItem(east);
+    actInDialogs([](TfrmRoot &form) {
+        auto &ed = dynamic_cast<TfrmTypeEdit &>(form);
+        ed.suidnName->setFocus();
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("批发"));
+        QApplication::sendEvent(ed.suidnName, &key);
+        ed.suibtSave->click();
+        return 0;
+    });
+    dialog.bAddExecute();
+    ASSERT_EQ(east->childCount(), 2);
+    TNodeData added;
+    ASSERT_TRUE(NodeData(east->child(1), &added));
+    const qdb::Result r = db().query(
+        QStringLiteral("select TypeNo, TypeCode, ParentNo, AutoCode from JBClientType where TypeName='批发'"));
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.value(0, 0).toString(), QStringLiteral("10010005"));
+    EXPECT_EQ(r.value(0, 1).toString(), QStringLiteral("005"));
+    EXPECT_EQ(r.value(0, 2).toString(), QStringLiteral("10010002"));
+    EXPECT_EQ(added.Key, QStringLiteral("10010005"));
+    EXPECT_EQ(added.AutoValue, QStringLiteral("100100011001000210010005"));
+
+    // chosen at once by a double click, e.g. for a report criterion
+    dialog.suitreeBase->setCurrentItem(east->child(1));
+    dialog.ReturnSelectedType();
+    EXPECT_EQ(dialog.strReturnTypeNo, QStringLiteral("10010005"));
+    EXPECT_EQ(dialog.strReturnAutoCode, QStringLiteral("100100011001000210010005"));
+    EXPECT_EQ(ProAndFunc::ReturnTypeName, QStringLiteral("批发"));
+}
+
+TEST_F(TypeTreeTest, ChoosingAndDeleting)
+{
+    // owned by the main window: a double click chooses nothing
+    QMainWindow main;
+    main.setObjectName(QStringLiteral("frmMain"));
+    TfrmClientTpye fromMenu(&main);
+    fromMenu.suitreeBase->setCurrentItem(find(fromMenu.suitreeBase, QStringLiteral("国外")));
+    fromMenu.ReturnSelectedType();
+    EXPECT_TRUE(fromMenu.strReturnTypeNo.isEmpty());
+
+    // the root returns nothing
+    TfrmClientTpye picker(nullptr);
+    picker.suitreeBase->setCurrentItem(picker.suitreeBase->topLevelItem(0));
+    picker.ReturnSelectedType();
+    EXPECT_TRUE(picker.strReturnTypeNo.isEmpty());
+
+    // a node with children stays; a node in use stays; a free leaf goes
+    exec(
+        "insert into JBClient (ClientNo, ClientCode, ClientName, TypeNo) values ('1001000001','0001','甲','10010004')");
+    picker.suitreeBase->setCurrentItem(find(picker.suitreeBase, QStringLiteral("华东")));
+    picker.bDeleteOrderExecute();
+    picker.suitreeBase->setCurrentItem(find(picker.suitreeBase, QStringLiteral("国外")));
+    picker.bDeleteOrderExecute();
+    EXPECT_EQ(messages,
+              (QStringList{QStringLiteral("该结点包含下级子结点,不能删除！ "), QStringLiteral("确实要删除该节点吗？"),
+                           QStringLiteral("该结点已产生业务关系,不能删除！ ")}));
+    EXPECT_EQ(scalar("select count(*) from JBClientType").toInt(), 4);
+    picker.suitreeBase->setCurrentItem(find(picker.suitreeBase, QStringLiteral("零售")));
+    picker.bDeleteOrderExecute();
+    EXPECT_EQ(scalar("select count(*) from JBClientType").toInt(), 3);
+    EXPECT_EQ(find(picker.suitreeBase, QStringLiteral("零售")), nullptr);
+}
+
+TEST_F(TypeTreeTest, ExpensePickerStartsOnIncomeOnlyForTheIncomeDocument)
+{
+    exec("insert into JBExpense (ExpenseNo, ExpenseCode, ExpenseName, TypeNo) values"
+         " ('1001000001','001','利息收入','10001'), ('1001000002','002','运费','10002')");
+    for (bool income : {true, false}) {
+        ProAndFunc::ExpenseForIncome = income;
+        QString node, row;
+        actInDialogs([&](TfrmRoot &form) {
+            auto &p = dynamic_cast<TfrmSelect &>(form);
+            node = p.suiTreeSelect->currentItem()->text(0);
+            row = p.dtsSelect->recordCount() == 1 ? p.dtsSelect->value(QStringLiteral("ExpenseName")).toString()
+                                                  : QString();
+            return 0;
+        });
+        qdb::DataSet ds;
+        LookupExpense(QStringLiteral("ExpenseName"), QStringLiteral("?"), QString(), ds);
+        EXPECT_EQ(node, income ? QStringLiteral("收入类") : QStringLiteral("支出类"));
+        EXPECT_EQ(row, income ? QStringLiteral("利息收入") : QStringLiteral("运费"));
+    }
+    ProAndFunc::ExpenseForIncome = false;
+}
