@@ -250,3 +250,15 @@ TEST_F(Schema, FragmentSearch)
     // exact pinyin lookups ignore letter case
     EXPECT_EQ(count(QStringLiteral("select count(*) from JBGoods a where PinyinCode=?"), {QStringLiteral("hwbjb")}), 1);
 }
+
+TEST_F(Schema, ARecordNamedByADocumentCannotBeDeleted)
+{
+    exec("insert into JBSupplier (SupplierNo, SupplierCode, SupplierName) values ('1001000001','0001','甲'),('1001000002','0002','乙')");
+    exec("insert into JBStore (StoreNo, StoreCode, StoreName) values ('1001000001','001','总仓'),('1001000002','002','分仓')");
+    exec("insert into JHOrder (OrderNo, SupplierNo, StoreNo) values ('JH001','1001000001','1001000001')");
+    exec("insert into CKMove (OrderNo, OutStoreNo, InStoreNo) values ('DB001','1001000002','1001000001')");
+    EXPECT_EQ(failure(QStringLiteral("delete from JBSupplier where SupplierNo='1001000001'")), QStringLiteral("23503"));
+    EXPECT_EQ(failure(QStringLiteral("delete from JBStore where StoreNo='1001000002'")), QStringLiteral("23503"));
+    EXPECT_EQ(failure(QStringLiteral("delete from JBSupplier where SupplierNo='1001000002'")), QString());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from JBSupplier")), 1);
+}

@@ -1,6 +1,7 @@
 #include "tests/documents/framework/PostingFixture.h"
 
 #include <QHash>
+#include <algorithm>
 
 namespace fixture {
 
@@ -112,7 +113,10 @@ void resetFirm(qdb::Connection &c)
     tables << QStringLiteral("JBStore") << QStringLiteral("JBBill") << QStringLiteral("CKInitStoreDetail")
            << QStringLiteral("CKMoveDetail") << QStringLiteral("CKOtherInOutDetail") << QStringLiteral("CKLoseDetail")
            << QStringLiteral("SCInStoreOrderDetail") << QStringLiteral("JHExpense");
-    // a few rows each: deleting is cheaper than truncating
+    // a few rows each: deleting is cheaper than truncating; the documents go
+    // before the base records they name (those refuse to go while named)
+    std::stable_partition(tables.begin(), tables.end(),
+                          [](const QString &t) { return !t.startsWith(QLatin1String("JB"), Qt::CaseInsensitive); });
     c.executeBatch(QStringLiteral("delete from ") + tables.join(QStringLiteral("; delete from ")));
 
     for (const char *g : {"G1", "G2", "G3", "G4"})

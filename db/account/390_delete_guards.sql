@@ -1,0 +1,63 @@
+-- A base record that a document names cannot be deleted: the document would
+-- be left pointing at nothing. Documents are the tables with an OrderNo
+-- column; the guard looks them up when a delete happens, so documents added
+-- later are covered as well. The refusal is a foreign-key violation, which the
+-- lists report as a record already in business use.
+create or replace function guard_referenced_delete() returns trigger
+    language plpgsql as $$
+declare
+    key_value text;
+    col text;
+    t record;
+    used boolean;
+begin
+    -- TG_ARGV[0]: the key column of the deleted row; the others: the columns
+    -- under which documents store that key
+    execute format('select ($1).%I::text', lower(TG_ARGV[0])) using old into key_value;
+    if key_value is null or key_value = '' then
+        return old;
+    end if;
+    for i in 1 .. TG_NARGS - 1 loop
+        col := lower(TG_ARGV[i]);
+        for t in
+            select c.table_name
+              from information_schema.columns c
+             where c.table_schema = current_schema() and c.column_name = col
+               and c.table_name <> TG_TABLE_NAME
+               and exists (select 1 from information_schema.columns o
+                            where o.table_schema = c.table_schema and o.table_name = c.table_name
+                              and o.column_name = 'orderno')
+        loop
+            execute format('select exists (select 1 from %I where %I::text = $1)', t.table_name, col)
+                using key_value into used;
+            if used then
+                raise exception '该记录已被单据[%]使用，不能删除', t.table_name
+                    using errcode = 'foreign_key_violation';
+            end if;
+        end loop;
+    end loop;
+    return old;
+end $$;
+
+do $$
+declare
+    g record;
+begin
+    for g in
+        select * from (values
+            ('jbclient', 'ClientNo', array['ClientNo']),
+            ('jbsupplier', 'SupplierNo', array['SupplierNo']),
+            ('jbgoods', 'GoodsNo', array['GoodsNo']),
+            ('jbstore', 'StoreNo', array['StoreNo', 'InStoreNo', 'OutStoreNo']),
+            ('jbemployee', 'EmployeeNo', array['EmployeeNo']),
+            ('jbaccountdetail', 'AccSubjectNo', array['RePayType'])
+        ) as v(tab, keycol, cols)
+    loop
+        if to_regclass(g.tab) is not null then
+            execute format('drop trigger if exists guard_delete on %I', g.tab);
+            execute format('create trigger guard_delete before delete on %I for each row '
+                           'execute function guard_referenced_delete(%s)',
+                           g.tab, (select string_agg(quote_literal(x), ',') from unnest(g.keycol || g.cols) x));
+        end if;
+    end loop;
+end $$;
