@@ -1,0 +1,27 @@
+// The yardstick of the start-up benchmark: a bare Qt program that shows one
+// dialog and ends the moment it is on screen.
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <unistd.h>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QDialog d;
+    auto *lay = new QVBoxLayout(&d);
+    lay->addWidget(new QLabel(QStringLiteral("用户帐号")));
+    lay->addWidget(new QPushButton(QStringLiteral("确定")));
+    d.show();
+    QTimer::singleShot(0, &d, [&] {
+        d.repaint();
+        QCoreApplication::processEvents();
+        fflush(stdout);
+        _exit(0);
+    });
+    return app.exec();
+}

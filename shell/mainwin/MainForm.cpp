@@ -1,0 +1,472 @@
+#include "shell/mainwin/MainForm.h"
+
+#include "frontdesk/wx/WeixinSys.h"
+#include "platform/ui/KeyboardRules.h"
+#include "platform/ui/MdiHost.h"
+#include "shell/core/Messages.h"
+#include "shell/core/ProAndFunc.h"
+#include "shell/core/ServerConfig.h"
+#include "shell/forms/RootMDI.h"
+#include "shell/mainwin/OARec.h"
+#include "shell/menu/FormRegistry.h"
+#include "shell/menu/MainMenu.h"
+#include "shell/startup/Startup.h"
+#include "shell/startup/UseAccount.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QTranslator>
+#include <QVBoxLayout>
+
+using namespace ProAndFunc;
+
+QPointer<TfrmMain> frmMain;
+
+namespace {
+
+const char *const kStartWindows[] = {"frmGuidForm", "frmMainDock"};
+
+// The component texts of the toolkit (standard dialogs, context menus) in
+// Chinese, loaded once.
+void localise()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    auto *tr = new QTranslator(qApp);
+    if (tr->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(tr);
+    else
+        delete tr;
+}
+
+bool hasUnsavedEdits(const qdb::DataSet &ds)
+{
+    if (!ds.active())
+        return false;
+    const bool editing = ds.state() == qdb::DataSet::Edit || ds.state() == qdb::DataSet::Insert;
+    return (editing && ds.modified()) || ds.hasPendingUpdates();
+}
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+QString TfrmMain::ProductTitle() { return QStringLiteral("Quendo 商务管理系统"); }
+
+TfrmMain::TfrmMain(QWidget *parent) : TfrmRoot(QStringLiteral("frmMain"), parent)
+{
+    setWindowFlag(Qt::Window);
+    setWindowTitle(ProductTitle());
+    // the frame has no controls of its own to walk, and Escape in it must not
+    // end the program
+    keyboard()->setEnabled(false);
+
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    suiMDIForm1 = new QMainWindow(this);
+    suiMDIForm1->setWindowFlags(Qt::Widget); // a part of this window, not a window of its own
+    suiMDIForm1->setObjectName(QStringLiteral("suiMDIForm1"));
+    lay->addWidget(suiMDIForm1);
+
+    MDIArea = new qui::MdiHost(suiMDIForm1);
+    MDIArea->setObjectName(QStringLiteral("dxTabbedMDIManager1"));
+    QLinearGradient ground(0, 0, 0, 900);
+    ground.setColorAt(0, QColor(0xf4, 0xf7, 0xfb));
+    ground.setColorAt(1, QColor(0xd4, 0xe1, 0xf0));
+    MDIArea->setBackground(ground);
+    suiMDIForm1->setCentralWidget(MDIArea);
+    TfrmRootMDI::setMainHost(MDIArea);
+
+    suiStatusBar1 = suiMDIForm1->statusBar();
+    suiStatusBar1->setObjectName(QStringLiteral("suiStatusBar1"));
+    const int widths[4] = {180, 200, 150, 50};
+    for (int i = 0; i < 4; ++i) {
+        Panels[i] = new QLabel(suiStatusBar1);
+        Panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
+        if (i < 3)
+            Panels[i]->setFixedWidth(widths[i]);
+        else
+            Panels[i]->setMinimumWidth(widths[i]);
+        suiStatusBar1->addWidget(Panels[i], i == 3 ? 1 : 0);
+    }
+
+    btnSplit = new QToolButton(MDIArea);
+    btnSplit->setObjectName(QStringLiteral("btnSplit"));
+    btnSplit->setText(QStringLiteral("拆分窗体"));
+    btnSplit->setToolTip(QStringLiteral("拆分窗体"));
+    btnSplit->setAutoRaise(true);
+    connect(btnSplit, &QToolButton::clicked, this, &TfrmMain::SplitClick);
+    MDIArea->installEventFilter(this);
+    connect(MDIArea, &qui::MdiHost::tabbedChanged, this, [this](bool on) { btnSplit->setVisible(on); });
+    connect(MDIArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
+        setWindowTitle(sub && sub->widget() ? ProductTitle() + QStringLiteral("-") + sub->widget()->windowTitle()
+                                            : ProductTitle());
+        btnSplit->raise();
+    });
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TfrmMain::Timer1Timer);
+
+    suiMainMenu1 = new MainMenu(suiMDIForm1);
+    suiMainMenu1->setCommand(QStringLiteral("NXTChangeUeser"), [this] { NXTChangeUeserClick(); });
+    suiMainMenu1->setCommand(QStringLiteral("NXTChangeAccount"), [this] { NXTChangeAccountClick(); });
+    suiMainMenu1->setCommand(QStringLiteral("N45"), [this] { N45Click(); });
+    suiMainMenu1->setCommand(QStringLiteral("N88"), [this] { N88Click(); });
+
+    // maximised; the whole desktop also where no window manager maximises it
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
+    else
+        resize(1024, 700);
+    setWindowState(Qt::WindowMaximized);
+    frmMain = this;
+}
+
+TfrmMain::~TfrmMain()
+{
+    Timer1->stop();
+    if (TfrmRootMDI::mainHost() == MDIArea)
+        TfrmRootMDI::setMainHost(nullptr);
+}
+
+bool TfrmMain::IniMain() { return ::IniMain(this); }
+
+bool TfrmMain::isTabbed() const { return MDIArea->isTabbed(); }
+
+QString TfrmMain::panelText(int index) const { return Panels[index]->text(); }
+
+bool TfrmMain::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == MDIArea && (e->type() == QEvent::Resize || e->type() == QEvent::Show)) {
+        const QSize s = btnSplit->sizeHint();
+        btnSplit->setGeometry(MDIArea->width() - s.width() - 2, MDIArea->height() - s.height() - 1, s.width(),
+                              s.height());
+        btnSplit->raise();
+    }
+    return TfrmRoot::eventFilter(o, e);
+}
+
+// ---------------------------------------------------------------- showing
+
+void TfrmMain::fillPanels()
+{
+    QString version;
+    try {
+        version = GetDBVersion(DMFM.PADOConnetion1);
+    } catch (const qdb::DbError &) {
+    }
+    Panels[0]->setText(QStringLiteral("服务器名：") + ServerName);
+    Panels[1]->setText(QStringLiteral("帐套名：") + AccountName);
+    Panels[2]->setText(QStringLiteral("当前用户：") + UserName);
+    Panels[3]->setText(QStringLiteral("版本：") + QStringLiteral(" V") + version);
+}
+
+void TfrmMain::IniForm()
+{
+    TfrmRoot::IniForm();
+    suiMainMenu1->applyAccountVisibility(USeOA, PinyinFlag);
+    if (FillUserReportMenu)
+        FillUserReportMenu(*this);
+    ServerName = ReadIniString(ConfigIniFile, kServerSection, QStringLiteral("服务器名"));
+    fillPanels();
+    QString flag = ReadIniString(ConfigIniFile, QStringLiteral("MainForm"), QStringLiteral("MainShowFlag"));
+    if (flag.isEmpty())
+        flag = QStringLiteral("True");
+    MDIArea->setTabbed(flag == QLatin1String("True"));
+    btnSplit->setVisible(MDIArea->isTabbed());
+}
+
+void TfrmMain::FormShow()
+{
+    TfrmRoot::FormShow();
+    openStartWindows();
+    if (USeOA)
+        Timer1->start();
+    localise();
+}
+
+void TfrmMain::openStartWindows()
+{
+    FormRegistry &registry = FormRegistry::global();
+    for (const char *n : kStartWindows) {
+        const QString name = QString::fromLatin1(n);
+        if (!registry.contains(name))
+            continue; // the module is not part of this build yet
+        try {
+            QWidget *form = registry.create(name, this);
+            if (auto *root = qobject_cast<TfrmRoot *>(form)) {
+                root->setWindowState(Qt::WindowNoState);
+                root->Show();
+            } else {
+                ShowModuleWindow(form, this);
+            }
+            if (name == QLatin1String("frmGuidForm"))
+                frmGuidForm = qobject_cast<TfrmRoot *>(form);
+            else
+                frmMainDock = form;
+        } catch (const qdb::DbError &e) {
+            ShowError(e.message());
+        }
+    }
+}
+
+void TfrmMain::closeStartWindows()
+{
+    for (const char *n : kStartWindows)
+        if (QWidget *form = FindOpenForm(QString::fromLatin1(n))) {
+            if (auto *root = qobject_cast<TfrmRoot *>(form))
+                root->Close();
+            else
+                form->close();
+        }
+}
+
+// ---------------------------------------------------------------- window modes
+
+void TfrmMain::SplitClick()
+{
+    MDIArea->setTabbed(false);
+    closeStartWindows();
+}
+
+void TfrmMain::N88Click()
+{
+    MDIArea->setTabbed(true);
+    closeStartWindows();
+}
+
+// ---------------------------------------------------------------- the OA poll
+
+void TfrmMain::Timer1Timer()
+{
+    try {
+        qdb::DataSet ds(&DMFM.PADOConnetion1);
+        // the operator number is bound: it is a text key
+        ds.open(QStringLiteral(" Select a.*,b.UserName AS SenDName From FZOAInfo  a     Left Join  JBUser b On "
+                               "a.SendOperaterID=b.UserNo  Where IsNull(Flag,0)=0 And  ReceiveOperaterID=? "
+                               "order by a.SendTime"),
+                {UserNo});
+        ds.setUpdateTable(QStringLiteral("FZOAInfo"));
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const QRect desktop = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+        for (ds.first(); !ds.eof(); ds.next()) {
+            auto *popup = new TfrmOARec(this);
+            popup->move(desktop.width() - 310, desktop.height());
+            popup->SendOperator->setText(ds.value(QStringLiteral("SenDName")).toString());
+            popup->lblSendTime->setText(
+                ds.value(QStringLiteral("SendTime")).toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+            popup->ReceiveMsg->setPlainText(ds.value(QStringLiteral("SendMsg")).toString());
+            popup->lblSubject->setText(ds.value(QStringLiteral("SendSubject")).toString());
+            popup->show();
+            ds.edit();
+            ds.setValue(QStringLiteral("Flag"), 1);
+            ds.setValue(QStringLiteral("ReceiveTime"), QDateTime::currentDateTime());
+            ds.post();
+            ds.applyUpdates();
+        }
+    } catch (const std::exception &) {
+        // the poll ends for the rest of the run
+        Timer1->stop();
+    }
+}
+
+// ---------------------------------------------------------------- operator and account set
+
+void TfrmMain::NXTChangeUeserClick() { runAccountDialog(TfrmUseAccount::PageLogin); }
+
+void TfrmMain::NXTChangeAccountClick() { runAccountDialog(TfrmUseAccount::PageSelectAccount); }
+
+QList<QWidget *> TfrmMain::moduleWindows() const
+{
+    QList<QWidget *> out;
+    for (QMdiSubWindow *sub : MDIArea->subWindowList(QMdiArea::CreationOrder))
+        if (sub->widget() && !sub->isHidden())
+            out << sub->widget();
+    // module windows shown as windows of their own
+    for (TfrmRoot *f : findChildren<TfrmRoot *>())
+        if (f->isWindow() && f->isVisible() && f->objectName() != QLatin1String("frmUseAccount"))
+            out << f;
+    return out;
+}
+
+bool TfrmMain::CloseModuleWindows()
+{
+    const QList<QWidget *> forms = moduleWindows();
+    // every question first: a No leaves all of them open
+    QList<qdb::DataSet *> discard;
+    for (QWidget *form : forms) {
+        QList<qdb::DataSet *> dirty;
+        for (qdb::DataSet *ds : form->findChildren<qdb::DataSet *>())
+            if (hasUnsavedEdits(*ds))
+                dirty << ds;
+        if (dirty.isEmpty())
+            continue;
+        if (!AskYesNo(QStringLiteral("“%1”中有未保存的修改，切换帐套将关闭该窗口并放弃这些修改。\n确实要切换帐套吗？")
+                          .arg(form->windowTitle()),
+                      QStringLiteral("询问"), MsgIcon::Question, MsgResult::No))
+            return false;
+        discard << dirty;
+    }
+    for (qdb::DataSet *ds : discard) {
+        if (ds->state() != qdb::DataSet::Browse)
+            ds->cancel();
+        ds->cancelUpdates();
+    }
+    for (QWidget *form : forms) {
+        auto *root = qobject_cast<TfrmRoot *>(form);
+        const bool closed = root ? root->Close() : form->close();
+        if (!closed)
+            return false;
+    }
+    settle();
+    return true;
+}
+
+// The wizard on the login page (change of operator) or on the account page
+// (change of set). From either page the operator may go on to another set:
+// before the shared connection leaves the open set, the module windows of that
+// set close (BeforeConnect).
+void TfrmMain::runAccountDialog(int page)
+{
+    bool windowsClosed = false;
+    const bool polling = Timer1->isActive();
+    TfrmUseAccount dlg(this);
+    dlg.setActivePage(page);
+    dlg.BeforeConnect = [&] {
+        if (!windowsClosed)
+            windowsClosed = CloseModuleWindows();
+        if (windowsClosed)
+            Timer1->stop(); // no poll between the sets
+        return windowsClosed;
+    };
+    dlg.ShowModal();
+    if (dlg.SelectAccountFlag && !dlg.Loginflag) {
+        // the set is open with nobody logged in: the program cannot go on
+        ShowInfo(QStringLiteral("没有登陆帐套“%1”的操作员，系统将退出。").arg(AccountName));
+        endProgram();
+        return;
+    }
+    if (dlg.SelectAccountFlag) {
+        afterAccountChange();
+        return;
+    }
+    if (dlg.Loginflag)
+        Panels[2]->setText(QStringLiteral("当前用户：") + UserName);
+    if (!windowsClosed)
+        return;
+    // no other set after all: the open one stays, with the windows the
+    // change closed, on the connection it had
+    qdb::Connection &conn = DMFM.PADOConnetion1;
+    if (!conn.isOpen() || NormalizeDBName(conn.database()) != NormalizeDBName(DBName)) {
+        const ServerConfig cfg = ServerConfig::read(ConfigIniFile);
+        if (!ConnectServer(conn, cfg.server, cfg.login, DBName, cfg.password)) {
+            ShowMessageBox({QStringLiteral("提示"), QStringLiteral("无法连接到服务器！ 系统将退出。"), MsgIcon::Error});
+            endProgram();
+            return;
+        }
+    }
+    openStartWindows();
+    if (polling)
+        Timer1->start();
+}
+
+void TfrmMain::afterAccountChange()
+{
+    IniForm();
+    try {
+        TfrmWeixinSys::GetSystemWXInfo();
+    } catch (const qdb::DbError &e) {
+        ShowError(e.message());
+    }
+    openStartWindows();
+    if (USeOA)
+        Timer1->start();
+    else
+        Timer1->stop();
+}
+
+// ---------------------------------------------------------------- ending
+
+void TfrmMain::N45Click() { Close(); }
+
+bool TfrmMain::FormCloseQuery()
+{
+    if (m_ending)
+        return true;
+    if (ShowMessageBox({QStringLiteral("提示"), QStringLiteral("确实要退出系统吗？"), MsgIcon::Information,
+                        MsgButtons::YesNo, MsgResult::Yes}) != MsgResult::Yes) {
+        Timer1->stop(); // the poll stays off for the rest of the run
+        return false;
+    }
+    return true;
+}
+
+void TfrmMain::FormClose()
+{
+    TfrmRoot::FormClose();
+    if (!m_ending)
+        WriteLog(UserName, QStringLiteral("退出系统"));
+    m_ending = true;
+    Timer1->stop();
+}
+
+void TfrmMain::endProgram()
+{
+    m_ending = true;
+    Timer1->stop();
+    if (TerminateApplication) {
+        TerminateApplication();
+        return;
+    }
+    close();
+    QCoreApplication::exit(0);
+}
+
+// ---------------------------------------------------------------- the connection guard
+
+void TfrmMain::ApplicationEvents1Exception(const QString &message)
+{
+    qdb::Connection &conn = DMFM.PADOConnetion1;
+    // the action that failed is over: its transaction must not linger
+    if (conn.inTransaction())
+        conn.rollback();
+    bool reopened = false;
+    if (conn.errorCount() > 0 && !IsConnectionAlive(conn)) {
+        qdb::ConnectParams p = conn.params();
+        p.connectTimeout = 15;
+        p.database = NormalizeDBName(DBName);
+        conn.close();
+        if (!conn.tryOpen(p)) {
+            ShowMessageBox({QStringLiteral("提示"), QStringLiteral("无法连接到服务器！ 系统将退出。"), MsgIcon::Error});
+            endProgram();
+            return;
+        }
+        reopened = true;
+        // the registry connection went the same way
+        try {
+            DMFM.MSDB.query(QStringLiteral("select 1"));
+        } catch (const qdb::DbError &) {
+            try {
+                DMFM.MSDB.reopen(15);
+            } catch (const qdb::DbError &) {
+            }
+        }
+    }
+    ShowError(reopened ? message + QStringLiteral("\n\n与服务器的连接曾经中断，现已重新连接，请重新操作。") : message);
+}

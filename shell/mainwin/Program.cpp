@@ -1,0 +1,62 @@
+#include "shell/mainwin/Program.h"
+
+#include "frontdesk/mobile/MobileSet.h"
+#include "platform/db/DbError.h"
+#include "shell/admin/Hosted.h"
+#include "shell/core/Messages.h"
+#include "shell/core/ProgramDir.h"
+#include "shell/mainwin/MainForm.h"
+#include "shell/mainwin/OARec.h"
+
+TQuendoApplication::TQuendoApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("Quendo"));
+    setApplicationDisplayName(TfrmMain::ProductTitle());
+}
+
+void HandleEscapedError(const QString &message)
+{
+    if (frmMain && !frmMain->isEnding())
+        frmMain->ApplicationEvents1Exception(message);
+    else
+        ShowError(message);
+}
+
+bool TQuendoApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const qdb::DbError &e) {
+        HandleEscapedError(e.message());
+    } catch (const std::exception &e) {
+        HandleEscapedError(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        HandleEscapedError(QStringLiteral("未知错误"));
+    }
+    return false;
+}
+
+ProgramForms::ProgramForms() = default;
+ProgramForms::~ProgramForms() = default;
+
+bool StartProgram(ProgramForms &forms)
+{
+    InstallHostedServerResolver();
+    forms.frmMain = std::make_unique<TfrmMain>();
+    forms.frmOARec = std::make_unique<TfrmOARec>();
+    forms.frmMobileSet = std::make_unique<TfrmMobileSet>();
+    if (!forms.frmMain->IniMain())
+        return false;
+    forms.frmMain->Show();
+    return true;
+}
+
+int QuendoMain(int argc, char **argv)
+{
+    prepareProcess();
+    TQuendoApplication app(argc, argv);
+    ProgramForms forms;
+    if (!StartProgram(forms))
+        return 0;
+    return app.exec();
+}

@@ -1,0 +1,219 @@
+#include "shell/startup/Startup.h"
+
+#include "frontdesk/wx/WeixinSys.h"
+#include "shell/admin/DbAdmin.h"
+#include "shell/core/Messages.h"
+#include "shell/core/ProAndFunc.h"
+#include "shell/core/ProgramDir.h"
+#include "shell/core/ServerConfig.h"
+#include "shell/forms/Root.h"
+#include "shell/startup/UseAccount.h"
+#include "shell/startup/Waiting.h"
+
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTimer>
+#include <QUrl>
+
+using namespace ProAndFunc;
+
+namespace {
+
+StartupSettings defaults()
+{
+    StartupSettings s;
+    s.registryDatabase = kRegistryDatabase;
+    s.defaultDBName = QStringLiteral("Zelu") + QString::number(kVersionFlag);
+    s.defaultAccountName = QStringLiteral("Quendo(默认帐套)");
+    s.templateFile = QStringLiteral("Data/Tova.dat");
+    return s;
+}
+
+QString quotedDb(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+// Keeps the splash on screen for ms without taking the operator's input.
+void waitShowing(int ms)
+{
+    if (ms <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool hasRow(qdb::Connection &reg, const QString &sql, const QVariant &value)
+{
+    return reg.query(sql, {value}).rowCount() > 0;
+}
+
+// Runs the account-set dialog on a page; true when an operator logged in.
+bool runAccountDialog(QWidget *owner, int page)
+{
+    TfrmUseAccount dlg(owner);
+    dlg.setActivePage(page);
+    dlg.ShowModal();
+    return dlg.Loginflag;
+}
+
+} // namespace
+
+StartupSettings &Startup()
+{
+    static StartupSettings s = defaults();
+    return s;
+}
+
+void ResetStartupSettings() { Startup() = defaults(); }
+
+bool OpenRegistry(const QString &Server, const QString &UserID, const QString &Password)
+{
+    const QString registry = Startup().registryDatabase;
+    if (ConnectServer(DMFM.MSDB, Server, UserID, registry, Password))
+        return true;
+    // the server answers but holds no registry yet: it gets one
+    qdb::Connection server;
+    if (!ConnectServer(server, Server, UserID, QString(), Password))
+        return false;
+    try {
+        const QString name = NormalizeDBName(registry);
+        if (server.scalar(QStringLiteral("select count(*) from pg_database where datname=?"), {name}).toInt() == 0)
+            server.execute(QStringLiteral("create database ") + quotedDb(name) +
+                           QStringLiteral(" template template0 encoding 'UTF8'"));
+    } catch (const qdb::DbError &) {
+        // another workstation made it meanwhile, or the login may not create
+        // databases: the second attempt tells
+    }
+    return ConnectServer(DMFM.MSDB, Server, UserID, registry, Password);
+}
+
+void EnsureRegistryTable()
+{
+    if (!SysObjectExists(DMFM.MSDB, QString(), QStringLiteral("ACCountInfo")))
+        RunSQLScript(DMFM.MSDB, programFile(QStringLiteral("account.mis")));
+}
+
+QString ConnectionFailedQuestion()
+{
+    const QString sep = QStringLiteral("\n\r");
+    return QStringList{QStringLiteral("与服务器建立连接失败，是否退出系统并安装数据库服务器？"),
+                       QStringLiteral("       "),
+                       QStringLiteral(" 1、请确认您或您的服务器端已经安装并启动了 PostgreSQL 15 数据库服务器."),
+                       QStringLiteral(" 2、如果没有安装，请按程序说明（README）运行 scripts/setup.sh，"),
+                       QStringLiteral("     它会安装并启动数据库服务器，并建立 ConfigServer.ini 中的管理员帐号."),
+                       QStringLiteral(" 3、点击[是]退出系统，安装完成后再次登陆本系统；点击[否]修改服务器连接设置。")}
+        .join(sep);
+}
+
+bool IniMain(QWidget *owner)
+{
+    ConfigIniFile = programDir() + QStringLiteral("/ConfigServer.ini");
+    const ServerConfig cfg = ServerConfig::read(ConfigIniFile);
+    IsWindowsXP = WindowsVersionName() == QLatin1String("Windows Xp");
+
+    auto splash = std::make_unique<TfrmSplash>();
+    splash->Animate1->setActive(true);
+    splash->Show();
+    PaintNow(splash.get());
+
+    const bool connected = OpenRegistry(cfg.server, cfg.login, cfg.password) &&
+                           ConnectServer(DMFM.PADOConnetion1, cfg.server, cfg.login, Startup().registryDatabase,
+                                         cfg.password);
+    bool loggedIn;
+    if (connected) {
+        waitShowing(Startup().splashMs);
+        splash->Animate1->setActive(false);
+        splash.reset();
+        CreateDemoAccount(owner);
+        loggedIn = runAccountDialog(owner, TfrmUseAccount::PageSelectAccount);
+    } else {
+        const QString readme = programFile(QStringLiteral("olvanread/olvanreadme.html"));
+        if (QFileInfo(readme).isFile())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(readme));
+        if (ShowMessageBox({QStringLiteral("提示"), ConnectionFailedQuestion(), MsgIcon::Question, MsgButtons::YesNo,
+                            MsgResult::Yes}) == MsgResult::Yes)
+            TfrmRoot::TerminateSelf();
+        splash->Animate1->setActive(false);
+        splash.reset();
+        loggedIn = runAccountDialog(owner, TfrmUseAccount::PageConnect);
+    }
+    if (!loggedIn)
+        return false;
+
+    switch (UpdateOldAccount()) {
+    case 0: ShowInfo(QStringLiteral("系统升级失败，请重新登陆！")); return false;
+    case 2: ShowInfo(QStringLiteral("系统升级完毕,系统将退出，请重新登陆！")); return false;
+    default: break;
+    }
+    try {
+        TfrmWeixinSys::GetSystemWXInfo();
+    } catch (const qdb::DbError &e) {
+        // the program works without the WeChat settings
+        ShowError(e.message());
+    }
+    return true;
+}
+
+void CreateDemoAccount(QWidget *owner)
+{
+    qdb::Connection &reg = DMFM.MSDB;
+    const QString dbName = Startup().defaultDBName, accountName = Startup().defaultAccountName;
+    try {
+        EnsureRegistryTable();
+        if (hasRow(reg, QStringLiteral("Select AccountNo From AccountInfo Where VersionFlag=?"), kVersionFlag))
+            return; // an account set of this system exists
+        if (hasRow(reg, QStringLiteral("Select AccountNo From AccountInfo Where DBName=?"), dbName) ||
+            hasRow(reg, QStringLiteral("Select AccountNo From AccountInfo Where AccountName=?"), accountName))
+            return;
+    } catch (const qdb::DbError &e) {
+        ShowMessageBox({QString(), QStringLiteral("创建默认帐套！原因：") + e.message(), MsgIcon::Error});
+        return;
+    }
+    const QString archive = programFile(Startup().templateFile);
+    if (!QFileInfo(archive).isFile())
+        return;
+    const QString dataFolder = GetSqlDataFolder();
+
+    TfrmShowMessage notice(owner);
+    notice.lblMsg->setText(QStringLiteral("正在创建默认帐套，请销候......"));
+    notice.Animate1->setActive(true);
+    notice.showNow();
+
+    // the restore makes a database and cannot run inside a transaction; it
+    // reports its own failure
+    if (!RestoreDatabase(archive, dbName, dataFolder, [&notice](int ms) { notice.setElapsed(ms); }))
+        return;
+    try {
+        qdb::inTransaction(reg, [&] { UpdateAccountInp(accountName, dbName, dataFolder); });
+    } catch (const qdb::DbError &e) {
+        try {
+            DropDatabase(reg, dbName); // an unregistered copy would block the next attempt
+        } catch (const qdb::DbError &) {
+        }
+        notice.hide();
+        ShowMessageBox({QString(), QStringLiteral("创建默认帐套！原因：") + e.message(), MsgIcon::Error});
+    }
+}
+
+bool UpdateAccountInp(const QString &strAccount, const QString &strDBName, const QString &strSqlPath)
+{
+    if (strAccount.isEmpty() || strDBName.isEmpty())
+        return false;
+    DMFM.MSDB.execute(
+        QStringLiteral("insert Into AccountInfo(AccountNo,AccountName,DBName,SqlPath,VersionFlag,PosFlag,UseOA) "
+                       "values((Select coalesce(Max(AccountNo),0)+1 From AccountInfo),?,?,?,?,?,0)"),
+        {strAccount, strDBName, strSqlPath, kVersionFlag, 0});
+    return true;
+}
+
+int UpdateOldAccount()
+{
+    const auto &upgrade = Startup().updateOldAccount;
+    return upgrade ? upgrade() : 1;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The start-up of the program up to the main window: the workstation's server
+// settings, the splash, the connection to the server's registry database, the
+// registry table and the default account set, the account-set dialog, the data
+// upgrade and the WeChat settings.
+//
+// The registry (AccountInfo) is reached through DMFM.MSDB, the account set
+// through DMFM.PADOConnetion1 (PostgreSQL has no statements across databases).
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// What the start-up works with. The program uses the defaults; tests and the
+// benchmark give a registry and a default set of their own so that they never
+// touch the server's real ones.
+struct StartupSettings {
+    QString registryDatabase;   // "msdb"
+    QString defaultDBName;      // "Zelu" + the version flag: "Zelu3"
+    QString defaultAccountName; // ends in "(默认帐套)"
+    QString templateFile;       // the template archive under the program folder
+    int splashMs = 2000;        // how long the splash stays after connecting
+    // The data upgrade of the chosen set: 1 nothing done, 2 upgrade completed,
+    // 0 upgrade failed. Empty: no upgrade is needed (1).
+    std::function<int()> updateOldAccount;
+};
+StartupSettings &Startup();
+// Back to the program's defaults.
+void ResetStartupSettings();
+
+// The value of AccountInfo.VersionFlag of every set this system registers.
+inline constexpr int kVersionFlag = 3;
+
+// Opens DMFM.MSDB on the registry database of the server with the login. A
+// server that answers but has no registry database yet gets one. False (and
+// DMFM.MSDB closed) when the server cannot be reached; nothing is shown.
+bool OpenRegistry(const QString &Server, const QString &UserID, const QString &Password);
+
+// Creates the registry table from "account.mis" of the program folder when the
+// registry has none (a failing script is reported by RunSQLScript).
+void EnsureRegistryTable();
+
+// TfrmMain.IniMain: the start-up sequence. True when the main window may open
+// (an operator is logged in on the chosen set and its data need no upgrade);
+// false ends the program. owner: the main window (owner of the dialogs).
+bool IniMain(QWidget *owner);
+
+// TfrmMain.CreateDemoAccount: makes sure the registry table exists and, when
+// the registry holds no set of this system and neither the default set's
+// database name nor its display name is taken, restores the template archive
+// as the default set and registers it. The restore runs outside any
+// transaction; the registration runs in one, and when it fails the new
+// database is dropped again ("创建默认帐套！原因：" + the reason is shown). A
+// missing template archive makes no default set and shows nothing.
+void CreateDemoAccount(QWidget *owner);
+
+// TfrmMain.UpdateAccountInp: registers an account set (AccountNo = largest + 1,
+// VersionFlag 3, PosFlag 0, UseOA 0). False, with nothing written, when the
+// name or the database name is empty. Errors of the insert propagate.
+bool UpdateAccountInp(const QString &strAccount, const QString &strDBName, const QString &strSqlPath);
+
+// TfrmMain.UpdateOldAccount (the data upgrade is brought by its own module;
+// until it is installed in Startup().updateOldAccount nothing needs upgrading).
+int UpdateOldAccount();
+
+// The notice of the connection failure at start-up: names the database server
+// and how to install it.
+QString ConnectionFailedQuestion();

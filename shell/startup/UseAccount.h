@@ -1,0 +1,80 @@
+#pragma once
+// TfrmUseAccount ("系统配置"): the wizard through which a workstation reaches
+// the database server (page 0), chooses an account set from the registry
+// (page 1) and logs an operator in (page 2). The opener picks the page, shows
+// it modally and reads Loginflag or SelectAccountFlag.
+//
+// The registry is read and written on DMFM.MSDB; choosing a set re-connects
+// DMFM.PADOConnetion1 to the set's database. Every typed name and password
+// reaches SQL as a bound value.
+#include "shell/forms/RootSui.h"
+
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class TfrmUseAccount;
+}
+
+class TfrmUseAccount : public TfrmRootSui {
+    Q_OBJECT
+public:
+    enum Page { PageConnect = 0, PageSelectAccount = 1, PageLogin = 2 };
+
+    explicit TfrmUseAccount(QWidget *owner = nullptr);
+    ~TfrmUseAccount() override;
+
+    // ---- results (cleared whenever the form is shown)
+    bool Loginflag = false;         // an operator logged in
+    bool SelectAccountFlag = false; // a set was chosen and connected
+    // the operator found by CheckOPerator
+    QString strUseNo, strUseCode, strUseName;
+
+    // Called on "下一步" of the connection and account pages before the
+    // shared connection leaves the open set; false keeps the wizard where it
+    // is. The main window closes the module windows of the open set here.
+    std::function<bool()> BeforeConnect;
+
+    // The account-options dialog on its creation page and the account data
+    // processing ("数据处理") come with their own modules, which install them.
+    static inline std::function<void(QWidget *owner)> CreateAccount;
+    static inline std::function<void(QWidget *owner)> AccountDataProcess;
+
+    qdb::DataSet *dtsAccount;
+    Ui::TfrmUseAccount *ui() const { return m_ui.get(); }
+    int activePage() const;
+    void setActivePage(int page);
+
+    // ---- operations
+    void IniForm() override;
+    // Copies the current row of the list into the application state.
+    void GetAccountSet();
+    // The login check on the open set: unknown or stopped name "用户名错误！",
+    // wrong password "密码错误！" (an empty stored password matches an empty
+    // box, a null one nothing).
+    bool CheckOPerator(const QString &name, const QString &password);
+    bool CheckSelectAccount() { return true; }
+    void DeleteMSDBRecord(int accountNo);
+    void IniOperator();
+
+    // ---- the buttons
+    void suibtCheckSaveClick(); // 测试连接
+    void suiButton5Click();     // 下一步 (connection page)
+    void suiButton6Click();     // 取消 (connection page): ends the program, exit code 100
+    void suibtNextClick();      // 下一步 (account page)
+    void suibtCreateAccountClick();
+    void suibtDeleteAccountClick();
+    void suibtLoginClick();     // 确定 (login page)
+    // Ctrl+Shift+Alt+Y / X: hide the current set / show every set again.
+    void hideCurrentAccount();
+    void showAllAccounts();
+
+protected:
+    void FormShow() override;
+    bool FormKeyDown(QKeyEvent *e) override;
+
+private:
+    void loadAccounts();
+    void Label9Click();
+    std::unique_ptr<Ui::TfrmUseAccount> m_ui;
+};

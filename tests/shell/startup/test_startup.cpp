@@ -1,0 +1,255 @@
+// The start-up sequence: from an empty server to the main window, the
+// registry and the default account set, the connection page after a failed
+// connection, and the endings of the data upgrade.
+#include "StartupFixture.h"
+
+#include "platform/ini/IniFile.h"
+#include "shell/core/Password.h"
+#include "shell/mainwin/MainForm.h"
+#include "shell/mainwin/Program.h"
+#include "shell/menu/FormRegistry.h"
+#include "shell/startup/UseAccount.h"
+#include "shell/startup/Waiting.h"
+#include "ui_TfrmUseAccount.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace sutest;
+
+namespace {
+
+// Logs in on the login page of the wizard as the set's administrator.
+void loginAsAdmin(TfrmUseAccount &w)
+{
+    ASSERT_EQ(w.activePage(), TfrmUseAccount::PageLogin);
+    w.ui()->suicmbName->setCurrentText(QStringLiteral("系统管理员"));
+    w.ui()->suidbPassWord->setText(QString());
+    w.ui()->suibtLogin->click();
+}
+
+// On the account page: the row of that database, then "下一步" and the login.
+void chooseAndLogin(TfrmRoot &form, const QString &db)
+{
+    auto &w = static_cast<TfrmUseAccount &>(form);
+    ASSERT_EQ(w.activePage(), TfrmUseAccount::PageSelectAccount);
+    ASSERT_TRUE(w.dtsAccount->locate(QStringLiteral("DBName"), db));
+    w.ui()->suibtNext->click();
+    loginAsAdmin(w);
+}
+
+} // namespace
+
+TEST_F(StartupTest, EmptyServerReachesTheMainWindowOnTheDefaultSet)
+{
+    dropDatabase(registryName()); // nothing on the server: no registry, no set
+    Boxes boxes;
+    // samples the busy notice while the template is restored
+    int noticeFrames = 0;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *n = qobject_cast<TfrmShowMessage *>(w); n && n->isVisible())
+                noticeFrames = std::max(noticeFrames, n->Animate1->framesShown());
+    });
+    sampler.start(20);
+    QStringList listed;
+    Driver wizard(QStringLiteral("frmUseAccount"), [&](TfrmRoot &f) {
+        auto &w = static_cast<TfrmUseAccount &>(f);
+        for (w.dtsAccount->first(); !w.dtsAccount->eof(); w.dtsAccount->next())
+            listed << w.dtsAccount->value(QStringLiteral("AccountName")).toString();
+        chooseAndLogin(f, defaultDbName());
+    });
+
+    ProgramForms forms;
+    ASSERT_TRUE(StartProgram(forms)) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    settle();
+
+    EXPECT_TRUE(boxes.seen.empty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(listed, QStringList{defaultAccountName()});
+    // the default set: restored, registered with the next number, opened
+    const qdb::Result reg = DMFM.MSDB.query(
+        QStringLiteral("select AccountNo, AccountName, VersionFlag, PosFlag, UseOA from AccountInfo where DBName=?"),
+        {defaultDbName()});
+    ASSERT_EQ(reg.rowCount(), 1);
+    EXPECT_EQ(reg.value(0, 0).toInt(), 1);
+    EXPECT_TRUE(reg.value(0, 1).toString().endsWith(QStringLiteral("(默认帐套)")));
+    EXPECT_EQ(reg.value(0, 2).toInt(), kVersionFlag);
+    EXPECT_EQ(reg.value(0, 3).toInt() + reg.value(0, 4).toInt(), 0);
+    EXPECT_EQ(DMFM.PADOConnetion1.database(), defaultDbName().toLower());
+    EXPECT_EQ(ProAndFunc::UserName, QStringLiteral("系统管理员"));
+    EXPECT_GT(noticeFrames, 2) << "the busy notice stood still during the restore";
+    // the main window on the set, with the navigation window as its first tab
+    TfrmMain &main = *forms.frmMain;
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_EQ(main.panelText(1), QStringLiteral("帐套名：") + defaultAccountName());
+    EXPECT_EQ(main.panelText(2), QStringLiteral("当前用户：系统管理员"));
+    ASSERT_TRUE(FormRegistry::global().contains(QStringLiteral("frmGuidForm")));
+    EXPECT_NE(FindOpenForm(QStringLiteral("frmGuidForm")), nullptr);
+    // the login is logged on the set
+    EXPECT_EQ(DMFM.PADOConnetion1.scalar(QStringLiteral("select count(*) from XTUserLog where ActionContent='登陆系统'"))
+                  .toInt(),
+              1);
+    main.Close(); // the exit question is answered Yes
+    settle();
+}
+
+// When the registry already holds what the default set would be, no default
+// set is made (and nothing is restored).
+TEST_F(StartupTest, NoDefaultSetWhereTheRegistryHoldsOne)
+{
+    struct Case {
+        const char *what;
+        int versionFlag;
+        bool sameDb, sameName;
+        const char *templateFile;
+    };
+    const Case cases[] = {
+        {"any set of this system", kVersionFlag, false, false, "Data/Tova.dat"},
+        {"the default database under another flag", 2, true, false, "Data/Tova.dat"},
+        {"the default name under another flag", 2, false, true, "Data/Tova.dat"},
+        {"no template archive", 2, false, false, "Data/none.dat"},
+    };
+    openShared(testdb::name());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        freshRegistry();
+        registerSet(7, c.sameName ? defaultAccountName() : QStringLiteral("其他帐套"),
+                    c.sameDb ? defaultDbName() : testdb::name(), c.versionFlag);
+        Startup().templateFile = QLatin1String(c.templateFile);
+        Boxes boxes;
+        CreateDemoAccount(nullptr);
+        EXPECT_TRUE(boxes.seen.empty());
+        EXPECT_FALSE(databaseExists(defaultDbName()));
+        EXPECT_EQ(DMFM.MSDB.scalar(QStringLiteral("select count(*) from AccountInfo")).toInt(), 1);
+    }
+}
+
+TEST_F(StartupTest, AFailedRegistrationDropsTheRestoredDatabase)
+{
+    openShared(testdb::name());
+    qdb::Connection &reg = freshRegistry();
+    reg.executeBatch(QStringLiteral(
+        "create function refuse_set() returns trigger language plpgsql as $$ begin raise exception '登记被拒绝'; end $$;"
+        "create trigger refuse_set before insert on AccountInfo for each row execute function refuse_set();"));
+    Boxes boxes;
+    CreateDemoAccount(nullptr);
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].text, QStringLiteral("创建默认帐套！原因：登记被拒绝"));
+    EXPECT_EQ(boxes.seen[0].icon, MsgIcon::Error);
+    EXPECT_FALSE(databaseExists(defaultDbName()));
+    EXPECT_EQ(reg.scalar(QStringLiteral("select count(*) from AccountInfo")).toInt(), 0);
+    EXPECT_FALSE(reg.inTransaction());
+}
+
+TEST_F(StartupTest, UpdateAccountInpTakesTheNextNumberAndRefusesEmptyNames)
+{
+    freshRegistry();
+    registerSet(4, QStringLiteral("甲"), QStringLiteral("db_a"));
+    EXPECT_FALSE(UpdateAccountInp(QString(), QStringLiteral("db_b"), QString()));
+    EXPECT_FALSE(UpdateAccountInp(QStringLiteral("乙"), QString(), QString()));
+    ASSERT_TRUE(UpdateAccountInp(QStringLiteral("乙"), QStringLiteral("db_b"), QStringLiteral("/data/")));
+    const qdb::Result r = DMFM.MSDB.query(QStringLiteral("select AccountNo, VersionFlag from AccountInfo order by 1"));
+    ASSERT_EQ(r.rowCount(), 2);
+    EXPECT_EQ(r.value(1, 0).toInt(), 5);
+    EXPECT_EQ(r.value(1, 1).toInt(), kVersionFlag);
+}
+
+// The server does not answer: the question names the database server and
+// its setup; No opens the connection page, where the right settings lead on
+// to the account page and the login.
+TEST_F(StartupTest, AnUnreachableServerOpensTheConnectionPage)
+{
+    freshRegistry();
+    registerSet(1, QStringLiteral("测试帐套"), testdb::name());
+    DMFM.MSDB.close();
+    IniFile(ini).writeString(QStringLiteral("服务器配置"), QStringLiteral("服务器名"), QStringLiteral("127.0.0.1:1"));
+
+    Boxes boxes;
+    boxes.answer(QStringLiteral("与服务器建立连接失败"), MsgResult::No);
+    int pageShown = -1;
+    const ServerConfig &s = testdb::server();
+    Driver wizard(QStringLiteral("frmUseAccount"), [&](TfrmRoot &f) {
+        auto &w = static_cast<TfrmUseAccount &>(f);
+        pageShown = w.activePage();
+        EXPECT_EQ(w.ui()->suiSerName->text(), QStringLiteral("127.0.0.1:1"));
+        w.ui()->suiSerName->setText(s.server);
+        w.ui()->suiSaName->setText(s.login);
+        w.ui()->suiSAPasssword->setText(s.password + QStringLiteral("  ")); // blanks are not part of it
+        w.ui()->suiButton5->click();
+        chooseAndLogin(f, testdb::name());
+    });
+    TfrmMain main;
+    ASSERT_TRUE(main.IniMain()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+
+    ASSERT_FALSE(boxes.seen.empty());
+    const MessageRequest &q = boxes.seen.front();
+    EXPECT_EQ(q.caption, QStringLiteral("提示"));
+    EXPECT_EQ(q.buttons, MsgButtons::YesNo);
+    EXPECT_TRUE(q.text.contains(QStringLiteral("PostgreSQL")));
+    EXPECT_TRUE(q.text.contains(QStringLiteral("scripts/setup.sh")));
+    EXPECT_EQ(pageShown, int(TfrmUseAccount::PageConnect));
+    // the settings that worked are the workstation's now
+    IniFile saved(ini);
+    EXPECT_EQ(saved.readString(QStringLiteral("服务器配置"), QStringLiteral("服务器名")), s.server);
+    EXPECT_EQ(DecodePassword(saved.readString(QStringLiteral("服务器配置"), QStringLiteral("管理员密码"))), s.password);
+    EXPECT_EQ(DMFM.PADOConnetion1.database(), testdb::name());
+    EXPECT_FALSE(databaseExists(defaultDbName())); // a set of this system existed
+}
+
+// The data upgrade after the login: 0 and 2 end the program with their
+// messages; anything else loads the WeChat settings and opens the main window.
+TEST_F(StartupTest, TheUpgradeResultDecidesAndTheWeChatSettingsAreLoaded)
+{
+    freshRegistry();
+    registerSet(1, QStringLiteral("测试帐套"), testdb::name());
+    testdb::conn().execute(QStringLiteral("delete from WXSysSet"));
+    testdb::conn().execute(QStringLiteral("insert into WXSysSet(WXNo,ClientServer,ClientSAPSW,Use2) values('gh_1','srv','pw',1)"));
+    struct Case {
+        int result;
+        bool opens;
+        const char *message;
+    };
+    const Case cases[] = {{0, false, "系统升级失败，请重新登陆！"},
+                          {2, false, "系统升级完毕,系统将退出，请重新登陆！"},
+                          {1, true, nullptr}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.result);
+        resetState();
+        Startup().updateOldAccount = [&] { return c.result; };
+        Boxes boxes;
+        Driver wizard(QStringLiteral("frmUseAccount"), [&](TfrmRoot &f) { chooseAndLogin(f, testdb::name()); });
+        TfrmMain main;
+        EXPECT_EQ(main.IniMain(), c.opens);
+        if (c.message) {
+            ASSERT_EQ(boxes.seen.size(), 1u);
+            EXPECT_EQ(boxes.seen[0].text, QString::fromUtf8(c.message));
+            EXPECT_EQ(boxes.seen[0].caption, QStringLiteral("提示！"));
+            EXPECT_TRUE(ProAndFunc::WXNo.isEmpty());
+        } else {
+            EXPECT_TRUE(boxes.seen.empty());
+            EXPECT_EQ(ProAndFunc::WXNo, QStringLiteral("gh_1"));
+            EXPECT_EQ(ProAndFunc::ClientServer, QStringLiteral("srv"));
+            EXPECT_TRUE(ProAndFunc::Use2);
+        }
+    }
+    testdb::conn().execute(QStringLiteral("delete from WXSysSet"));
+}
+
+// Closing the wizard without a login ends the start-up.
+TEST_F(StartupTest, NoLoginNoMainWindow)
+{
+    freshRegistry();
+    registerSet(1, QStringLiteral("测试帐套"), testdb::name());
+    Boxes boxes;
+    Driver wizard(QStringLiteral("frmUseAccount"), [](TfrmRoot &f) {
+        auto &w = static_cast<TfrmUseAccount &>(f);
+        w.ui()->suibtNext->click();
+        w.ui()->suiLgCancel->click();
+    });
+    TfrmMain main;
+    EXPECT_FALSE(main.IniMain());
+    EXPECT_TRUE(ProAndFunc::UserName.isEmpty());
+}
+
