@@ -124,9 +124,10 @@ void SetupTileControl(const QString &frameCode, TTileControl *tiles, MainMenu *m
                 tile->setItemVisible(menu->isItemShown(name));
                 tile->setText(PlainCaption(action->text()));
                 if (!tile->hasDetail()) {
-                    tile->setOnClick([menuGuard, name](TTileItem *) {
-                        if (menuGuard)
-                            menuGuard->click(name);
+                    // a tile of a submenu opens that submenu below itself
+                    tile->setOnClick([menuGuard, name](TTileItem *t) {
+                        if (menuGuard && !menuGuard->click(name))
+                            menuGuard->popupSubmenu(name, t->mapToGlobal(QPoint(0, t->height())));
                     });
                     tile->setItemEnabled(action->isEnabled() || action->menu());
                 }

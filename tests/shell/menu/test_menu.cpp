@@ -295,6 +295,10 @@ TEST_F(MenuTest, RegistrarLineAndFormsWithoutArgumentConstructor)
     EXPECT_EQ(FormCreationArgs(form).drillQuery, QStringLiteral(" AfficheNo='7'"));
     delete form;
     EXPECT_TRUE(FormRegistry::global().contains(QStringLiteral("frmRegisteredHere")));
+    // a program linked with the form libraries holds the forms they register,
+    // those of the base-form library included
+    for (const char *name : {"frmGuidForm", "frmSystemLog", "frmSQLMade", "frmSupplierInfo", "frmDepartMent"})
+        EXPECT_TRUE(FormRegistry::global().contains(QString::fromLatin1(name))) << name;
 }
 
 TEST_F(MenuTest, FrameworkFormsShowThemselvesInTheModuleArea)
