@@ -283,7 +283,7 @@ TEST_F(GuideTest, TreesMirrorTheMenuAndTheWalkHidesSeparators)
     EXPECT_EQ(guide->frontFrame()->objectName(), QStringLiteral("frmFramJH1"));
     EXPECT_EQ(guide->TabSheet1->text(), QStringLiteral("采购管理-图形导航"));
     QTreeWidget *buy = guide->trees.at(3);
-    QTreeWidgetItem *order = nullptr, *reports = nullptr;
+    QTreeWidgetItem *order = nullptr, *reports = nullptr, *pay = nullptr;
     QTreeWidgetItemIterator it(buy);
     for (; *it; ++it) {
         const QString n = (*it)->data(0, TfrmGuidForm::MenuNameRole).toString();
@@ -291,8 +291,13 @@ TEST_F(GuideTest, TreesMirrorTheMenuAndTheWalkHidesSeparators)
             order = *it;
         if (n == QLatin1String("NJHReport"))
             reports = *it;
+        if (n == QLatin1String("NJHPay"))
+            pay = *it;
     }
-    ASSERT_TRUE(order && reports);
+    ASSERT_TRUE(order && reports && pay);
+    EXPECT_TRUE(pay->isDisabled()) << "its form is not registered";
+    EXPECT_FALSE(order->isDisabled());
+    EXPECT_FALSE(reports->isDisabled());
     buy->setCurrentItem(reports);
     guide->treeDblClick(buy);
     buy->setCurrentItem(order);
