@@ -324,8 +324,19 @@ bool TTileControl::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void TTileControl::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (m_layoutPending)
+        relayout();
+}
+
 void TTileControl::relayout()
 {
+    // a page that is not shown is laid out when it is (its width is known then)
+    m_layoutPending = !isVisible();
+    if (m_layoutPending)
+        return;
     const int cell = CellSize, gap = CellGap;
     const int width = qMax(m_scroll->viewport()->width(), 2 * kMargin + 2 * cell + gap);
     QList<int> groups;
