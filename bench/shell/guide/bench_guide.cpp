@@ -3,8 +3,8 @@
 // navigation window with its fifteen tile pages, pictures, trees and colours
 // shown and painted. The yardstick, in the same run, is a bare window with as
 // many labels showing the same picture files.
+#include "bench/support/BenchLogin.h"
 #include "platform/ui/MdiHost.h"
-#include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/core/ProgramDir.h"
 #include "shell/forms/RootMDI.h"
@@ -12,7 +12,6 @@
 #include "shell/guide/ModuleFrame.h"
 #include "shell/guide/TileControl.h"
 #include "shell/menu/MainMenu.h"
-#include "tests/support/TestDb.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -31,19 +30,6 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-void prepare()
-{
-    static bool done = false;
-    if (done)
-        return;
-    DMFM.PADOConnetion1.open(testdb::params());
-    ProAndFunc::UserNo = QStringLiteral("001");
-    ProAndFunc::UserCode = QStringLiteral("system");
-    ProAndFunc::UserName = QStringLiteral("系统管理员");
-    setMessageHandler([](const MessageRequest &) { return MsgResult::Ok; });
-    done = true;
-}
 
 void settle()
 {
@@ -76,7 +62,7 @@ void BM_BuildMainMenu(benchmark::State &state)
 
 void BM_OpenNavigationWindow(benchmark::State &state)
 {
-    prepare();
+    BenchLogIn();
     QMainWindow window;
     auto *host = new qui::MdiHost;
     window.setCentralWidget(host);
