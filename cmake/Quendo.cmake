@@ -39,6 +39,32 @@ function(quendo_test name)
     TIMEOUT 900)
 endfunction()
 
+# A library whose forms register themselves by Name (QUENDO_REGISTER_FORM in
+# their .cpp). Nothing calls into such a unit, so a program that opens forms by
+# Name takes the library whole (quendo_link_forms).
+function(quendo_form_library name)
+  quendo_library(${name} ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY QUENDO_FORM_LIBRARIES ${name})
+endfunction()
+
+# Links every form library whole into a program, so that the menu, the
+# navigation window and the drill-downs find every registered form: the
+# library's object files go into the program itself (its archive then adds
+# nothing twice, however often the libraries that use it name it). The list is
+# complete only when every area has been added: the linking waits for the end
+# of the configuration.
+function(quendo_link_forms target)
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL quendo_link_forms_now [[${target}]])")
+endfunction()
+function(quendo_link_forms_now target)
+  get_property(libs GLOBAL PROPERTY QUENDO_FORM_LIBRARIES)
+  foreach(lib IN LISTS libs)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${lib}>)
+    target_link_libraries(${target} PRIVATE ${lib})
+  endforeach()
+endfunction()
+
 # Adds every CMakeLists.txt folder directly below the calling folder.
 function(quendo_add_subfolders)
   file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)

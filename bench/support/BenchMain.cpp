@@ -1,3 +1,5 @@
+#include "bench/support/BenchLogin.h"
+#include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/core/ProgramDir.h"
 #include "tests/support/TestDb.h"
@@ -5,6 +7,16 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+
+void BenchLogIn()
+{
+    if (!DMFM.PADOConnetion1.isOpen())
+        DMFM.PADOConnetion1.open(testdb::params());
+    ProAndFunc::UserNo = QStringLiteral("001");
+    ProAndFunc::UserCode = QStringLiteral("system");
+    ProAndFunc::UserName = QStringLiteral("系统管理员");
+    setMessageHandler([](const MessageRequest &) { return MsgResult::Ok; });
+}
 
 // Benchmarks run in a database of their own, made from the account-set template,
 // with an application object whose widgets draw offscreen.

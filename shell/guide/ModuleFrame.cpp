@@ -21,23 +21,33 @@ QString GuideIniPath()
                                                : ProAndFunc::ConfigIniFile;
 }
 
+namespace {
+void paint(QWidget *w, const QColor &color)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, color);
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+} // namespace
+
 TfrmRootFram::TfrmRootFram(QWidget *parent) : QFrame(parent)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setStyleSheet(QStringLiteral("#Panel1 { background: #E7E7E7; }"));
+    paint(Panel1, QColor(0xE7, 0xE7, 0xE7));
     outer->addWidget(Panel1);
     auto *inner = new QVBoxLayout(Panel1);
     inner->setContentsMargins(1, 1, 1, 1);
     inner->setSpacing(0);
     pnlMain = new QFrame(Panel1);
     pnlMain->setObjectName(QStringLiteral("pnlMain"));
-    pnlMain->setStyleSheet(QStringLiteral("#pnlMain { background: white; }"));
+    paint(pnlMain, Qt::white);
     pnlBotoom = new QFrame(Panel1);
     pnlBotoom->setObjectName(QStringLiteral("pnlBotoom"));
-    pnlBotoom->setStyleSheet(QStringLiteral("#pnlBotoom { background: white; }"));
+    paint(pnlBotoom, Qt::white);
     pnlBotoom->setFixedHeight(6);
     inner->addWidget(pnlMain, 1);
     inner->addWidget(pnlBotoom);
@@ -124,9 +134,10 @@ void SetupTileControl(const QString &frameCode, TTileControl *tiles, MainMenu *m
                 tile->setItemVisible(menu->isItemShown(name));
                 tile->setText(PlainCaption(action->text()));
                 if (!tile->hasDetail()) {
-                    tile->setOnClick([menuGuard, name](TTileItem *) {
-                        if (menuGuard)
-                            menuGuard->click(name);
+                    // a tile of a submenu opens that submenu below itself
+                    tile->setOnClick([menuGuard, name](TTileItem *t) {
+                        if (menuGuard && !menuGuard->click(name))
+                            menuGuard->popupSubmenu(name, t->mapToGlobal(QPoint(0, t->height())));
                     });
                     tile->setItemEnabled(action->isEnabled() || action->menu());
                 }

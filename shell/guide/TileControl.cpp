@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -17,6 +18,27 @@ const QColor kBgEnd(0xE6, 0xED, 0xF5);
 constexpr int kMargin = 20;
 constexpr int kGroupGap = 36;
 constexpr int kGlyph = 48;
+
+// A caption too wide for one line breaks into two lines of about equal width
+// (after a "/" where that fits), not one full line and a last character.
+QString wrapCaption(const QString &text, const QFontMetrics &fm, int width)
+{
+    if (fm.horizontalAdvance(text) <= width || text.contains(QLatin1Char(' ')))
+        return text;
+    int best = -1, bestWidth = width + 1;
+    for (int i = 1; i < text.size(); ++i) {
+        if (text.at(i).isLowSurrogate())
+            continue;
+        const int w = qMax(fm.horizontalAdvance(text.left(i)), fm.horizontalAdvance(text.mid(i)));
+        if (text.at(i - 1) == QLatin1Char('/') && w <= width)
+            return text.left(i) + QLatin1Char('\n') + text.mid(i);
+        if (w < bestWidth) {
+            bestWidth = w;
+            best = i;
+        }
+    }
+    return best < 0 ? text : text.left(best) + QLatin1Char('\n') + text.mid(best);
+}
 } // namespace
 
 // ---- tile -------------------------------------------------------------------
@@ -129,7 +151,8 @@ void TTileItem::paintEvent(QPaintEvent *)
     p.setFont(m_font);
     p.setPen(m_textColor);
     const QRect textRect(6, top + kGlyph + 4, width() - 12, height() - (top + kGlyph + 4) - 6);
-    p.drawText(textRect, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWrapAnywhere, m_text);
+    p.drawText(textRect, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWrapAnywhere,
+               wrapCaption(m_text, p.fontMetrics(), textRect.width()));
 }
 
 void TTileItem::enterEvent(QEnterEvent *)
@@ -301,8 +324,19 @@ bool TTileControl::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void TTileControl::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (m_layoutPending)
+        relayout();
+}
+
 void TTileControl::relayout()
 {
+    // a page that is not shown is laid out when it is (its width is known then)
+    m_layoutPending = !isVisible();
+    if (m_layoutPending)
+        return;
     const int cell = CellSize, gap = CellGap;
     const int width = qMax(m_scroll->viewport()->width(), 2 * kMargin + 2 * cell + gap);
     QList<int> groups;

@@ -111,10 +111,12 @@ public:
     void closeDetail();
     TTileItem *activeDetail() const { return m_activeDetail; }
 
+    // Places the tiles; a control that is not shown does it when it is shown.
     void relayout();
 
 protected:
     void resizeEvent(QResizeEvent *) override;
+    void showEvent(QShowEvent *) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -127,4 +129,5 @@ private:
     QStackedWidget *m_detailStack;
     TTileItem *m_activeDetail = nullptr;
     QColor m_focused, m_bgBegin, m_bgEnd;
+    bool m_layoutPending = true;
 };

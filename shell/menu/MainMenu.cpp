@@ -188,6 +188,15 @@ bool MainMenu::click(const QString &name)
     return true;
 }
 
+bool MainMenu::popupSubmenu(const QString &name, const QPoint &globalPos)
+{
+    QAction *action = item(name);
+    if (!action || !action->menu())
+        return false;
+    action->menu()->popup(globalPos);
+    return true;
+}
+
 void MainMenu::run(const MenuItemDef &def)
 {
     if (def.kind == MenuKind::Command) {

@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <functional>
 #include <span>
@@ -42,6 +43,9 @@ public:
     // Clicks the item as the operator would: nothing happens (false) when there
     // is no such item or it is disabled. Hidden items can be clicked.
     bool click(const QString &name);
+    // Pops the submenu of that Name up at a point of the screen (a tile that
+    // stands for a submenu); false when the item is no submenu.
+    bool popupSubmenu(const QString &name, const QPoint &globalPos);
 
     // Binds the handler of a command item (change operator, change account set
     // ...); replaces the built-in one where there is one. The item is enabled.

@@ -1,9 +1,9 @@
 // Opening a module window on a 10,000-row list until its grid is painted
 // (rights, opening log, SQL text and columns from the metadata, the rows, the
 // footer sums), against the bare query of the same text in the same run.
+#include "bench/support/BenchLogin.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/MdiHost.h"
-#include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/core/ProgramDir.h"
 #include "shell/forms/RootMDI.h"
@@ -54,11 +54,7 @@ void prepare()
         " ('frmBenchGoods',8,'Amount','金额',80,0,'金额',80,1),"
         " ('frmBenchGoods',9,'InDate','入库日期',120,0,'入库日期',120,1),"
         " ('frmBenchGoods',10,'StopFlag','停用',40,0,'停用',40,1);"));
-    DMFM.PADOConnetion1.open(testdb::params());
-    ProAndFunc::UserNo = QStringLiteral("001");
-    ProAndFunc::UserCode = QStringLiteral("system");
-    ProAndFunc::UserName = QStringLiteral("系统管理员");
-    setMessageHandler([](const MessageRequest &) { return MsgResult::Ok; });
+    BenchLogIn();
     done = true;
 }
 

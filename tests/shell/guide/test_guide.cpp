@@ -183,6 +183,15 @@ TEST_F(GuideTest, TilesMirrorTheirMenuItems)
     buy.dtxTile1->item(QStringLiteral("NJHPay"))->click();
     EXPECT_EQ(area->subWindowList().size(), 1);
 
+    // a tile of a submenu without a detail page opens the submenu below itself
+    TModuleFrame production(QStringLiteral("SCGL"), nullptr, menu);
+    production.show();
+    QMenu *mrp = menu->item(QStringLiteral("MRP1"))->menu();
+    EXPECT_FALSE(mrp->isVisible());
+    production.dtxTile1->item(QStringLiteral("MRP1"))->click();
+    EXPECT_TRUE(mrp->isVisible());
+    mrp->close();
+
     // OA off: the OA tiles are hidden, the OA submenu's items included
     TModuleFrame tools(QStringLiteral("FZGJ"), nullptr, menu);
     for (const char *name : {"NFZOA", "NOASend", "OA3", "N95"})
@@ -191,7 +200,7 @@ TEST_F(GuideTest, TilesMirrorTheirMenuItems)
     TModuleFrame toolsWithOA(QStringLiteral("FZGJ"), nullptr, menu);
     for (const char *name : {"NFZOA", "NOASend", "OA3"})
         EXPECT_TRUE(toolsWithOA.dtxTile1->item(QString::fromLatin1(name))->isItemVisible()) << name;
-    toolsWithOA.dtxTile1->item(QStringLiteral("NOASend"))->isItemEnabled();
+    EXPECT_TRUE(toolsWithOA.dtxTile1->item(QStringLiteral("NOASend"))->isItemEnabled()) << "its form is registered";
 }
 
 TEST_F(GuideTest, DetailFrameIsMadeOnceAndKeepsItsOwnClick)
@@ -274,7 +283,7 @@ TEST_F(GuideTest, TreesMirrorTheMenuAndTheWalkHidesSeparators)
     EXPECT_EQ(guide->frontFrame()->objectName(), QStringLiteral("frmFramJH1"));
     EXPECT_EQ(guide->TabSheet1->text(), QStringLiteral("采购管理-图形导航"));
     QTreeWidget *buy = guide->trees.at(3);
-    QTreeWidgetItem *order = nullptr, *reports = nullptr;
+    QTreeWidgetItem *order = nullptr, *reports = nullptr, *pay = nullptr;
     QTreeWidgetItemIterator it(buy);
     for (; *it; ++it) {
         const QString n = (*it)->data(0, TfrmGuidForm::MenuNameRole).toString();
@@ -282,8 +291,13 @@ TEST_F(GuideTest, TreesMirrorTheMenuAndTheWalkHidesSeparators)
             order = *it;
         if (n == QLatin1String("NJHReport"))
             reports = *it;
+        if (n == QLatin1String("NJHPay"))
+            pay = *it;
     }
-    ASSERT_TRUE(order && reports);
+    ASSERT_TRUE(order && reports && pay);
+    EXPECT_TRUE(pay->isDisabled()) << "its form is not registered";
+    EXPECT_FALSE(order->isDisabled());
+    EXPECT_FALSE(reports->isDisabled());
     buy->setCurrentItem(reports);
     guide->treeDblClick(buy);
     buy->setCurrentItem(order);

@@ -5,6 +5,7 @@
 #include "shell/core/ProAndFunc.h"
 #include "shell/menu/FormRegistry.h"
 #include "shell/menu/MainMenu.h"
+#include "shell/menu/Support.h"
 #include "tests/support/TestDb.h"
 
 #include <QAction>
@@ -295,6 +296,10 @@ TEST_F(MenuTest, RegistrarLineAndFormsWithoutArgumentConstructor)
     EXPECT_EQ(FormCreationArgs(form).drillQuery, QStringLiteral(" AfficheNo='7'"));
     delete form;
     EXPECT_TRUE(FormRegistry::global().contains(QStringLiteral("frmRegisteredHere")));
+    // a program linked with the form libraries holds the forms they register,
+    // those of the base-form library included
+    for (const char *name : {"frmGuidForm", "frmSystemLog", "frmSQLMade", "frmSupplierInfo", "frmDepartMent"})
+        EXPECT_TRUE(FormRegistry::global().contains(QString::fromLatin1(name))) << name;
 }
 
 TEST_F(MenuTest, FrameworkFormsShowThemselvesInTheModuleArea)
@@ -348,4 +353,11 @@ TEST_F(MenuTest, WindowCommands)
     menu->click(QStringLiteral("l1"));
     settle();
     EXPECT_EQ(area->subWindowList().size(), 1);
+}
+
+TEST(MenuSupport, TheHelpFileIsInTheProgramFolder)
+{
+    // "帮助说明" opens it with the desktop's handler for pages
+    const QString help = HelpFilePath();
+    EXPECT_TRUE(help.endsWith(QStringLiteral("Olvan说明书.html"))) << help.toStdString();
 }
