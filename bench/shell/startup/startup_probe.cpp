@@ -7,12 +7,17 @@
 //
 //   startup_probe [--registry NAME] [--splash MS] [--until login|main] [--open N]
 //                 [--menu ITEM]... [--grab-login FILE] [--grab FILE] [--stay]
+//                 [--grab-connect FILE]
+//
+// --grab-connect: where the server does not answer, the question is answered
+// No and the connection page is saved as a picture.
 #include "shell/forms/Root.h"
 #include "shell/mainwin/MainForm.h"
 #include "shell/mainwin/Program.h"
 #include "shell/menu/MainMenu.h"
 #include "shell/startup/Startup.h"
 #include "shell/startup/UseAccount.h"
+#include "shell/core/Messages.h"
 #include "shell/core/ProgramDir.h"
 #include "ui_TfrmUseAccount.h"
 
@@ -31,7 +36,7 @@ struct Options {
     bool untilMain = false;
     int open = 0;
     QStringList menu;
-    QString grabLogin, grab;
+    QString grabLogin, grab, grabConnect;
     bool stay = false;
 };
 
@@ -53,6 +58,8 @@ Options parse(int argc, char **argv)
             o.menu << next, ++i;
         else if (a == QLatin1String("--grab-login"))
             o.grabLogin = next, ++i;
+        else if (a == QLatin1String("--grab-connect"))
+            o.grabConnect = next, ++i;
         else if (a == QLatin1String("--grab"))
             o.grab = next, ++i;
         else if (a == QLatin1String("--stay"))
@@ -82,6 +89,11 @@ int main(int argc, char **argv)
     prepareProcess();
     const Options o = parse(argc, argv);
     TQuendoApplication app(argc, argv);
+    if (!o.grabConnect.isEmpty())
+        setMessageHandler([](const MessageRequest &r) {
+            fprintf(stderr, "startup_probe: answered No: %s\n", qPrintable(r.text.left(40)));
+            return r.buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::No;
+        });
     if (!o.registry.isEmpty())
         Startup().registryDatabase = o.registry;
     Startup().splashMs = o.splashMs;
@@ -92,6 +104,11 @@ int main(int argc, char **argv)
         auto *w = qobject_cast<TfrmUseAccount *>(FindForm(QStringLiteral("frmUseAccount")));
         if (!w || !w->isVisible() || loginDone)
             return;
+        if (w->activePage() == TfrmUseAccount::PageConnect && !o.grabConnect.isEmpty()) {
+            driver.stop();
+            reached(w, o.stay, o.grabConnect);
+            return;
+        }
         if (w->activePage() == TfrmUseAccount::PageSelectAccount) {
             w->ui()->suibtNext->click();
         } else if (w->activePage() == TfrmUseAccount::PageLogin) {
