@@ -46,3 +46,8 @@ alter table MB_SysSet add column if not exists ChartQuantityTotal smallint defau
 alter table MB_SysSet add column if not exists ChartBar smallint default 0;
 insert into MB_SysSet (RptLines, AddGoodsCount, Chart3D, ChartMonth, ChartQuantityTotal, ChartBar)
 select 20, 20, 0, 0, 0, 0 where not exists (select 1 from MB_SysSet);
+
+-- The data version of the template, shown in the main window's status bar;
+-- the data upgrades of later versions start from it.
+insert into XTUpgrade (UpgradeID, CurrVersion, UpgradeDate, Description)
+select 1, 1.0, statement_timestamp(), '初始版本' where not exists (select 1 from XTUpgrade);

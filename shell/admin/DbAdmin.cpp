@@ -68,14 +68,6 @@ void dropQuietly(qdb::Connection &server, const QString &name)
     }
 }
 
-// The names a restore works under: short, fixed per target (so that a later
-// restore clears what an interrupted one left) and never the target itself.
-QString restoreWorkName(const QString &target, const char *suffix)
-{
-    const QByteArray h = QCryptographicHash::hash(target.toUtf8(), QCryptographicHash::Md5).toHex().left(12);
-    return QStringLiteral("qrst_") + QString::fromLatin1(h) + QLatin1Char('_') + QLatin1String(suffix);
-}
-
 void showFailure(const QString &caption, const QString &text)
 {
     ShowMessageBox({caption, text, MsgIcon::Error, MsgButtons::Ok, MsgResult::Ok});
@@ -109,6 +101,14 @@ void swapInRestored(qdb::Connection &server, const QString &fresh, const QString
 }
 
 } // namespace
+
+QStringList RestoreWorkDatabases(const QString &DBName)
+{
+    const QByteArray h =
+        QCryptographicHash::hash(NormalizeDBName(DBName).toUtf8(), QCryptographicHash::Md5).toHex().left(12);
+    const QString stem = QStringLiteral("qrst_") + QString::fromLatin1(h);
+    return {stem + QStringLiteral("_new"), stem + QStringLiteral("_old")};
+}
 
 QString BackupFilePath(const QString &FileName)
 {
@@ -170,7 +170,8 @@ bool RestoreDatabase(const QString &BackupFile, const QString &DBName, const QSt
         const qdb::ConnectParams login = shared.params();
         qdb::Connection server;
         openServer(server, login);
-        const QString fresh = restoreWorkName(target, "new"), old = restoreWorkName(target, "old");
+        const QStringList work = RestoreWorkDatabases(target);
+        const QString &fresh = work[0], &old = work[1];
         dropQuietly(server, fresh); // left by an interrupted restore
         dropQuietly(server, old);
         server.execute(QStringLiteral("create database ") + quotedDb(fresh) + accountDatabaseOptions(server));

@@ -35,6 +35,11 @@ bool BackupDatabase(qdb::Connection &conn, const QString &DBName, const QString 
 bool RestoreDatabase(const QString &BackupFile, const QString &DBName, const QString &DataFolder,
                      const AdminProgress &progress = {});
 
+// The databases a restore into DBName works under: the fresh copy and the
+// old database while they are swapped. Short, fixed per target (so that a
+// later restore clears what an interrupted one left), never the target itself.
+QStringList RestoreWorkDatabases(const QString &DBName);
+
 // Attaching database files has no counterpart on this server: always refused
 // with "附加数据库失败！原因：" + the explanation, false.
 bool AttachDatabase(const QString &MdfFile, const QString &LdfFile, const QString &DBName);

@@ -65,7 +65,8 @@ bool RunPgTool(const QString &tool, const QStringList &args, const qdb::ConnectP
         });
         QObject::connect(&proc, &QProcess::finished, &loop, &QEventLoop::quit);
         tick.start();
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (proc.state() != QProcess::NotRunning)
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
     } else {
         proc.waitForFinished(-1);
     }

@@ -13,13 +13,34 @@ MessageHandler setMessageHandler(MessageHandler h)
     return old;
 }
 
+QString MessageDisplayText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            // a CR LF or LF CR pair is one line break
+            const QChar pair = c == QLatin1Char('\n') ? QLatin1Char('\r') : QLatin1Char('\n');
+            if (i + 1 < text.size() && text[i + 1] == pair)
+                ++i;
+            out += QLatin1Char('\n');
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 MsgResult ShowMessageBox(const MessageRequest &req, QWidget *parent)
 {
     if (g_handler)
         return g_handler(req);
     QMessageBox box(parent ? parent : QApplication::activeWindow());
     box.setWindowTitle(req.caption);
-    box.setText(req.text);
+    // server messages may hold "<" and the like: never markup
+    box.setTextFormat(Qt::PlainText);
+    box.setText(MessageDisplayText(req.text));
     switch (req.icon) {
     case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
     case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;

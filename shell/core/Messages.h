@@ -22,6 +22,10 @@ struct MessageRequest {
 // Shows a box and returns the answer.
 MsgResult ShowMessageBox(const MessageRequest &req, QWidget *parent = nullptr);
 
+// The text as a box shows it: the line-break pairs of the messages (CR LF, LF
+// CR) are one line break each.
+QString MessageDisplayText(const QString &text);
+
 // "错误！", "提示！", "警告！" with an OK button and the information icon.
 void ShowError(const QString &text);
 void ShowInfo(const QString &text);

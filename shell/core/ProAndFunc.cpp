@@ -30,9 +30,8 @@ bool IsHostedServerName(const QString &Server)
            Server.startsWith(QLatin1String("dovurud."), Qt::CaseInsensitive);
 }
 
-// NewServer := Server, or what the hosted directory says; throws on failure.
-static void resolveServerName(const QString &Server, QString &Catalog, QString &User, QString &NewServer,
-                              QString &Password)
+void ResolveServerName(const QString &Server, QString &Catalog, QString &User, QString &NewServer,
+                       QString &Password)
 {
     HostedDBName.clear();
     NewServer = Server;
@@ -51,7 +50,7 @@ bool ConnectServer(qdb::Connection &conn, QString Server, QString UserID, QStrin
         Server = QStringLiteral(".");
     QString newServer;
     try {
-        resolveServerName(Server, Catalog, UserID, newServer, Password);
+        ResolveServerName(Server, Catalog, UserID, newServer, Password);
     } catch (const std::exception &) {
         conn.close();
         return false;
@@ -68,7 +67,7 @@ bool TestServerConnection(const QString &Server, const QString &UserID, const QS
     QString catalog = Catalog, user = UserID, password = Password, newServer;
     bool ok = false;
     try {
-        resolveServerName(Server, catalog, user, newServer, password);
+        ResolveServerName(Server, catalog, user, newServer, password);
         qdb::ConnectParams p = qdb::ConnectParams::fromServerName(newServer, user, password, NormalizeDBName(catalog));
         p.connectTimeout = 35;
         qdb::Connection probe;

@@ -119,6 +119,11 @@ using HostedServerResolver = std::function<void(const QString &Server, QString &
                                                 QString &NewServer, QString &Password)>;
 void SetHostedServerResolver(HostedServerResolver resolver);
 bool IsHostedServerName(const QString &Server);
+// The resolution ConnectServer and TestServerConnection make: HostedDBName
+// cleared, NewServer := Server; a hosted name is resolved (and may change
+// every value). Throws qdb::DbError when it cannot be resolved.
+void ResolveServerName(const QString &Server, QString &Catalog, QString &User, QString &NewServer,
+                       QString &Password);
 
 // ---- workstation
 // One profile-file access per call; a missing key reads as empty.

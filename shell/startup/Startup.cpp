@@ -75,22 +75,36 @@ void ResetStartupSettings() { Startup() = defaults(); }
 bool OpenRegistry(const QString &Server, const QString &UserID, const QString &Password)
 {
     const QString registry = Startup().registryDatabase;
-    if (ConnectServer(DMFM.MSDB, Server, UserID, registry, Password))
-        return true;
-    // the server answers but holds no registry yet: it gets one
-    qdb::Connection server;
-    if (!ConnectServer(server, Server, UserID, QString(), Password))
+    // a hosted name: the registry of the hosted server, reached with the hosted
+    // login (the resolution would otherwise take the firm's own database)
+    QString server, catalog = registry, user = UserID, password = Password;
+    try {
+        ResolveServerName(Server.isEmpty() ? QStringLiteral(".") : Server, catalog, user, server, password);
+    } catch (const std::exception &) {
+        DMFM.MSDB.close();
         return false;
+    }
+    const QString hosted = HostedDBName;
+    const auto done = [&hosted](bool ok) {
+        HostedDBName = hosted; // the connects below resolve a plain name, which clears it
+        return ok;
+    };
+    if (ConnectServer(DMFM.MSDB, server, user, registry, password))
+        return done(true);
+    // the server answers but holds no registry yet: it gets one
+    qdb::Connection maintenance;
+    if (!ConnectServer(maintenance, server, user, QString(), password))
+        return done(false);
     try {
         const QString name = NormalizeDBName(registry);
-        if (server.scalar(QStringLiteral("select count(*) from pg_database where datname=?"), {name}).toInt() == 0)
-            server.execute(QStringLiteral("create database ") + quotedDb(name) +
-                           QStringLiteral(" template template0 encoding 'UTF8'"));
+        if (maintenance.scalar(QStringLiteral("select count(*) from pg_database where datname=?"), {name}).toInt() == 0)
+            maintenance.execute(QStringLiteral("create database ") + quotedDb(name) +
+                                QStringLiteral(" template template0 encoding 'UTF8'"));
     } catch (const qdb::DbError &) {
         // another workstation made it meanwhile, or the login may not create
         // databases: the second attempt tells
     }
-    return ConnectServer(DMFM.MSDB, Server, UserID, registry, Password);
+    return done(ConnectServer(DMFM.MSDB, server, user, registry, password));
 }
 
 void EnsureRegistryTable()

@@ -32,8 +32,10 @@ void ResetStartupSettings();
 inline constexpr int kVersionFlag = 3;
 
 // Opens DMFM.MSDB on the registry database of the server with the login. A
-// server that answers but has no registry database yet gets one. False (and
-// DMFM.MSDB closed) when the server cannot be reached; nothing is shown.
+// hosted server name opens the registry of the hosted server with the hosted
+// login and leaves HostedDBName set. A server that answers but has no registry
+// database yet gets one. False (and DMFM.MSDB closed) when the server cannot be
+// reached or the name resolved; nothing is shown.
 bool OpenRegistry(const QString &Server, const QString &UserID, const QString &Password);
 
 // Creates the registry table from "account.mis" of the program folder when the

@@ -1,16 +1,23 @@
 // The program's own start-up, driven: it chooses the first account set on the
 // account page and, as asked, ends the moment the login page is on screen or
-// goes on to the main window (optionally opening more module windows) and ends
-// when that is on screen. The start-up benchmark times it; it also shows the
-// pages for screenshots (--stay keeps it running).
+// goes on to the main window (optionally opening more windows through main-menu
+// items) and ends when that is on screen. The start-up benchmark times it; it
+// also shows the pages for screenshots: --stay keeps it running, --grab-login
+// and --grab save pictures of the login page and of the main window.
 //
-//   startup_probe [--registry NAME] [--splash MS] [--until login|main] [--open N] [--stay]
+//   startup_probe [--registry NAME] [--splash MS] [--until login|main] [--open N]
+//                 [--menu ITEM]... [--grab-login FILE] [--grab FILE] [--stay]
+//                 [--grab-connect FILE]
+//
+// --grab-connect: where the server does not answer, the question is answered
+// No and the connection page is saved as a picture.
 #include "shell/forms/Root.h"
 #include "shell/mainwin/MainForm.h"
 #include "shell/mainwin/Program.h"
 #include "shell/menu/MainMenu.h"
 #include "shell/startup/Startup.h"
 #include "shell/startup/UseAccount.h"
+#include "shell/core/Messages.h"
 #include "shell/core/ProgramDir.h"
 #include "ui_TfrmUseAccount.h"
 
@@ -28,6 +35,8 @@ struct Options {
     int splashMs = 2000;
     bool untilMain = false;
     int open = 0;
+    QStringList menu;
+    QString grabLogin, grab, grabConnect;
     bool stay = false;
 };
 
@@ -45,17 +54,28 @@ Options parse(int argc, char **argv)
             o.untilMain = next == QLatin1String("main"), ++i;
         else if (a == QLatin1String("--open"))
             o.open = next.toInt(), ++i;
+        else if (a == QLatin1String("--menu"))
+            o.menu << next, ++i;
+        else if (a == QLatin1String("--grab-login"))
+            o.grabLogin = next, ++i;
+        else if (a == QLatin1String("--grab-connect"))
+            o.grabConnect = next, ++i;
+        else if (a == QLatin1String("--grab"))
+            o.grab = next, ++i;
         else if (a == QLatin1String("--stay"))
             o.stay = true;
     }
     return o;
 }
 
-// On screen: drawn, then the process ends where it stands.
-void reached(QWidget *w, bool stay)
+// On screen: drawn (and saved as a picture when asked), then the process ends
+// where it stands.
+void reached(QWidget *w, bool stay, const QString &picture = QString())
 {
     w->repaint();
     QCoreApplication::processEvents();
+    if (!picture.isEmpty() && !w->grab().save(picture))
+        fprintf(stderr, "startup_probe: cannot write %s\n", qPrintable(picture));
     if (stay)
         return;
     fflush(stdout);
@@ -69,6 +89,11 @@ int main(int argc, char **argv)
     prepareProcess();
     const Options o = parse(argc, argv);
     TQuendoApplication app(argc, argv);
+    if (!o.grabConnect.isEmpty())
+        setMessageHandler([](const MessageRequest &r) {
+            fprintf(stderr, "startup_probe: answered No: %s\n", qPrintable(r.text.left(40)));
+            return r.buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::No;
+        });
     if (!o.registry.isEmpty())
         Startup().registryDatabase = o.registry;
     Startup().splashMs = o.splashMs;
@@ -79,13 +104,23 @@ int main(int argc, char **argv)
         auto *w = qobject_cast<TfrmUseAccount *>(FindForm(QStringLiteral("frmUseAccount")));
         if (!w || !w->isVisible() || loginDone)
             return;
+        if (w->activePage() == TfrmUseAccount::PageConnect && !o.grabConnect.isEmpty()) {
+            driver.stop();
+            reached(w, o.stay, o.grabConnect);
+            return;
+        }
         if (w->activePage() == TfrmUseAccount::PageSelectAccount) {
             w->ui()->suibtNext->click();
         } else if (w->activePage() == TfrmUseAccount::PageLogin) {
             if (!o.untilMain) {
                 driver.stop();
-                reached(w, o.stay);
+                reached(w, o.stay, o.grabLogin);
                 return;
+            }
+            if (!o.grabLogin.isEmpty()) {
+                w->repaint();
+                QCoreApplication::processEvents();
+                w->grab().save(o.grabLogin);
             }
             loginDone = true;
             w->ui()->suicmbName->setCurrentIndex(0);
@@ -101,6 +136,10 @@ int main(int argc, char **argv)
     driver.stop();
     for (int i = 0; i < o.open; ++i)
         forms.frmMain->suiMainMenu1->click(QStringLiteral("N62"));
-    QTimer::singleShot(0, forms.frmMain.get(), [&] { reached(forms.frmMain.get(), o.stay); });
+    for (const QString &item : o.menu)
+        forms.frmMain->suiMainMenu1->click(item);
+    // the windows settle (layouts, the tab bar) before the picture
+    QTimer::singleShot(o.grab.isEmpty() ? 0 : 500, forms.frmMain.get(),
+                       [&] { reached(forms.frmMain.get(), o.stay, o.grab); });
     return app.exec();
 }

@@ -19,9 +19,14 @@ void writeFile(const QString &path, const QByteArray &data)
     f.write(data);
 }
 
-int countRestoreLeftovers()
+// Work databases a restore into target left behind (other programs may be
+// restoring on the same server meanwhile: only the target's own count).
+int countRestoreLeftovers(const QString &target)
 {
-    return testdb::conn().scalar(QStringLiteral("select count(*) from pg_database where datname like 'qrst\\_%'")).toInt();
+    int n = 0;
+    for (const QString &work : RestoreWorkDatabases(target))
+        n += testdb::conn().scalar(QStringLiteral("select count(*) from pg_database where datname=?"), {work}).toInt();
+    return n;
 }
 
 // Some rows of every kind in a database made from the template.
@@ -29,6 +34,7 @@ void fillSample(qdb::Connection &c)
 {
     c.executeBatch(QStringLiteral(
         "insert into JBUser (UserNo, UserCode, UserName, Password) values ('002', 'zs', '张三', 'a''b');"
+        "delete from XTUpgrade;"
         "insert into XTUpgrade (UpgradeID, CurrVersion, UpgradeDate, Description) values (1, 0.1 + 0.2, '2026-03-01 10:11:12', null);"
         "insert into XTReport (ReportName, ModuleNo, Report) values ('销售单', 'frmSaleOrder', '\\x00ff10'::bytea);"
         "insert into XTUserLog (UserNo, Computer, ActionContent) select '张三', 'pc' || i, '登陆系统' from generate_series(1, 500) i;"));
@@ -87,7 +93,7 @@ TEST(BackupRestore, RoundTripWithAnotherSessionConnected)
     EXPECT_FALSE(IsConnectionAlive(other));
     ASSERT_TRUE(UseDatabase(source, src));
     EXPECT_TRUE(tableFingerprints(source) == before);
-    EXPECT_EQ(countRestoreLeftovers(), 0);
+    EXPECT_EQ(countRestoreLeftovers(src) + countRestoreLeftovers(copy), 0);
 }
 
 TEST(BackupRestore, AFailedRestoreLeavesTheOldDatabaseUntouched)
@@ -117,7 +123,7 @@ TEST(BackupRestore, AFailedRestoreLeavesTheOldDatabaseUntouched)
     }
     c.open(paramsFor(db));
     EXPECT_TRUE(tableFingerprints(c) == before);
-    EXPECT_EQ(countRestoreLeftovers(), 0);
+    EXPECT_EQ(countRestoreLeftovers(db), 0);
 }
 
 TEST(BackupRestore, ASharedConnectionOnTheRestoredSetIsReopenedOnIt)
@@ -334,7 +340,7 @@ TEST_F(TwoSets, CopyBaseDataEmptiesBaseTablesAndCopiesByLevel)
         " ('JBUser', -3, 0), ('JBBill', 8, null), ('XTUpgrade', 0, 0), ('XTSqlData', 1, 1);"
         "insert into JBUser (UserNo, UserCode, UserName) values ('009', 'ls', '李四');"
         "insert into JBBill (BillName, PreNo) values ('XSOrder', 'XS');"
-        "insert into XTUpgrade (UpgradeID, CurrVersion) values (1, 9);"
+        "delete from XTUpgrade; insert into XTUpgrade (UpgradeID, CurrVersion) values (1, 9);"
         "insert into XTSqlData (DataNo, Name) values ('fromSource', 'x');"));
     addReport(source, QStringLiteral("M1"), QStringLiteral("销售单"), "S1");
     target.executeBatch(QStringLiteral(
@@ -359,7 +365,7 @@ TEST_F(TwoSets, CopyBaseDataEmptiesBaseTablesAndCopiesByLevel)
     EXPECT_EQ(list(QStringLiteral("select count(*) from XTUserLog")), QStringLiteral("0"));
     EXPECT_EQ(list(QStringLiteral("select string_agg(BillName, ',' order by BillName) from JBBill where BillName in ('JHOrder','XSOrder')")),
               QStringLiteral("JHOrder,XSOrder"));
-    EXPECT_EQ(list(QStringLiteral("select count(*) from XTUpgrade")), QStringLiteral("0"));
+    EXPECT_EQ(list(QStringLiteral("select count(*) from XTUpgrade where CurrVersion=9")), QStringLiteral("0"));
     EXPECT_EQ(list(QStringLiteral("select count(*) from XTSqlData where DataNo='fromSource'")), QStringLiteral("0"));
     EXPECT_EQ(reports().value(QStringLiteral("M1/销售单")), QByteArray("S1"));
 }

@@ -1,4 +1,5 @@
 #include "platform/ini/IniFile.h"
+#include "shell/core/Messages.h"
 #include "shell/core/Password.h"
 #include "shell/core/ProgramDir.h"
 
@@ -85,4 +86,19 @@ TEST(ProgramDir, ResolvesBackslashesAndLetterCase)
               dir.path() + QStringLiteral("/Image/DTico/MainTop.jpg"));
     EXPECT_EQ(resolvePath(dir.path(), QStringLiteral("Image\\missing\\1.png")),
               dir.path() + QStringLiteral("/Image/missing/1.png"));
+}
+
+TEST(MessageBoxes, LineBreakPairsShowAsOneBreak)
+{
+    const struct {
+        const char *text, *shown;
+    } cases[] = {
+        {"警告：删除后该帐套的数据将全部丢失\n\r      确实要删除该帐套吗？", "警告：删除后该帐套的数据将全部丢失\n      确实要删除该帐套吗？"},
+        {"a\r\nb", "a\nb"},
+        {"a\n\nb", "a\n\nb"},       // an empty line stays
+        {"a\n\r\n\rb", "a\n\nb"}, // two pairs: two breaks
+        {"a\rb\n", "a\nb\n"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MessageDisplayText(QString::fromUtf8(c.text)), QString::fromUtf8(c.shown)) << c.text;
 }

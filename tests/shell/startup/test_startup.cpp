@@ -4,6 +4,8 @@
 #include "StartupFixture.h"
 
 #include "platform/ini/IniFile.h"
+#include "shell/admin/Hosted.h"
+#include "tests/shell/admin/HostedFixture.h"
 #include "shell/core/Password.h"
 #include "shell/mainwin/MainForm.h"
 #include "shell/mainwin/Program.h"
@@ -196,6 +198,53 @@ TEST_F(StartupTest, AnUnreachableServerOpensTheConnectionPage)
     EXPECT_EQ(DecodePassword(saved.readString(QStringLiteral("服务器配置"), QStringLiteral("管理员密码"))), s.password);
     EXPECT_EQ(DMFM.PADOConnetion1.database(), testdb::name());
     EXPECT_FALSE(databaseExists(defaultDbName())); // a set of this system existed
+}
+
+// A hosted server name: the registry of the hosted server is read with the
+// hosted login, only the firm's own set is listed, and it opens.
+TEST_F(StartupTest, AHostedNameListsOnlyTheHostedSet)
+{
+    const QString directory = hostedDirectory(QStringLiteral("hdir"));
+    {
+        qdb::Connection d;
+        d.open(paramsFor(directory));
+        d.execute(QStringLiteral("insert into JBUser values ('quendo.firm', null, ?, 'pw1')"), {testdb::name()});
+    }
+    HttpFixture web;
+    const QString address = testServerHost() + QLatin1Char(':') + QString::number(testdb::params().port);
+    web.files.insert(QStringLiteral("/UploadFile/db.xml"), description(address, address, directory));
+    SetHostedService({web.base(), web.base(), 3000});
+    InstallHostedServerResolver();
+    freshRegistry();
+    registerSet(1, QStringLiteral("托管帐套"), testdb::name());
+    registerSet(2, QStringLiteral("别家的帐套"), QStringLiteral("db_other"));
+    DMFM.MSDB.close();
+
+    // the start-up's two connections, as IniMain makes them
+    const QString server = QStringLiteral("quendo.firm"), login = QStringLiteral("typed");
+    ASSERT_TRUE(OpenRegistry(server, login, QStringLiteral("pw1")));
+    ASSERT_TRUE(ConnectServer(DMFM.PADOConnetion1, server, login, registryName(), QStringLiteral("pw1")));
+    EXPECT_EQ(ProAndFunc::HostedDBName, testdb::name());
+    EXPECT_FALSE(OpenRegistry(server, login, QStringLiteral("wrong")));
+
+    ASSERT_TRUE(OpenRegistry(server, login, QStringLiteral("pw1")));
+    IniFile(ini).writeString(QStringLiteral("服务器配置"), QStringLiteral("服务器名"), server);
+    IniFile(ini).writeString(QStringLiteral("服务器配置"), QStringLiteral("管理员名"), login);
+    IniFile(ini).writeString(QStringLiteral("服务器配置"), QStringLiteral("管理员密码"), EncodePassword(QStringLiteral("pw1")));
+    Boxes boxes;
+    TfrmUseAccount w;
+    w.setActivePage(TfrmUseAccount::PageSelectAccount);
+    w.Show();
+    ASSERT_EQ(w.dtsAccount->recordCount(), 1);
+    EXPECT_EQ(w.dtsAccount->value(QStringLiteral("AccountName")).toString(), QStringLiteral("托管帐套"));
+    EXPECT_TRUE(w.ui()->suibtCreateAccount->isHidden());
+    EXPECT_TRUE(w.ui()->suibtDeleteAccount->isHidden());
+    w.ui()->suibtNext->click();
+    EXPECT_EQ(w.activePage(), int(TfrmUseAccount::PageLogin));
+    EXPECT_EQ(DMFM.PADOConnetion1.database(), testdb::name());
+    EXPECT_TRUE(boxes.seen.empty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    w.hide();
+    ProAndFunc::HostedDBName.clear();
 }
 
 // The data upgrade after the login: 0 and 2 end the program with their
