@@ -41,17 +41,6 @@ protected:
         ed.intEdit = mode;
         ed.Show();
     }
-    // Types into the editor's box of that name as the operator would.
-    static void type(TfrmRootSet &ed, const char *box, const QString &text)
-    {
-        auto *edit = ed.findChild<QLineEdit *>(QLatin1String(box));
-        ASSERT_NE(edit, nullptr) << box;
-        edit->setFocus();
-        edit->selectAll();
-        // what a keyboard or an input method delivers: the whole text at once
-        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, text);
-        QApplication::sendEvent(edit, &key);
-    }
     std::unique_ptr<QWidget> owner;
 };
 
