@@ -215,20 +215,26 @@ int refillCodes(qdb::Connection &db, const QString &table, const QString &nameCo
     const qdb::Result rows =
         db.query(QStringLiteral("Select %1, %2 From %3").arg(keyColumn, nameColumn, table));
     const int n = rows.rowCount();
+    // The new codes go to a scratch table first and reach the table in one
+    // statement, which reads it once and rewrites only the rows whose code
+    // changes.
+    db.execute(QStringLiteral("create temp table if not exists PinyinRefill (RowKey text, Code text) on commit drop"));
+    db.execute(QStringLiteral("truncate PinyinRefill"));
     const int chunk = 1000;
     for (int from = 0; from < n; from += chunk) {
         QStringList values;
         QVariantList params;
         for (int i = from; i < std::min(n, from + chunk); ++i) {
-            values << QStringLiteral("(?::citext, ?::citext)");
-            params << rows.value(i, 0)
+            values << QStringLiteral("(?, ?)");
+            params << rows.value(i, 0).toString()
                    << MakePinyinCode(rows.value(i, 1).toString(), ProAndFunc::PinyinFlag);
         }
-        db.execute(QStringLiteral("Update %1 t Set PinyinCode=v.Code From (Values %2) As v (RowKey, Code)"
-                                  " Where t.%3=v.RowKey")
-                       .arg(table, values.join(QLatin1Char(',')), keyColumn),
+        db.execute(QStringLiteral("Insert Into PinyinRefill (RowKey, Code) Values ") + values.join(QLatin1Char(',')),
                    params);
     }
+    db.execute(QStringLiteral("Update %1 t Set PinyinCode=v.Code From PinyinRefill v"
+                              " Where t.%2::text=v.RowKey And t.PinyinCode::text Is Distinct From v.Code")
+                   .arg(table, keyColumn));
     return n;
 }
 

@@ -35,6 +35,7 @@ QString MakePinyinCode(const QString &text);
 // (stopped ones included) of the chosen tables, suppliers, clients and goods in
 // this order, with MakePinyinCode(name, PinyinFlag), so that option 0 empties
 // the codes. Each table is written in one transaction on DMFM.PADOConnetion1
-// (or inside the caller's); returns the number of rows written. The caller
-// checks that the operator is a system administrator.
+// (or inside the caller's); returns the number of rows read (rows whose code
+// does not change are not written again). The caller checks that the operator
+// is a system administrator.
 int CreatePinyinCodes(bool suppliers, bool clients, bool goods);

@@ -1,6 +1,7 @@
-// Pinyin codes for 100,000 names, and a picker's search by a fragment of the
-// name, code or pinyin code over 100,000 goods with the trigram indexes of the
-// template. The query plans (EXPLAIN ANALYZE) go to standard error once.
+// Pinyin codes for 100,000 names (computed, and written by the batch dialog's
+// refill), and a picker's search by a fragment of the name, code or pinyin code
+// over 100,000 goods with the trigram indexes of the template. The query plans
+// (EXPLAIN ANALYZE) go to standard error once.
 #include "basedata/pinyin/IMCode.h"
 #include "basedata/search/FragmentSearch.h"
 #include "platform/db/DataSet.h"
@@ -160,5 +161,22 @@ void BM_GoodsFragmentSearch(benchmark::State &state)
     state.SetLabel(QStringLiteral("%1 '%2', %3 rows").arg(QLatin1String(kinds[kind]), fragment(kind)).arg(rows).toStdString());
 }
 BENCHMARK(BM_GoodsFragmentSearch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// "批量生成拼音码" over the 100,000 goods: every name read and coded, and, as the
+// option switches between whole syllables and initials, every code rewritten.
+void BM_BatchPinyinRefill(benchmark::State &state)
+{
+    loadGoods();
+    if (!DMFM.PADOConnetion1.isOpen())
+        DMFM.PADOConnetion1.open(testdb::params());
+    int written = 0;
+    for (auto _ : state) {
+        ProAndFunc::PinyinFlag = ProAndFunc::PinyinFlag == 1 ? 2 : 1;
+        written = CreatePinyinCodes(false, false, true);
+    }
+    state.SetItemsProcessed(state.iterations() * written);
+    state.SetLabel(QStringLiteral("%1 goods").arg(written).toStdString());
+}
+BENCHMARK(BM_BatchPinyinRefill)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

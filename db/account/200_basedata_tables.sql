@@ -302,7 +302,7 @@ create unique index if not exists JBClient_ClientCode on JBClient (ClientCode);
 create unique index if not exists JBSupplier_SupplierCode on JBSupplier (SupplierCode);
 create unique index if not exists JBAccountDetail_AccSubjectCode on JBAccountDetail (AccSubjectCode);
 
--- ---- a type, department or level in use cannot be deleted
+-- ---- a type, department, level or account subject in use cannot be deleted
 
 alter table JBClient drop constraint if exists JBClient_TypeNo_fkey;
 alter table JBClient add constraint JBClient_TypeNo_fkey foreign key (TypeNo) references JBClientType (TypeNo);
@@ -315,6 +315,9 @@ alter table JBSupplier add constraint JBSupplier_SupplierTypeNo_fkey
 alter table JBGoods drop constraint if exists JBGoods_GoodsTypeNo_fkey;
 alter table JBGoods add constraint JBGoods_GoodsTypeNo_fkey
     foreign key (GoodsTypeNo) references JBGoodsType (GoodsTypeNo);
+alter table JBAccountDetail drop constraint if exists JBAccountDetail_TypeNo_fkey;
+alter table JBAccountDetail add constraint JBAccountDetail_TypeNo_fkey
+    foreign key (TypeNo) references JBAccountObj (TypeNo);
 alter table JBEmployee drop constraint if exists JBEmployee_DepartmentNo_fkey;
 alter table JBEmployee add constraint JBEmployee_DepartmentNo_fkey
     foreign key (DepartmentNo) references JBDepartMent (DepartmentNo);

@@ -25,6 +25,13 @@ insert into XTModule (ModuleId, GroupNo, ModuleNo, ModuleName, IsMain) values
 (200216, 2002, 'frmAccountObj', '会计科目', 1)
 on conflict (ModuleId) do nothing;
 
+-- The rights the rights editor offers for base-data modules: opening, adding,
+-- editing, deleting, printing and exporting, as the right types name them.
+insert into XTGroupRight (GroupNo, RightTypeNo)
+select 2002, r.RightTypeNo from XTSysRight r
+where r.SysFlag = 1 or r.AsRightName in ('bAdd', 'bEdit', 'bDelete', 'bPrint', 'bExcel')
+on conflict do nothing;
+
 -- DataType: 1 text, 2 number, 4 type code (AutoCode prefix), 5 exact text.
 -- TypeValue: 1 typed, 14 salesman picker, 15 employee picker, 20 supplier type,
 -- 22 client type, 25 expense type, 26 department tree.

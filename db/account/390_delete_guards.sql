@@ -50,7 +50,8 @@ begin
             ('jbgoods', 'GoodsNo', array['GoodsNo']),
             ('jbstore', 'StoreNo', array['StoreNo', 'InStoreNo', 'OutStoreNo']),
             ('jbemployee', 'EmployeeNo', array['EmployeeNo']),
-            ('jbaccountdetail', 'AccSubjectNo', array['RePayType'])
+            ('jbexpense', 'ExpenseNo', array['ExpenseNo']),
+            ('jbaccountdetail', 'AccSubjectNo', array['RePayType', 'OutRePayType', 'InRePayType'])
         ) as v(tab, keycol, cols)
     loop
         if to_regclass(g.tab) is not null then

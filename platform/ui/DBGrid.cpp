@@ -328,6 +328,7 @@ void TDBGrid::onColumnsReset()
     }
     m_savedOrder.clear();
     applyColumnsToView();
+    onDataSetRow(dataSet() ? dataSet()->recNo() : -1);
     Q_EMIT columnsChanged();
 }
 
@@ -566,8 +567,10 @@ void TDBGrid::setFrozenCols(int n)
                 &QScrollBar::setValue);
         connect(m_frozen, &QTableView::doubleClicked, this, &QTableView::doubleClicked);
         connect(m_frozen, &QTableView::clicked, this, [this](const QModelIndex &i) { setCurrentIndex(i); });
-        connect(fh, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
-            if (horizontalHeader()->sectionSize(logical) != size)
+        // a frozen column resized by the operator; the columns the frozen view
+        // hides (to size 0) keep their width in the grid
+        connect(fh, &QHeaderView::sectionResized, this, [this, fh](int logical, int, int size) {
+            if (size > 0 && !fh->isSectionHidden(logical) && horizontalHeader()->sectionSize(logical) != size)
                 setColumnWidth(logical, size);
         });
     }

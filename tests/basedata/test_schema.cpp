@@ -184,6 +184,7 @@ TEST_F(Schema, CodesAndReferences)
         {"delete from JBClientType where TypeNo='10010001'", "23503"},
         {"delete from JBClientLevel where ClientLevelNo='10010001'", "23503"},
         {"delete from JBDepartMent where DepartmentNo='10010001'", "23503"},
+        {"delete from JBAccountObj where TypeNo='21120016'", "23503"},
         {"insert into JBClient (ClientNo, TypeNo) values ('1001000003','99999999')", "23503"},
         {"insert into JBSTInOutType (STInOutTypeNo, Name, InOutFlag) values (1,'盘盈入库',0)", ""},
         {"insert into JBSTInOutType (STInOutTypeNo, Name) values ('A','x')", "22P02"},
@@ -261,4 +262,10 @@ TEST_F(Schema, ARecordNamedByADocumentCannotBeDeleted)
     EXPECT_EQ(failure(QStringLiteral("delete from JBStore where StoreNo='1001000002'")), QStringLiteral("23503"));
     EXPECT_EQ(failure(QStringLiteral("delete from JBSupplier where SupplierNo='1001000002'")), QString());
     EXPECT_EQ(count(QStringLiteral("select count(*) from JBSupplier")), 1);
+    // expense items and settlement accounts named by money lines
+    exec("insert into JBExpense (ExpenseNo, ExpenseCode, ExpenseName, TypeNo) values ('1001000001','01','运费','10002')");
+    exec("insert into CWExpenseDetail (OrderNo, SerialNo, ExpenseNo) values ('FY001',1,'1001000001')");
+    exec("insert into CWBankDetail (OrderNo, SerialNo, OutRePayType, InRePayType) values ('YH001',1,'001','002')");
+    EXPECT_EQ(failure(QStringLiteral("delete from JBExpense where ExpenseNo='1001000001'")), QStringLiteral("23503"));
+    EXPECT_EQ(failure(QStringLiteral("delete from JBAccountDetail where AccSubjectNo='002'")), QStringLiteral("23503"));
 }

@@ -6,6 +6,10 @@
 #include "shell/forms/Root.h"
 #include "tests/shell/forms/FormsFixture.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
 class BaseDataTest : public FormsTest {
 protected:
     void SetUp() override
@@ -38,6 +42,17 @@ protected:
         ProAndFunc::PinyinFlag = m_pinyin;
         ProAndFunc::ClientRightFilter.clear();
         FormsTest::TearDown();
+    }
+    // Types into the form's box of that name as a keyboard or an input method
+    // delivers it: the whole text at once.
+    static void type(QWidget &form, const char *box, const QString &text)
+    {
+        auto *edit = form.findChild<QLineEdit *>(QLatin1String(box));
+        ASSERT_NE(edit, nullptr) << box;
+        edit->setFocus();
+        edit->selectAll();
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, text);
+        QApplication::sendEvent(edit, &key);
     }
     // Dialogs shown "modally" run fn instead of waiting for the operator.
     template <class Fn> void actInDialogs(Fn fn)

@@ -1,7 +1,8 @@
 // The record editors: a new client, the opening amounts kept in step with the
-// balances, the employee's salesman default.
+// balances, the employee's salesman default, labels, view mode and refusals.
 #include "tests/basedata/forms/BaseDataFixture.h"
 
+#include "basedata/forms/CreatePinyinCode.h"
 #include "basedata/forms/FinanceEdit.h"
 #include "basedata/forms/PartnerEdit.h"
 #include "basedata/forms/StaffEdit.h"
@@ -9,8 +10,8 @@
 #include "shell/calc/Calc.h"
 #include "shell/framework/ModuleMeta.h"
 
-#include <QApplication>
-#include <QKeyEvent>
+#include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -40,17 +41,6 @@ protected:
         ed.strKeyValue = keyValue;
         ed.intEdit = mode;
         ed.Show();
-    }
-    // Types into the editor's box of that name as the operator would.
-    static void type(TfrmRootSet &ed, const char *box, const QString &text)
-    {
-        auto *edit = ed.findChild<QLineEdit *>(QLatin1String(box));
-        ASSERT_NE(edit, nullptr) << box;
-        edit->setFocus();
-        edit->selectAll();
-        // what a keyboard or an input method delivers: the whole text at once
-        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, text);
-        QApplication::sendEvent(edit, &key);
     }
     std::unique_ptr<QWidget> owner;
 };
@@ -191,4 +181,74 @@ TEST_F(EditorTest, InOutTypeKeysFromOneAndStaysOnTheSavedRecord)
     EXPECT_EQ(r.value(0, 1).toString(), QStringLiteral("赠品"));
     EXPECT_EQ(r.value(0, 2).toInt(), 1);
     EXPECT_EQ(r.value(0, 3).toInt(), 0);
+}
+
+// What an editor shows and refuses: the discount labels of the client-level
+// price rule, the pinyin field only with pinyin codes on, nothing to do in view
+// mode, a shop assistant without a shop.
+TEST_F(EditorTest, LabelsViewModeAndRefusals)
+{
+    const int priceType = ProAndFunc::SGetPriceType;
+    ProAndFunc::SGetPriceType = 4;
+    auto items = [](QWidget &ed) {
+        auto *box = ed.findChild<QComboBox *>(QStringLiteral("suicmbPriceLevel"));
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i)
+            out << box->itemText(i).trimmed(); // a blank first item
+        return out;
+    };
+    TfrmClientEdit client(owner.get());
+    TfrmSupplierEdit supplier(owner.get());
+    ProAndFunc::SGetPriceType = priceType;
+    EXPECT_EQ(client.lblPriceLevel->text(), QStringLiteral("折扣级别"));
+    EXPECT_EQ(items(client), (QStringList{QString(), QStringLiteral("折扣级别一"), QStringLiteral("折扣级别二"),
+                                          QStringLiteral("折扣级别三"), QStringLiteral("折扣级别四")}));
+    EXPECT_EQ(items(supplier), (QStringList{QString(), QStringLiteral("进价级别1"), QStringLiteral("进价级别2"),
+                                            QStringLiteral("进价级别3"), QStringLiteral("进价级别4")}));
+
+    // pinyin off: the field is hidden and the name writes no code
+    ProAndFunc::PinyinFlag = 0;
+    open(client, QStringLiteral("SQLClient"), QStringLiteral("JBClient"), QStringLiteral("ClientNo"), 1);
+    EXPECT_FALSE(client.suidbPinyinCode->isVisible());
+    type(client, "suidbClientName", QStringLiteral("中国商行"));
+    EXPECT_TRUE(client.dtsBaseInfo->fieldByName(QStringLiteral("PinyinCode")).isNull());
+    client.Close();
+
+    // view mode: the type and salesman buttons open nothing, save is off
+    exec("insert into JBSupplier (SupplierNo, SupplierCode, SupplierName) values ('K1','0001','乙')");
+    int dialogs = 0;
+    actInDialogs([&dialogs](TfrmRoot &) { return ++dialogs, 0; });
+    open(supplier, QStringLiteral("SQLSupplier"), QStringLiteral("JBSupplier"), QStringLiteral("SupplierNo"), 3,
+         QStringLiteral("K1"));
+    supplier.btTypeClick();
+    supplier.btEmpolyeeClick();
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_FALSE(supplier.suibtSave->isEnabled());
+    supplier.Close();
+
+    // a shop assistant must belong to a shop
+    exec("insert into QTShop (ShopNo, ShopName) values ('S1','一店') on conflict do nothing");
+    TfrmEmployeeEdit employee(owner.get());
+    open(employee, QStringLiteral("SQLEmployee"), QStringLiteral("JBEmployee"), QStringLiteral("EmployeeNo"), 1);
+    type(employee, "suidbEmployeeName", QStringLiteral("导购甲"));
+    employee.dtsBaseInfo->setValue(QStringLiteral("QTEmployeeFlag"), 1);
+    messages.clear();
+    employee.suibtSave->click();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("导购员所属店不能为空")});
+    EXPECT_EQ(scalar("select count(*) from JBEmployee").toInt(), 0);
+}
+
+// "开始生成" is for administrators: anyone else is told so and nothing changes.
+TEST_F(EditorTest, BatchPinyinCodesOnlyForAdministrators)
+{
+    exec("insert into JBClient (ClientNo, ClientCode, ClientName, PinyinCode) values ('K1','0001','中国商行','OLD')");
+    TfrmCreatePinyinCode dialog(owner.get());
+    dialog.chkClient->setChecked(true);
+    loginAs(QStringLiteral("002"), QStringLiteral("zhang"), QStringLiteral("张三"));
+    EXPECT_EQ(dialog.btStartClick(), 0);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("只有系统管理员才拥有此功能！")});
+    EXPECT_EQ(scalar("select PinyinCode from JBClient").toString(), QStringLiteral("OLD"));
+    loginAs(QStringLiteral("001"), QStringLiteral("system"), QStringLiteral("系统管理员"));
+    EXPECT_EQ(dialog.btStartClick(), 1);
+    EXPECT_EQ(scalar("select PinyinCode from JBClient").toString(), QStringLiteral("ZGSH"));
 }

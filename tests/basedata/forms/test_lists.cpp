@@ -1,11 +1,14 @@
 // The base-data lists: the advanced find keeps the list's condition and the
-// client rights, deletions, the quick search and the type tree.
+// client rights, deletions, the quick search and the type tree, adding,
+// editing and exporting.
 #include "tests/basedata/forms/BaseDataFixture.h"
 
 #include "basedata/forms/BaseLists.h"
 #include "shell/calc/Calc.h"
+#include "shell/forms/RootSet.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 
 namespace {
@@ -118,5 +121,47 @@ TEST_F(ListTest, QuickSearchAndTypeTreeFilter)
     EXPECT_EQ(list->strBTypeNoValue, QStringLiteral("10010001"));
     list->TypeTreeClick(root);
     EXPECT_EQ(ds.recordCount(), 3);
+    list->Close();
+}
+
+// The list's own commands: no editor without an organisation sign, the edited
+// row current again afterwards, ".xls" always appended to the export's name.
+TEST_F(ListTest, AddEditAndExportCommands)
+{
+    exec("insert into JBBrand (BrandNo, BrandCode, BrandName) values"
+         " ('1001000001','01','甲牌'), ('1001000002','02','乙牌'), ('1001000003','03','丙牌')");
+    QStringList opened;
+    actInDialogs([&opened](TfrmRoot &form) {
+        opened << form.objectName();
+        if (auto *ed = dynamic_cast<TfrmRootSet *>(&form); ed && ed->intEdit == 2) {
+            type(*ed, "suidbBrandName", QStringLiteral("乙牌二代"));
+            ed->suibtSave->click();
+        }
+        return 0;
+    });
+    auto *list = new TfrmBrandInfo(host.get());
+    list->Show();
+    qdb::DataSet &ds = *list->dtsBaseData;
+
+    ProAndFunc::OrgDptNo.clear();
+    list->bAddExecute();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("请在本单位信息中设置机构标志")});
+    EXPECT_TRUE(opened.isEmpty());
+    ProAndFunc::OrgDptNo = QStringLiteral("1001");
+
+    ASSERT_TRUE(ds.locate(QStringLiteral("BrandCode"), QStringLiteral("02")));
+    list->bEditExecute();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("frmBrandEdit")});
+    EXPECT_EQ(ds.value(QStringLiteral("BrandName")).toString(), QStringLiteral("乙牌二代"));
+    EXPECT_EQ(ds.value(QStringLiteral("BrandCode")).toString(), QStringLiteral("02"));
+
+    QString exported;
+    FormServices::SetSaveFileAsker(
+        [](QWidget *, const QString &, const QString &) { return QStringLiteral("/tmp/品牌.xls"); });
+    FormServices::SetExporters([&exported](qui::TDBGrid &, const QString &file) { exported = file; }, nullptr);
+    list->bExcelExecute();
+    FormServices::SetSaveFileAsker(nullptr);
+    FormServices::SetExporters(nullptr, nullptr);
+    EXPECT_EQ(exported, QStringLiteral("/tmp/品牌.xls.xls"));
     list->Close();
 }

@@ -2,6 +2,7 @@
 // unique pinyin code, or through the picker.
 #include "tests/basedata/forms/BaseDataFixture.h"
 
+#include "basedata/forms/Pickers.h"
 #include "basedata/forms/SelectBaseNOrder.h"
 #include "platform/ui/DBGrid.h"
 #include "shell/forms/RootSelect.h"
@@ -148,4 +149,42 @@ TEST_F(LookupTest, PickerOffersPinyinAndKeepsTheStandingCondition)
         LookupClient(QStringLiteral("ClientCode"), QStringLiteral("0002"), QStringLiteral("a.ClientCode<>'0002'"), ds));
     EXPECT_EQ(seen.name, QStringLiteral("frmSelectClient"));
     EXPECT_EQ(seen.rows, 0);
+}
+
+// The picker base as its openers use it: a preset name narrows by name or
+// pinyin code and selects "按名称查询"; "选择" on an empty grid keeps the picker
+// open; a system row can be picked but not edited.
+TEST_F(LookupTest, PickerBase)
+{
+    exec("update JBClient set PinyinCode='ZHANGJIA' where ClientNo='1001000001'");
+    TfrmSelectClient clients;
+    clients.strNameFieldValue = QStringLiteral("张");
+    clients.Show();
+    QStringList names;
+    for (int r = 0; r < clients.dtsSelect->recordCount(); ++r)
+        names << clients.dtsSelect->valueAt(r, clients.dtsSelect->fieldIndex(QStringLiteral("ClientName"))).toString();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("张三"), QStringLiteral("张山")}));
+    EXPECT_EQ(clients.suiCodeWhere->text(), QStringLiteral("张"));
+    EXPECT_EQ(clients.suicmbSelectType->currentText(), QStringLiteral("按名称查询"));
+    clients.suiCodeWhere->setText(QStringLiteral("zhangj"));
+    clients.suicmbSelectType->setCurrentIndex(2);
+    clients.siobtQuery->click();
+    EXPECT_EQ(clients.dtsSelect->recordCount(), 1);
+    clients.suiCodeWhere->setText(QStringLiteral("无此客户"));
+    clients.suicmbSelectType->setCurrentIndex(1);
+    clients.siobtQuery->click();
+    clients.suibtSelect->click();
+    EXPECT_FALSE(clients.blnSelect);
+    EXPECT_TRUE(clients.isVisible());
+    clients.Close();
+
+    TfrmSelectRePay accounts;
+    accounts.Show();
+    ASSERT_TRUE(accounts.dtsSelect->locate(QStringLiteral("AccSubjectNo"), QStringLiteral("001")));
+    accounts.bEditExecute();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("系统默认，不能修改")});
+    accounts.suibtSelect->click();
+    EXPECT_TRUE(accounts.blnSelect);
+    EXPECT_EQ(accounts.returnNameValue, QStringLiteral("现金"));
 }

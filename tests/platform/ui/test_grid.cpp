@@ -214,6 +214,10 @@ TEST(Grid, FrozenColumnsAndRowNumberTitle)
             shown << grid.column(c).fieldName;
     EXPECT_EQ(shown, (QStringList{QStringLiteral("GoodsName"), QStringLiteral("Quantity")}));
     EXPECT_EQ(frozen->width(), 120 + 60);
+    // the columns that scroll keep their widths
+    EXPECT_EQ(grid.columnWidth(3), 60);
+    // the columns set on an open dataset show its current row
+    EXPECT_EQ(grid.currentIndex().row(), ds.recNo());
     EXPECT_EQ(grid.dataModel()->headerData(0, Qt::Vertical).toInt(), 1);
 
     // scrolling to the last column keeps it clear of the frozen ones
