@@ -21,6 +21,9 @@ begin
     if coalesce(pGoodsNo, '') = '' or coalesce(pStoreNo, '') = '' then
         raise exception '商品和仓库不能为空！';
     end if;
+    if not P_IsFinite(coalesce(pQuantity, 0)) then
+        raise exception '商品《%》的数量无效：%', pGoodsNo, pQuantity;
+    end if;
     ReturnMsg := 0;
     perform P_LockGoods(goods);
     if pNegInFlag = 1 then
@@ -45,6 +48,9 @@ begin
     if coalesce(pInOutFlag, -1) not in (0, 1) then
         raise exception '出入库标志无效：%', pInOutFlag;
     end if;
+    if not P_IsFinite(coalesce(pBuyQty, 0)) then
+        raise exception '商品《%》的数量无效：%', pGoodsNo, pBuyQty;
+    end if;
     perform P_LockGoods(array[pGoodsNo]);
     perform P_FoldCost(array[pGoodsNo], array[qty], array[qty * pBuyPrice]);
 end $$;
@@ -65,7 +71,7 @@ declare
     kind text := lower(coalesce(pTableName, ''));
     detail text := kind || 'detail';
     cols text;
-    vStore citext; vInStore citext; vType smallint; vPosted smallint;
+    vStore citext; vInStore citext; vType smallint; vPosted smallint; vGenerated boolean;
     vGoods citext; vQty double precision; vPrice double precision; vManu citext;
     ownDir smallint;
     newPosted integer;
@@ -101,8 +107,9 @@ begin
     if cols is null then
         raise exception '该单据类型不能过账：%', pTableName;
     end if;
-    execute format('select %s from %s where OrderNo = $1 for no key update', cols, kind)
-        into vStore, vInStore, vType, vPosted, vGoods, vQty, vPrice, vManu using pOrderNo;
+    execute format('select %s, coalesce(CheckFlag, 0) = 1 and coalesce(BillOrderNo, '''') <> ''''
+                      from %s where OrderNo = $1 for no key update', cols, kind)
+        into vStore, vInStore, vType, vPosted, vGoods, vQty, vPrice, vManu, vGenerated using pOrderNo;
     get diagnostics rc = row_count;
     if rc = 0 then
         raise exception '单据《%》不存在！', pOrderNo;
@@ -137,7 +144,7 @@ begin
     if (pIsUnCheck = 0 and not posting) or (pIsUnCheck = 1 and posting) then
         raise exception '出入库标志与审核标志不符（单据《%》）', pOrderNo;
     end if;
-    newPosted := P_NextPostedFlag(vPosted, leg, posting);
+    newPosted := P_NextPostedFlag(vPosted, leg, posting, vGenerated);
     sgn := case when posting then 1 else -1 end;
     if coalesce(vStore, '') = '' then
         raise exception '单据《%》没有仓库，不能过账。', pOrderNo;
@@ -165,6 +172,8 @@ begin
             detail)
             into goods, qty, amount, pos, orders, serials, oqty using pOrderNo, dir, sgn;
     end if;
+
+    perform P_CheckFinite(x, '数量', pOrderNo) from unnest(qty) x;
 
     -- 4. locks: source orders, then goods
     if orders is not null then
