@@ -27,14 +27,16 @@ $$;
 create or replace function P_NewCostPrice(stock double precision, cost double precision,
                                           qty double precision, amount double precision)
     returns double precision language sql immutable as $$
-    select case when P_IsFinite(x.r) and x.r >= 0 then x.r else cost end
-      from (select case
-                   when not P_IsFinite(qty) or not P_IsFinite(amount) or abs(qty) <= 1e-9
-                        or (stock is not null and not P_IsFinite(stock)) then null
-                   when qty > 0 and (coalesce(stock, 0) <= 1e-9 or not P_IsFinite(cost)) then amount / qty
-                   when coalesce(stock, 0) + qty <= 1e-9 or not P_IsFinite(cost) then null
-                   else (stock * cost + amount) / (stock + qty)
-                   end r) x
+    -- one expression, so that the planner inlines it into the postings' updates
+    select case
+           when not P_IsFinite(qty) or not P_IsFinite(amount) or abs(qty) <= 1e-9
+                or (stock is not null and not P_IsFinite(stock)) then cost
+           when qty > 0 and (coalesce(stock, 0) <= 1e-9 or not P_IsFinite(cost)) then
+                case when amount / qty >= 0 then amount / qty else cost end
+           when coalesce(stock, 0) + qty <= 1e-9 or not P_IsFinite(cost) then cost
+           when (stock * cost + amount) / (stock + qty) >= 0 then (stock * cost + amount) / (stock + qty)
+           else cost
+           end
 $$;
 
 -- The posting state of a bill (its PostedFlag) after this call posts (or takes
@@ -72,35 +74,53 @@ begin
     perform 1 from JBGoods where GoodsNo = any(goods) order by GoodsNo for no key update;
 end $$;
 
--- Folds movements into the goods' cost prices and carries the new prices into
--- the store rows of those goods (CostPrice, Amount = Quantity x CostPrice);
--- the rows of skipStore are left to the stock movement that follows.
--- goods are distinct; qty signed (in positive); amount = qty x price. Runs
--- before the stock moves, with the goods locked.
+-- Folds movements into the goods' cost prices and, for a purchase receipt,
+-- stamps the last purchase price and date, in one pass over the goods rows.
+-- goods are distinct and locked; qty signed (in positive); amount = qty x price
+-- (null: the cost stays); lastPrice null: no stamp. A stamp does not replace
+-- one from a later receipt. Runs before the stock moves.
 create or replace function P_FoldCost(goods citext[], qty double precision[], amount double precision[],
-                                      skipStore citext default null)
+                                      lastPrice double precision[] default null, lastDate timestamp default null)
     returns void language plpgsql as $$
 begin
     update JBGoods j
-       set CostPrice = P_NewCostPrice(s.stock, j.CostPrice, m.q, m.a)
-      from unnest(goods, qty, amount) m(g, q, a)
+       set CostPrice = P_NewCostPrice(s.stock, j.CostPrice, m.q, m.a),
+           LastBuyPrice = case when lastPrice is not null
+                                    and (j.LastBuyDate is null or lastDate is null or j.LastBuyDate <= lastDate)
+                               then m.lp else j.LastBuyPrice end,
+           LastBuyDate = case when lastPrice is not null
+                                   and (j.LastBuyDate is null or lastDate is null or j.LastBuyDate <= lastDate)
+                              then lastDate else j.LastBuyDate end
+      from unnest(goods, qty, amount, lastPrice) m(g, q, a, lp)
       left join lateral (select sum(c.Quantity) stock from CKCurrStore c where c.GoodsNo = m.g) s on true
      where j.GoodsNo = m.g;
-    update CKCurrStore c
-       set CostPrice = j.CostPrice, Amount = coalesce(c.Quantity, 0) * j.CostPrice
-      from JBGoods j
-     where j.GoodsNo = c.GoodsNo and c.GoodsNo = any(goods) and j.CostPrice is not null
-       and c.StoreNo is distinct from skipStore;
 end $$;
 
--- Moves stock in one store: qty signed (in positive), goods distinct, locked.
--- A missing row is created; the row's value follows the goods' cost price.
-create or replace function P_MoveStock(store citext, goods citext[], qty double precision[])
+-- Moves stock in one store (store null: none) and carries the goods' cost
+-- prices into their store rows: the moved rows always, every row of the goods
+-- with carryCost (after a cost fold). qty signed (in positive); goods distinct
+-- and locked. A missing row of the store is created.
+create or replace function P_MoveStock(store citext, goods citext[], qty double precision[],
+                                       carryCost boolean default false)
     returns void language plpgsql as $$
 begin
+    update CKCurrStore c
+       set Quantity = coalesce(c.Quantity, 0) + case when c.StoreNo = store then m.q else 0 end,
+           CostPrice = coalesce(j.CostPrice, c.CostPrice),
+           Amount = (coalesce(c.Quantity, 0) + case when c.StoreNo = store then m.q else 0 end)
+                    * coalesce(j.CostPrice, c.CostPrice)
+      from unnest(goods, qty) m(g, q)
+      -- looked up goods by goods: a few goods among many (offset 0 keeps the planner from a hash join)
+      left join lateral (select CostPrice from JBGoods where GoodsNo = m.g offset 0) j on true
+     where c.GoodsNo = m.g and (carryCost or c.StoreNo = store);
+    if store is null then
+        return;
+    end if;
     insert into CKCurrStore as c (StoreNo, GoodsNo, Quantity, CostPrice, Amount, LoseQty)
     select store, m.g, m.q, j.CostPrice, m.q * j.CostPrice, 0
-      from unnest(goods, qty) m(g, q) left join JBGoods j on j.GoodsNo = m.g
+      from unnest(goods, qty) m(g, q)
+      left join lateral (select CostPrice from JBGoods where GoodsNo = m.g offset 0) j on true
+     where not exists (select 1 from CKCurrStore x where x.StoreNo = store and x.GoodsNo = m.g)
     on conflict (StoreNo, GoodsNo) do update
        set Quantity = coalesce(c.Quantity, 0) + excluded.Quantity,
            CostPrice = coalesce(excluded.CostPrice, c.CostPrice),
