@@ -211,7 +211,12 @@ TEST_F(PostingTest, RedReversalsBesideAuditsOfTheSameOrderEndExact)
             go.arrive_and_wait();
             qdb::inTransaction(db, [&] {
                 Postings p(db, false, op);
-                p.LockBill(QStringLiteral("CKJHCheck"), no, {{Postings::orderTable(JX::Purchase), QStringLiteral("O1")}});
+                std::vector<BillRef> sources;
+                for (const QString &o : Postings::valuesOf(red, QStringLiteral("RelatedOrderNo")))
+                    sources.push_back({Postings::orderTable(JX::Purchase), o});
+                EXPECT_EQ(p.LockBill(QStringLiteral("CKJHCheck"), no, sources).hasRed, 0);
+                p.LockGoods(Postings::valuesOf(red, QStringLiteral("GoodsNo")));
+                p.LockBalances({QStringLiteral("P1")}, {}, {});
                 p.PostLinesStock(red, QStringLiteral("S1"), InOut::In, true);
                 p.UpdateSupplierBalance(QStringLiteral("P1"), Balance::Payable, amount, Sign::Add);
                 p.UpdateOrderFinish(red, 0, JX::Purchase, OrderLine::Source);
