@@ -21,6 +21,9 @@ begin
     if coalesce(pGoodsNo, '') = '' or coalesce(pStoreNo, '') = '' then
         raise exception '商品和仓库不能为空！';
     end if;
+    if not P_IsFinite(coalesce(pQuantity, 0)) then
+        raise exception '商品《%》的数量无效：%', pGoodsNo, pQuantity;
+    end if;
     ReturnMsg := 0;
     perform P_LockGoods(goods);
     if pNegInFlag = 1 then
@@ -45,8 +48,12 @@ begin
     if coalesce(pInOutFlag, -1) not in (0, 1) then
         raise exception '出入库标志无效：%', pInOutFlag;
     end if;
+    if not P_IsFinite(coalesce(pBuyQty, 0)) then
+        raise exception '商品《%》的数量无效：%', pGoodsNo, pBuyQty;
+    end if;
     perform P_LockGoods(array[pGoodsNo]);
     perform P_FoldCost(array[pGoodsNo], array[qty], array[qty * pBuyPrice]);
+    perform P_MoveStock(null, array[pGoodsNo], array[0::double precision], true);
 end $$;
 
 -- Posts the stock effect of one whole stored bill (see docs/posting.md for the
@@ -65,7 +72,7 @@ declare
     kind text := lower(coalesce(pTableName, ''));
     detail text := kind || 'detail';
     cols text;
-    vStore citext; vInStore citext; vType smallint; vPosted smallint;
+    vStore citext; vInStore citext; vType smallint; vPosted smallint; vGenerated boolean; vDate timestamp;
     vGoods citext; vQty double precision; vPrice double precision; vManu citext;
     ownDir smallint;
     newPosted integer;
@@ -74,7 +81,7 @@ declare
     progress integer;          -- JXFlag kind of the source orders whose progress moves
     dir double precision := case when pInOutFlag = 0 then 1 else -1 end;
     sgn double precision;
-    goods citext[]; qty double precision[]; amount double precision[]; pos integer[];
+    goods citext[]; qty double precision[]; amount double precision[]; pos integer[]; lastPrice double precision[];
     orders citext[]; serials integer[]; oqty double precision[];
     short record;
     rc integer;
@@ -101,8 +108,9 @@ begin
     if cols is null then
         raise exception '该单据类型不能过账：%', pTableName;
     end if;
-    execute format('select %s from %s where OrderNo = $1 for no key update', cols, kind)
-        into vStore, vInStore, vType, vPosted, vGoods, vQty, vPrice, vManu using pOrderNo;
+    execute format('select %s, coalesce(CheckFlag, 0) = 1 and coalesce(BillOrderNo, '''') <> '''', OrderDate
+                      from %s where OrderNo = $1 for no key update', cols, kind)
+        into vStore, vInStore, vType, vPosted, vGoods, vQty, vPrice, vManu, vGenerated, vDate using pOrderNo;
     get diagnostics rc = row_count;
     if rc = 0 then
         raise exception '单据《%》不存在！', pOrderNo;
@@ -137,7 +145,7 @@ begin
     if (pIsUnCheck = 0 and not posting) or (pIsUnCheck = 1 and posting) then
         raise exception '出入库标志与审核标志不符（单据《%》）', pOrderNo;
     end if;
-    newPosted := P_NextPostedFlag(vPosted, leg, posting);
+    newPosted := P_NextPostedFlag(vPosted, leg, posting, vGenerated);
     sgn := case when posting then 1 else -1 end;
     if coalesce(vStore, '') = '' then
         raise exception '单据《%》没有仓库，不能过账。', pOrderNo;
@@ -154,17 +162,20 @@ begin
             'with l as (select GoodsNo, Quantity, %s p, SerialNo, %s from %s
                          where OrderNo = $1 and GoodsNo is not null and coalesce(Quantity, 0) <> 0),
                   m as (select GoodsNo g, sum($2 * Quantity) q, case when bool_and(p is not null) then sum($2 * Quantity * p) end a,
-                               min(SerialNo) o
+                               min(SerialNo) o, (array_agg(p order by SerialNo desc))[1] lp
                           from l group by GoodsNo),
                   r as (select o, s, $3 * Quantity q from l where coalesce(o, '''') <> '''' and s is not null)
              select (select array_agg(g order by g) from m), (select array_agg(q order by g) from m),
                     (select array_agg(a order by g) from m), (select array_agg(o order by g) from m),
+                    (select array_agg(lp order by g) from m),
                     (select array_agg(o) from r), (select array_agg(s) from r), (select array_agg(q) from r)',
             case when kind = 'ckjhcheck' then 'Price' else 'CKPrice' end,
             case when progress is not null then 'RelatedOrderNo o, OrderSerialNo s' else 'null::citext o, null::integer s' end,
             detail)
-            into goods, qty, amount, pos, orders, serials, oqty using pOrderNo, dir, sgn;
+            into goods, qty, amount, pos, lastPrice, orders, serials, oqty using pOrderNo, dir, sgn;
     end if;
+
+    perform P_CheckFinite(x, '数量', pOrderNo) from unnest(qty) x;
 
     -- 4. locks: source orders, then goods
     if orders is not null then
@@ -187,17 +198,18 @@ begin
         end if;
     end if;
 
-    -- 6. cost, then stock
+    -- 6. cost (and the last purchase price of a receipt), then stock
     if goods is not null then
-        if pChangCPrice = 1 then
-            perform P_FoldCost(goods, qty, amount, vStore);
+        if pChangCPrice = 1 or (kind = 'ckjhcheck' and vType = 1 and posting) then
+            perform P_FoldCost(goods, qty, case when pChangCPrice = 1 then amount end,
+                               case when kind = 'ckjhcheck' and vType = 1 and posting then lastPrice end, vDate);
         end if;
-        perform P_MoveStock(vStore, goods, qty);
+        perform P_MoveStock(vStore, goods, qty, pChangCPrice = 1);
     end if;
 
     -- 7. what follows from the kind of bill
-    if kind = 'ckjhcheck' and vType = 1 then
-        perform P_StampLastBuyPrice(pOrderNo, posting);
+    if kind = 'ckjhcheck' and vType = 1 and not posting then
+        perform P_RestoreLastBuyPrice(pOrderNo);
     end if;
     if orders is not null then
         perform P_AddProgress(progress, orders, serials, oqty);
@@ -229,34 +241,24 @@ begin
 end $$;
 
 -- The goods' last purchase price and date follow the audited purchase receipts:
--- posting a receipt stamps its prices unless a later receipt stamped them;
--- taking it back restores them from the latest other audited receipt (none:
--- empty). Planned afresh on every call: the receipts grow without bound.
-create or replace function P_StampLastBuyPrice(pOrderNo citext, posting boolean) returns void language plpgsql
+-- posting a receipt stamps its prices (P_FoldCost) unless a later receipt
+-- stamped them; taking it back restores them from the latest other audited
+-- receipt (none: empty). Planned afresh on every call: the receipts grow
+-- without bound.
+create or replace function P_RestoreLastBuyPrice(pOrderNo citext) returns void language plpgsql
     set plan_cache_mode = force_custom_plan as $$
 begin
-    if posting then
-        update JBGoods j
-           set LastBuyPrice = x.Price, LastBuyDate = x.OrderDate
-          from (select distinct on (d.GoodsNo) d.GoodsNo, d.Price, h.OrderDate
-                  from CKJHCheckDetail d join CKJHCheck h on h.OrderNo = d.OrderNo
-                 where d.OrderNo = pOrderNo and d.GoodsNo is not null
-                 order by d.GoodsNo, d.SerialNo desc) x
-         where j.GoodsNo = x.GoodsNo
-           and (j.LastBuyDate is null or x.OrderDate is null or j.LastBuyDate <= x.OrderDate);
-    else
-        update JBGoods j
-           set LastBuyPrice = y.Price, LastBuyDate = y.OrderDate
-          from (select distinct GoodsNo from CKJHCheckDetail where OrderNo = pOrderNo and GoodsNo is not null) g
-          left join lateral (
-                select d.Price, h.OrderDate
-                  from CKJHCheckDetail d join CKJHCheck h on h.OrderNo = d.OrderNo
-                 where d.GoodsNo = g.GoodsNo and h.OrderNo <> pOrderNo and h.CheckFlag = 1
-                   and coalesce(h.InOutTypeNo, 1) = 1
-                 order by h.OrderDate desc nulls last, h.CheckDate desc nulls last, h.OrderNo desc, d.SerialNo desc
-                 limit 1) y on true
-         where j.GoodsNo = g.GoodsNo;
-    end if;
+    update JBGoods j
+       set LastBuyPrice = y.Price, LastBuyDate = y.OrderDate
+      from (select distinct GoodsNo from CKJHCheckDetail where OrderNo = pOrderNo and GoodsNo is not null) g
+      left join lateral (
+            select d.Price, h.OrderDate
+              from CKJHCheckDetail d join CKJHCheck h on h.OrderNo = d.OrderNo
+             where d.GoodsNo = g.GoodsNo and h.OrderNo <> pOrderNo and h.CheckFlag = 1
+               and coalesce(h.InOutTypeNo, 1) = 1
+             order by h.OrderDate desc nulls last, h.CheckDate desc nulls last, h.OrderNo desc, d.SerialNo desc
+             limit 1) y on true
+     where j.GoodsNo = g.GoodsNo;
 end $$;
 
 -- Full stock-taking: every goods held in the store that the bill does not count

@@ -45,6 +45,7 @@ declare
     account double precision := 0;
     pa double precision; pt double precision; ph integer; n double precision; j double precision;
     rc integer;
+    generated boolean;
 begin
     if coalesce(pIsUnCheck, -1) not in (0, 1) then
         raise exception '审核标志无效：%', pIsUnCheck;
@@ -66,6 +67,7 @@ begin
             raise exception '单据《%》不存在！', pOrderNo;
         end if;
         vPosted := P_NextPostedFlag(vPosted, 1, posting);
+        perform P_CheckFinite(vAmount, '金额', pOrderNo);
         s := case when posting then 1 else -1 end;
         if pintType = 1 then
             execute format('update %s set AdvanceAmount = coalesce(AdvanceAmount, 0) + $2 where %s = $1', party, partyKey)
@@ -83,14 +85,18 @@ begin
         raise exception '款项过账参数不符（单据《%》）', pOrderNo;
     end if;
     execute format('select %s, RePayType, coalesce(Amount, 0), PostedFlag, coalesce(OrderPreAmt, 0),
-                           coalesce(ThisAdjAmount, 0), PatchAmount, %s, OrderDate, DepartmentNo, EmployeeNo, Operator
+                           coalesce(ThisAdjAmount, 0), PatchAmount, %s, OrderDate, DepartmentNo, EmployeeNo, Operator,
+                           coalesce(CheckFlag, 0) = 1 and coalesce(BillOrderNo, '''') <> ''''
                       from %s where OrderNo = $1 for no key update', partyKey, link, bill)
-        into vParty, vAccount, vAmount, vPosted, vPre, vAdj, vPatch, vLink, vDate, vDept, vEmp, vOper using pOrderNo;
+        into vParty, vAccount, vAmount, vPosted, vPre, vAdj, vPatch, vLink, vDate, vDept, vEmp, vOper, generated
+        using pOrderNo;
     get diagnostics rc = row_count;
     if rc = 0 then
         raise exception '单据《%》不存在！', pOrderNo;
     end if;
-    vPosted := P_NextPostedFlag(vPosted, 4, posting);
+    vPosted := P_NextPostedFlag(vPosted, 4, posting, generated);
+    perform P_CheckFinite(vAmount, '金额', pOrderNo), P_CheckFinite(vPre, '订单预付', pOrderNo),
+            P_CheckFinite(vAdj, '本次优惠', pOrderNo), P_CheckFinite(vPatch, '本次付款', pOrderNo);
     s := case when pblnAddFlag = 1 then 1 else -1 end;
     d := case when posting then s else -s end;
 

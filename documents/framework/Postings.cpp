@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <map>
 #include <tuple>
 #include <vector>
 
@@ -72,12 +73,28 @@ Postings Postings::forModule(const QString &moduleNo)
 
 // ------------------------------------------------------------------ locks
 
-BillState Postings::LockBill(const QString &table, const QString &orderNo)
+BillState Postings::LockBill(const QString &table, const QString &orderNo, const std::vector<BillRef> &related)
 {
+    // every bill of the action, table by table in the order of their names (the
+    // order the procedures lock a bill and its source orders in), each table's
+    // rows in key order
+    std::map<QString, QStringList> byTable;
     checkTableName(table);
-    const qdb::Result r = m_conn.query(QStringLiteral("select coalesce(CheckFlag,0), coalesce(RedFlag,0), coalesce(HasRed,0) from ")
-                                           + table + QStringLiteral(" where OrderNo = $1 for no key update"),
-                                       {orderNo});
+    byTable[table.toLower()] << orderNo;
+    for (const BillRef &b : related) {
+        if (b.table.isEmpty() || b.orderNo.trimmed().isEmpty())
+            continue;
+        checkTableName(b.table);
+        byTable[b.table.toLower()] << b.orderNo;
+    }
+    for (const auto &[t, nos] : byTable)
+        m_conn.execPrepared(QStringLiteral("select 1 from ") + t
+                                + QStringLiteral(" where OrderNo = any($1::citext[]) order by OrderNo for no key update"),
+                            {pgArray(nos)});
+    const qdb::Result r = m_conn.execPrepared(
+        QStringLiteral("select coalesce(CheckFlag,0), coalesce(RedFlag,0), coalesce(HasRed,0) from ") + table
+            + QStringLiteral(" where OrderNo = $1"),
+        {orderNo});
     BillState s;
     if (r.rowCount() > 0) {
         s.exists = true;
@@ -92,6 +109,49 @@ void Postings::LockGoods(const QStringList &goodsNos)
 {
     if (!goodsNos.isEmpty())
         m_conn.execPrepared(QStringLiteral("select P_LockGoods($1)"), {pgArray(goodsNos)});
+}
+
+void Postings::LockBalances(const QStringList &supplierNos, const QStringList &clientNos, const QStringList &accSubjectNos)
+{
+    const struct {
+        const char *table, *key;
+        const QStringList &keys;
+    } rows[] = {{"JBSupplier", "SupplierNo", supplierNos}, {"JBClient", "ClientNo", clientNos},
+                {"JBAccountDetail", "AccSubjectNo", accSubjectNos}};
+    for (const auto &r : rows) {
+        QStringList keys = r.keys;
+        keys.removeAll(QString());
+        if (!keys.isEmpty())
+            m_conn.execPrepared(QStringLiteral("select 1 from %1 where %2 = any($1::citext[]) order by %2 for no key update")
+                                    .arg(QLatin1String(r.table), QLatin1String(r.key)),
+                                {pgArray(keys)});
+    }
+}
+
+QStringList Postings::valuesOf(qdb::DataSet &lines, const QString &field)
+{
+    const Lines l(lines);
+    const int col = l.column(field.toLatin1().constData());
+    QStringList out;
+    if (col < 0)
+        return out;
+    for (int i = 0; i < l.count(); ++i) {
+        const QString v = l.text(i, col);
+        if (!v.isEmpty() && !out.contains(v))
+            out << v;
+    }
+    return out;
+}
+
+QString Postings::orderTable(JX jx)
+{
+    switch (jx) {
+    case JX::Purchase: return QStringLiteral("JHOrder");
+    case JX::PurchaseReturn: return QStringLiteral("JHReOrder");
+    case JX::Sale: return QStringLiteral("XSOrder");
+    case JX::SaleReturn: return QStringLiteral("XSReOrder");
+    default: return QString();
+    }
 }
 
 void Postings::lockOrders(int kind, const QStringList &orderNos)

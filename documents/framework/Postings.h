@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 namespace qdb {
 class Connection;
@@ -82,6 +83,13 @@ private:
     double m_stock;
 };
 
+// A bill another table holds (a source order, a bill a payment settles, a bill
+// generated from the one posted).
+struct BillRef {
+    QString table;
+    QString orderNo;
+};
+
 // A bill's state, read under a row lock that holds until the transaction ends.
 struct BillState {
     bool exists = false;
@@ -109,11 +117,27 @@ public:
     // (GetBillNo). Unset, the server draws it in the dated scheme.
     std::function<QString(const QString &billName)> billNumber;
 
-    // ---- the bill's state under a row lock (take it before any posting)
-    BillState LockBill(const QString &table, const QString &orderNo);
+    // ---- locks (docs/posting.md, "Locks"): take them first in the transaction,
+    // before any number is drawn and anything posted
+    // The bill's state under a row lock. related names the other bills the action
+    // writes (the orders its lines came from, the bills it settles, the bills
+    // generated from it); all are locked in one go, in the order every posting
+    // takes bills, so that two actions on related bills wait instead of
+    // deadlocking.
+    BillState LockBill(const QString &table, const QString &orderNo, const std::vector<BillRef> &related = {});
     // Locks goods in the fixed order of all postings. A document that posts in
     // several calls locks all its goods first.
     void LockGoods(const QStringList &goodsNos);
+    // Locks the partner balances and settlement accounts an action changes, in
+    // the fixed order (suppliers, clients, accounts): for an action whose steps
+    // change an account before a partner, or several accounts.
+    void LockBalances(const QStringList &supplierNos, const QStringList &clientNos, const QStringList &accSubjectNos);
+    // The distinct non-empty values of a line column (the goods, the source
+    // orders of a line set), for the locks above.
+    static QStringList valuesOf(qdb::DataSet &lines, const QString &field);
+    // The order table whose progress a JXFlag keeps (JHOrder, JHReOrder,
+    // XSOrder, XSReOrder; empty for the others).
+    static QString orderTable(JX jx);
 
     // ---- stock, cost and order progress
     // Posts one stored bill through P_UpdateCKStock; a shortfall refused by the

@@ -1,13 +1,15 @@
 // Auditing a 30-line purchase receipt (stock, cost price, last purchase price,
 // order progress, payable, audit marks) through the posting procedures, against
 // the same row changes written by hand as plain UPDATEs in one transaction, in
-// the same run; and eight workstations auditing 30-line receipts at once.
+// the same run; and eight workstations auditing 30-line receipts at once, each
+// bill over its own goods but all for the same supplier and store.
 #include "documents/framework/Postings.h"
 #include "platform/db/Connection.h"
 #include "tests/support/TestDb.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <latch>
@@ -24,8 +26,11 @@ int g_bill = 0;
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-// 30 goods held in two stores, a supplier, and a purchase order of 30 lines
-// that the receipts make progress on.
+// A firm of 2000 goods held in two stores and a supplier. Every receipt comes
+// from a purchase order of its own, 30 lines over goods spread through the
+// range, received in full.
+const int kGoods = 2000;
+
 void prepareFirm()
 {
     static bool done = false;
@@ -33,30 +38,34 @@ void prepareFirm()
         return;
     qdb::Connection &c = testdb::conn();
     c.executeBatch(QStringLiteral(
-        "insert into JBGoods (GoodsNo, GoodsName, CostPrice, StoreFlag) "
-        "  select 'G' || lpad(i::text, 2, '0'), '商品' || i, 10, 0 from generate_series(1, 30) i;"
+        "insert into JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, StoreFlag) "
+        "  select 'G' || lpad(i::text, 4, '0'), lpad(i::text, 5, '0'), '商品' || i, 10, 0 from generate_series(1, %1) i;"
         "insert into CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount, LoseQty) "
-        "  select s, 'G' || lpad(i::text, 2, '0'), 1000, 10, 10000, 0 from generate_series(1, 30) i, unnest(array['S1','S2']) s;"
+        "  select s, 'G' || lpad(i::text, 4, '0'), 1000, 10, 10000, 0 from generate_series(1, %1) i, unnest(array['S1','S2']) s;"
         "insert into JBSupplier (SupplierNo, NeedPay, AdvanceAmount) values ('P1', 0, 0);"
-        "insert into JHOrder (OrderNo, SupplierNo, StoreNo, CheckFlag, FinishFlag) values ('O1', 'P1', 'S1', 1, 0);"
-        "insert into JHOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity, InStoreQty) "
-        "  select 'O1', i, 'G' || lpad(i::text, 2, '0'), 1e9, 0 from generate_series(1, 30) i;"
-        "analyze;"));
+        "analyze;").arg(kGoods));
     done = true;
 }
 
-// A stored, unaudited 30-line receipt made from the order.
-QString newReceipt()
+// A stored, unaudited 30-line receipt made from its own audited order: over
+// goods spread through the range, or (sharedGoods) over the first 30 goods as
+// every other such bill.
+QString newReceipt(bool sharedGoods = false)
 {
-    const QString no = QStringLiteral("R%1").arg(++g_bill);
+    ++g_bill;
+    const QString no = QStringLiteral("R%1").arg(g_bill), order = QStringLiteral("O%1").arg(g_bill);
     testdb::conn().execute(QStringLiteral(
-        "with l as (select $1::citext o, i, 'G' || lpad(i::text, 2, '0') g, 1 + (i + $2) % 7 q, 8 + (i * $2) % 5 p "
-        "             from generate_series(1, 30) i), "
+        "with l as (select i, 'G' || lpad((case when $4 then i else (i * 67 + $3 * 13) % %1 + 1 end)::text, 4, '0') g, "
+        "                  1 + mod(i + $3, 7) q, "
+        "                  8 + mod(i * $3, 5) p from generate_series(1, 30) i), "
+        "     h as (insert into JHOrder (OrderNo, SupplierNo, StoreNo, CheckFlag, FinishFlag) values ($2, 'P1', 'S1', 1, 0)), "
+        "     o as (insert into JHOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price, InStoreQty) "
+        "           select $2, i, g, q, p, 0 from l), "
         "     d as (insert into CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price, Amount, CKPrice, RelatedOrderNo, OrderSerialNo) "
-        "           select o, i, g, q, p, q * p, p, 'O1', i from l returning Amount) "
-        "insert into CKJHCheck (OrderNo, OrderDate, SupplierNo, StoreNo, InOutTypeNo, Amount, CheckFlag, CheckMan, PostedFlag) "
-        "select $1, now(), 'P1', 'S1', 1, sum(Amount), 0, '', 0 from d"),
-                           {no, g_bill});
+        "           select $1, i, g, q, p, q * p, p, $2, i from l returning Amount) "
+        "insert into CKJHCheck (OrderNo, OrderDate, SupplierNo, StoreNo, InOutTypeNo, Amount, CheckFlag, CheckMan, BillOrderNo, PostedFlag) "
+        "select $1, now(), 'P1', 'S1', 1, sum(Amount), 0, '', $2, 0 from d").arg(kGoods),
+                           {no, order, g_bill, sharedGoods});
     return no;
 }
 
@@ -68,64 +77,102 @@ void auditByProcedures(qdb::Connection &c, const QString &no)
 }
 
 // The same row changes, written by hand: stock, cost, last purchase price,
-// order progress, finish flag, payable, audit marks.
+// order progress, finish flag, payable, audit marks; prepared once per
+// connection, as the procedures' own statements are.
 void auditByHand(qdb::Connection &c, const QString &no)
 {
     const QVariantList p{no};
-    c.execute(QStringLiteral(
+    c.execPrepared(QStringLiteral(
                   "update JBGoods g set CostPrice = (s.q * g.CostPrice + l.Quantity * l.Price) / (s.q + l.Quantity), "
                   "       LastBuyPrice = l.Price, LastBuyDate = now() "
-                  "  from CKJHCheckDetail l, (select GoodsNo, sum(Quantity) q from CKCurrStore group by GoodsNo) s "
+                  "  from CKJHCheckDetail l, (select GoodsNo, sum(Quantity) q from CKCurrStore "
+                  "                          where GoodsNo in (select GoodsNo from CKJHCheckDetail where OrderNo = $1) "
+                  "                          group by GoodsNo) s "
                   " where l.OrderNo = $1 and g.GoodsNo = l.GoodsNo and s.GoodsNo = l.GoodsNo"),
               p);
-    c.execute(QStringLiteral("update CKCurrStore c set Quantity = c.Quantity + (case when c.StoreNo = 'S1' then l.Quantity else 0 end), "
+    c.execPrepared(QStringLiteral("update CKCurrStore c set Quantity = c.Quantity + (case when c.StoreNo = 'S1' then l.Quantity else 0 end), "
                              "       CostPrice = g.CostPrice, Amount = (c.Quantity + (case when c.StoreNo = 'S1' then l.Quantity else 0 end)) * g.CostPrice "
                              "  from CKJHCheckDetail l, JBGoods g where l.OrderNo = $1 and c.GoodsNo = l.GoodsNo and g.GoodsNo = l.GoodsNo"),
               p);
-    c.execute(QStringLiteral("update JHOrderDetail d set InStoreQty = d.InStoreQty + l.Quantity from CKJHCheckDetail l "
+    c.execPrepared(QStringLiteral("update JHOrderDetail d set InStoreQty = d.InStoreQty + l.Quantity from CKJHCheckDetail l "
                              " where l.OrderNo = $1 and d.OrderNo = l.RelatedOrderNo and d.SerialNo = l.OrderSerialNo"),
               p);
-    c.execute(QStringLiteral("update JHOrder h set FinishFlag = case when exists (select 1 from JHOrderDetail d "
-                             "   where d.OrderNo = h.OrderNo and d.InStoreQty < d.Quantity) then 0 else 1 end where h.OrderNo = 'O1'"));
-    c.execute(QStringLiteral("update JBSupplier set NeedPay = NeedPay + (select Amount from CKJHCheck where OrderNo = $1) where SupplierNo = 'P1'"),
+    c.execPrepared(QStringLiteral("update JHOrder h set FinishFlag = case when exists (select 1 from JHOrderDetail d "
+                             "   where d.OrderNo = h.OrderNo and d.InStoreQty < d.Quantity) then 0 else 1 end "
+                             " where h.OrderNo = (select BillOrderNo from CKJHCheck where OrderNo = $1)"),
               p);
-    c.execute(QStringLiteral("update CKJHCheck set CheckFlag = 1, CheckMan = '张三', CheckDate = now(), PostedFlag = 5 where OrderNo = $1"), p);
+    c.execPrepared(QStringLiteral("update JBSupplier set NeedPay = NeedPay + (select Amount from CKJHCheck where OrderNo = $1) where SupplierNo = 'P1'"),
+              p);
+    c.execPrepared(QStringLiteral("update CKJHCheck set CheckFlag = 1, CheckMan = '张三', CheckDate = now(), PostedFlag = 5 where OrderNo = $1"),
+                    p);
 }
 
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Each iteration audits one receipt each way, the two in turns first, so that
+// the ratio of the medians is not bent by the other load on the server.
 void BM_AuditReceipt30Lines(benchmark::State &state)
 {
     prepareFirm();
     qdb::Connection &c = testdb::conn();
-    double procedures = 0, hand = 0;
+    std::vector<double> procedures, hand;
+    bool procFirst = true;
+    // the bills are stored first, and the statistics taken, so that both ways
+    // run on the plans of a firm in use
+    std::vector<QString> bills;
+    for (benchmark::IterationCount i = 0; i < 2 * state.max_iterations; ++i)
+        bills.push_back(newReceipt());
+    c.execute(QStringLiteral("analyze"));
+    size_t next = 0;
     for (auto _ : state) {
-        const QString a = newReceipt(), b = newReceipt();
-        auto t0 = Clock::now();
-        qdb::inTransaction(c, [&] { auditByProcedures(c, a); });
-        auto t1 = Clock::now();
-        qdb::inTransaction(c, [&] { auditByHand(c, b); });
-        auto t2 = Clock::now();
-        procedures += seconds(t0, t1);
-        hand += seconds(t1, t2);
-        state.SetIterationTime(seconds(t0, t1));
+        const QString a = bills[next++], b = bills[next++];
+        double tp = 0, th = 0;
+        const auto byProcedures = [&] {
+            const auto t0 = Clock::now();
+            qdb::inTransaction(c, [&] { auditByProcedures(c, a); });
+            tp = seconds(t0, Clock::now());
+        };
+        const auto byHand = [&] {
+            const auto t0 = Clock::now();
+            qdb::inTransaction(c, [&] { auditByHand(c, b); });
+            th = seconds(t0, Clock::now());
+        };
+        if (procFirst) {
+            byProcedures();
+            byHand();
+        } else {
+            byHand();
+            byProcedures();
+        }
+        procFirst = !procFirst;
+        procedures.push_back(tp);
+        hand.push_back(th);
+        state.SetIterationTime(tp);
     }
-    const double n = double(state.iterations());
-    state.counters["procedures_ms"] = procedures * 1000 / n;
-    state.counters["plain_updates_ms"] = hand * 1000 / n;
-    state.counters["ratio"] = procedures / hand;
+    state.counters["procedures_ms"] = median(procedures) * 1000;
+    state.counters["plain_updates_ms"] = median(hand) * 1000;
+    state.counters["ratio"] = median(procedures) / median(hand);
 }
 BENCHMARK(BM_AuditReceipt30Lines)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Eight workstations, each auditing its own 30-line receipts over the same
-// goods, store, order and supplier.
+// Eight workstations, each auditing its own 30-line receipts for the same
+// supplier and store: over goods of their own (argument 0), or all over the
+// same 30 goods (1), where they have to wait for each other.
 void BM_EightWorkstationsAudit30Lines(benchmark::State &state)
 {
     prepareFirm();
     const int workstations = 8, billsEach = 25;
+    const bool shared = state.range(0) == 1;
     double bills = 0, wall = 0;
     for (auto _ : state) {
         std::vector<QString> nos;
         for (int i = 0; i < workstations * billsEach; ++i)
-            nos.push_back(newReceipt());
+            nos.push_back(newReceipt(shared));
+        testdb::conn().execute(QStringLiteral("analyze"));
         std::latch ready(workstations + 1);
         std::atomic<int> failed{0};
         std::vector<std::thread> ts;
@@ -156,6 +203,6 @@ void BM_EightWorkstationsAudit30Lines(benchmark::State &state)
     state.counters["bills_per_s"] = bills / wall;
     state.counters["ms_per_bill_per_workstation"] = wall * 1000 * workstations / bills;
 }
-BENCHMARK(BM_EightWorkstationsAudit30Lines)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EightWorkstationsAudit30Lines)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

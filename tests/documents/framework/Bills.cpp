@@ -141,4 +141,88 @@ void unauditOrder(qdb::Connection &c, posting::Postings &p, bool purchase, int m
     deleteBill(c, b.goodsTable, b.goodsBill);
 }
 
+std::unique_ptr<qdb::DataSet> storedLines(qdb::Connection &c, const QString &sql, const QVariantList &params)
+{
+    auto ds = std::make_unique<qdb::DataSet>(&c);
+    ds->open(sql, params);
+    return ds;
+}
+
+namespace {
+struct ReturnBills {
+    const char *table, *no, *goodsTable, *goodsBill, *payTable, *prepay, *settle, *partner;
+    double amount, pre;
+};
+ReturnBills returnBills(bool purchase)
+{
+    return purchase ? ReturnBills{"JHReOrder", "JR1", "CKJHCheck", "RR1", "JHPay", "RP2", "RP3", "P1", 44, 20}
+                    : ReturnBills{"XSReOrder", "XR1", "CKXSCheck", "RD1", "XSReceive", "RS2", "RS3", "C1", 30, 10};
+}
+
+// One return order's postings in one direction (audit: forward true).
+void postReturnOrder(qdb::Connection &c, posting::Postings &p, bool purchase, int mode, bool forward)
+{
+    using namespace posting;
+    const ReturnBills b = returnBills(purchase);
+    auto ls = storedLines(c, QStringLiteral("select GoodsNo, Quantity, Price, OrderNo, SerialNo, RelateOrderNo, OrderSerialNo "
+                                            "from %1Detail where OrderNo=$1 order by SerialNo").arg(QLatin1String(b.table)),
+                          {QLatin1String(b.no)});
+    const Sign fwd = forward ? Sign::Add : Sign::Subtract, back = forward ? Sign::Subtract : Sign::Add;
+    const QString partner = QLatin1String(b.partner), account = QStringLiteral("A1");
+    const auto balance = [&](Balance k, double amount, Sign s) {
+        purchase ? p.UpdateSupplierBalance(partner, k, amount, s) : p.UpdateClientBalance(partner, k, amount, s);
+    };
+    // goods go back to the supplier (out, at the returned price) or come back from the client (in)
+    const InOut goods = (purchase == forward) ? InOut::Out : InOut::In;
+    // money comes back from the supplier or goes back to the client
+    const Sign money = purchase ? fwd : back;
+    if (mode == 1 || mode == 3) {
+        if (forward)
+            tradeBill(c, b.goodsTable, b.goodsBill, 2, {{"G1", purchase ? 4.0 : 2.0, 10, b.no, 1}}, 1);
+        else
+            deleteBill(c, b.goodsTable, b.goodsBill);
+        p.PostLinesStock(*ls, QStringLiteral("S1"), goods, purchase);
+        if (mode == 1)
+            balance(Balance::Payable, b.amount, back);
+        p.UpdateOrderFinish(*ls, forward ? 0 : 1, purchase ? JX::PurchaseReturn : JX::SaleReturn, OrderLine::Own);
+    }
+    if (mode == 2) {
+        forward ? generatedPay(c, b.payTable, b.prepay, 2, -b.pre) : deleteBill(c, b.payTable, b.prepay);
+        p.UpdateAccountBalance(account, money, b.pre);
+        balance(Balance::Prepay, b.pre, back);
+    }
+    if (mode == 3) {
+        forward ? generatedPay(c, b.payTable, b.settle, 1, -b.amount, b.goodsBill) : deleteBill(c, b.payTable, b.settle);
+        p.UpdateAccountBalance(account, money, b.amount);
+        if (forward)
+            purchase ? p.AddCKJHCheckPaid(QLatin1String(b.goodsBill), b.amount, 0)
+                     : p.AddCKXSCheckPaid(QLatin1String(b.goodsBill), b.amount, 0);
+    }
+    if (mode == 1 || mode == 3)
+        p.UpdateOrderReturnQty(purchase ? 1 : 2, *ls, forward);
+}
+} // namespace
+
+void returnOrder(qdb::Connection &c, bool purchase)
+{
+    const ReturnBills b = returnBills(purchase);
+    const double price = purchase ? 11 : 15;
+    c.execute(QStringLiteral("update %1 set Amount=$2, PreAmount=$3, RePayType='A1', ReturnOrderNo=$4 where OrderNo=$1")
+                  .arg(QLatin1String(b.table)),
+              {QLatin1String(b.no), b.amount, b.pre, purchase ? QStringLiteral("O1") : QStringLiteral("SO1")});
+    c.execute(QStringLiteral("update %1Detail set Price=$2, Amount=Quantity*$2, RelateOrderNo=$3, OrderSerialNo=1 "
+                             "where OrderNo=$1").arg(QLatin1String(b.table)),
+              {QLatin1String(b.no), price, purchase ? QStringLiteral("O1") : QStringLiteral("SO1")});
+}
+
+void auditReturnOrder(qdb::Connection &c, posting::Postings &p, bool purchase, int mode)
+{
+    postReturnOrder(c, p, purchase, mode, true);
+}
+
+void unauditReturnOrder(qdb::Connection &c, posting::Postings &p, bool purchase, int mode)
+{
+    postReturnOrder(c, p, purchase, mode, false);
+}
+
 } // namespace fixture

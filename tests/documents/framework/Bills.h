@@ -35,4 +35,15 @@ void deleteBill(qdb::Connection &c, const char *table, const char *no);
 void auditOrder(qdb::Connection &c, posting::Postings &p, bool purchase, int mode);
 void unauditOrder(qdb::Connection &c, posting::Postings &p, bool purchase, int mode);
 
+// The return orders JR1 (4 G1 at 11, to supplier P1) and XR1 (2 G1 at 15, from
+// client C1), made out against O1 / SO1 line 1, with PreAmount 20 / 10: set up,
+// then audited and un-audited in settle mode 1, 2 or 3 as the return-order
+// documents post them from the client, with their generated bills (RR1 / RD1,
+// RP2 / RS2, RP3 / RS3) written and deleted.
+void returnOrder(qdb::Connection &c, bool purchase);
+void auditReturnOrder(qdb::Connection &c, posting::Postings &p, bool purchase, int mode);
+void unauditReturnOrder(qdb::Connection &c, posting::Postings &p, bool purchase, int mode);
+// A line dataset read from the database (the lines a document holds).
+std::unique_ptr<qdb::DataSet> storedLines(qdb::Connection &c, const QString &sql, const QVariantList &params = {});
+
 } // namespace fixture

@@ -78,7 +78,8 @@ QStringList postedTables()
             QStringLiteral("JHPayDetail"),      QStringLiteral("XSReceive"),          QStringLiteral("XSReceiveDetail"),
             QStringLiteral("CKInitStore"),      QStringLiteral("CKMove"),             QStringLiteral("CKOtherInOut"),
             QStringLiteral("CKLose"),           QStringLiteral("CKCheck"),            QStringLiteral("CKCheckDetail"),
-            QStringLiteral("SCInStoreOrder"),   QStringLiteral("SCManuOrder"),        QStringLiteral("SCManuOrderDetail")};
+            QStringLiteral("SCInStoreOrder"),   QStringLiteral("SCManuOrder"),        QStringLiteral("SCManuOrderDetail"),
+            QStringLiteral("JHExpense"),        QStringLiteral("XSExpense")};
 }
 
 double value(qdb::Connection &c, const QString &sql, const QVariantList &params)
@@ -112,7 +113,9 @@ void resetFirm(qdb::Connection &c)
     QStringList tables = postedTables();
     tables << QStringLiteral("JBStore") << QStringLiteral("JBBill") << QStringLiteral("CKInitStoreDetail")
            << QStringLiteral("CKMoveDetail") << QStringLiteral("CKOtherInOutDetail") << QStringLiteral("CKLoseDetail")
-           << QStringLiteral("SCInStoreOrderDetail") << QStringLiteral("JHExpense");
+           << QStringLiteral("SCInStoreOrderDetail") << QStringLiteral("SCTakeMaterial")
+           << QStringLiteral("SCTakeMaterialDetail") << QStringLiteral("SCReturnMaterial")
+           << QStringLiteral("SCReturnMaterialDetail");
     // a few rows each: deleting is cheaper than truncating; the documents go
     // before the base records they name (those refuse to go while named)
     std::stable_partition(tables.begin(), tables.end(),

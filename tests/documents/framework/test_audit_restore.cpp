@@ -128,6 +128,92 @@ std::vector<Case> cases()
                  [](qdb::Connection &, Postings &p) {
                      ck(p, "SI1", "SCInStoreOrder", InOut::Out, true, JX::Stock, Marks::UnAudit);
                  }});
+    // return orders by settle mode, posted from the client
+    for (const bool purchase : {true, false})
+        for (const int mode : {1, 2, 3})
+            k.push_back({QStringLiteral("%1 mode %2").arg(purchase ? QStringLiteral("进货退回单") : QStringLiteral("销售退回单")).arg(mode).toStdString(),
+                         [=](qdb::Connection &c, Postings &) { returnOrder(c, purchase); },
+                         [=](qdb::Connection &c, Postings &p) { auditReturnOrder(c, p, purchase, mode); },
+                         [=](qdb::Connection &c, Postings &p) { unauditReturnOrder(c, p, purchase, mode); }});
+
+    // material issue and return against production order M1 (a line without an
+    // order moves stock only)
+    const auto material = [](const char *table, bool issue) {
+        const auto lines = [table](qdb::Connection &c) {
+            return storedLines(c, QStringLiteral("select GoodsNo, Quantity, RelatedOrderNo, OrderSerialNo from %1Detail "
+                                                 "where OrderNo='TM1' order by SerialNo").arg(QLatin1String(table)));
+        };
+        const InOut in = issue ? InOut::Out : InOut::In, out = issue ? InOut::In : InOut::Out;
+        return Case{table,
+                    [table](qdb::Connection &c, Postings &) {
+                        c.execute(QStringLiteral("insert into %1 (OrderNo, StoreNo, CheckFlag) values ('TM1', 'S1', 0)").arg(QLatin1String(table)));
+                        c.execute(QStringLiteral("insert into %1Detail (OrderNo, SerialNo, GoodsNo, Quantity, RelatedOrderNo, OrderSerialNo) "
+                                                 "values ('TM1', 1, 'G1', 5, 'M1', 1), ('TM1', 2, 'G2', 3, 'M1', 2), ('TM1', 3, 'G3', 1, null, null)")
+                                      .arg(QLatin1String(table)));
+                    },
+                    [=](qdb::Connection &c, Postings &p) {
+                        auto l = lines(c);
+                        p.UpdateManuFinish(*l, issue ? 1 : 0);
+                        p.PostLinesStock(*l, QStringLiteral("S1"), in, false);
+                    },
+                    [=](qdb::Connection &c, Postings &p) {
+                        auto l = lines(c);
+                        p.UpdateManuFinish(*l, issue ? 0 : 1);
+                        p.PostLinesStock(*l, QStringLiteral("S1"), out, false);
+                    }};
+    };
+    k.push_back(material("SCTakeMaterial", true));
+    k.push_back(material("SCReturnMaterial", false));
+
+    // a payment (collection) of type 1 settling a receipt (delivery) and an
+    // expense bill: 200 of which 10 written off
+    for (const bool purchase : {true, false}) {
+        const char *bill = purchase ? "CKJHCheck" : "CKXSCheck", *expense = purchase ? "JHExpense" : "XSExpense";
+        const auto lines = [] {
+            return fixture::lines({QStringLiteral("PayOrderNo"), QStringLiteral("TableType"), QStringLiteral("NowCollated"),
+                                   QStringLiteral("Adjust")},
+                                  {{"B1", 1, 110.0, 10.0}, {"E1", 2, 80.0, 0.0}});
+        };
+        const auto post = [=](Postings &p, Sign s) {
+            const Sign back = s == Sign::Add ? Sign::Subtract : Sign::Add;
+            auto l = lines();
+            if (purchase) {
+                p.WriteOffPayLines(*l, s);
+                p.UpdateSupplierBalance(QStringLiteral("P1"), Balance::Payable, 200, back);
+                p.UpdateAccountBalance(QStringLiteral("A1"), back, 190);
+            } else {
+                p.WriteOffReceiveLines(*l, s);
+                p.UpdateClientBalance(QStringLiteral("C1"), Balance::Payable, 200, back);
+                p.UpdateAccountBalance(QStringLiteral("A1"), s, 190);
+            }
+        };
+        k.push_back({purchase ? "采购付款单" : "销售收款单",
+                     [=](qdb::Connection &c, Postings &) {
+                         tradeBill(c, bill, "B1", 1, {{"G1", 10, 12}}, 1);
+                         c.execute(QStringLiteral("insert into %1 (OrderNo, Amount, PayAmount, AdjustAmount, CheckFlag) "
+                                                  "values ('E1', 80, 0, 0, 1)").arg(QLatin1String(expense)));
+                     },
+                     [=](qdb::Connection &, Postings &p) { post(p, Sign::Add); },
+                     [=](qdb::Connection &, Postings &p) { post(p, Sign::Subtract); }});
+    }
+
+    // an expense bill settled at once (the supplier advanced it): its generated
+    // payment, its paid amount set, the account
+    k.push_back({"进货费用结款",
+                 [](qdb::Connection &c, Postings &) {
+                     sql(c, "insert into JHExpense (OrderNo, SupplierNo, ExpenseType, CollateType, RePayType, Amount, PayAmount, "
+                            "AdjustAmount, CheckFlag) values ('E1', 'P1', '对方垫付', 1, 'A1', 80, 0, 0, 0)");
+                 },
+                 [](qdb::Connection &c, Postings &p) {
+                     generatedPay(c, "JHPay", "EP1", 1, 80, "E1");
+                     p.SetPaidAmount(QStringLiteral("JHExpense"), QStringLiteral("E1"), 80, Sign::Add);
+                     p.UpdateAccountBalance(QStringLiteral("A1"), Sign::Subtract, 80);
+                 },
+                 [](qdb::Connection &c, Postings &p) {
+                     deleteBill(c, "JHPay", "EP1");
+                     p.SetPaidAmount(QStringLiteral("JHExpense"), QStringLiteral("E1"), 80, Sign::Subtract);
+                     p.UpdateAccountBalance(QStringLiteral("A1"), Sign::Add, 80);
+                 }});
     return k;
 }
 

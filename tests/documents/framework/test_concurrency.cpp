@@ -166,3 +166,83 @@ TEST_F(PostingTest, EightWorkstationsPostingTheSameGoodsEndExact)
     for (int g = 0; g < 3; ++g)
         EXPECT_NEAR(stock(c, "S1", goods[g]), before[g] - workstations * lineCount / 3, 1e-9) << goods[g];
 }
+
+// Red reversals posted from the client (stock, payable, then the source order's
+// progress) while other workstations audit receipts of the same order through
+// the procedures (order, stock, then payable). Each reversal locks its bill and
+// the order first; nobody meets a deadlock and the books are exact.
+TEST_F(PostingTest, RedReversalsBesideAuditsOfTheSameOrderEndExact)
+{
+    const int pairs = 4, lineCount = 30;
+    const char *goods[] = {"G1", "G2"};
+    double qtyIn[2] = {0, 0}, payable = 100;
+    const auto bill = [&](const QString &no, int b) {
+        std::vector<Line> ls;
+        double amount = 0;
+        for (int i = 0; i < lineCount; ++i) {
+            const int g = (i + b) % 2;
+            ls.push_back({goods[g], double(1 + i % 3), 10.0 + g, "O1", g + 1});
+            amount += ls.back().qty * ls.back().price;
+        }
+        tradeBill(c, "CKJHCheck", no.toUtf8().constData(), 1, ls);
+        return amount;
+    };
+    for (int w = 0; w < pairs; ++w) {
+        bill(QStringLiteral("RA%1").arg(w), w); // audited now, reversed below: nets to nothing
+        auditReceipt(c, QStringLiteral("RA%1").arg(w));
+        payable += bill(QStringLiteral("RB%1").arg(w), w + 1); // audited below
+        for (int i = 0; i < lineCount; ++i)
+            qtyIn[(i + w + 1) % 2] += 1 + i % 3;
+    }
+    const double start[] = {stock(c, "S1", "G1"), stock(c, "S1", "G2")};
+    const double startIn[] = {value(c, QStringLiteral("select InStoreQty from JHOrderDetail where OrderNo='O1' and SerialNo=1")),
+                              value(c, QStringLiteral("select InStoreQty from JHOrderDetail where OrderNo='O1' and SerialNo=2"))};
+
+    std::latch go(2 * pairs);
+    std::vector<std::unique_ptr<Workstation>> ws;
+    for (int w = 0; w < pairs; ++w) {
+        ws.push_back(std::make_unique<Workstation>([&, w](qdb::Connection &db) {
+            const QString no = QStringLiteral("RA%1").arg(w);
+            qdb::DataSet red(&db);
+            red.open(QStringLiteral("select GoodsNo, -Quantity as Quantity, Price, RelatedOrderNo, OrderSerialNo "
+                                    "from CKJHCheckDetail where OrderNo=$1 order by SerialNo"),
+                     {no});
+            const double amount = -db.scalar(QStringLiteral("select Amount from CKJHCheck where OrderNo=$1"), {no}).toDouble();
+            go.arrive_and_wait();
+            qdb::inTransaction(db, [&] {
+                Postings p(db, false, op);
+                std::vector<BillRef> sources;
+                for (const QString &o : Postings::valuesOf(red, QStringLiteral("RelatedOrderNo")))
+                    sources.push_back({Postings::orderTable(JX::Purchase), o});
+                EXPECT_EQ(p.LockBill(QStringLiteral("CKJHCheck"), no, sources).hasRed, 0);
+                p.LockGoods(Postings::valuesOf(red, QStringLiteral("GoodsNo")));
+                p.LockBalances({QStringLiteral("P1")}, {}, {});
+                p.PostLinesStock(red, QStringLiteral("S1"), InOut::In, true);
+                p.UpdateSupplierBalance(QStringLiteral("P1"), Balance::Payable, amount, Sign::Add);
+                p.UpdateOrderFinish(red, 0, JX::Purchase, OrderLine::Source);
+                p.UpdateLastBuyPrice(red, QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
+                db.execute(QStringLiteral("update CKJHCheck set HasRed=1 where OrderNo=$1"), {no});
+            });
+        }));
+        ws.push_back(std::make_unique<Workstation>([&, w](qdb::Connection &db) {
+            go.arrive_and_wait();
+            qdb::inTransaction(db, [&] { auditReceipt(db, QStringLiteral("RB%1").arg(w)); });
+        }));
+    }
+    for (auto &w : ws) {
+        w->join();
+        EXPECT_TRUE(w->error.isEmpty()) << w->error.toStdString();
+    }
+    for (int g = 0; g < 2; ++g) {
+        double reversed = 0;
+        for (int w = 0; w < pairs; ++w)
+            for (int i = 0; i < lineCount; ++i)
+                if ((i + w) % 2 == g)
+                    reversed += 1 + i % 3;
+        EXPECT_NEAR(stock(c, "S1", goods[g]), start[g] - reversed + qtyIn[g], 1e-9) << goods[g];
+        EXPECT_NEAR(value(c, QStringLiteral("select InStoreQty from JHOrderDetail where OrderNo='O1' and SerialNo=$1"), {g + 1}),
+                    startIn[g] - reversed + qtyIn[g], 1e-9)
+            << goods[g];
+    }
+    EXPECT_NEAR(value(c, QStringLiteral("select NeedPay from JBSupplier")), payable, 1e-6);
+}

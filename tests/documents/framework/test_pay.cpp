@@ -233,4 +233,6 @@ TEST_F(PostingTest, ReturnedQuantitiesOfTheOrders)
     EXPECT_EQ(returned(), -4);
     post.UpdateReturnQtyViaReturn(1, *red, false);
     EXPECT_EQ(returned(), 0);
+    post.UpdateReturnQtyViaReturn(0, *red, true); // no such kind: nothing
+    EXPECT_EQ(returned(), 0);
 }

@@ -10,28 +10,77 @@ using namespace posting;
 namespace {
 const QString op = QStringLiteral("张三");
 
-// The books a reversal must give back (the last purchase price keeps the red
-// bill's stamp, which is the same price).
+// The books a reversal must give back: stock, cost, balances, accounts, the
+// progress of the orders netted per goods over the order and its red copy, and
+// the finish state of the orders reversed through their receipts. (The last
+// purchase price keeps the red bill's stamp, which is the same price.)
 QStringList books(qdb::Connection &c)
 {
     QStringList b = snapshot(c, {QStringLiteral("CKCurrStore"), QStringLiteral("JBSupplier"), QStringLiteral("JBClient"),
-                                 QStringLiteral("JBAccountDetail"), QStringLiteral("JHOrderDetail"), QStringLiteral("JHOrder"),
-                                 QStringLiteral("XSOrderDetail"), QStringLiteral("XSOrder"), QStringLiteral("XSReOrderDetail")});
-    const qdb::Result r = c.query(QStringLiteral("select GoodsNo || ' ' || round(CostPrice::numeric, 6) from JBGoods order by 1"));
-    for (int i = 0; i < r.rowCount(); ++i)
-        b << r.value(i, 0).toString();
+                                 QStringLiteral("JBAccountDetail")});
+    const char *queries[] = {
+        "select GoodsNo || ' ' || round(CostPrice::numeric, 6) from JBGoods",
+        "select 'JH ' || GoodsNo || ' ' || round(sum(InStoreQty)::numeric, 6) || ' ' || round(sum(ReturnQty)::numeric, 6) "
+        "  from JHOrderDetail group by GoodsNo",
+        "select 'JHRe ' || GoodsNo || ' ' || round(sum(InStoreQty)::numeric, 6) from JHReOrderDetail group by GoodsNo",
+        "select 'XS ' || GoodsNo || ' ' || round(sum(OutStoreQty)::numeric, 6) || ' ' || round(sum(ReturnQty)::numeric, 6) "
+        "  from XSOrderDetail group by GoodsNo",
+        "select 'XSRe ' || GoodsNo || ' ' || round(sum(OutStoreQty)::numeric, 6) from XSReOrderDetail group by GoodsNo",
+        "select 'SC ' || GoodsNo || ' ' || round(sum(TakeQuantity)::numeric, 6) from SCManuOrderDetail group by GoodsNo",
+        "select OrderNo || ' ' || FinishFlag from JHOrder where coalesce(RedFlag, 0) = 0 "
+        "union all select OrderNo || ' ' || FinishFlag from XSOrder where coalesce(RedFlag, 0) = 0",
+    };
+    for (const char *q : queries) {
+        const qdb::Result r = c.query(QString::fromUtf8(q) + QStringLiteral(" order by 1"));
+        for (int i = 0; i < r.rowCount(); ++i)
+            b << r.value(i, 0).toString();
+    }
     return b;
 }
 
-// The red copy's lines: the stored lines with quantities negated.
-std::unique_ptr<qdb::DataSet> redLines(qdb::Connection &c, const char *table, const char *no)
+// The red copy's lines: the stored lines with quantities negated (the price
+// column the red reversal posts its cost at named as Price).
+std::unique_ptr<qdb::DataSet> redLines(qdb::Connection &c, const char *table, const char *no,
+                                       const char *price = "Price", const char *source = "RelatedOrderNo")
 {
-    auto ds = std::make_unique<qdb::DataSet>(&c);
-    ds->open(QStringLiteral("select GoodsNo, -Quantity as Quantity, %1, CKPrice, %2, OrderSerialNo from %3Detail where OrderNo=$1")
-                 .arg(QLatin1String(QLatin1String(table) == QLatin1String("CKInitStore") ? "CKPrice as Price" : "Price"),
-                      QLatin1String("RelatedOrderNo"), QLatin1String(table)),
-             {QLatin1String(no)});
-    return ds;
+    return storedLines(c, QStringLiteral("select OrderNo, SerialNo, GoodsNo, -Quantity as Quantity, %1 as Price, CKPrice, "
+                                         "%2 as RelatedOrderNo, OrderSerialNo from %3Detail where OrderNo=$1 order by SerialNo")
+                              .arg(QLatin1String(price), QLatin1String(source), QLatin1String(table)),
+                       {QLatin1String(no)});
+}
+
+// Stores the red copy of an order (its header and lines negated, progress 0).
+void redOrder(qdb::Connection &c, const char *table, const char *no, const char *redNo)
+{
+    const QString t = QLatin1String(table);
+    const bool purchase = t.startsWith(QLatin1String("JH"));
+    c.execute(QStringLiteral("insert into %1 (OrderNo, %2, StoreNo, Amount, RedFlag, CheckFlag, FinishFlag) "
+                             "select $2, %2, StoreNo, -Amount, 1, 1, 0 from %1 where OrderNo=$1")
+                  .arg(t, purchase ? QLatin1String("SupplierNo") : QLatin1String("ClientNo")),
+              {QLatin1String(no), QLatin1String(redNo)});
+    const QString link = t.contains(QLatin1String("Re")) ? QStringLiteral(", RelateOrderNo, OrderSerialNo") : QString();
+    c.execute(QStringLiteral("insert into %1Detail (OrderNo, SerialNo, GoodsNo, Quantity, Price%2) "
+                             "select $2, SerialNo, GoodsNo, -Quantity, Price%2 from %1Detail where OrderNo=$1")
+                  .arg(t, link),
+              {QLatin1String(no), QLatin1String(redNo)});
+}
+
+// The red copy O1R / SO1R of an order whose audit generated a goods bill of
+// one line of G1, stored with its red goods bill R4R / D4R; its lines.
+std::unique_ptr<qdb::DataSet> redOrderOfOneLine(qdb::Connection &c, bool purchase, double qty, double price)
+{
+    const QString t = purchase ? QStringLiteral("JHOrder") : QStringLiteral("XSOrder");
+    const QString no = purchase ? QStringLiteral("O1R") : QStringLiteral("SO1R");
+    c.execute(QStringLiteral("insert into %1 (OrderNo, %2, StoreNo, Amount, RedFlag, CheckFlag, FinishFlag) "
+                             "values ($1, $2, 'S1', $3, 1, 1, 0)")
+                  .arg(t, purchase ? QLatin1String("SupplierNo") : QLatin1String("ClientNo")),
+              {no, purchase ? QStringLiteral("P1") : QStringLiteral("C1"), -qty * price});
+    c.execute(QStringLiteral("insert into %1Detail (OrderNo, SerialNo, GoodsNo, Quantity, Price) values ($1, 1, 'G1', $2, $3)").arg(t),
+              {no, -qty, price});
+    const QByteArray n = no.toLatin1();
+    tradeBill(c, purchase ? "CKJHCheck" : "CKXSCheck", purchase ? "R4R" : "D4R", 1, {{"G1", -qty, price, n.constData(), 1}}, 1);
+    return storedLines(c, QStringLiteral("select OrderNo, SerialNo, GoodsNo, Quantity, Price from %1Detail where OrderNo=$1").arg(t),
+                       {no});
 }
 
 double redAmount(qdb::Connection &c, const char *table, const char *no)
@@ -103,7 +152,7 @@ TEST_F(PostingTest, RedReversalNetsToZero)
              p.UpdateCKStock(QStringLiteral("I1"), QStringLiteral("CKInitStore"), InOut::In, true, JX::Stock, Marks::Audit, op);
          },
          [](qdb::Connection &c, Postings &) {
-             auto l = redLines(c, "CKInitStore", "I1");
+             auto l = redLines(c, "CKInitStore", "I1", "CKPrice");
              Postings(c, false, op, QStringLiteral("frmInitStoreGoods")).PostLinesStock(*l, QStringLiteral("S1"), InOut::In, true);
          }},
         {"仓库调拨", [](qdb::Connection &c, Postings &) { stockBill(c, "CKMove", "MV1", {{"G1", 7}, {"G2", 3}}); },
@@ -112,8 +161,64 @@ TEST_F(PostingTest, RedReversalNetsToZero)
              p.UpdateCKStock(QStringLiteral("MV1"), QStringLiteral("CKMove"), InOut::In, false, JX::MoveIn, Marks::Audit, op);
          },
          [](qdb::Connection &c, Postings &p) {
-             auto l = redLines(c, "CKMove", "MV1");
+             auto l = redLines(c, "CKMove", "MV1", "CKPrice");
              p.PostLinesStock(*l, QStringLiteral("S2"), InOut::In, false);
+             p.PostLinesStock(*l, QStringLiteral("S1"), InOut::Out, false);
+         }},
+        // the orders and return orders post their red copies from the client:
+        // the red generated bill is stored as it is, the red lines move stock,
+        // balances and the red copy's own progress
+        {"进货订单清货", {}, [](qdb::Connection &c, Postings &p) { auditOrder(c, p, true, 1); },
+         [](qdb::Connection &c, Postings &p) {
+             auto l = redOrderOfOneLine(c, true, 10, 12);
+             p.PostLinesStock(*l, QStringLiteral("S1"), InOut::In, true);
+             p.UpdateSupplierBalance(QStringLiteral("P1"), Balance::Payable, -120, Sign::Add);
+             p.UpdateOrderFinish(*l, 0, JX::Purchase, OrderLine::Own);
+         }},
+        {"销售订单货款结清", {}, [](qdb::Connection &c, Postings &p) { auditOrder(c, p, false, 3); },
+         [](qdb::Connection &c, Postings &p) {
+             auto l = redOrderOfOneLine(c, false, 6, 15);
+             p.PostLinesStock(*l, QStringLiteral("S1"), InOut::Out, false);
+             p.UpdateOrderFinish(*l, 0, JX::Sale, OrderLine::Own);
+             generatedPay(c, "XSReceive", "SP3R", 1, -90, "D4R");
+             p.UpdateAccountBalance(QStringLiteral("A1"), Sign::Add, -90);
+             p.AddCKXSCheckPaid(QStringLiteral("D4R"), -90, 0);
+         }},
+        {"进货退回单清货", [](qdb::Connection &c, Postings &) { returnOrder(c, true); },
+         [](qdb::Connection &c, Postings &p) { auditReturnOrder(c, p, true, 1); },
+         [](qdb::Connection &c, Postings &p) {
+             redOrder(c, "JHReOrder", "JR1", "JR1R");
+             tradeBill(c, "CKJHCheck", "RR1R", 2, {{"G1", -4, 10, "JR1R", 1}}, 1);
+             auto l = storedLines(c, QStringLiteral("select OrderNo, SerialNo, GoodsNo, Quantity, Price, RelateOrderNo, OrderSerialNo "
+                                                    "from JHReOrderDetail where OrderNo='JR1R'"));
+             p.PostLinesStock(*l, QStringLiteral("S1"), InOut::Out, true);
+             p.UpdateSupplierBalance(QStringLiteral("P1"), Balance::Payable, -44, Sign::Subtract);
+             p.UpdateOrderFinish(*l, 0, JX::PurchaseReturn, OrderLine::Own);
+             p.UpdateOrderReturnQty(1, *l, true);
+         }},
+        {"其他发货", [](qdb::Connection &c, Postings &) { stockBill(c, "CKOtherInOut", "OO1", {{"G2", 5, 10}}, 1); },
+         [](qdb::Connection &, Postings &p) {
+             p.UpdateCKStock(QStringLiteral("OO1"), QStringLiteral("CKOtherInOut"), InOut::Out, false, JX::Stock, Marks::Audit, op);
+         },
+         [](qdb::Connection &c, Postings &p) {
+             auto l = redLines(c, "CKOtherInOut", "OO1", "CKPrice");
+             p.PostLinesStock(*l, QStringLiteral("S1"), InOut::Out, false);
+         }},
+        {"领料单",
+         [](qdb::Connection &c, Postings &) {
+             c.execute(QStringLiteral("insert into SCTakeMaterial (OrderNo, StoreNo, CheckFlag) values ('TM1', 'S1', 0)"));
+             c.execute(QStringLiteral("insert into SCTakeMaterialDetail (OrderNo, SerialNo, GoodsNo, Quantity, RelatedOrderNo, "
+                                      "OrderSerialNo) values ('TM1', 1, 'G1', 5, 'M1', 1), ('TM1', 2, 'G2', 3, 'M1', 2)"));
+         },
+         [](qdb::Connection &c, Postings &p) {
+             auto l = storedLines(c, QStringLiteral("select GoodsNo, Quantity, RelatedOrderNo, OrderSerialNo "
+                                                    "from SCTakeMaterialDetail where OrderNo='TM1'"));
+             p.UpdateManuFinish(*l, 1);
+             p.PostLinesStock(*l, QStringLiteral("S1"), InOut::Out, false);
+         },
+         [](qdb::Connection &c, Postings &p) {
+             auto l = redLines(c, "SCTakeMaterial", "TM1", "CKPrice");
+             p.UpdateManuFinish(*l, 1);
              p.PostLinesStock(*l, QStringLiteral("S1"), InOut::Out, false);
          }},
     };

@@ -4,6 +4,7 @@
 #include "tests/documents/framework/Bills.h"
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -230,6 +231,13 @@ TEST_F(PostingTest, ABillIsPostedOnceAndTakenBackOnce)
     EXPECT_EQ(post1(InOut::Out), QString());
     EXPECT_EQ(post1(InOut::Out), QStringLiteral("该单未审核，不能反审核。"));
     EXPECT_EQ(stock(c, "S1", "G1"), 100);
+    // a receipt born audited that this procedure never posted (a return order
+    // generated it and posted its stock itself) is taken back by that order only
+    tradeBill(c, "CKJHCheck", "RR1", 2, {{"G1", 4, 10, "JR1", 1}}, 1);
+    c.execute(QStringLiteral("update CKJHCheck set BillOrderNo='JR1' where OrderNo='RR1'"));
+    EXPECT_EQ(errorOf([&] { audit(post, "CKJHCheck", "RR1", InOut::In, JX::PurchaseReturn, true); }),
+              QStringLiteral("该单为订单自动生成，不允许反审核，请反审核对应单据！"));
+    EXPECT_EQ(stock(c, "S1", "G1"), 100);
     // flags that contradict each other are refused
     stockBill(c, "CKLose", "L1", {{"G1", 1}});
     EXPECT_THROW(post.UpdateCKStock(QStringLiteral("L1"), QStringLiteral("CKLose"), InOut::In, false, JX::Stock, Marks::Audit, op),
@@ -292,4 +300,48 @@ TEST_F(PostingTest, PostLinesStockPostsEachLineInTheHeadersStore)
     auto none = lines({QStringLiteral("GoodsNo"), QStringLiteral("Quantity")}, {});
     post.PostLinesStock(*none, QStringLiteral("S9"), InOut::Out, false); // sends nothing
     EXPECT_EQ(value(c, QStringLiteral("select count(*) from CKCurrStore where StoreNo='S9'")), 0);
+}
+
+// Quantities and amounts that cannot be stored are refused with nothing
+// changed; a cost price never becomes infinite or not a number.
+TEST_F(PostingTest, NumbersThatCannotBeStoredAreRefused)
+{
+    const double nan = std::nan(""), inf = INFINITY;
+    tradeBill(c, "CKJHCheck", "R1", 1, {{"G1", 4, 12, "O1", 1}, {"G2", inf, 20}});
+    tradeBill(c, "CKJHCheck", "R2", 1, {{"G1", 4, 12}});
+    c.execute(QStringLiteral("update CKJHCheck set Amount='NaN' where OrderNo='R2'"));
+    const QStringList before = snapshot(c, postedTables());
+    double left = 0;
+    auto own = lines({QStringLiteral("OrderNo"), QStringLiteral("SerialNo"), QStringLiteral("Quantity")}, {{"O1", 1, nan}});
+    const struct {
+        const char *name;
+        std::function<void()> call;
+    } refused[] = {
+        {"a quantity not a number", [&] { post.InOutCurrStock(QStringLiteral("G1"), QStringLiteral("S1"), nan, NegIn::Allow, InOut::In, left); }},
+        {"an infinite quantity", [&] { post.InOutCurrStock(QStringLiteral("G1"), QStringLiteral("S1"), inf, NegIn::Allow, InOut::Out, left); }},
+        {"an infinite cost movement", [&] { post.UpdateCostPrice(QStringLiteral("G1"), InOut::In, Qty(inf), Price(1)); }},
+        {"a bill line of infinite quantity", [&] { audit(post, "CKJHCheck", "R1", InOut::In, JX::Purchase, true); }},
+        {"order progress not a number", [&] { post.UpdateOrderFinish(*own, 0, JX::Purchase, OrderLine::Own); }},
+        {"a payable not a number", [&] { post.UpdateJHPay(QStringLiteral("R2"), {0, 0, 0, 1, 0}, op); }},
+    };
+    for (const auto &k : refused) {
+        SCOPED_TRACE(k.name);
+        c.begin();
+        EXPECT_FALSE(errorOf(k.call).isEmpty());
+        c.rollback();
+        EXPECT_EQ(snapshot(c, postedTables()), before);
+    }
+
+    const struct {
+        double stock, cost, qty, amount, want;
+    } prices[] = {
+        {NAN, 10, 5, 60, 10},      // the stock held is not a number: kept
+        {20, NAN, 5, 60, 12},      // the cost is not a number: the price received
+        {0, 10, 1e-300, 1, 10},    // next to nothing received: kept
+        {1e-300, 10, -1e-300, -5, 10},
+        {20, 10, 5, inf, 10},
+    };
+    for (const auto &k : prices)
+        EXPECT_EQ(value(c, QStringLiteral("select P_NewCostPrice($1, $2, $3, $4)"), {k.stock, k.cost, k.qty, k.amount}), k.want)
+            << k.stock << " " << k.cost << " " << k.qty << " " << k.amount;
 }
