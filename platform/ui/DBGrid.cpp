@@ -328,6 +328,8 @@ void TDBGrid::onColumnsReset()
     }
     m_savedOrder.clear();
     applyColumnsToView();
+    // the old columns took the current cell with them
+    onDataSetRow(dataSet() && dataSet()->active() ? dataSet()->recNo() : -1);
     Q_EMIT columnsChanged();
 }
 
@@ -575,8 +577,10 @@ void TDBGrid::setFrozenCols(int n)
                 &QScrollBar::setValue);
         connect(m_frozen, &QTableView::doubleClicked, this, &QTableView::doubleClicked);
         connect(m_frozen, &QTableView::clicked, this, [this](const QModelIndex &i) { setCurrentIndex(i); });
-        connect(fh, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
-            if (horizontalHeader()->sectionSize(logical) != size)
+        connect(fh, &QHeaderView::sectionResized, this, [this, fh](int logical, int, int size) {
+            // the operator widened a frozen column; the sections the frozen
+            // view hides report width 0 and say nothing about the grid
+            if (size > 0 && !fh->isSectionHidden(logical) && horizontalHeader()->sectionSize(logical) != size)
                 setColumnWidth(logical, size);
         });
     }
