@@ -328,8 +328,7 @@ void TDBGrid::onColumnsReset()
     }
     m_savedOrder.clear();
     applyColumnsToView();
-    // the old columns took the current cell with them
-    onDataSetRow(dataSet() && dataSet()->active() ? dataSet()->recNo() : -1);
+    onDataSetRow(dataSet() ? dataSet()->recNo() : -1);
     Q_EMIT columnsChanged();
 }
 
@@ -577,9 +576,9 @@ void TDBGrid::setFrozenCols(int n)
                 &QScrollBar::setValue);
         connect(m_frozen, &QTableView::doubleClicked, this, &QTableView::doubleClicked);
         connect(m_frozen, &QTableView::clicked, this, [this](const QModelIndex &i) { setCurrentIndex(i); });
+        // a frozen column resized by the operator; the columns the frozen view
+        // hides (to size 0) keep their width in the grid
         connect(fh, &QHeaderView::sectionResized, this, [this, fh](int logical, int, int size) {
-            // the operator widened a frozen column; the sections the frozen
-            // view hides report width 0 and say nothing about the grid
             if (size > 0 && !fh->isSectionHidden(logical) && horizontalHeader()->sectionSize(logical) != size)
                 setColumnWidth(logical, size);
         });

@@ -116,9 +116,6 @@ TEST(Grid, CurrentRowAndEditingFollowTheDataSet)
 
     ds.setRecNo(2);
     EXPECT_EQ(grid.currentRow(), 2);
-    // the module's columns arrive after the rows: the current row stays marked
-    grid.setColumns(lineColumns());
-    EXPECT_EQ(grid.currentRow(), 2);
     grid.setCurrentIndex(grid.dataModel()->index(0, 2));
     EXPECT_EQ(ds.recNo(), 0);
 
@@ -217,14 +214,18 @@ TEST(Grid, FrozenColumnsAndRowNumberTitle)
             shown << grid.column(c).fieldName;
     EXPECT_EQ(shown, (QStringList{QStringLiteral("GoodsName"), QStringLiteral("Quantity")}));
     EXPECT_EQ(frozen->width(), 120 + 60);
-    EXPECT_EQ(grid.columnWidth(3), 60) << "the scrolling columns keep their widths";
-    // widening a frozen column widens it in the grid
-    frozen->setColumnWidth(1, 150);
-    EXPECT_EQ(grid.columnWidth(1), 150);
-    EXPECT_EQ(frozen->width(), 150 + 60);
+    // the columns that scroll keep their widths
+    EXPECT_EQ(grid.columnWidth(3), 60);
+    // the columns set on an open dataset show its current row
+    EXPECT_EQ(grid.currentIndex().row(), ds.recNo());
     EXPECT_EQ(grid.dataModel()->headerData(0, Qt::Vertical).toInt(), 1);
 
     // scrolling to the last column keeps it clear of the frozen ones
     grid.scrollTo(grid.dataModel()->index(0, 3));
     EXPECT_GE(grid.visualRect(grid.dataModel()->index(0, 3)).left(), 180);
+
+    // widening a frozen column widens it in the grid
+    frozen->setColumnWidth(1, 150);
+    EXPECT_EQ(grid.columnWidth(1), 150);
+    EXPECT_EQ(frozen->width(), 150 + 60);
 }
