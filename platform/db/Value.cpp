@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QTime>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -84,7 +85,11 @@ QVariant valueFromText(FieldType t, const char *text, int len)
     case FieldType::Float: {
         if (len && (text[0] == 'N' || text[0] == 'I' || (text[0] == '-' && len > 1 && text[1] == 'I')))
             return QString::fromLatin1(text, len).toDouble(); // NaN / Infinity
-        return std::strtod(text, nullptr);
+        // the server writes a point whatever the workstation's locale says
+        double d = 0;
+        if (std::from_chars(text, text + len, d).ec != std::errc())
+            d = QString::fromLatin1(text, len).toDouble();
+        return d;
     }
     case FieldType::Boolean: return len > 0 && (text[0] == 't' || text[0] == '1');
     case FieldType::Date: return parseDate(text, len);

@@ -501,6 +501,12 @@ void TDBGrid::recomputeFooter() const
     for (int c = 0; c < columnCount(); ++c)
         m_footerTexts << QString();
     qdb::DataSet *ds = dataSet();
+    struct Sum {
+        int column, fieldIndex;
+        const qdb::Field *field;
+        double total = 0;
+    };
+    std::vector<Sum> sums;
     for (const auto &d : m_footerDefs) {
         const int c = columnByField(d.fieldName);
         if (c < 0)
@@ -509,25 +515,27 @@ void TDBGrid::recomputeFooter() const
         case FooterKind::None: break;
         case FooterKind::Text: m_footerTexts[c] = d.text; break;
         case FooterKind::Count: m_footerTexts[c] = QString::number(m_model->rowCount()); break;
-        case FooterKind::Sum: {
-            qdb::Field *f = m_model->field(c);
-            if (!f || !ds)
-                break;
-            double sum = 0;
-            const int n = m_model->rowCount(), fi = f->index();
-            for (int r = 0; r < n; ++r) {
-                const QVariant v = ds->valueAt(r, fi);
-                if (!v.isNull())
-                    sum += v.typeId() == QMetaType::QString ? v.toString().toDouble() : v.toDouble();
-            }
-            if (f->displayFormat.isEmpty())
-                m_footerTexts[c] = QString::number(sum, 'g', 15);
-            else
-                m_footerTexts[c] = qdb::Field::formatValue(sum, qdb::FieldType::Float, f->displayFormat);
+        case FooterKind::Sum:
+            if (const qdb::Field *f = m_model->field(c); f && ds)
+                sums.push_back({c, f->index(), f});
             break;
         }
-        }
     }
+    if (sums.empty())
+        return;
+    // one pass over the rows for every summed column
+    const int n = m_model->rowCount();
+    for (int r = 0; r < n; ++r)
+        for (Sum &s : sums) {
+            const QVariant v = ds->valueAt(r, s.fieldIndex);
+            if (!v.isNull())
+                s.total += v.typeId() == QMetaType::QString ? v.toString().toDouble() : v.toDouble();
+        }
+    // the sum shows in the column's display format: a masked price stays masked
+    for (const Sum &s : sums)
+        m_footerTexts[s.column] = s.field->displayFormat.isEmpty()
+                                      ? QString::number(s.total, 'g', 15)
+                                      : qdb::Field::formatValue(s.total, qdb::FieldType::Float, s.field->displayFormat);
 }
 
 QString TDBGrid::footerText(int logical) const
@@ -546,10 +554,7 @@ void TDBGrid::setFrozenCols(int n)
         auto *fh = new GridHeader(this, m_frozen);
         m_frozen->setHorizontalHeader(fh);
         m_frozen->setVerticalHeader(new RowHeader(m_frozen));
-        m_frozen->setModel(m_model);
-        m_frozen->setItemDelegate(itemDelegate());
-        m_frozen->setSelectionModel(selectionModel());
-        m_frozen->setFocusPolicy(Qt::NoFocus);
+        // everything that touches each row is set before the rows arrive
         m_frozen->verticalHeader()->hide();
         m_frozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
         m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -558,8 +563,12 @@ void TDBGrid::setFrozenCols(int n)
         m_frozen->setFrameShape(QFrame::NoFrame);
         m_frozen->setWordWrap(false);
         m_frozen->setEditTriggers(NoEditTriggers);
+        m_frozen->setFocusPolicy(Qt::NoFocus);
         fh->setSectionsMovable(false);
         fh->setMinimumSectionSize(0);
+        m_frozen->setModel(m_model);
+        m_frozen->setItemDelegate(itemDelegate());
+        m_frozen->setSelectionModel(selectionModel());
         viewport()->stackUnder(m_frozen);
         connect(verticalScrollBar(), &QScrollBar::valueChanged, m_frozen->verticalScrollBar(),
                 &QScrollBar::setValue);

@@ -1,5 +1,6 @@
 #include "platform/ui/MdiHost.h"
 
+#include <QLayout>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QStyle>
@@ -23,14 +24,44 @@ MdiHost::MdiHost(QWidget *parent) : QMdiArea(parent)
     });
 }
 
+namespace {
+const char *kOwnSize = "quiOwnSize";
+}
+
 void MdiHost::setTabbed(bool on)
 {
     const bool was = isTabbed();
+    QMdiSubWindow *active = activeSubWindow();
     setViewMode(on ? TabbedView : SubWindowView);
     if (on)
         setUpTabBar();
+    if (was && !on) {
+        // the tabs held every window maximized: each comes back at its own size
+        for (QMdiSubWindow *sub : subWindowList(StackingOrder))
+            placeFree(sub);
+        if (active)
+            setActiveSubWindow(active);
+    }
     if (was != on)
         Q_EMIT tabbedChanged(on);
+}
+
+void MdiHost::placeFree(QMdiSubWindow *sub)
+{
+    sub->showNormal();
+    QSize own = sub->property(kOwnSize).toSize();
+    if (!own.isValid() && sub->widget())
+        own = sub->widget()->sizeHint();
+    // the caption bar and the frame around the form
+    QMargins frame = sub->contentsMargins();
+    if (sub->layout())
+        frame += sub->layout()->contentsMargins();
+    QSize size = own.grownBy(frame).expandedTo(sub->minimumSizeHint());
+    size = size.boundedTo(viewport()->size());
+    QRect r(QPoint(), size);
+    r.moveCenter(viewport()->rect().center());
+    r.moveTopLeft(QPoint(std::max(0, r.left()), std::max(0, r.top())));
+    sub->setGeometry(r);
 }
 
 void MdiHost::setUpTabBar()
@@ -58,12 +89,18 @@ QMdiSubWindow *MdiHost::windowOfTab(int index) const
 
 QMdiSubWindow *MdiHost::addForm(QWidget *form)
 {
+    // the form's own size, for the times it is a free window
+    const QSize own = form->size().expandedTo(form->minimumSizeHint());
     QMdiSubWindow *sub = addSubWindow(form);
+    sub->setProperty(kOwnSize, own);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(form->windowTitle());
     connect(form, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
     form->show();
-    sub->showMaximized();
+    if (isTabbed())
+        sub->showMaximized();
+    else
+        placeFree(sub);
     setActiveSubWindow(sub);
     setUpTabBar();
     updateCloseButtons();

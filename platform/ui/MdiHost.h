@@ -1,7 +1,8 @@
 #pragma once
 // The area that holds the module windows: tabs along the bottom edge (width
 // 100, a close button on the active tab only, a middle click closes a tab -
-// the area's own tab bar does that -, tabs can be moved), or free child windows.
+// the area's own tab bar does that -, tabs can be moved), or free child windows
+// with their caption frames, each at its own size in the middle of the area.
 #include <QMdiArea>
 
 class QMdiSubWindow;
@@ -31,6 +32,8 @@ Q_SIGNALS:
 
 private:
     void setUpTabBar();
+    // A free child window at its own size in the middle of the area.
+    void placeFree(QMdiSubWindow *sub);
     void updateCloseButtons();
     QTabBar *m_tabBar = nullptr;
 };

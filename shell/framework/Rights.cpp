@@ -81,24 +81,29 @@ ModuleRights GetModuleRights(const QString &ModuleNo)
     if (ProAndFunc::UserNo.isEmpty() || ProAndFunc::UserName.isEmpty())
         return r;
     r.applies = true;
-    r.registered = !GetModuleName(ModuleNo).isEmpty();
-    if (!r.registered || IsSystemAdmin(ProAndFunc::UserCode)) {
+    // Every form shows through here: the module, the administrator test and the
+    // operator's rights come in one round trip.
+    const qdb::Result q = sharedConn().query(
+        QStringLiteral("select exists(select 1 from XTModule where IsMain=1 and ModuleNo=$1 "
+                       "and coalesce(ModuleName,'')<>''), "
+                       "exists(select 1 from JBUser where UserCode=$2 and SystemFlag=1), "
+                       "exists(select 1 from (%1) x where x.SysFlag=1), "
+                       "(select string_agg(x.AsRightName, chr(9)) from (%1) x where x.SysFlag is distinct from 1)")
+            .arg(QStringLiteral("select c.AsRightName, c.SysFlag from XTOPRight a "
+                                "join XTModule b on a.ModuleId=b.ModuleId "
+                                "left join XTSysRight c on a.RightTypeNo=c.RightTypeNo "
+                                "where a.UserNo=$3 and b.ModuleNo=$1")),
+        {ModuleNo, ProAndFunc::UserCode, ProAndFunc::UserNo});
+    r.registered = q.value(0, 0).toBool();
+    if (!r.registered || q.value(0, 1).toBool()) {
         r.granted = RightActionNames;
         return r;
     }
-    const qdb::Result rows = sharedConn().query(kRightsOf, {ProAndFunc::UserNo, ModuleNo});
-    bool canOpen = false;
-    QStringList names;
-    for (int i = 0; i < rows.rowCount(); ++i) {
-        if (rows.value(i, 1).toInt() == 1)
-            canOpen = true;
-        else
-            names << rows.value(i, 0).toString();
-    }
-    if (!canOpen) {
+    if (!q.value(0, 2).toBool()) {
         r.noViewRight = true;
         return r;
     }
+    const QStringList names = q.value(0, 3).toString().split(QLatin1Char('\t'), Qt::SkipEmptyParts);
     for (const QString &action : RightActionNames) {
         const QString right = action == QLatin1String("bDeleteOrder") ? QStringLiteral("bDelete") : action;
         if (fw::indexOfName(names, right) >= 0)

@@ -16,8 +16,10 @@
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 using Clock = std::chrono::steady_clock;
 
@@ -104,6 +106,39 @@ double bareQuery()
     return seconds(t0, Clock::now());
 }
 
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// One opening: the form shown in the module area and its grid painted.
+// Returns the seconds to the painted grid and, in paint, those of the paint.
+double openOnce(double &paint, bool &rowsOk)
+{
+    const auto t0 = Clock::now();
+    auto *f = new BenchList;
+    f->Show();
+    const auto t1 = Clock::now();
+    // into a picture kept between openings, as a window's backing store is
+    static QPixmap target;
+    if (target.size() != f->grid->size())
+        target = QPixmap(f->grid->size());
+    f->grid->render(&target);
+    benchmark::DoNotOptimize(target);
+    const auto t2 = Clock::now();
+    paint = seconds(t1, t2);
+    rowsOk = f->rows->recordCount() == kRows;
+    f->Close();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return seconds(t0, t2);
+}
+
+// The machine is shared: each iteration runs the bare query and the opening
+// back to back, and the figures are the medians over the iterations (after
+// one opening that warms the caches of fonts, styles and statements).
 void BM_OpenModuleForm10k(benchmark::State &state)
 {
     prepare();
@@ -111,32 +146,24 @@ void BM_OpenModuleForm10k(benchmark::State &state)
     host.resize(1024, 700);
     host.show();
     TfrmRootMDI::setMainHost(&host);
-    double bare = 0, open = 0, paint = 0;
+    double paint = 0;
+    bool rowsOk = true;
+    openOnce(paint, rowsOk);
+    std::vector<double> bare, open, paints;
     for (auto _ : state) {
-        bare += bareQuery();
-        const auto t0 = Clock::now();
-        auto *f = new BenchList;
-        f->Show();
-        const auto t1 = Clock::now();
-        QPixmap painted = f->grid->grab();
-        benchmark::DoNotOptimize(painted);
-        const auto t2 = Clock::now();
-        open += seconds(t0, t2);
-        paint += seconds(t1, t2);
-        if (f->rows->recordCount() != kRows)
+        bare.push_back(bareQuery());
+        open.push_back(openOnce(paint, rowsOk));
+        paints.push_back(paint);
+        if (!rowsOk)
             state.SkipWithError("wrong row count");
-        f->Close();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.SetIterationTime(0);
+        state.SetIterationTime(open.back());
     }
     TfrmRootMDI::setMainHost(nullptr);
-    const double n = double(state.iterations());
-    state.counters["bare_ms"] = bare * 1000 / n;
-    state.counters["open_ms"] = open * 1000 / n;
-    state.counters["paint_ms"] = paint * 1000 / n; // footer sums and the first paint
-    state.counters["ratio"] = open / bare;
+    state.counters["bare_ms"] = median(bare) * 1000;
+    state.counters["open_ms"] = median(open) * 1000;
+    state.counters["paint_ms"] = median(paints) * 1000; // footer sums and the first paint
+    state.counters["ratio"] = median(open) / median(bare);
 }
-BENCHMARK(BM_OpenModuleForm10k)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenModuleForm10k)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

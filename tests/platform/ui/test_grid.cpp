@@ -223,4 +223,9 @@ TEST(Grid, FrozenColumnsAndRowNumberTitle)
     // scrolling to the last column keeps it clear of the frozen ones
     grid.scrollTo(grid.dataModel()->index(0, 3));
     EXPECT_GE(grid.visualRect(grid.dataModel()->index(0, 3)).left(), 180);
+
+    // widening a frozen column widens it in the grid
+    frozen->setColumnWidth(1, 150);
+    EXPECT_EQ(grid.columnWidth(1), 150);
+    EXPECT_EQ(frozen->width(), 150 + 60);
 }

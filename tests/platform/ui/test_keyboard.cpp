@@ -135,3 +135,21 @@ TEST(Keyboard, KeysReachTheFormFirst)
     QTest::keyClick(f.dbCombo, Qt::Key_Escape);
     EXPECT_TRUE(f.closed);
 }
+
+TEST(Keyboard, ADroppedListKeepsItsKeys)
+{
+    Form f;
+    f.combo->setFocus();
+    f.combo->setCurrentIndex(0);
+    f.combo->showPopup();
+    QWidget *popup = f.combo->view()->window();
+    ASSERT_TRUE(popup->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(f.combo->currentIndex(), 1);
+    EXPECT_FALSE(popup->isVisible());
+    f.combo->showPopup();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_FALSE(f.closed) << "Escape closes the list, not the form";
+}

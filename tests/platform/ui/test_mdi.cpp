@@ -55,3 +55,51 @@ TEST(MdiHost, TabsAtTheBottomWithOneCloseButtonAndMiddleClick)
     EXPECT_EQ(host.tabBar(), nullptr);
     EXPECT_EQ(host.subWindowList().size(), 2);
 }
+
+// Free child windows carry their caption frame and come up at their own size in
+// the middle of the area; tabbed ones fill it without a frame.
+TEST(MdiHost, FreeWindowsAreFramedAndCentredTabbedOnesFillTheArea)
+{
+    MdiHost host;
+    host.resize(900, 600);
+    host.show();
+    auto *tabbed = new QLabel(QStringLiteral("商品资料"));
+    tabbed->resize(400, 300);
+    QMdiSubWindow *st = host.addForm(tabbed);
+    QTest::qWait(0);
+    EXPECT_EQ(tabbed->mapTo(&host, QPoint()), QPoint(0, 0)) << "no caption frame of its own";
+    EXPECT_EQ(tabbed->width(), host.viewport()->width());
+
+    auto centred = [&](QMdiSubWindow *sub) {
+        const QPoint c = sub->geometry().center(), v = host.viewport()->rect().center();
+        return std::abs(c.x() - v.x()) <= 1 && std::abs(c.y() - v.y()) <= 1;
+    };
+    host.setTabbed(false);
+    QTest::qWait(0);
+    EXPECT_FALSE(st->isMaximized());
+    EXPECT_GT(tabbed->y(), 0) << "a caption bar above the form";
+    EXPECT_EQ(tabbed->size(), QSize(400, 300)) << "back at its own size";
+    EXPECT_TRUE(centred(st));
+
+    auto *free = new QLabel(QStringLiteral("客户资料"));
+    free->resize(500, 350);
+    QMdiSubWindow *sf = host.addForm(free);
+    QTest::qWait(0);
+    EXPECT_FALSE(sf->isMaximized());
+    EXPECT_GT(free->y(), 0);
+    EXPECT_EQ(free->size(), QSize(500, 350));
+    EXPECT_TRUE(centred(sf));
+    EXPECT_EQ(host.activeSubWindow(), sf);
+
+    // a form larger than the area is kept inside it
+    auto *big = new QLabel(QStringLiteral("大"));
+    big->resize(2000, 1500);
+    QMdiSubWindow *sb = host.addForm(big);
+    QTest::qWait(0);
+    EXPECT_TRUE(host.viewport()->rect().contains(sb->geometry()));
+
+    host.setTabbed(true);
+    host.setActiveSubWindow(sf);
+    QTest::qWait(0);
+    EXPECT_EQ(free->mapTo(&host, QPoint()), QPoint(0, 0));
+}

@@ -129,8 +129,12 @@ TEST_F(RecordEditorTest, AddGivesSignedKeyOneRefreshAndOneLogLine)
     EXPECT_EQ(editor->intEdit, 1);
     EXPECT_EQ(editor->dtsBaseInfo->state(), qdb::DataSet::Insert);
     EXPECT_EQ(editor->name->text(), QStringLiteral("老客户"));
+    EXPECT_FALSE(editor->Close()) << "the new row is not saved yet: closing asks";
+    EXPECT_EQ(messages.last(), QStringLiteral("基本资料未保存,是否要退出吗？"));
     editor->pressF5();
     EXPECT_EQ(scalar("select count(*) from uiclient where ClientName='老客户'").toInt(), 2);
+    EXPECT_EQ(scalar("select max(ClientNo) from uiclient").toString(), QStringLiteral("1001000009"))
+        << "a fresh key, not the copied one";
 }
 
 TEST_F(RecordEditorTest, KeysDoNotClashWithAnotherWorkstation)
