@@ -6,7 +6,10 @@
 #include "shell/framework/BillNo.h"
 #include "shell/framework/DataSetUtils.h"
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -94,8 +97,11 @@ void TfrmRootSet::SetEditState()
 {
     const bool on = intEdit != 3;
     const QList<QWidget *> children = findChildren<QWidget *>();
+    // every input box: bound ones, and the plain boxes an editor fills itself
+    // (the names of a record's type or salesman) so none looks editable
     for (QWidget *w : children)
-        if (dynamic_cast<qui::DBControl *>(w) || qobject_cast<QCheckBox *>(w) || w->property(kEditControl).toBool())
+        if (dynamic_cast<qui::DBControl *>(w) || qobject_cast<QCheckBox *>(w) || qobject_cast<QLineEdit *>(w) ||
+            qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QComboBox *>(w) || w->property(kEditControl).toBool())
             w->setEnabled(on);
 }
 

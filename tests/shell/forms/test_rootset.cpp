@@ -10,13 +10,15 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QLineEdit>
 #include <QVBoxLayout>
 #include <future>
 #include <thread>
 
 namespace {
 
-// A client editor: a name edit and a stop check box on the body.
+// A client editor: a name edit, a stop check box and a plain box showing the
+// client's type (filled by the editor, bound to nothing) on the body.
 class UiClientSet : public TfrmRootSet {
 public:
     explicit UiClientSet(QWidget *owner) : TfrmRootSet(QStringLiteral("frmUiClientSet"), owner)
@@ -26,8 +28,10 @@ public:
         name = new qui::DBEdit(pnlBody);
         stop = new qui::DBCheckBox(pnlBody);
         stop->setText(QStringLiteral("停用"));
+        typeName = new QLineEdit(pnlBody);
         lay->addWidget(name);
         lay->addWidget(stop);
+        lay->addWidget(typeName);
     }
     void IniForm() override
     {
@@ -53,6 +57,7 @@ public:
     }
     void pressF5() { QTest::keyClick(name, Qt::Key_F5); }
     qui::DBEdit *name;
+    QLineEdit *typeName = nullptr;
     qui::DBCheckBox *stop;
 };
 
@@ -188,6 +193,7 @@ TEST_F(RecordEditorTest, ViewModeDisablesEverythingIncludingF5)
     EXPECT_FALSE(editor->suibtSave->isEnabled());
     EXPECT_FALSE(editor->name->isEnabled());
     EXPECT_FALSE(editor->stop->isEnabled());
+    EXPECT_FALSE(editor->typeName->isEnabled());
     EXPECT_FALSE(editor->suichkContinue->isEnabled());
     EXPECT_TRUE(editor->suibtCancel->isEnabled());
     EXPECT_TRUE(editor->dtsBaseInfo->fieldByName(QStringLiteral("ClientName")).readOnly);
@@ -202,6 +208,7 @@ TEST_F(RecordEditorTest, ViewModeDisablesEverythingIncludingF5)
     EXPECT_TRUE(editor->suibtSave->isEnabled());
     EXPECT_TRUE(editor->name->isEnabled());
     EXPECT_TRUE(editor->stop->isEnabled());
+    EXPECT_TRUE(editor->typeName->isEnabled());
     EXPECT_FALSE(editor->dtsBaseInfo->fieldByName(QStringLiteral("ClientName")).readOnly);
 }
 
