@@ -194,8 +194,12 @@ void Connection::raise(PGresult *res)
             msg = QStringLiteral("与数据库服务器的连接已中断（%1）").arg(msg.isEmpty() ? QStringLiteral("连接已关闭") : msg);
         if (state.isEmpty())
             state = QStringLiteral("08006");
-        m_inTransaction = false;
         m_cache->prepared.clear();
+        // The server rolled the open transaction back with the session: work
+        // waiting for its end (datasets' change logs) learns so now, not at the
+        // end of some later transaction.
+        if (m_inTransaction)
+            endTransaction(false);
     }
     throw DbError(msg, state, detail, lost);
 }
@@ -415,6 +419,8 @@ const Connection::TableInfo &Connection::tableInfo(unsigned oid)
         t.primaryKey.push_back(r.value(i, 0).toString());
     return *m_cache->tables.insert(oid, t);
 }
+
+void Connection::forgetTableInfo(unsigned oid) { m_cache->tables.remove(oid); }
 
 const Connection::TableInfo &Connection::tableInfo(const QString &name)
 {

@@ -115,6 +115,8 @@ public:
     };
     const TableInfo &tableInfo(unsigned oid);
     const TableInfo &tableInfo(const QString &name);
+    // Drops the cached metadata of one table (its columns changed since).
+    void forgetTableInfo(unsigned oid);
 
 private:
     Result run(const QString &sql, const QVariantList &params, bool translate);

@@ -2,6 +2,7 @@
 #include "tests/support/TestDb.h"
 
 #include <QTemporaryDir>
+#include <libpq-fe.h>
 #include <gtest/gtest.h>
 
 using namespace qdb;
@@ -117,6 +118,67 @@ TEST_F(DataSetTest, AConcurrentChangeIsNotOverwritten)
         EXPECT_TRUE(e.message().contains(QStringLiteral("其他用户")));
     }
     EXPECT_TRUE(ds.hasPendingUpdates());
+}
+
+TEST_F(DataSetTest, AnotherWorkstationsChangeOfTheSameColumnIsReported)
+{
+    Connection &c = testdb::conn();
+    c.execute(QStringLiteral("update dslines set Memo='a', Quantity=1.0/3 where OrderNo='A' and SerialNo=1"));
+    // added after earlier tests cached the table's columns: it must still be written
+    c.execute(QStringLiteral("alter table dslines add column if not exists Stamp timestamp"));
+    c.execute(QStringLiteral("update dslines set Stamp=getdate()")); // carries microseconds
+    DataSet ds(&c);
+    ds.open(QStringLiteral("select * from dslines where OrderNo='A' and SerialNo=1"));
+    Connection other;
+    other.open(testdb::params());
+    other.execute(QStringLiteral("update dslines set Memo='theirs' where OrderNo='A' and SerialNo=1"));
+
+    // a column the other workstation did not touch is written
+    ds.edit();
+    ds[QStringLiteral("Quantity")].setValue(2);
+    ds[QStringLiteral("Stamp")].setValue(QDateTime(QDate(2026, 3, 1), QTime(8, 0)));
+    ds.post();
+    EXPECT_EQ(ds.applyUpdates(), 1);
+    EXPECT_EQ(count(QStringLiteral("Memo='theirs' and Quantity=2 and Stamp='2026-03-01 08:00'")), 1);
+
+    // the column it changed is not overwritten
+    ds.edit();
+    ds[QStringLiteral("Memo")].setValue(QStringLiteral("mine"));
+    ds.post();
+    try {
+        ds.applyUpdates();
+        FAIL() << "another workstation's change was overwritten";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("其他用户")));
+    }
+    EXPECT_TRUE(ds.hasPendingUpdates());
+    EXPECT_EQ(count(QStringLiteral("Memo='theirs'")), 1);
+    c.execute(QStringLiteral("alter table dslines drop column Stamp"));
+}
+
+TEST_F(DataSetTest, ChangesSentOverALostConnectionStayPending)
+{
+    Connection victim;
+    victim.open(testdb::params());
+    DataSet ds(&victim);
+    ds.open(QStringLiteral("select * from dslines where OrderNo='B' order by SerialNo"));
+    ds.edit();
+    ds[QStringLiteral("Quantity")].setValue(77);
+    ds.post();
+
+    victim.begin();
+    ds.applyUpdates();
+    EXPECT_FALSE(ds.hasPendingUpdates());
+    testdb::conn().execute(QStringLiteral("select pg_terminate_backend(?)"), {victim.raw() ? PQbackendPID(victim.raw()) : 0});
+    EXPECT_THROW(victim.execute(QStringLiteral("select 1")), DbError);
+    EXPECT_TRUE(ds.hasPendingUpdates()); // the write died with the session
+
+    // a later transaction on the new session must not pass for the lost one
+    victim.reopen();
+    inTransaction(victim, [&] { victim.execute(QStringLiteral("select 1")); });
+    EXPECT_TRUE(ds.hasPendingUpdates());
+    EXPECT_EQ(ds.applyUpdates(), 1);
+    EXPECT_EQ(count(QStringLiteral("Quantity=77")), 1);
 }
 
 TEST_F(DataSetTest, IdentityValuesComeBackOnInsert)
@@ -285,6 +347,18 @@ TEST_F(DataSetTest, FilesKeepRowsAndPendingChanges)
     junk.write("not a dataset");
     junk.close();
     EXPECT_THROW(back.loadFromFile(junk.fileName()), DbError);
+
+    // a file cut short (a copy broken off on a shared folder) is refused
+    QFile whole(path);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    for (const qsizetype keep : {qsizetype(40), bytes.size() / 2, bytes.size() - 3}) {
+        QFile cut(dir.filePath(QStringLiteral("cut.tmp")));
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        cut.write(bytes.left(keep));
+        cut.close();
+        EXPECT_THROW(back.loadFromFile(cut.fileName()), DbError) << keep;
+    }
 }
 
 TEST(FieldFormat, DisplayFormats)
