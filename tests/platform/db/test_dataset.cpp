@@ -315,6 +315,38 @@ TEST_F(DataSetTest, EventsAndStates)
     EXPECT_EQ(empty.state(), DataSet::Insert);
 }
 
+TEST_F(DataSetTest, DisabledControlsHearNothingUntilEnabledOnce)
+{
+    DataSet ds(&testdb::conn());
+    ds.open(QStringLiteral("select * from dslines order by OrderNo, SerialNo"));
+    int resets = 0, others = 0;
+    QObject::connect(&ds, &DataSet::layoutReset, [&] { ++resets; });
+    for (auto signal : {&DataSet::rowChanged, &DataSet::rowInserted, &DataSet::rowRemoved, &DataSet::currentChanged})
+        QObject::connect(&ds, signal, [&] { ++others; });
+    QObject::connect(&ds, &DataSet::stateChanged, [&] { ++others; });
+
+    // a loop over every row, the way the flag and clear utilities run
+    ds.disableControls();
+    ds.disableControls(); // nested: only the outer enable speaks
+    for (ds.first(); !ds.eof(); ds.next()) {
+        ds.edit();
+        ds[QStringLiteral("CheckFlag")].setValue(1);
+        ds.post();
+    }
+    ds.append();
+    ds.cancel();
+    ds.last();
+    ds.deleteRecord();
+    ds.enableControls();
+    EXPECT_EQ(resets + others, 0);
+    ds.enableControls();
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(ds.recordCount(), 3);
+    const int afterEnable = others;
+    ds.first();
+    EXPECT_GT(others, afterEnable);
+}
+
 TEST_F(DataSetTest, FilesKeepRowsAndPendingChanges)
 {
     QTemporaryDir dir;
