@@ -399,15 +399,19 @@ const Connection::TableInfo &Connection::tableInfo(unsigned oid)
         throw DbError(QStringLiteral("找不到数据表（oid %1）").arg(oid));
     t.name = r.value(0, 0).toString();
     r = run(QStringLiteral("select a.attnum, a.attname, a.attidentity <> '' or "
-                           "coalesce(pg_get_expr(d.adbin, d.adrelid) like 'nextval(%', false) "
+                           "coalesce(pg_get_expr(d.adbin, d.adrelid) like 'nextval(%', false), "
+                           "format_type(a.atttypid, a.atttypmod) "
                            "from pg_attribute a left join pg_attrdef d on d.adrelid=a.attrelid and d.adnum=a.attnum "
                            "where a.attrelid=$1 and a.attnum>0 and not a.attisdropped order by a.attnum"),
             arg, false);
     for (int i = 0; i < r.rowCount(); ++i) {
         const int num = r.value(i, 0).toInt();
-        if (int(t.columns.size()) < num)
+        if (int(t.columns.size()) < num) {
             t.columns.resize(size_t(num));
+            t.columnTypes.resize(size_t(num));
+        }
         t.columns[size_t(num - 1)] = r.value(i, 1).toString();
+        t.columnTypes[size_t(num - 1)] = r.value(i, 3).toString();
         if (r.value(i, 2).toBool())
             t.serialColumns.push_back(r.value(i, 1).toString());
     }

@@ -110,6 +110,7 @@ public:
         unsigned oid = 0;
         QString name;                        // as stored (lower case)
         std::vector<QString> columns;        // by attnum - 1 (dropped ones empty)
+        std::vector<QString> columnTypes;    // the same, as SQL type names with modifiers
         std::vector<QString> primaryKey;
         std::vector<QString> serialColumns;  // identity or nextval() default
     };

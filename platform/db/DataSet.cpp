@@ -1229,6 +1229,12 @@ int DataSet::applyUpdates(Connection *c)
         keys.emplace_back(found, colName);
     }
 
+    auto columnType = [&](const QString &column) {
+        for (size_t i = 0; i < table.columns.size(); ++i)
+            if (table.columns[i] == column)
+                return table.columnTypes[i];
+        return QString();
+    };
     auto whereKey = [&](int phys, QVariantList &params) {
         QString w;
         for (auto &k : keys) {
@@ -1269,23 +1275,25 @@ int DataSet::applyUpdates(Connection *c)
                     continue;
                 // Besides the key, each changed column must still hold the value
                 // this dataset read: a change another workstation made to the same
-                // column in the meantime is reported, not overwritten.
+                // column in the meantime is reported, not overwritten. The value
+                // read is cast to the column's own type, so that it compares as the
+                // stored one does (rounded to the column's scale and precision).
                 QString where = whereKey(int(p), params);
                 for (int ci : changed) {
                     const auto &pc = cols[size_t(ci)];
-                    const FieldType t = m_fields[size_t(pc.first)]->m_type;
-                    if (t == FieldType::Time)
-                        continue; // read to the millisecond only
+                    const QString type = columnType(pc.second);
+                    if (type.isEmpty() || type.startsWith(QLatin1String("time ")) || type == QLatin1String("time") ||
+                        type == QLatin1String("json") || type == QLatin1String("xml"))
+                        continue; // read to the millisecond only, or without equality
                     params << origCell(int(p), pc.first);
-                    const QString mark = QStringLiteral("$") + QString::number(params.size());
-                    if (t == FieldType::Float)
-                        where += QStringLiteral(" and ") + pc.second + QStringLiteral("::float8 is not distinct from ") + mark +
-                                 QStringLiteral("::float8");
-                    else if (t == FieldType::DateTime)
+                    const QString read = QStringLiteral("$") + QString::number(params.size()) + QStringLiteral("::") + type;
+                    if (type.startsWith(QLatin1String("timestamp")))
+                        // the dataset holds milliseconds, the server microseconds
                         where += QStringLiteral(" and date_trunc('milliseconds', ") + pc.second +
-                                 QStringLiteral(") is not distinct from ") + mark;
+                                 QStringLiteral(") is not distinct from date_trunc('milliseconds', ") + read +
+                                 QStringLiteral(")");
                     else
-                        where += QStringLiteral(" and ") + pc.second + QStringLiteral(" is not distinct from ") + mark;
+                        where += QStringLiteral(" and ") + pc.second + QStringLiteral(" is not distinct from ") + read;
                 }
                 const QString sql = QStringLiteral("update ") + table.name + QStringLiteral(" set ") + set + where;
                 if (conn->execPrepared(sql, params).affectedRows() == 0)

@@ -124,8 +124,8 @@ TEST_F(DataSetTest, AnotherWorkstationsChangeOfTheSameColumnIsReported)
 {
     Connection &c = testdb::conn();
     c.execute(QStringLiteral("update dslines set Memo='a', Quantity=1.0/3 where OrderNo='A' and SerialNo=1"));
-    // added after earlier tests cached the table's columns: it must still be written
-    c.execute(QStringLiteral("alter table dslines add column if not exists Stamp timestamp"));
+    // added after earlier tests cached the table's columns: they must still be written
+    c.execute(QStringLiteral("alter table dslines add column Stamp timestamp, add column Price numeric(18,2)"));
     c.execute(QStringLiteral("update dslines set Stamp=getdate()")); // carries microseconds
     DataSet ds(&c);
     ds.open(QStringLiteral("select * from dslines where OrderNo='A' and SerialNo=1"));
@@ -133,13 +133,17 @@ TEST_F(DataSetTest, AnotherWorkstationsChangeOfTheSameColumnIsReported)
     other.open(testdb::params());
     other.execute(QStringLiteral("update dslines set Memo='theirs' where OrderNo='A' and SerialNo=1"));
 
-    // a column the other workstation did not touch is written
-    ds.edit();
-    ds[QStringLiteral("Quantity")].setValue(2);
-    ds[QStringLiteral("Stamp")].setValue(QDateTime(QDate(2026, 3, 1), QTime(8, 0)));
-    ds.post();
-    EXPECT_EQ(ds.applyUpdates(), 1);
-    EXPECT_EQ(count(QStringLiteral("Memo='theirs' and Quantity=2 and Stamp='2026-03-01 08:00'")), 1);
+    // columns the other workstation did not touch are written, twice over: what
+    // the server keeps (microseconds, a rounded price) is no conflict
+    for (const double price : {12.345, 7.0}) {
+        ds.edit();
+        ds[QStringLiteral("Quantity")].setValue(price * 2);
+        ds[QStringLiteral("Stamp")].setValue(QDateTime(QDate(2026, 3, 1), QTime(8, 0, 0, 250)).addSecs(qint64(price)));
+        ds[QStringLiteral("Price")].setValue(price);
+        ds.post();
+        EXPECT_EQ(ds.applyUpdates(), 1) << price;
+    }
+    EXPECT_EQ(count(QStringLiteral("Memo='theirs' and Quantity=14 and Price=7 and Stamp='2026-03-01 08:00:07.25'")), 1);
 
     // the column it changed is not overwritten
     ds.edit();
@@ -153,7 +157,7 @@ TEST_F(DataSetTest, AnotherWorkstationsChangeOfTheSameColumnIsReported)
     }
     EXPECT_TRUE(ds.hasPendingUpdates());
     EXPECT_EQ(count(QStringLiteral("Memo='theirs'")), 1);
-    c.execute(QStringLiteral("alter table dslines drop column Stamp"));
+    c.execute(QStringLiteral("alter table dslines drop column Stamp, drop column Price"));
 }
 
 TEST_F(DataSetTest, ChangesSentOverALostConnectionStayPending)

@@ -19,9 +19,14 @@ void writeFile(const QString &path, const QByteArray &data)
     f.write(data);
 }
 
-int countRestoreLeftovers()
+// Work databases a restore into target left behind. Only this target's: other
+// test programs on the server restore at the same time (the default account set).
+int countRestoreLeftovers(const QString &target)
 {
-    return testdb::conn().scalar(QStringLiteral("select count(*) from pg_database where datname like 'qrst\\_%'")).toInt();
+    return testdb::conn()
+        .scalar(QStringLiteral("select count(*) from pg_database where datname like 'qrst\\_' || left(md5(?), 12) || '\\_%'"),
+                {NormalizeDBName(target)})
+        .toInt();
 }
 
 // Some rows of every kind in a database made from the template.
@@ -87,7 +92,7 @@ TEST(BackupRestore, RoundTripWithAnotherSessionConnected)
     EXPECT_FALSE(IsConnectionAlive(other));
     ASSERT_TRUE(UseDatabase(source, src));
     EXPECT_TRUE(tableFingerprints(source) == before);
-    EXPECT_EQ(countRestoreLeftovers(), 0);
+    EXPECT_EQ(countRestoreLeftovers(src), 0);
 }
 
 TEST(BackupRestore, AFailedRestoreLeavesTheOldDatabaseUntouched)
@@ -117,7 +122,7 @@ TEST(BackupRestore, AFailedRestoreLeavesTheOldDatabaseUntouched)
     }
     c.open(paramsFor(db));
     EXPECT_TRUE(tableFingerprints(c) == before);
-    EXPECT_EQ(countRestoreLeftovers(), 0);
+    EXPECT_EQ(countRestoreLeftovers(db), 0);
 }
 
 TEST(BackupRestore, ASharedConnectionOnTheRestoredSetIsReopenedOnIt)
