@@ -60,6 +60,7 @@ pw=$(sed -n 's/^管理员密码=//p' "$ini" | tr -d '\r' | head -n1 | tr "$coded
 role=${role,,}
 psql_admin() { $SUDO runuser -u postgres -- psql -q -X -v ON_ERROR_STOP=1 "$@"; }
 psql_admin -d postgres -v role="$role" -v pw="$pw" <<'SQL'
+set client_min_messages = warning;
 select format('create role %I login createdb password %L', :'role', :'pw')
   where not exists (select from pg_roles where rolname = :'role') \gexec
 select format('alter role %I login createdb password %L', :'role', :'pw') \gexec

@@ -194,8 +194,12 @@ void Connection::raise(PGresult *res)
             msg = QStringLiteral("与数据库服务器的连接已中断（%1）").arg(msg.isEmpty() ? QStringLiteral("连接已关闭") : msg);
         if (state.isEmpty())
             state = QStringLiteral("08006");
-        m_inTransaction = false;
         m_cache->prepared.clear();
+        // The server rolled the open transaction back with the session: work
+        // waiting for its end (datasets' change logs) learns so now, not at the
+        // end of some later transaction.
+        if (m_inTransaction)
+            endTransaction(false);
     }
     throw DbError(msg, state, detail, lost);
 }
@@ -395,15 +399,19 @@ const Connection::TableInfo &Connection::tableInfo(unsigned oid)
         throw DbError(QStringLiteral("找不到数据表（oid %1）").arg(oid));
     t.name = r.value(0, 0).toString();
     r = run(QStringLiteral("select a.attnum, a.attname, a.attidentity <> '' or "
-                           "coalesce(pg_get_expr(d.adbin, d.adrelid) like 'nextval(%', false) "
+                           "coalesce(pg_get_expr(d.adbin, d.adrelid) like 'nextval(%', false), "
+                           "format_type(a.atttypid, a.atttypmod) "
                            "from pg_attribute a left join pg_attrdef d on d.adrelid=a.attrelid and d.adnum=a.attnum "
                            "where a.attrelid=$1 and a.attnum>0 and not a.attisdropped order by a.attnum"),
             arg, false);
     for (int i = 0; i < r.rowCount(); ++i) {
         const int num = r.value(i, 0).toInt();
-        if (int(t.columns.size()) < num)
+        if (int(t.columns.size()) < num) {
             t.columns.resize(size_t(num));
+            t.columnTypes.resize(size_t(num));
+        }
         t.columns[size_t(num - 1)] = r.value(i, 1).toString();
+        t.columnTypes[size_t(num - 1)] = r.value(i, 3).toString();
         if (r.value(i, 2).toBool())
             t.serialColumns.push_back(r.value(i, 1).toString());
     }
@@ -415,6 +423,8 @@ const Connection::TableInfo &Connection::tableInfo(unsigned oid)
         t.primaryKey.push_back(r.value(i, 0).toString());
     return *m_cache->tables.insert(oid, t);
 }
+
+void Connection::forgetTableInfo(unsigned oid) { m_cache->tables.remove(oid); }
 
 const Connection::TableInfo &Connection::tableInfo(const QString &name)
 {

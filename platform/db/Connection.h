@@ -110,11 +110,14 @@ public:
         unsigned oid = 0;
         QString name;                        // as stored (lower case)
         std::vector<QString> columns;        // by attnum - 1 (dropped ones empty)
+        std::vector<QString> columnTypes;    // the same, as SQL type names with modifiers
         std::vector<QString> primaryKey;
         std::vector<QString> serialColumns;  // identity or nextval() default
     };
     const TableInfo &tableInfo(unsigned oid);
     const TableInfo &tableInfo(const QString &name);
+    // Drops the cached metadata of one table (its columns changed since).
+    void forgetTableInfo(unsigned oid);
 
 private:
     Result run(const QString &sql, const QVariantList &params, bool translate);

@@ -1185,6 +1185,16 @@ int DataSet::applyUpdates(Connection *c)
             throw DbError(QStringLiteral("数据集没有可以更新的数据表"));
         ti = &conn->tableInfo(best);
     }
+    // A column added to the table after its metadata was cached (an upgrade
+    // script on this connection) must still be written: fetch it again.
+    for (auto &f : m_fields)
+        if (f->tableOid == ti->oid && f->tableColumn > 0 &&
+            (size_t(f->tableColumn) > ti->columns.size() || ti->columns[size_t(f->tableColumn - 1)].isEmpty())) {
+            const unsigned oid = ti->oid;
+            conn->forgetTableInfo(oid);
+            ti = &conn->tableInfo(oid);
+            break;
+        }
     const Connection::TableInfo table = *ti; // copy: the cache may grow
     std::vector<std::pair<int, QString>> cols; // field index, column name
     for (auto &f : m_fields) {
@@ -1219,6 +1229,12 @@ int DataSet::applyUpdates(Connection *c)
         keys.emplace_back(found, colName);
     }
 
+    auto columnType = [&](const QString &column) {
+        for (size_t i = 0; i < table.columns.size(); ++i)
+            if (table.columns[i] == column)
+                return table.columnTypes[i];
+        return QString();
+    };
     auto whereKey = [&](int phys, QVariantList &params) {
         QString w;
         for (auto &k : keys) {
@@ -1245,6 +1261,7 @@ int DataSet::applyUpdates(Connection *c)
             if (m_rows[p].status == Modified) {
                 QVariantList params;
                 QString set;
+                std::vector<int> changed;
                 for (auto &pc : cols) {
                     const QVariant now = cell(int(p), pc.first);
                     if (sameValue(now, origCell(int(p), pc.first)))
@@ -1252,11 +1269,33 @@ int DataSet::applyUpdates(Connection *c)
                     params << now;
                     set += (set.isEmpty() ? QString() : QStringLiteral(",")) + pc.second + QStringLiteral("=$") +
                            QString::number(params.size());
+                    changed.push_back(int(&pc - cols.data()));
                 }
                 if (set.isEmpty())
                     continue;
-                const QString sql = QStringLiteral("update ") + table.name + QStringLiteral(" set ") + set +
-                                    whereKey(int(p), params);
+                // Besides the key, each changed column must still hold the value
+                // this dataset read: a change another workstation made to the same
+                // column in the meantime is reported, not overwritten. The value
+                // read is cast to the column's own type, so that it compares as the
+                // stored one does (rounded to the column's scale and precision).
+                QString where = whereKey(int(p), params);
+                for (int ci : changed) {
+                    const auto &pc = cols[size_t(ci)];
+                    const QString type = columnType(pc.second);
+                    if (type.isEmpty() || type.startsWith(QLatin1String("time ")) || type == QLatin1String("time") ||
+                        type == QLatin1String("json") || type == QLatin1String("xml"))
+                        continue; // read to the millisecond only, or without equality
+                    params << origCell(int(p), pc.first);
+                    const QString read = QStringLiteral("$") + QString::number(params.size()) + QStringLiteral("::") + type;
+                    if (type.startsWith(QLatin1String("timestamp")))
+                        // the dataset holds milliseconds, the server microseconds
+                        where += QStringLiteral(" and date_trunc('milliseconds', ") + pc.second +
+                                 QStringLiteral(") is not distinct from date_trunc('milliseconds', ") + read +
+                                 QStringLiteral(")");
+                    else
+                        where += QStringLiteral(" and ") + pc.second + QStringLiteral(" is not distinct from ") + read;
+                }
+                const QString sql = QStringLiteral("update ") + table.name + QStringLiteral(" set ") + set + where;
                 if (conn->execPrepared(sql, params).affectedRows() == 0)
                     throw DbError(conflict, QStringLiteral("40001"));
                 ++written;
@@ -1305,6 +1344,12 @@ int DataSet::applyUpdates(Connection *c)
             }
     };
 
+    // Generated values fetched by writes that did not last are taken back.
+    auto forgetReturned = [&]() {
+        for (auto &u : undo)
+            for (int fi : u.returned)
+                (*m_rows[size_t(u.phys)].vals)[size_t(fi)] = QVariant(metaTypeFor(m_fields[size_t(fi)]->m_type));
+    };
     const bool own = !conn->inTransaction();
     if (own) {
         conn->begin();
@@ -1313,15 +1358,18 @@ int DataSet::applyUpdates(Connection *c)
             conn->commit();
         } catch (...) {
             conn->rollback();
-            for (auto &u : undo)
-                for (int fi : u.returned)
-                    (*m_rows[size_t(u.phys)].vals)[size_t(fi)] = QVariant(metaTypeFor(m_fields[size_t(fi)]->m_type));
+            forgetReturned();
             throw;
         }
         commitChangeLog();
         return written;
     }
-    work();
+    try {
+        work();
+    } catch (...) {
+        forgetReturned();
+        throw;
+    }
     // Clear the change log now, and put it back should the transaction roll back.
     auto log = std::make_shared<std::vector<UndoEntry>>();
     for (auto &u : undo)
@@ -1435,11 +1483,15 @@ void DataSet::loadFromFile(const QString &path)
     in >> magic >> version;
     if (magic != kMagic || version != 1)
         throw DbError(QStringLiteral("文件 %1 不是数据集文件").arg(path));
-    if (m_state != Inactive)
-        close();
+    const DbError broken(QStringLiteral("数据集文件 %1 已损坏").arg(path));
     QString table;
     QStringList keys;
     in >> table >> keys >> nf;
+    // A damaged count must not make us allocate or loop without end.
+    if (in.status() != QDataStream::Ok || nf == 0 || nf > 4096)
+        throw broken;
+    if (m_state != Inactive)
+        close();
     std::vector<std::unique_ptr<Field>> old = std::move(m_fields);
     m_fields.clear();
     for (quint32 i = 0; i < nf; ++i) {
@@ -1448,6 +1500,8 @@ void DataSet::loadFromFile(const QString &path)
         qint32 size, width;
         bool visible, readOnly, required, writable;
         in >> name >> type >> size >> label >> format >> width >> visible >> readOnly >> required >> writable;
+        if (in.status() != QDataStream::Ok || type > quint8(FieldType::Unknown))
+            throw broken;
         std::unique_ptr<Field> f;
         for (auto &o : old)
             if (o && o->m_name.compare(name, Qt::CaseInsensitive) == 0)
@@ -1475,9 +1529,11 @@ void DataSet::loadFromFile(const QString &path)
     m_result.reset();
     resetRows(0);
     in >> nr;
-    for (quint32 i = 0; i < nr; ++i) {
-        quint8 st;
+    for (quint32 i = 0; i < nr && in.status() == QDataStream::Ok; ++i) {
+        quint8 st = 0;
         in >> st;
+        if (st > Deleted)
+            break;
         Row r;
         r.status = RowStatus(st);
         r.vals = std::make_unique<std::vector<QVariant>>(nf);
@@ -1490,8 +1546,10 @@ void DataSet::loadFromFile(const QString &path)
         }
         m_rows.push_back(std::move(r));
     }
-    if (in.status() != QDataStream::Ok)
-        throw DbError(QStringLiteral("数据集文件 %1 已损坏").arg(path));
+    if (in.status() != QDataStream::Ok || m_rows.size() != nr) {
+        resetRows(0);
+        throw broken;
+    }
     m_state = Browse;
     if (m_filtered && !m_filterText.isEmpty())
         setFilter(m_filterText);

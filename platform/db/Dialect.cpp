@@ -184,19 +184,24 @@ QString translateSql(const QString &sql, bool bindQuestionMarks)
     int depth = 0;
     int placeholder = 0;
 
+    // The clause goes right after the last token that is neither blank nor a
+    // comment, so a trailing "-- note" does not swallow it.
+    qsizetype solidEnd = 0;
+    bool lastSolid = false;
     auto flushLimits = [&](int atDepth) {
         while (!limits.empty() && limits.back().depth == atDepth) {
-            // keep a trailing blank run outside the added clause
-            int k = int(out.size());
-            while (k > 0 && out[k - 1].isSpace())
-                --k;
-            out.insert(k, QStringLiteral(" Limit ") + limits.back().limit);
+            const QString clause = QStringLiteral(" Limit ") + limits.back().limit;
+            out.insert(solidEnd, clause);
+            solidEnd += clause.size();
             limits.pop_back();
         }
     };
 
     for (int i = 0; i < int(t.size()); ++i) {
+        if (lastSolid)
+            solidEnd = out.size();
         const Token &tk = t[i];
+        lastSolid = tk.kind != Tok::Space && tk.kind != Tok::Comment;
         switch (tk.kind) {
         case Tok::Word: {
             // N'text' -> 'text'
@@ -322,6 +327,8 @@ QString translateSql(const QString &sql, bool bindQuestionMarks)
             continue;
         }
     }
+    if (lastSolid)
+        solidEnd = out.size();
     while (!limits.empty())
         flushLimits(limits.back().depth);
     return out;

@@ -80,8 +80,16 @@ QVariant valueFromText(FieldType t, const char *text, int len)
 {
     switch (t) {
     case FieldType::String: return QString::fromUtf8(text, len);
-    case FieldType::Integer: return int(std::strtol(text, nullptr, 10));
-    case FieldType::LargeInt: return qlonglong(std::strtoll(text, nullptr, 10));
+    case FieldType::Integer: {
+        int v = 0;
+        std::from_chars(text, text + len, v);
+        return v;
+    }
+    case FieldType::LargeInt: {
+        qlonglong v = 0;
+        std::from_chars(text, text + len, v);
+        return v;
+    }
     case FieldType::Float: {
         if (len && (text[0] == 'N' || text[0] == 'I' || (text[0] == '-' && len > 1 && text[1] == 'I')))
             return QString::fromLatin1(text, len).toDouble(); // NaN / Infinity

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstring>
@@ -68,6 +69,42 @@ static std::pair<double, double> dataSetLoad()
     return {seconds(t0, t1), seconds(t1, Clock::now())};
 }
 
+// Heap held by the open dataset (server rows and row index) and the peak while it
+// opens. Large blocks are mapped apart from the arena, so both counts include
+// them; the peak comes from the process's resident high-water mark, which only
+// the first benchmark of a run can move from its start (this one runs first).
+static size_t heapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+static long maxRssKb()
+{
+    struct rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+static void BM_DataSetMemoryPerRow(benchmark::State &state)
+{
+    prepareTable();
+    double held = 0, peak = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const size_t before = heapInUse();
+        const long rssBefore = maxRssKb();
+        auto *ds = new DataSet(&testdb::conn());
+        ds->open(QString::fromLatin1(kSelect));
+        held = double(heapInUse() - before) / kRows;
+        peak = double(maxRssKb() - rssBefore) * 1024 / kRows;
+        delete ds;
+    }
+    state.counters["bytes_per_row"] = held;
+    state.counters["peak_rss_bytes_per_row"] = peak;
+}
+BENCHMARK(BM_DataSetMemoryPerRow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 static void BM_Load100kRows(benchmark::State &state)
 {
     prepareTable();
@@ -88,22 +125,6 @@ static void BM_Load100kRows(benchmark::State &state)
 }
 BENCHMARK(BM_Load100kRows)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-static void BM_DataSetMemoryPerRow(benchmark::State &state)
-{
-    prepareTable();
-    double perRow = 0;
-    for (auto _ : state) {
-        malloc_trim(0);
-        const size_t before = mallinfo2().uordblks;
-        auto *ds = new DataSet(&testdb::conn());
-        ds->open(QString::fromLatin1(kSelect));
-        const size_t after = mallinfo2().uordblks;
-        perRow = double(after - before) / kRows;
-        delete ds;
-    }
-    state.counters["bytes_per_row"] = perRow;
-}
-BENCHMARK(BM_DataSetMemoryPerRow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 static QVariantList rowValues(int i)
 {

@@ -114,6 +114,22 @@ TEST(Connection, TerminatedBackendGivesAClearErrorAndReconnects)
     EXPECT_EQ(victim.params().connectTimeout, 53); // the short time-out was for the reconnect only
 }
 
+TEST(Connection, CommandTimeOutCancelsTheStatementOnly)
+{
+    Connection c;
+    ConnectParams p = testdb::params();
+    p.commandTimeout = 1;
+    c.open(p);
+    try {
+        c.execute(QStringLiteral("select pg_sleep(3)"));
+        FAIL() << "a statement outlived the command time-out";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.sqlState(), QStringLiteral("57014"));
+        EXPECT_FALSE(e.connectionLost());
+    }
+    EXPECT_EQ(c.scalar(QStringLiteral("select 1")).toInt(), 1);
+}
+
 TEST(Connection, FailedOpenLeavesTheConnectionClosed)
 {
     Connection c;

@@ -2,6 +2,7 @@
 #include "tests/support/TestDb.h"
 
 #include <QTemporaryDir>
+#include <libpq-fe.h>
 #include <gtest/gtest.h>
 
 using namespace qdb;
@@ -117,6 +118,71 @@ TEST_F(DataSetTest, AConcurrentChangeIsNotOverwritten)
         EXPECT_TRUE(e.message().contains(QStringLiteral("其他用户")));
     }
     EXPECT_TRUE(ds.hasPendingUpdates());
+}
+
+TEST_F(DataSetTest, AnotherWorkstationsChangeOfTheSameColumnIsReported)
+{
+    Connection &c = testdb::conn();
+    c.execute(QStringLiteral("update dslines set Memo='a', Quantity=1.0/3 where OrderNo='A' and SerialNo=1"));
+    // added after earlier tests cached the table's columns: they must still be written
+    c.execute(QStringLiteral("alter table dslines add column Stamp timestamp, add column Price numeric(18,2)"));
+    c.execute(QStringLiteral("update dslines set Stamp=getdate()")); // carries microseconds
+    DataSet ds(&c);
+    ds.open(QStringLiteral("select * from dslines where OrderNo='A' and SerialNo=1"));
+    Connection other;
+    other.open(testdb::params());
+    other.execute(QStringLiteral("update dslines set Memo='theirs' where OrderNo='A' and SerialNo=1"));
+
+    // columns the other workstation did not touch are written, twice over: what
+    // the server keeps (microseconds, a rounded price) is no conflict
+    for (const double price : {12.345, 7.0}) {
+        ds.edit();
+        ds[QStringLiteral("Quantity")].setValue(price * 2);
+        ds[QStringLiteral("Stamp")].setValue(QDateTime(QDate(2026, 3, 1), QTime(8, 0, 0, 250)).addSecs(qint64(price)));
+        ds[QStringLiteral("Price")].setValue(price);
+        ds.post();
+        EXPECT_EQ(ds.applyUpdates(), 1) << price;
+    }
+    EXPECT_EQ(count(QStringLiteral("Memo='theirs' and Quantity=14 and Price=7 and Stamp='2026-03-01 08:00:07.25'")), 1);
+
+    // the column it changed is not overwritten
+    ds.edit();
+    ds[QStringLiteral("Memo")].setValue(QStringLiteral("mine"));
+    ds.post();
+    try {
+        ds.applyUpdates();
+        FAIL() << "another workstation's change was overwritten";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("其他用户")));
+    }
+    EXPECT_TRUE(ds.hasPendingUpdates());
+    EXPECT_EQ(count(QStringLiteral("Memo='theirs'")), 1);
+    c.execute(QStringLiteral("alter table dslines drop column Stamp, drop column Price"));
+}
+
+TEST_F(DataSetTest, ChangesSentOverALostConnectionStayPending)
+{
+    Connection victim;
+    victim.open(testdb::params());
+    DataSet ds(&victim);
+    ds.open(QStringLiteral("select * from dslines where OrderNo='B' order by SerialNo"));
+    ds.edit();
+    ds[QStringLiteral("Quantity")].setValue(77);
+    ds.post();
+
+    victim.begin();
+    ds.applyUpdates();
+    EXPECT_FALSE(ds.hasPendingUpdates());
+    testdb::conn().execute(QStringLiteral("select pg_terminate_backend(?)"), {victim.raw() ? PQbackendPID(victim.raw()) : 0});
+    EXPECT_THROW(victim.execute(QStringLiteral("select 1")), DbError);
+    EXPECT_TRUE(ds.hasPendingUpdates()); // the write died with the session
+
+    // a later transaction on the new session must not pass for the lost one
+    victim.reopen();
+    inTransaction(victim, [&] { victim.execute(QStringLiteral("select 1")); });
+    EXPECT_TRUE(ds.hasPendingUpdates());
+    EXPECT_EQ(ds.applyUpdates(), 1);
+    EXPECT_EQ(count(QStringLiteral("Quantity=77")), 1);
 }
 
 TEST_F(DataSetTest, IdentityValuesComeBackOnInsert)
@@ -253,6 +319,38 @@ TEST_F(DataSetTest, EventsAndStates)
     EXPECT_EQ(empty.state(), DataSet::Insert);
 }
 
+TEST_F(DataSetTest, DisabledControlsHearNothingUntilEnabledOnce)
+{
+    DataSet ds(&testdb::conn());
+    ds.open(QStringLiteral("select * from dslines order by OrderNo, SerialNo"));
+    int resets = 0, others = 0;
+    QObject::connect(&ds, &DataSet::layoutReset, [&] { ++resets; });
+    for (auto signal : {&DataSet::rowChanged, &DataSet::rowInserted, &DataSet::rowRemoved, &DataSet::currentChanged})
+        QObject::connect(&ds, signal, [&] { ++others; });
+    QObject::connect(&ds, &DataSet::stateChanged, [&] { ++others; });
+
+    // a loop over every row, the way the flag and clear utilities run
+    ds.disableControls();
+    ds.disableControls(); // nested: only the outer enable speaks
+    for (ds.first(); !ds.eof(); ds.next()) {
+        ds.edit();
+        ds[QStringLiteral("CheckFlag")].setValue(1);
+        ds.post();
+    }
+    ds.append();
+    ds.cancel();
+    ds.last();
+    ds.deleteRecord();
+    ds.enableControls();
+    EXPECT_EQ(resets + others, 0);
+    ds.enableControls();
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(ds.recordCount(), 3);
+    const int afterEnable = others;
+    ds.first();
+    EXPECT_GT(others, afterEnable);
+}
+
 TEST_F(DataSetTest, FilesKeepRowsAndPendingChanges)
 {
     QTemporaryDir dir;
@@ -285,6 +383,18 @@ TEST_F(DataSetTest, FilesKeepRowsAndPendingChanges)
     junk.write("not a dataset");
     junk.close();
     EXPECT_THROW(back.loadFromFile(junk.fileName()), DbError);
+
+    // a file cut short (a copy broken off on a shared folder) is refused
+    QFile whole(path);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    for (const qsizetype keep : {qsizetype(40), bytes.size() / 2, bytes.size() - 3}) {
+        QFile cut(dir.filePath(QStringLiteral("cut.tmp")));
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        cut.write(bytes.left(keep));
+        cut.close();
+        EXPECT_THROW(back.loadFromFile(cut.fileName()), DbError) << keep;
+    }
 }
 
 TEST(FieldFormat, DisplayFormats)

@@ -24,6 +24,9 @@ TEST(Dialect, RewritesTheQuotedIdiomsOutsideLiterals)
         {"select distinct top 5 a from t", "select distinct a from t Limit 5"},
         {"select x from t where k in (select top 1 k from u order by k)",
          "select x from t where k in (select k from u order by k Limit 1)"},
+        {"select top 1 a from t -- the newest\n", "select a from t Limit 1 -- the newest\n"},
+        {"select x from t where k=(select top 1 k from u /* any */ )",
+         "select x from t where k=(select k from u Limit 1 /* any */ )"},
         {"select a from t where b='select top 1'", "select a from t where b='select top 1'"},
         // delete without from
         {"Delete JBGoods Where GoodsNo='1'", "Delete From JBGoods Where GoodsNo='1'"},
