@@ -454,6 +454,11 @@ void TDBGrid::keyPressEvent(QKeyEvent *e)
             return;
         }
     }
+    if (m_findDialog && e->matches(QKeySequence::Find)) {
+        showFindDialog();
+        e->accept();
+        return;
+    }
     QTableView::keyPressEvent(e);
 }
 

@@ -30,6 +30,9 @@ struct GridTable {
 
 enum class FooterKind { None, Sum, Count, Text };
 
+// How the grid's find compares a cell's displayed text with the text sought.
+enum class FindMatch { AnyPart, WholeField, FieldStart };
+
 struct SortMark {
     QString fieldName;
     bool ascending = true;
@@ -111,6 +114,16 @@ public:
     int currentRow() const;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
+    // ---- find: over the displayed texts (masked cells never match), starting
+    // at the row after the current one (before it, backwards); a hit becomes
+    // the current row. column is a logical index, -1 for every visible column.
+    bool findNext(const QString &text, int column = -1, FindMatch match = FindMatch::AnyPart, bool forward = true,
+                  bool caseSensitive = false);
+    // On: Ctrl+F opens the find dialog.
+    void setFindDialogEnabled(bool on) { m_findDialog = on; }
+    bool findDialogEnabled() const { return m_findDialog; }
+    void showFindDialog();
+
     // ---- export and printing
     GridTable displayedTable() const;
     // Prints the displayed table (title line, column titles on every page,
@@ -168,6 +181,7 @@ private:
     QString m_rowNoTitle;
     bool m_syncing = false;
     bool m_allowAppend = false;
+    bool m_findDialog = false;
     bool m_applying = false;
     QList<int> m_savedOrder;
 };

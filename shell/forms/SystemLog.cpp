@@ -23,6 +23,7 @@ TfrmSystemLog::TfrmSystemLog(QWidget *parent)
                    {QStringLiteral("ActionContent"), QStringLiteral("操作过程描述"), 380}});
     g->setAutoSortMarking(true);
     g->setMultiSortMarking(true);
+    g->setFindDialogEnabled(true);
     DrawRowNoTitle(g);
     connect(m_ui->btQuery, &QPushButton::clicked, this, &TfrmSystemLog::btQueryClick);
     connect(m_ui->btClear, &QPushButton::clicked, this, &TfrmSystemLog::btClearClick);

@@ -229,3 +229,44 @@ TEST(Grid, FrozenColumnsAndRowNumberTitle)
     EXPECT_EQ(grid.columnWidth(1), 150);
     EXPECT_EQ(frozen->width(), 150 + 60);
 }
+
+TEST(Grid, FindGoesThroughTheDisplayedTextsFromTheCurrentRow)
+{
+    DataSet ds;
+    fillLines(ds); // 003 垫片 2.50, 001 螺丝 10.00, 002 螺母 3.00; the cost masked
+    TDBGrid grid;
+    grid.setDataSet(&ds);
+    grid.setColumns(lineColumns());
+    grid.resize(500, 300);
+    grid.show();
+
+    const struct {
+        int from;        // current row before the find
+        const char *text;
+        int column;      // -1: every visible column
+        FindMatch how;
+        bool forward;
+        int expect;      // row found, -1: none (the current row stays)
+    } cases[] = {
+        {0, "螺", -1, FindMatch::AnyPart, true, 1},         // starts after the current row
+        {1, "螺", -1, FindMatch::AnyPart, true, 2},
+        {2, "螺", -1, FindMatch::AnyPart, true, -1},        // no wrap past the last row
+        {2, "螺", -1, FindMatch::AnyPart, false, 1},        // backwards
+        {0, "10.00", -1, FindMatch::AnyPart, true, 1},      // the formatted text, not the value
+        {0, "10", 2, FindMatch::WholeField, true, -1},
+        {0, "10.00", 2, FindMatch::WholeField, true, 1},
+        {0, "00", 0, FindMatch::FieldStart, true, 1},       // only in the code column
+        {0, "*", -1, FindMatch::AnyPart, true, -1},         // a masked price is never found
+        {0, "0.5", -1, FindMatch::AnyPart, true, -1},       // nor the value behind the mask
+        {0, "5", -1, FindMatch::AnyPart, true, -1},         // the hidden amount column is not searched
+        {0, "", -1, FindMatch::AnyPart, true, -1},
+    };
+    for (const auto &c : cases) {
+        ds.setRecNo(c.from);
+        ASSERT_EQ(grid.currentRow(), c.from);
+        const bool found = grid.findNext(QString::fromUtf8(c.text), c.column, c.how, c.forward);
+        EXPECT_EQ(found, c.expect >= 0) << c.text << " from " << c.from;
+        EXPECT_EQ(grid.currentRow(), c.expect >= 0 ? c.expect : c.from) << c.text << " from " << c.from;
+        EXPECT_EQ(ds.recNo(), grid.currentRow()) << "the dataset follows the hit";
+    }
+}
