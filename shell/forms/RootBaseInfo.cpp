@@ -8,6 +8,7 @@
 #include "shell/forms/RootSet.h"
 #include "shell/framework/BillNo.h"
 #include "shell/framework/ModuleMeta.h"
+#include "shell/framework/SqlHelpers.h"
 
 #include <QMenu>
 #include <QSplitter>
@@ -214,18 +215,13 @@ void TfrmRootBaseInfo::bDeleteOrderExecute()
     CheckSqlIdentifier(strMTableName);
     CheckSqlIdentifier(strBTableKey);
     qdb::Connection &conn = DMFM.PADOConnetion1;
-    const bool inTx = conn.inTransaction();
     try {
-        if (inTx)
-            conn.savepoint(QStringLiteral("baseinfo_delete"));
-        conn.execute(QStringLiteral("Delete From ") + strMTableName + QStringLiteral(" Where ") + strBTableKey +
-                         QStringLiteral("=?"),
-                     {keyValue});
-        if (inTx)
-            conn.releaseSavepoint(QStringLiteral("baseinfo_delete"));
+        fw::runAtomically(conn, [&] {
+            conn.execute(QStringLiteral("Delete From ") + strMTableName + QStringLiteral(" Where ") + strBTableKey +
+                             QStringLiteral("=?"),
+                         {keyValue});
+        });
     } catch (const qdb::DbError &) {
-        if (inTx)
-            conn.rollbackToSavepoint(QStringLiteral("baseinfo_delete"));
         ShowInfo(QStringLiteral("该记录可能已经发生业务关系！，不能删除"));
         return;
     }

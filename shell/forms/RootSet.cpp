@@ -5,6 +5,7 @@
 #include "shell/core/ProAndFunc.h"
 #include "shell/framework/BillNo.h"
 #include "shell/framework/DataSetUtils.h"
+#include "shell/framework/SqlHelpers.h"
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>
@@ -124,24 +125,24 @@ void TfrmRootSet::IniSaveBase()
         // are drawn under this lock and stay valid until the commit
         conn.execute(QStringLiteral("select pg_advisory_xact_lock(hashtext(lower(?)))"), {strTableName});
         for (int attempt = 1;; ++attempt) {
-            conn.savepoint(QStringLiteral("rootset_save"));
             try {
-                if (hasLogNo) {
-                    if (!isEditing(ds))
-                        ds.edit();
-                    ds.setValue(QStringLiteral("DownLogNo"), GetMaxFieldValue(strTableName, QStringLiteral("DownLogNo")) + 1);
-                }
-                if (intEdit == 1) {
-                    if (!isEditing(ds))
-                        ds.edit();
-                    ds.setValue(strTableKey, NextSerialNo(strTableName, strTableKey, 6));
-                }
-                ds.post();
-                ds.applyUpdates(&conn);
-                conn.releaseSavepoint(QStringLiteral("rootset_save"));
+                fw::runAtomically(conn, [&] {
+                    if (hasLogNo) {
+                        if (!isEditing(ds))
+                            ds.edit();
+                        ds.setValue(QStringLiteral("DownLogNo"),
+                                    GetMaxFieldValue(strTableName, QStringLiteral("DownLogNo")) + 1);
+                    }
+                    if (intEdit == 1) {
+                        if (!isEditing(ds))
+                            ds.edit();
+                        ds.setValue(strTableKey, NextSerialNo(strTableName, strTableKey, 6));
+                    }
+                    ds.post();
+                    ds.applyUpdates(&conn);
+                });
                 return;
             } catch (const qdb::DbError &e) {
-                conn.rollbackToSavepoint(QStringLiteral("rootset_save"));
                 // a key taken meanwhile by a save that did not wait for the
                 // lock: draw the next one
                 if (intEdit != 1 || attempt >= 5 || !clashOnKey(e, strTableKey))

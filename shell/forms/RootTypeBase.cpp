@@ -7,6 +7,7 @@
 #include "shell/core/ProAndFunc.h"
 #include "shell/forms/FormServices.h"
 #include "shell/framework/BillNo.h"
+#include "shell/framework/SqlHelpers.h"
 
 #include <QMainWindow>
 #include <QPushButton>
@@ -164,21 +165,17 @@ void TfrmTypeBase::bDeleteOrderExecute()
     CheckSqlIdentifier(strSelfID);
     CheckSqlIdentifier(strParaID);
     qdb::Connection &conn = DMFM.PADOConnetion1;
-    const bool inTx = conn.inTransaction();
     int deleted = 0;
     try {
-        if (inTx)
-            conn.savepoint(QStringLiteral("type_delete"));
-        // a child another workstation added meanwhile keeps its parent
-        deleted = conn.execute(QStringLiteral("Delete From ") + strTableName + QStringLiteral(" where ") + strSelfID +
-                                   QStringLiteral("=? And Not Exists (Select 1 From ") + strTableName +
-                                   QStringLiteral(" c Where c.") + strParaID + QStringLiteral("=?)"),
-                               {d.Key, d.Key});
-        if (inTx)
-            conn.releaseSavepoint(QStringLiteral("type_delete"));
+        fw::runAtomically(conn, [&] {
+            // a child another workstation added meanwhile keeps its parent
+            deleted = conn.execute(QStringLiteral("Delete From ") + strTableName + QStringLiteral(" where ") +
+                                       strSelfID + QStringLiteral("=? And Not Exists (Select 1 From ") +
+                                       strTableName + QStringLiteral(" c Where c.") + strParaID +
+                                       QStringLiteral("=?)"),
+                                   {d.Key, d.Key});
+        });
     } catch (const qdb::DbError &) {
-        if (inTx)
-            conn.rollbackToSavepoint(QStringLiteral("type_delete"));
         ShowMessageBox(
             {QStringLiteral("提示"), QStringLiteral("该结点已产生业务关系,不能删除！ "), MsgIcon::Information}, this);
         return;

@@ -14,11 +14,11 @@ bool exists(const QString &sql, const QVariantList &params)
     return sharedConn().query(sql, params).rowCount() > 0;
 }
 
-// The rights of an operator in a module, joined with their right types.
+// The rights of an operator ($1) in a module ($2), joined with their right types.
 const QString kRightsOf = QStringLiteral("select c.AsRightName, c.SysFlag from XTOPRight a "
                                          "join XTModule b on a.ModuleId=b.ModuleId "
                                          "left join XTSysRight c on a.RightTypeNo=c.RightTypeNo "
-                                         "where a.UserNo=? and b.ModuleNo=?");
+                                         "where a.UserNo=$1 and b.ModuleNo=$2");
 
 void maskFields(qdb::DataSet &ds, bool visible, std::initializer_list<const QString *> names)
 {
@@ -55,7 +55,7 @@ bool HasModuleRight(const QString &UserNo, const QString &ModuleNo, const QStrin
 {
     if (IsSystemAdmin(ProAndFunc::UserCode))
         return true;
-    return exists(kRightsOf + QStringLiteral(" and c.AsRightName=? limit 1"), {UserNo, ModuleNo, RightName});
+    return exists(kRightsOf + QStringLiteral(" and c.AsRightName=$3 limit 1"), {UserNo, ModuleNo, RightName});
 }
 
 void MaskCostPriceFields(qdb::DataSet &ds, const QString &Field1, const QString &Field2, const QString &Field3)
@@ -84,16 +84,13 @@ ModuleRights GetModuleRights(const QString &ModuleNo)
     // Every form shows through here: the module, the administrator test and the
     // operator's rights come in one round trip.
     const qdb::Result q = sharedConn().query(
-        QStringLiteral("select exists(select 1 from XTModule where IsMain=1 and ModuleNo=$1 "
+        QStringLiteral("select exists(select 1 from XTModule where IsMain=1 and ModuleNo=$2 "
                        "and coalesce(ModuleName,'')<>''), "
-                       "exists(select 1 from JBUser where UserCode=$2 and SystemFlag=1), "
+                       "exists(select 1 from JBUser where UserCode=$3 and SystemFlag=1), "
                        "exists(select 1 from (%1) x where x.SysFlag=1), "
                        "(select string_agg(x.AsRightName, chr(9)) from (%1) x where x.SysFlag is distinct from 1)")
-            .arg(QStringLiteral("select c.AsRightName, c.SysFlag from XTOPRight a "
-                                "join XTModule b on a.ModuleId=b.ModuleId "
-                                "left join XTSysRight c on a.RightTypeNo=c.RightTypeNo "
-                                "where a.UserNo=$3 and b.ModuleNo=$1")),
-        {ModuleNo, ProAndFunc::UserCode, ProAndFunc::UserNo});
+            .arg(kRightsOf),
+        {ProAndFunc::UserNo, ModuleNo, ProAndFunc::UserCode});
     r.registered = q.value(0, 0).toBool();
     if (!r.registered || q.value(0, 1).toBool()) {
         r.granted = RightActionNames;

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QSaveFile>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -551,8 +552,11 @@ void TfrmGuidForm::N118Click()
         return;
     const QString target = programFile(QStringLiteral("image\\MainTop.Jpg"));
     if (QFileInfo(chosen).absoluteFilePath() != QFileInfo(target).absoluteFilePath()) {
-        QFile::remove(target);
-        if (!QFile::copy(chosen, target)) {
+        // the old picture is replaced only by a complete copy
+        QFile source(chosen);
+        QSaveFile copy(target);
+        if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly)
+            || copy.write(source.readAll()) != source.size() || !copy.commit()) {
             ShowError(QStringLiteral("更换图片失败！"));
             return;
         }

@@ -370,3 +370,42 @@ TEST_F(GuideTest, ColourMenuWritesItsKeyAndCancelWritesTheDefault)
     EXPECT_EQ(tile->borderColor(), QColor(0x12, 0x9A, 0x55)) << "the first page takes it at once";
     TfrmGuidForm::pickColor = nullptr;
 }
+
+TEST_F(GuideTest, BannerPictureIsReplacedOnlyByAFinishedCopy)
+{
+    // a banner of its own in place of the link to the shipped pictures
+    QFile::remove(dir.filePath(QStringLiteral("Image")));
+    QDir().mkpath(dir.filePath(QStringLiteral("Image")));
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const auto read = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QString banner = dir.filePath(QStringLiteral("Image/MainTop.jpg"));
+    write(banner, "old");
+    QStringList told;
+    setMessageHandler([&](const MessageRequest &r) {
+        told << r.text;
+        return MsgResult::Ok;
+    });
+    auto *guide = new TfrmGuidForm(&window);
+
+    // a picture that cannot be read: told, and the old banner stays
+    TfrmGuidForm::pickPicture = [this] { return dir.filePath(QStringLiteral("gone.jpg")); };
+    guide->N118Click();
+    EXPECT_EQ(told, QStringList{QStringLiteral("更换图片失败！")});
+    EXPECT_EQ(read(banner), "old");
+
+    const QString chosen = dir.filePath(QStringLiteral("new.jpg"));
+    write(chosen, "new");
+    TfrmGuidForm::pickPicture = [chosen] { return chosen; };
+    guide->N118Click();
+    EXPECT_EQ(read(banner), "new");
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("Image"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("MainTop.jpg")});
+    TfrmGuidForm::pickPicture = nullptr;
+}
