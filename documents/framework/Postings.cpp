@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -55,6 +56,17 @@ void checkTableName(const QString &table)
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (!re.match(table).hasMatch())
         throw qdb::DbError(QStringLiteral("无效的表名：%1").arg(table), QStringLiteral("42602"));
+}
+
+// A balance, paid amount or quantity the client writes must be a number the
+// books can hold: NaN or infinity added to a row would stay in it for good.
+// The refusal names the row: "单据《R1》的金额无效：nan".
+double finite(double v, const char *owner, const QString &no, const char *what)
+{
+    if (!std::isfinite(v))
+        throw qdb::DbError(QStringLiteral("%1《%2》的%3无效：%4")
+                               .arg(QString::fromUtf8(owner), no, QString::fromUtf8(what), QString::number(v)));
+    return v;
 }
 
 QVariant serialValue(const QVariant &v) { return v.isNull() || v.toString().trimmed().isEmpty() ? QVariant() : v; }
@@ -296,8 +308,9 @@ void Postings::UpdateOrderReturnQty(int kind, qdb::DataSet &lines, bool add)
     const QString sql = QStringLiteral("update ") + (kind == 1 ? QLatin1String("JHOrderDetail") : QLatin1String("XSOrderDetail"))
                         + QStringLiteral(" set ReturnQty = coalesce(ReturnQty, 0) + $1 where OrderNo = $2 and SerialNo = $3");
     for (int i = 0; i < l.count(); ++i) {
-        const double q = l.number(i, cQty);
-        m_conn.execPrepared(sql, {add ? q : -q, l.text(i, cOrder), serialValue(l.value(i, cSerial))});
+        const QString order = l.text(i, cOrder);
+        const double q = finite(l.number(i, cQty), "单据", order, "数量");
+        m_conn.execPrepared(sql, {add ? q : -q, order, serialValue(l.value(i, cSerial))});
     }
 }
 
@@ -316,7 +329,7 @@ void Postings::UpdateReturnQtyViaReturn(int kind, qdb::DataSet &lines, bool add)
                                                       + QStringLiteral(" where OrderNo = $1 and SerialNo = $2"),
                                                   {l.text(i, cOrder), serialValue(l.value(i, cSerial))});
         if (r.rowCount() > 0 && !r.isNull(0, 0)) {
-            const double q = l.number(i, cQty);
+            const double q = finite(l.number(i, cQty), "单据", l.text(i, cOrder), "数量");
             targets.emplace_back(r.value(0, 0).toString(), r.value(0, 1), add ? q : -q);
         }
     }
@@ -370,6 +383,7 @@ void Postings::updateBalance(const char *table, const char *key, Balance balance
     const QLatin1String column(balance == Balance::Prepay ? "AdvanceAmount"
                                : QLatin1String(table) == QLatin1String("JBSupplier") ? "NeedPay"
                                                                                       : "NeedRecive");
+    finite(amount, "往来单位", no, "金额");
     m_conn.execPrepared(QStringLiteral("update %1 set %2 = coalesce(%2, 0) + $1 where %3 = $2")
                             .arg(QLatin1String(table), column, QLatin1String(key)),
                         {sign == Sign::Add ? amount : -amount, no});
@@ -387,12 +401,15 @@ void Postings::UpdateClientBalance(const QString &clientNo, Balance balance, dou
 
 void Postings::UpdateAccountBalance(const QString &accSubjectNo, Sign sign, double amount)
 {
+    finite(amount, "结算账户", accSubjectNo, "金额");
     m_conn.execPrepared(QStringLiteral("update JBAccountDetail set Amount = coalesce(Amount, 0) + $1 where AccSubjectNo = $2"),
                         {sign == Sign::Add ? amount : -amount, accSubjectNo});
 }
 
 void Postings::addPaid(const char *table, const QString &orderNo, double payAmount, double adjustAmount)
 {
+    finite(payAmount, "单据", orderNo, "金额");
+    finite(adjustAmount, "单据", orderNo, "金额");
     m_conn.execPrepared(QStringLiteral("update %1 set PayAmount = coalesce(PayAmount, 0) + $1, "
                                        "AdjustAmount = coalesce(AdjustAmount, 0) + $2 where OrderNo = $3")
                             .arg(QLatin1String(table)),
@@ -452,8 +469,9 @@ void Postings::SetPaidAmount(const QString &table, const QString &orderNo, doubl
     if (!bills.contains(table, Qt::CaseInsensitive))
         throw qdb::DbError(QStringLiteral("无效的表名：%1").arg(table), QStringLiteral("42602"));
     // the un-audit takes the settlement back to nothing paid
+    const double paid = sign == Sign::Add ? finite(amount, "单据", orderNo, "金额") : 0.0;
     m_conn.execPrepared(QStringLiteral("update ") + table + QStringLiteral(" set PayAmount = $1, AdjustAmount = 0 where OrderNo = $2"),
-                        {sign == Sign::Add ? amount : 0.0, orderNo});
+                        {paid, orderNo});
 }
 
 } // namespace posting

@@ -3,7 +3,9 @@
 // receivables, settlement accounts and paid amounts. The document base calls
 // them from its audit, un-audit and red reversal inside the transaction it has
 // opened; none of them begins or commits one, and every database error reaches
-// the caller as qdb::DbError. docs/posting.md describes what each changes.
+// the caller as qdb::DbError, as does a balance, paid amount or quantity that is
+// not a finite number (refused before it is written). docs/posting.md describes
+// what each changes.
 //
 // Where the documents pass several flags or numbers, the flags are typed, so
 // that an argument in the wrong place does not compile: some callers have been

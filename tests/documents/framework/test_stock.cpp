@@ -323,6 +323,24 @@ TEST_F(PostingTest, NumbersThatCannotBeStoredAreRefused)
         {"a bill line of infinite quantity", [&] { audit(post, "CKJHCheck", "R1", InOut::In, JX::Purchase, true); }},
         {"order progress not a number", [&] { post.UpdateOrderFinish(*own, 0, JX::Purchase, OrderLine::Own); }},
         {"a payable not a number", [&] { post.UpdateJHPay(QStringLiteral("R2"), {0, 0, 0, 1, 0}, op); }},
+        // what the red reversals, return orders and payments write from the client
+        {"a partner balance not a number",
+         [&] { post.UpdateSupplierBalance(QStringLiteral("P1"), Balance::Payable, nan, Sign::Add); }},
+        {"an infinite account change", [&] { post.UpdateAccountBalance(QStringLiteral("A1"), Sign::Subtract, inf); }},
+        {"a paid amount not a number", [&] { post.AddCKJHCheckPaid(QStringLiteral("R1"), nan, 0); }},
+        {"a payment line not a number", [&] {
+             auto l = lines({QStringLiteral("PayOrderNo"), QStringLiteral("TableType"), QStringLiteral("NowCollated"),
+                             QStringLiteral("Adjust")},
+                            {{"R1", 1, 5.0, 0.0}, {"R1", 1, 5.0, inf}});
+             post.WriteOffPayLines(*l, Sign::Add);
+         }},
+        {"a settled amount not a number",
+         [&] { post.SetPaidAmount(QStringLiteral("CKJHCheck"), QStringLiteral("R1"), nan, Sign::Add); }},
+        {"a returned quantity not a number", [&] {
+             auto l = lines({QStringLiteral("RelateOrderNo"), QStringLiteral("OrderSerialNo"), QStringLiteral("Quantity")},
+                            {{"O1", 1, nan}});
+             post.UpdateOrderReturnQty(1, *l, true);
+         }},
     };
     for (const auto &k : refused) {
         SCOPED_TRACE(k.name);
