@@ -143,7 +143,8 @@ QString TextToPinyinGbk(const QByteArray &gbk, int flags, int maxLength)
     for (int i = 0; i < n && (maxLength < 0 || result.size() < maxLength);) {
         const uchar c = bytes[i];
         const uchar t = i + 1 < n ? bytes[i + 1] : 0;
-        if (c < 0x81 || t < 0x40) {
+        // a double-byte code: lead 0x81..0xFE, trail 0x40..0xFE
+        if (c < 0x81 || c == 0xFF || t < 0x40 || t == 0xFF) {
             if (keepOther || isAsciiAlnum(c))
                 result += QChar(c >= 'a' && c <= 'z' ? c - 32 : c);
             i += 1;

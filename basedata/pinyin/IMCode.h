@@ -19,8 +19,9 @@ QByteArray TextToGbk(const QString &text);
 // The pinyin code of GBK bytes: ASCII letters upper-cased, other ASCII dropped
 // (kept with PinyinKeepOther); full-width ASCII as ASCII keeping its letter case;
 // the numbered symbols of row 0xA2 as their numbers and Greek letters as their
-// Latin spelling, whole in both modes; cut to maxLength characters. Negative
-// flags give an empty text.
+// Latin spelling, whole in both modes; cut to maxLength characters. A byte that
+// begins no double-byte code counts as a single byte. Negative flags give an
+// empty text.
 QString TextToPinyinGbk(const QByteArray &gbk, int flags, int maxLength = 255);
 QString TextToPinyin(const QString &text, int flags, int maxLength = 255);
 

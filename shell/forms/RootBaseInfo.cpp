@@ -114,10 +114,6 @@ void TfrmRootBaseInfo::IniForm()
     strBTableKey = GetModuleKeyField(strMDataSQL);
     if (strBTableKey.isEmpty())
         return;
-    // the client process window lists only the clients the operator may see
-    if (strModuleNo == QLatin1String("frmClientManage") && !ProAndFunc::ClientRightFilter.trimmed().isEmpty())
-        strWhere = QStringLiteral("(") + strWhere + QStringLiteral(") And (") + ProAndFunc::ClientRightFilter +
-                   QStringLiteral(")");
     if (!OpenBaseData(strWhere))
         return;
     initDbGrid(dbgBaseInfo, strMDataSQL);
@@ -131,10 +127,12 @@ bool TfrmRootBaseInfo::OpenBaseData(const QString &condition, const QVariantList
         dtsBaseData->setConnection(&DMFM.PADOConnetion1);
         if (!strMTableName.isEmpty() && !strBTableKey.isEmpty())
             dtsBaseData->setUpdateTable(strMTableName, {strBTableKey}); // a requery keeps the row by its key
-        // The client list shows only the clients the operator may see, whatever
-        // condition opened it (list, type tree, quick search or find).
+        // The client list and the client process window show only the clients
+        // the operator may see, whatever condition opened them (list, type
+        // tree, quick search or find).
         QString where = condition;
-        if (strModuleNo == QLatin1String("frmClientInfo") && !ProAndFunc::ClientRightFilter.trimmed().isEmpty())
+        if ((strModuleNo == QLatin1String("frmClientInfo") || strModuleNo == QLatin1String("frmClientManage")) &&
+            !ProAndFunc::ClientRightFilter.trimmed().isEmpty())
             where = QStringLiteral("(") + condition + QStringLiteral(") And (") + ProAndFunc::ClientRightFilter +
                     QStringLiteral(")");
         dtsBaseData->open(FormServices::FormatSQL(strBSQL, where), params);

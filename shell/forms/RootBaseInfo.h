@@ -74,11 +74,12 @@ public:
     void bExcelExecute();
 
     // Reopens the list with strBSQL formatted with condition; values a person
-    // typed are in params, bound. False after the box "打开数据失败！原因：".
+    // typed are in params, bound. The client list and the client process
+    // window add the operator's client rights to every condition. False after
+    // the box "打开数据失败！原因：".
     bool OpenBaseData(const QString &condition, const QVariantList &params = {});
     // The condition of an advanced find: the list's own condition and the
-    // found one, each parenthesised, and for the client list the operator's
-    // client rights as well.
+    // found one, each parenthesised.
     QString FindCondition(const QString &condition) const;
 
     // Appends to a pop-up menu an item with the caption, name and click of a

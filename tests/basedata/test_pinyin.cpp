@@ -71,6 +71,10 @@ TEST(Pinyin, GbkCodesWithoutReading)
         {QByteArray("\xA2\x50"), 2, "?"},
         // row 0xA2 symbol without a number (the euro sign) gives nothing either way
         {QByteArray("\xA2\xE3"), 2, ""},
+        // 0xFF is neither a lead nor a trail byte: single bytes
+        {QByteArray("\xFF\xFF" "A"), 2, "A"},
+        {QByteArray("\xFE\xFF"), 2, ""},
+        {QByteArray("\xFE\xFF"), 4, "\xFE\xFF"},
         // a lead byte at the end counts as a single byte
         {QByteArray("A\xB0"), 4, "A\xB0"},
         {QByteArray("A\xB0"), 2, "A"},

@@ -55,6 +55,49 @@ TEST_F(ListTest, FindWithOrStillHonoursClientRights)
     list->Close();
 }
 
+// The client list and the client process window keep the operator's client
+// rights on every opening: the list itself, a type-tree node, the root and a find.
+TEST_F(ListTest, ClientWindowsHonourClientRightsOnEveryOpening)
+{
+    exec("insert into JBClientType (TypeNo, TypeCode, TypeName, ParentNo, AutoCode) values"
+         " ('10010001','001','批发','0','10010001')");
+    exec("insert into JBClient (ClientNo, ClientCode, ClientName, TypeNo, OperatorRight) values"
+         " ('1001000001','0001','甲','10010001','P002P'), ('1001000002','0002','乙','10010001','P003P')");
+    ProAndFunc::ClientRightFilter =
+        ProAndFunc::ClientShareFilter(QStringLiteral("002"), QStringLiteral("zhang"), false);
+    FormServices::SetFilterDialog([](TfrmRoot &, QString &condition, QString &) {
+        condition = QStringLiteral("ClientCode Like '000%'");
+        return true;
+    });
+    ListDef manage;
+    manage.name = QStringLiteral("frmClientManage");
+    manage.caption = QStringLiteral("客户进程管理");
+    manage.dataSQL = QStringLiteral("SQLClient");
+    manage.table = QStringLiteral("JBClient");
+    manage.keyField = QStringLiteral("ClientNo");
+    manage.tree = {QStringLiteral("JBClientType"), QStringLiteral("TypeNo"), QStringLiteral("TypeName"),
+                   QStringLiteral("ParentNo")};
+    manage.treeName = QStringLiteral("suitreeClientType");
+    manage.rootCaption = QStringLiteral("客户类别");
+    const QList<TBaseList *> windows{new TfrmClientInfo(host.get()), new TBaseList(manage, host.get())};
+    for (TBaseList *list : windows) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        list->Show();
+        qdb::DataSet &ds = *list->dtsBaseData;
+        const QStringList mine{QStringLiteral("0001")};
+        EXPECT_EQ(column(ds, QStringLiteral("ClientCode")), mine);
+        QTreeWidgetItem *root = list->treeType->topLevelItem(0);
+        ASSERT_EQ(root->childCount(), 1);
+        list->TypeTreeClick(root->child(0));
+        EXPECT_EQ(column(ds, QStringLiteral("ClientCode")), mine);
+        list->TypeTreeClick(root);
+        EXPECT_EQ(column(ds, QStringLiteral("ClientCode")), mine);
+        list->bQueryExecute();
+        EXPECT_EQ(column(ds, QStringLiteral("ClientCode")), mine);
+        list->Close();
+    }
+}
+
 TEST_F(ListTest, DeleteBindsTheKeyAndLogsOnlyWhatWasDeleted)
 {
     exec("insert into JBClientLevel (ClientLevelNo, LevelCode, LevelName) values"
