@@ -31,13 +31,6 @@ StartupSettings defaults()
     return s;
 }
 
-QString quotedDb(const QString &name)
-{
-    QString n = name;
-    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
-}
-
 // Keeps the splash on screen for ms without taking the operator's input.
 void waitShowing(int ms)
 {
@@ -97,8 +90,8 @@ bool OpenRegistry(const QString &Server, const QString &UserID, const QString &P
         return done(false);
     try {
         const QString name = NormalizeDBName(registry);
-        if (maintenance.scalar(QStringLiteral("select count(*) from pg_database where datname=?"), {name}).toInt() == 0)
-            maintenance.execute(QStringLiteral("create database ") + quotedDb(name) +
+        if (!DatabaseExists(maintenance, name))
+            maintenance.execute(QStringLiteral("create database ") + QuotedDbName(name) +
                                 QStringLiteral(" template template0 encoding 'UTF8'"));
     } catch (const qdb::DbError &) {
         // another workstation made it meanwhile, or the login may not create

@@ -279,10 +279,7 @@ void TfrmUseAccount::suibtDeleteAccountClick()
     const QString dbName = dtsAccount->value(QStringLiteral("DBName")).toString();
     const ServerConfig cfg = ServerConfig::read(programDir() + QStringLiteral("/ConfigServer.ini"));
     try {
-        const bool exists = DMFM.MSDB.scalar(QStringLiteral("select count(*) from pg_database where datname=?"),
-                                             {NormalizeDBName(dbName)})
-                                .toInt() > 0;
-        if (exists) {
+        if (DatabaseExists(DMFM.MSDB, NormalizeDBName(dbName))) {
             // an administrator of that set confirms; the shared connection
             // stays where it is
             qdb::Connection setConn;
