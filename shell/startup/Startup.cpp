@@ -120,7 +120,7 @@ QString ConnectionFailedQuestion()
 
 bool IniMain(QWidget *owner)
 {
-    ConfigIniFile = programDir() + QStringLiteral("/ConfigServer.ini");
+    ConfigIniFile = programFile(QStringLiteral("ConfigServer.ini"));
     const ServerConfig cfg = ServerConfig::read(ConfigIniFile);
     IsWindowsXP = WindowsVersionName() == QLatin1String("Windows Xp");
 
