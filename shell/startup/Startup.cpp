@@ -199,8 +199,12 @@ void CreateDemoAccount(QWidget *owner)
     try {
         qdb::inTransaction(reg, [&] { UpdateAccountInp(accountName, dbName, dataFolder); });
     } catch (const qdb::DbError &e) {
+        // an unregistered copy would block the next attempt; one that another
+        // workstation making the default set at the same moment registered
+        // meanwhile is that workstation's set and stays
         try {
-            DropDatabase(reg, dbName); // an unregistered copy would block the next attempt
+            if (!hasRow(reg, QStringLiteral("Select AccountNo From AccountInfo Where DBName=?"), dbName))
+                DropDatabase(reg, dbName);
         } catch (const qdb::DbError &) {
         }
         notice.hide();
