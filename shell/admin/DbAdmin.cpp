@@ -17,15 +17,6 @@ using qdb::DbError;
 
 namespace {
 
-// A database name in a statement: quoted, so that any name the registry holds
-// is taken as it is and nothing else (names are lower case already).
-QString quotedDb(const QString &name)
-{
-    QString n = name;
-    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
-}
-
 // A database name for the tools' -d (a connection string, so that no name is
 // taken for an option or a connection string of its own).
 QString toolDbArg(const QString &name)
@@ -44,11 +35,6 @@ void openServer(qdb::Connection &server, const qdb::ConnectParams &login)
     server.open(p);
 }
 
-bool databaseExists(qdb::Connection &server, const QString &name)
-{
-    return server.scalar(QStringLiteral("select count(*) from pg_database where datname=?"), {name}).toInt() > 0;
-}
-
 // Ends the client sessions on a database (not the caller's own), waiting up to
 // 5 s for each to go.
 int terminateSessions(qdb::Connection &conn, const QString &name)
@@ -63,7 +49,8 @@ int terminateSessions(qdb::Connection &conn, const QString &name)
 void dropQuietly(qdb::Connection &server, const QString &name)
 {
     try {
-        server.execute(QStringLiteral("drop database if exists ") + quotedDb(name) + QStringLiteral(" with (force)"));
+        server.execute(QStringLiteral("drop database if exists ") + QuotedDbName(name) +
+                       QStringLiteral(" with (force)"));
     } catch (const DbError &) {
     }
 }
@@ -81,14 +68,14 @@ void swapInRestored(qdb::Connection &server, const QString &fresh, const QString
     for (int attempt = 1;; ++attempt) {
         try {
             server.begin();
-            const bool exists = databaseExists(server, target);
+            const bool exists = DatabaseExists(server, target);
             if (exists) {
                 terminateSessions(server, target);
-                server.execute(QStringLiteral("alter database ") + quotedDb(target) + QStringLiteral(" rename to ") +
-                               quotedDb(old));
+                server.execute(QStringLiteral("alter database ") + QuotedDbName(target) +
+                               QStringLiteral(" rename to ") + QuotedDbName(old));
             }
-            server.execute(QStringLiteral("alter database ") + quotedDb(fresh) + QStringLiteral(" rename to ") +
-                           quotedDb(target));
+            server.execute(QStringLiteral("alter database ") + QuotedDbName(fresh) + QStringLiteral(" rename to ") +
+                           QuotedDbName(target));
             server.commit();
             return;
         } catch (const DbError &) {
@@ -101,6 +88,18 @@ void swapInRestored(qdb::Connection &server, const QString &fresh, const QString
 }
 
 } // namespace
+
+QString QuotedDbName(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+bool DatabaseExists(qdb::Connection &conn, const QString &name)
+{
+    return conn.scalar(QStringLiteral("select count(*) from pg_database where datname=?"), {name}).toInt() > 0;
+}
 
 QStringList RestoreWorkDatabases(const QString &DBName)
 {
@@ -126,7 +125,7 @@ bool DropDatabase(qdb::Connection &conn, const QString &DBName)
         throw DbError(QStringLiteral("数据库 %1 正在使用中，不能删除").arg(DBName), QStringLiteral("55006"));
     qdb::Connection server;
     openServer(server, conn.params());
-    server.execute(QStringLiteral("drop database if exists ") + quotedDb(name) + QStringLiteral(" with (force)"));
+    server.execute(QStringLiteral("drop database if exists ") + QuotedDbName(name) + QStringLiteral(" with (force)"));
     return true;
 }
 
@@ -174,7 +173,7 @@ bool RestoreDatabase(const QString &BackupFile, const QString &DBName, const QSt
         const QString &fresh = work[0], &old = work[1];
         dropQuietly(server, fresh); // left by an interrupted restore
         dropQuietly(server, old);
-        server.execute(QStringLiteral("create database ") + quotedDb(fresh) + accountDatabaseOptions(server));
+        server.execute(QStringLiteral("create database ") + QuotedDbName(fresh) + accountDatabaseOptions(server));
 
         qdb::ConnectParams fp = login;
         fp.database = fresh;

@@ -11,6 +11,13 @@
 
 #include <QString>
 
+// A database name as it stands in a statement (create, drop, alter database):
+// quoted, so that any name the registry holds is taken as it is and nothing
+// else. Normalise the name first.
+QString QuotedDbName(const QString &name);
+// The server conn is on has a database of that (normalised) name.
+bool DatabaseExists(qdb::Connection &conn, const QString &name);
+
 // Drops the database (ending its sessions) on a server connection of its own,
 // outside any transaction; a database that is already gone counts as dropped,
 // so a half-done delete can be repeated. Refuses (qdb::DbError) while conn

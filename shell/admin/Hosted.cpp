@@ -1,7 +1,7 @@
 #include "shell/admin/Hosted.h"
 #include "platform/ini/IniFile.h"
 #include "shell/core/ProAndFunc.h"
-#include "shell/core/ProgramDir.h"
+#include "shell/core/ServerConfig.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -141,9 +141,7 @@ HostedServiceSettings &HostedService()
 {
     SettingsHolder &h = holder();
     if (!h.loaded) {
-        const QString ini =
-            ProAndFunc::ConfigIniFile.isEmpty() ? programFile(QStringLiteral("ConfigServer.ini")) : ProAndFunc::ConfigIniFile;
-        IniFile f(ini);
+        IniFile f(configIniPath());
         const QString section = QStringLiteral("HostedService");
         h.s.location1 = f.readString(section, QStringLiteral("Location1"));
         h.s.location2 = f.readString(section, QStringLiteral("Location2"));

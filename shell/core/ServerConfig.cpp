@@ -1,8 +1,16 @@
 #include "shell/core/ServerConfig.h"
 #include "shell/core/Password.h"
+#include "shell/core/ProAndFunc.h"
+#include "shell/core/ProgramDir.h"
 #include "platform/ini/IniFile.h"
 
 const QString kServerSection = QStringLiteral("服务器配置");
+
+QString configIniPath()
+{
+    return ProAndFunc::ConfigIniFile.isEmpty() ? programFile(QStringLiteral("ConfigServer.ini"))
+                                               : ProAndFunc::ConfigIniFile;
+}
 
 ServerConfig ServerConfig::read(const QString &iniPath)
 {

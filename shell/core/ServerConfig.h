@@ -14,6 +14,10 @@ struct ServerConfig {
     qdb::ConnectParams params(const QString &database) const;
 };
 
+// The workstation's ConfigServer.ini: ProAndFunc::ConfigIniFile once the
+// start-up has set it, else the file in the program folder.
+QString configIniPath();
+
 extern const QString kServerSection; // "服务器配置"
 
 // The database the build makes from db/: new account sets and the test

@@ -255,6 +255,11 @@ void TfrmMain::N88Click()
 
 void TfrmMain::Timer1Timer()
 {
+    // an action of the operator holds a transaction on the connection (a box
+    // it shows keeps the events flowing): the poll waits for the next tick
+    // rather than mark messages read in that transaction or spoil it
+    if (DMFM.PADOConnetion1.inTransaction())
+        return;
     try {
         qdb::DataSet ds(&DMFM.PADOConnetion1);
         // the operator number is bound: it is a text key

@@ -2,7 +2,8 @@
 // TfrmMain: the frame of the application. It carries the main menu, the module
 // area with the module windows as tabs along the bottom (or as free child
 // windows), and the status bar; when shown it opens the navigation window and
-// the simple desktop; it polls for OA messages, changes the operator and the
+// the simple desktop; it polls for OA messages (never inside a transaction an
+// action holds on the shared connection), changes the operator and the
 // account set, asks before the program ends, and re-opens a lost database
 // connection when an error escapes to it.
 #include "shell/forms/Root.h"

@@ -31,13 +31,6 @@ StartupSettings defaults()
     return s;
 }
 
-QString quotedDb(const QString &name)
-{
-    QString n = name;
-    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
-}
-
 // Keeps the splash on screen for ms without taking the operator's input.
 void waitShowing(int ms)
 {
@@ -97,8 +90,8 @@ bool OpenRegistry(const QString &Server, const QString &UserID, const QString &P
         return done(false);
     try {
         const QString name = NormalizeDBName(registry);
-        if (maintenance.scalar(QStringLiteral("select count(*) from pg_database where datname=?"), {name}).toInt() == 0)
-            maintenance.execute(QStringLiteral("create database ") + quotedDb(name) +
+        if (!DatabaseExists(maintenance, name))
+            maintenance.execute(QStringLiteral("create database ") + QuotedDbName(name) +
                                 QStringLiteral(" template template0 encoding 'UTF8'"));
     } catch (const qdb::DbError &) {
         // another workstation made it meanwhile, or the login may not create
@@ -127,7 +120,7 @@ QString ConnectionFailedQuestion()
 
 bool IniMain(QWidget *owner)
 {
-    ConfigIniFile = programDir() + QStringLiteral("/ConfigServer.ini");
+    ConfigIniFile = programFile(QStringLiteral("ConfigServer.ini"));
     const ServerConfig cfg = ServerConfig::read(ConfigIniFile);
     IsWindowsXP = WindowsVersionName() == QLatin1String("Windows Xp");
 
@@ -206,8 +199,12 @@ void CreateDemoAccount(QWidget *owner)
     try {
         qdb::inTransaction(reg, [&] { UpdateAccountInp(accountName, dbName, dataFolder); });
     } catch (const qdb::DbError &e) {
+        // an unregistered copy would block the next attempt; one that another
+        // workstation making the default set at the same moment registered
+        // meanwhile is that workstation's set and stays
         try {
-            DropDatabase(reg, dbName); // an unregistered copy would block the next attempt
+            if (!hasRow(reg, QStringLiteral("Select AccountNo From AccountInfo Where DBName=?"), dbName))
+                DropDatabase(reg, dbName);
         } catch (const qdb::DbError &) {
         }
         notice.hide();

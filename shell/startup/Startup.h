@@ -52,7 +52,8 @@ bool IniMain(QWidget *owner);
 // database name nor its display name is taken, restores the template archive
 // as the default set and registers it. The restore runs outside any
 // transaction; the registration runs in one, and when it fails the new
-// database is dropped again ("创建默认帐套！原因：" + the reason is shown). A
+// database is dropped again unless the registry names it by then (another
+// workstation registered it) ("创建默认帐套！原因：" + the reason is shown). A
 // missing template archive makes no default set and shows nothing.
 void CreateDemoAccount(QWidget *owner);
 

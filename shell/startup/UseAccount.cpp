@@ -103,7 +103,7 @@ void TfrmUseAccount::FormShow()
     Loginflag = false;
     SelectAccountFlag = false;
     // the connection page shows the workstation's settings
-    const ServerConfig cfg = ServerConfig::read(programDir() + QStringLiteral("/ConfigServer.ini"));
+    const ServerConfig cfg = ServerConfig::read(configIniPath());
     if (!cfg.server.isEmpty())
         m_ui->suiSerName->setText(cfg.server);
     if (!cfg.login.isEmpty())
@@ -174,7 +174,7 @@ void TfrmUseAccount::suiButton5Click()
         ShowError(QStringLiteral("连接失败！请确认输入是否正确"));
         return;
     }
-    ServerConfig{server, login, password}.write(programDir() + QStringLiteral("/ConfigServer.ini"));
+    ServerConfig{server, login, password}.write(configIniPath());
     if (BeforeConnect && !BeforeConnect())
         return;
     if (!ConnectServer(DMFM.PADOConnetion1, server, login, QString(), password) ||
@@ -213,7 +213,7 @@ void TfrmUseAccount::GetAccountSet()
     OrgDptNo = d.value(QStringLiteral("OrgDptNo")).toString();
     PrintPrivew = d.value(QStringLiteral("PrintPrivew")).toInt() != 0;
     USeOA = d.value(QStringLiteral("UseOA")).toInt() != 0;
-    const QString ini = programDir() + QStringLiteral("/ConfigServer.ini");
+    const QString ini = configIniPath();
     DefaultStoreNo = ReadIniString(ini, kIniSelect, QStringLiteral("StoreNo"));
     DefaultClientNo = ReadIniString(ini, kIniSelect, QStringLiteral("ClientNo"));
     DefaultSupplierNo = ReadIniString(ini, kIniSelect, QStringLiteral("SupplierNo"));
@@ -224,7 +224,7 @@ void TfrmUseAccount::suibtNextClick()
 {
     if (!dtsAccount->active() || dtsAccount->isEmpty())
         return;
-    const ServerConfig cfg = ServerConfig::read(programDir() + QStringLiteral("/ConfigServer.ini"));
+    const ServerConfig cfg = ServerConfig::read(configIniPath());
     const QString chosen = dtsAccount->value(QStringLiteral("DBName")).toString();
     if (BeforeConnect && !BeforeConnect())
         return;
@@ -277,12 +277,9 @@ void TfrmUseAccount::suibtDeleteAccountClick()
         return;
     const int accountNo = dtsAccount->value(QStringLiteral("AccountNo")).toInt();
     const QString dbName = dtsAccount->value(QStringLiteral("DBName")).toString();
-    const ServerConfig cfg = ServerConfig::read(programDir() + QStringLiteral("/ConfigServer.ini"));
+    const ServerConfig cfg = ServerConfig::read(configIniPath());
     try {
-        const bool exists = DMFM.MSDB.scalar(QStringLiteral("select count(*) from pg_database where datname=?"),
-                                             {NormalizeDBName(dbName)})
-                                .toInt() > 0;
-        if (exists) {
+        if (DatabaseExists(DMFM.MSDB, NormalizeDBName(dbName))) {
             // an administrator of that set confirms; the shared connection
             // stays where it is
             qdb::Connection setConn;

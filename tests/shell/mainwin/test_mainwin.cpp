@@ -201,6 +201,28 @@ TEST_F(MainTest, TheOAPollShowsEachUnreadMessageOnce)
     EXPECT_TRUE(boxes.seen.empty());
 }
 
+// A tick that comes while an action of the operator holds a transaction on the
+// shared connection (a box it shows runs the event loop) waits for the next
+// one: a message marked read inside that transaction would come again when it
+// is rolled back, and a failing poll would spoil it.
+TEST_F(MainTest, TheOAPollKeepsOutOfAnotherActionsTransaction)
+{
+    ProAndFunc::USeOA = true;
+    db().execute(QStringLiteral("insert into FZOAInfo(SendOperaterID,ReceiveOperaterID,SendTime,SendMsg,Flag) "
+                                "values('001','001','2024-03-01 08:30:05','一条',0)"));
+    showMain();
+    qdb::Connection &shared = DMFM.PADOConnetion1;
+    shared.begin();
+    main->Timer1Timer();
+    EXPECT_TRUE(popups().isEmpty());
+    EXPECT_TRUE(main->Timer1->isActive());
+    shared.rollback();
+    main->Timer1Timer();
+    main->Timer1Timer();
+    EXPECT_EQ(popups().size(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from FZOAInfo where Flag=1")).toInt(), 1);
+}
+
 TEST_F(MainTest, AnErrorStopsTheOAPollForGood)
 {
     ProAndFunc::USeOA = true;

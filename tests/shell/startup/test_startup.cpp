@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace sutest;
 
@@ -143,6 +144,26 @@ TEST_F(StartupTest, AFailedRegistrationDropsTheRestoredDatabase)
     EXPECT_FALSE(databaseExists(defaultDbName()));
     EXPECT_EQ(reg.scalar(QStringLiteral("select count(*) from AccountInfo")).toInt(), 0);
     EXPECT_FALSE(reg.inTransaction());
+}
+
+// Two workstations making the default set at once: the one whose registration
+// loses finds the database registered by the other and leaves it standing.
+TEST_F(StartupTest, ALostRegistrationRaceKeepsTheSetTheOtherWorkstationRegistered)
+{
+    openShared(testdb::name());
+    qdb::Connection &reg = freshRegistry();
+    qdb::Connection other;
+    other.open(paramsFor(registryName()));
+    // the other workstation registers while this one restores
+    QTimer::singleShot(0, [&] { other.execute(QStringLiteral("insert into AccountInfo(AccountNo,AccountName,DBName,"
+                                                             "VersionFlag) values(1,'别的工作站',?,3)"),
+                                              {defaultDbName()}); });
+    Boxes boxes;
+    CreateDemoAccount(nullptr);
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_TRUE(boxes.seen[0].text.startsWith(QStringLiteral("创建默认帐套！原因：")));
+    EXPECT_TRUE(databaseExists(defaultDbName()));
+    EXPECT_EQ(reg.scalar(QStringLiteral("select AccountName from AccountInfo")).toString(), QStringLiteral("别的工作站"));
 }
 
 TEST_F(StartupTest, UpdateAccountInpTakesTheNextNumberAndRefusesEmptyNames)
