@@ -4,6 +4,7 @@
 #include "platform/ui/KeyboardRules.h"
 #include "shell/core/Messages.h"
 #include "shell/core/ProgramDir.h"
+#include "shell/core/ServerConfig.h"
 #include "shell/guide/ColorText.h"
 #include "shell/guide/ModuleFrame.h"
 #include "shell/guide/NavBar.h"
@@ -348,7 +349,7 @@ void TfrmGuidForm::FormShow()
     ZCDHMain->setActiveGroup(0);
     loadPictures();
     applyColors();
-    const IniFile ini(GuideIniPath());
+    const IniFile ini(configIniPath());
     ZCDHMain->setCollapsed(ini.readString(QStringLiteral("ZCDHColor"), QStringLiteral("ZCDHForm")) == QLatin1String("True"));
     if (MainMenu *menu = mainMenu()) {
         const struct {
@@ -365,7 +366,7 @@ void TfrmGuidForm::FormShow()
 
 QColor TfrmGuidForm::readColor(const QString &section, const QString &key) const
 {
-    return ColorFromText(IniFile(GuideIniPath()).readString(section, key));
+    return ColorFromText(IniFile(configIniPath()).readString(section, key));
 }
 
 void TfrmGuidForm::applyColors()
@@ -518,7 +519,7 @@ void TfrmGuidForm::colorItemClick(const QString &itemName)
     QColor chosen = pickColor ? pickColor(current) : QColorDialog::getColor(current, this);
     if (!chosen.isValid())
         chosen = QColor(c->cancelled);
-    IniFile(GuideIniPath()).writeString(section, key, ColorToText(chosen));
+    IniFile(configIniPath()).writeString(section, key, ColorToText(chosen));
     if (c->style >= 0) {
         ZCDHMain->setStyleColors(c->style, c->which == 0 ? chosen : QColor(), c->which == 1 ? chosen : QColor());
     } else if (key == QLatin1String("MainForm")) {
@@ -531,7 +532,7 @@ void TfrmGuidForm::colorItemClick(const QString &itemName)
 void TfrmGuidForm::MenuItem19Click()
 {
     const bool yes = AskYesNo(QStringLiteral("是否确定默认最小化左侧菜单导航栏？"), QStringLiteral("询问"));
-    IniFile(GuideIniPath()).writeString(QStringLiteral("ZCDHColor"), QStringLiteral("ZCDHForm"),
+    IniFile(configIniPath()).writeString(QStringLiteral("ZCDHColor"), QStringLiteral("ZCDHForm"),
                                         yes ? QStringLiteral("True") : QStringLiteral("False"));
     ZCDHMain->setCollapsed(yes);
 }
@@ -539,7 +540,7 @@ void TfrmGuidForm::MenuItem19Click()
 void TfrmGuidForm::N11Click()
 {
     const bool yes = AskYesNo(QStringLiteral("是否确定打开软件默认组合窗体界面？"), QStringLiteral("询问"));
-    IniFile(GuideIniPath()).writeString(QStringLiteral("MainForm"), QStringLiteral("MainShowFlag"),
+    IniFile(configIniPath()).writeString(QStringLiteral("MainForm"), QStringLiteral("MainShowFlag"),
                                         yes ? QStringLiteral("True") : QStringLiteral("False"));
 }
 

@@ -3,6 +3,7 @@
 #include "platform/ini/IniFile.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/core/ProgramDir.h"
+#include "shell/core/ServerConfig.h"
 #include "shell/guide/ColorText.h"
 #include "shell/guide/FrameTable.h"
 #include "shell/guide/TileControl.h"
@@ -14,12 +15,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <exception>
-
-QString GuideIniPath()
-{
-    return ProAndFunc::ConfigIniFile.isEmpty() ? programFile(QStringLiteral("ConfigServer.ini"))
-                                               : ProAndFunc::ConfigIniFile;
-}
 
 namespace {
 void paint(QWidget *w, const QColor &color)
@@ -109,7 +104,7 @@ void SetupTileControl(const QString &frameCode, TTileControl *tiles, MainMenu *m
 {
     if (!menu)
         menu = MainMenu::instance();
-    const IniFile ini(GuideIniPath());
+    const IniFile ini(configIniPath());
     const auto color = [&ini](const char *key) {
         return ColorFromText(ini.readString(QStringLiteral("TileColor"), QString::fromLatin1(key)));
     };

@@ -34,9 +34,6 @@ private:
     const FrameDef *m_def;
 };
 
-// "ConfigServer.ini" of the workstation.
-QString GuideIniPath();
-
 // Makes every tile mirror the main-menu item of its Name (visibility, caption,
 // click), loads its picture "Image\<frame code>\<index>.png" and paints the
 // tiles in the colours of section "TileColor". A tile that fails (a missing
