@@ -280,8 +280,6 @@ void DataSet::setCommandText(const QString &sql, const QVariantList &params)
     m_params = params;
 }
 
-int DataSet::resolveField(const QString &name) const { return fieldIndex(name); }
-
 int DataSet::fieldIndex(const QString &name) const
 {
     for (size_t i = 0; i < m_fields.size(); ++i)
@@ -499,10 +497,7 @@ void DataSet::openResult(const Result &r)
     m_result = r.shared();
     resetRows(r.rowCount());
     m_state = Browse;
-    if (m_filtered && !m_filterText.isEmpty())
-        setFilter(m_filterText); // re-resolve field positions
-    if (!m_sortText.isEmpty())
-        setSort(m_sortText);
+    resolveFilterAndSort();
     rebuildView(-1);
     m_cur = m_view.empty() ? -1 : 0;
     m_bof = true;
@@ -617,6 +612,7 @@ void DataSet::copyFrom(const DataSet &src, bool withRows)
     }
     m_updateTable = src.m_updateTable;
     m_keyFields = src.m_keyFields;
+    resolveFilterAndSort();
     createDataSet();
     if (withRows) {
         for (size_t v = 0; v < src.m_view.size(); ++v) {
@@ -701,17 +697,57 @@ void DataSet::rebuildView(int keepPhys)
     m_eof = m_view.empty();
 }
 
+std::unique_ptr<FilterExpr> DataSet::parseFilter(const QString &text) const
+{
+    if (text.trimmed().isEmpty())
+        return nullptr;
+    try {
+        return FilterExpr::parse(text, [this](const QString &n) { return fieldIndex(n); });
+    } catch (const std::invalid_argument &e) {
+        throw DbError(QString::fromStdString(e.what()));
+    }
+}
+
+std::vector<std::pair<int, bool>> DataSet::parseSort(const QString &spec) const
+{
+    std::vector<std::pair<int, bool>> keys;
+    for (QString part : spec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        part = part.trimmed();
+        bool desc = false;
+        if (part.endsWith(QLatin1String(" desc"), Qt::CaseInsensitive)) {
+            desc = true;
+            part.chop(5);
+        } else if (part.endsWith(QLatin1String(" asc"), Qt::CaseInsensitive)) {
+            part.chop(4);
+        }
+        part = part.trimmed();
+        if (part.startsWith(QLatin1Char('[')) && part.endsWith(QLatin1Char(']')))
+            part = part.mid(1, part.size() - 2);
+        const int f = fieldIndex(part);
+        if (f < 0)
+            throw DbError(QStringLiteral("排序字段“%1”不存在").arg(part));
+        keys.emplace_back(f, desc);
+    }
+    return keys;
+}
+
+// The filter and the sort name their fields; the positions are found again
+// whenever the field list is replaced (opened, loaded, copied), before the rows
+// are laid out once. A filter not in force is parsed when it is switched on.
+void DataSet::resolveFilterAndSort()
+{
+    m_filter.reset();
+    m_sortKeys.clear();
+    if (m_filtered)
+        m_filter = parseFilter(m_filterText);
+    m_sortKeys = parseSort(m_sortText);
+}
+
 void DataSet::setFilter(const QString &text)
 {
     m_filterText = text;
     m_filter.reset();
-    if (!text.trimmed().isEmpty()) {
-        try {
-            m_filter = FilterExpr::parse(text, [this](const QString &n) { return resolveField(n); });
-        } catch (const std::invalid_argument &e) {
-            throw DbError(QString::fromStdString(e.what()));
-        }
-    }
+    m_filter = parseFilter(text);
     if (m_state != Inactive && m_filtered) {
         checkBrowseMode();
         rebuildView(bookmark());
@@ -765,24 +801,7 @@ void DataSet::applyFilter(const QString &text)
 
 void DataSet::setSort(const QString &spec)
 {
-    std::vector<std::pair<int, bool>> keys;
-    for (QString part : spec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        part = part.trimmed();
-        bool desc = false;
-        if (part.endsWith(QLatin1String(" desc"), Qt::CaseInsensitive)) {
-            desc = true;
-            part.chop(5);
-        } else if (part.endsWith(QLatin1String(" asc"), Qt::CaseInsensitive)) {
-            part.chop(4);
-        }
-        part = part.trimmed();
-        if (part.startsWith(QLatin1Char('[')) && part.endsWith(QLatin1Char(']')))
-            part = part.mid(1, part.size() - 2);
-        const int f = fieldIndex(part);
-        if (f < 0)
-            throw DbError(QStringLiteral("排序字段“%1”不存在").arg(part));
-        keys.emplace_back(f, desc);
-    }
+    std::vector<std::pair<int, bool>> keys = parseSort(spec);
     m_sortText = spec;
     m_sortKeys = std::move(keys);
     if (m_state != Inactive) {
@@ -1551,8 +1570,7 @@ void DataSet::loadFromFile(const QString &path)
         throw broken;
     }
     m_state = Browse;
-    if (m_filtered && !m_filterText.isEmpty())
-        setFilter(m_filterText);
+    resolveFilterAndSort();
     rebuildView(-1);
     m_bof = true;
     if (!controlsDisabled())

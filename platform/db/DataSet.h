@@ -255,7 +255,9 @@ private:
     void beginInsert(bool atEnd);
     void commitChangeLog();
     void requireActive() const;
-    int resolveField(const QString &name) const;
+    std::unique_ptr<FilterExpr> parseFilter(const QString &text) const;
+    std::vector<std::pair<int, bool>> parseSort(const QString &spec) const;
+    void resolveFilterAndSort();
 
     Connection *m_conn = nullptr;
     QString m_sql;
