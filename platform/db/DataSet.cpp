@@ -240,6 +240,13 @@ QString Field::formatValue(const QVariant &v, FieldType t, const QString &format
 
 QString Field::displayText() const { return formatValue(value(), m_type, displayFormat); }
 
+bool Field::masked() const
+{
+    const bool number = m_type == FieldType::Float || m_type == FieldType::Integer || m_type == FieldType::LargeInt;
+    return number && !displayFormat.isEmpty() && !displayFormat.contains(QLatin1Char('0')) &&
+           !displayFormat.contains(QLatin1Char('#'));
+}
+
 FieldEventsOff::FieldEventsOff(std::initializer_list<Field *> fields)
 {
     for (Field *f : fields)
