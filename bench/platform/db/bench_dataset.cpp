@@ -173,3 +173,19 @@ static void BM_Write1000Rows(benchmark::State &state)
     state.counters["ratio"] = (fill + apply) / bare;
 }
 BENCHMARK(BM_Write1000Rows)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A LIKE filter over a list of 100,000 rows, switched on and off again.
+static void BM_FilterLike100kRows(benchmark::State &state)
+{
+    prepareTable();
+    DataSet ds(&testdb::conn());
+    ds.open(QString::fromLatin1(kSelect));
+    int rows = 0;
+    for (auto _ : state) {
+        ds.applyFilter(QStringLiteral("name like '商品名称*9'"));
+        rows = ds.recordCount();
+        ds.applyFilter(QString());
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_FilterLike100kRows)->Unit(benchmark::kMillisecond);

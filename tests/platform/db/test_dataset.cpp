@@ -212,6 +212,7 @@ TEST_F(DataSetTest, FilterSyntaxCases)
         {"OrderNo='A' And Quantity>=6", 1},
         {"(OrderNo='B' Or GoodsNo='g2') and not SerialNo=2", 1},
         {"GoodsNo like 'G*'", 4},
+        {"GoodsNo not like '_1'", 2},
         {"[Memo] = 'X'", 1},
         {"Quantity<5.5", 2},
     };
