@@ -135,8 +135,10 @@ static QString formatFloat(double d, const QString &fmt)
     } else {
         f = sections[0];
     }
-    const int first = int(f.indexOf(QRegularExpression(QStringLiteral("[0#]"))));
-    if (first < 0)
+    int first = 0;
+    while (first < f.size() && f[first] != QLatin1Char('0') && f[first] != QLatin1Char('#'))
+        ++first;
+    if (first == f.size())
         return f;
     int last = first;
     for (int i = first; i < f.size(); ++i)
@@ -176,7 +178,8 @@ static QString formatFloat(double d, const QString &fmt)
     QString body = ip + dp;
     if (body.isEmpty())
         body = QStringLiteral("0");
-    const bool allZero = !body.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool allZero =
+        std::none_of(body.begin(), body.end(), [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); });
     return (neg && !allZero ? QStringLiteral("-") : QString()) + prefix + body + suffix;
 }
 

@@ -189,3 +189,23 @@ static void BM_FilterLike100kRows(benchmark::State &state)
     state.counters["rows"] = rows;
 }
 BENCHMARK(BM_FilterLike100kRows)->Unit(benchmark::kMillisecond);
+
+// The texts a grid, an export or a printout shows for two formatted number
+// columns of 100,000 rows.
+static void BM_DisplayText100kRows(benchmark::State &state)
+{
+    prepareTable();
+    DataSet ds(&testdb::conn());
+    ds.open(QString::fromLatin1(kSelect));
+    const Field &price = ds.fieldByName(QStringLiteral("price")), &amount = ds.fieldByName(QStringLiteral("amount"));
+    ds.fieldByName(QStringLiteral("price")).displayFormat = QStringLiteral("0.###");
+    ds.fieldByName(QStringLiteral("amount")).displayFormat = QStringLiteral("#,##0.00");
+    for (auto _ : state) {
+        qsizetype chars = 0;
+        for (int r = 0; r < ds.recordCount(); ++r)
+            for (const Field *f : {&price, &amount})
+                chars += Field::formatValue(ds.valueAt(r, f->index()), f->type(), f->displayFormat).size();
+        benchmark::DoNotOptimize(chars);
+    }
+}
+BENCHMARK(BM_DisplayText100kRows)->Unit(benchmark::kMillisecond);
