@@ -41,25 +41,7 @@ QVariant Field::oldValue() const
     return m_ds->origCell(m_ds->m_view[size_t(m_ds->m_cur)], m_index);
 }
 
-QString Field::asString() const
-{
-    const QVariant v = value();
-    if (v.isNull() || !v.isValid())
-        return QString();
-    switch (v.typeId()) {
-    case QMetaType::Double: return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
-    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QDateTime: {
-        const QDateTime d = v.toDateTime();
-        if (d.time() == QTime(0, 0))
-            return d.toString(QStringLiteral("yyyy-MM-dd"));
-        return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    }
-    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
-    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    default: return v.toString();
-    }
-}
+QString Field::asString() const { return formatValue(value(), m_type, QString()); }
 
 int Field::asInteger() const
 {
