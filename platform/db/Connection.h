@@ -64,7 +64,8 @@ public:
     void open(const ConnectParams &p);
     // The same without exceptions (false and the connection closed on failure).
     bool tryOpen(const ConnectParams &p, QString *error = nullptr);
-    // Re-opens with the last parameters (optionally another database).
+    // Re-opens with the last parameters (optionally a shorter connect time-out
+    // for this attempt only).
     void reopen(int connectTimeout = -1);
     void close();
     bool isOpen() const;

@@ -41,25 +41,7 @@ QVariant Field::oldValue() const
     return m_ds->origCell(m_ds->m_view[size_t(m_ds->m_cur)], m_index);
 }
 
-QString Field::asString() const
-{
-    const QVariant v = value();
-    if (v.isNull() || !v.isValid())
-        return QString();
-    switch (v.typeId()) {
-    case QMetaType::Double: return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
-    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QDateTime: {
-        const QDateTime d = v.toDateTime();
-        if (d.time() == QTime(0, 0))
-            return d.toString(QStringLiteral("yyyy-MM-dd"));
-        return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    }
-    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
-    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    default: return v.toString();
-    }
-}
+QString Field::asString() const { return formatValue(value(), m_type, QString()); }
 
 int Field::asInteger() const
 {
@@ -135,8 +117,10 @@ static QString formatFloat(double d, const QString &fmt)
     } else {
         f = sections[0];
     }
-    const int first = int(f.indexOf(QRegularExpression(QStringLiteral("[0#]"))));
-    if (first < 0)
+    int first = 0;
+    while (first < f.size() && f[first] != QLatin1Char('0') && f[first] != QLatin1Char('#'))
+        ++first;
+    if (first == f.size())
         return f;
     int last = first;
     for (int i = first; i < f.size(); ++i)
@@ -176,7 +160,8 @@ static QString formatFloat(double d, const QString &fmt)
     QString body = ip + dp;
     if (body.isEmpty())
         body = QStringLiteral("0");
-    const bool allZero = !body.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool allZero =
+        std::none_of(body.begin(), body.end(), [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); });
     return (neg && !allZero ? QStringLiteral("-") : QString()) + prefix + body + suffix;
 }
 
@@ -240,6 +225,13 @@ QString Field::formatValue(const QVariant &v, FieldType t, const QString &format
 
 QString Field::displayText() const { return formatValue(value(), m_type, displayFormat); }
 
+bool Field::masked() const
+{
+    const bool number = m_type == FieldType::Float || m_type == FieldType::Integer || m_type == FieldType::LargeInt;
+    return number && !displayFormat.isEmpty() && !displayFormat.contains(QLatin1Char('0')) &&
+           !displayFormat.contains(QLatin1Char('#'));
+}
+
 FieldEventsOff::FieldEventsOff(std::initializer_list<Field *> fields)
 {
     for (Field *f : fields)
@@ -279,8 +271,6 @@ void DataSet::setCommandText(const QString &sql, const QVariantList &params)
     m_sql = sql;
     m_params = params;
 }
-
-int DataSet::resolveField(const QString &name) const { return fieldIndex(name); }
 
 int DataSet::fieldIndex(const QString &name) const
 {
@@ -499,10 +489,7 @@ void DataSet::openResult(const Result &r)
     m_result = r.shared();
     resetRows(r.rowCount());
     m_state = Browse;
-    if (m_filtered && !m_filterText.isEmpty())
-        setFilter(m_filterText); // re-resolve field positions
-    if (!m_sortText.isEmpty())
-        setSort(m_sortText);
+    resolveFilterAndSort();
     rebuildView(-1);
     m_cur = m_view.empty() ? -1 : 0;
     m_bof = true;
@@ -617,6 +604,7 @@ void DataSet::copyFrom(const DataSet &src, bool withRows)
     }
     m_updateTable = src.m_updateTable;
     m_keyFields = src.m_keyFields;
+    resolveFilterAndSort();
     createDataSet();
     if (withRows) {
         for (size_t v = 0; v < src.m_view.size(); ++v) {
@@ -701,17 +689,57 @@ void DataSet::rebuildView(int keepPhys)
     m_eof = m_view.empty();
 }
 
+std::unique_ptr<FilterExpr> DataSet::parseFilter(const QString &text) const
+{
+    if (text.trimmed().isEmpty())
+        return nullptr;
+    try {
+        return FilterExpr::parse(text, [this](const QString &n) { return fieldIndex(n); });
+    } catch (const std::invalid_argument &e) {
+        throw DbError(QString::fromStdString(e.what()));
+    }
+}
+
+std::vector<std::pair<int, bool>> DataSet::parseSort(const QString &spec) const
+{
+    std::vector<std::pair<int, bool>> keys;
+    for (QString part : spec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        part = part.trimmed();
+        bool desc = false;
+        if (part.endsWith(QLatin1String(" desc"), Qt::CaseInsensitive)) {
+            desc = true;
+            part.chop(5);
+        } else if (part.endsWith(QLatin1String(" asc"), Qt::CaseInsensitive)) {
+            part.chop(4);
+        }
+        part = part.trimmed();
+        if (part.startsWith(QLatin1Char('[')) && part.endsWith(QLatin1Char(']')))
+            part = part.mid(1, part.size() - 2);
+        const int f = fieldIndex(part);
+        if (f < 0)
+            throw DbError(QStringLiteral("排序字段“%1”不存在").arg(part));
+        keys.emplace_back(f, desc);
+    }
+    return keys;
+}
+
+// The filter and the sort name their fields; the positions are found again
+// whenever the field list is replaced (opened, loaded, copied), before the rows
+// are laid out once. A filter not in force is parsed when it is switched on.
+void DataSet::resolveFilterAndSort()
+{
+    m_filter.reset();
+    m_sortKeys.clear();
+    if (m_filtered)
+        m_filter = parseFilter(m_filterText);
+    m_sortKeys = parseSort(m_sortText);
+}
+
 void DataSet::setFilter(const QString &text)
 {
     m_filterText = text;
     m_filter.reset();
-    if (!text.trimmed().isEmpty()) {
-        try {
-            m_filter = FilterExpr::parse(text, [this](const QString &n) { return resolveField(n); });
-        } catch (const std::invalid_argument &e) {
-            throw DbError(QString::fromStdString(e.what()));
-        }
-    }
+    m_filter = parseFilter(text);
     if (m_state != Inactive && m_filtered) {
         checkBrowseMode();
         rebuildView(bookmark());
@@ -765,24 +793,7 @@ void DataSet::applyFilter(const QString &text)
 
 void DataSet::setSort(const QString &spec)
 {
-    std::vector<std::pair<int, bool>> keys;
-    for (QString part : spec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        part = part.trimmed();
-        bool desc = false;
-        if (part.endsWith(QLatin1String(" desc"), Qt::CaseInsensitive)) {
-            desc = true;
-            part.chop(5);
-        } else if (part.endsWith(QLatin1String(" asc"), Qt::CaseInsensitive)) {
-            part.chop(4);
-        }
-        part = part.trimmed();
-        if (part.startsWith(QLatin1Char('[')) && part.endsWith(QLatin1Char(']')))
-            part = part.mid(1, part.size() - 2);
-        const int f = fieldIndex(part);
-        if (f < 0)
-            throw DbError(QStringLiteral("排序字段“%1”不存在").arg(part));
-        keys.emplace_back(f, desc);
-    }
+    std::vector<std::pair<int, bool>> keys = parseSort(spec);
     m_sortText = spec;
     m_sortKeys = std::move(keys);
     if (m_state != Inactive) {
@@ -1551,8 +1562,7 @@ void DataSet::loadFromFile(const QString &path)
         throw broken;
     }
     m_state = Browse;
-    if (m_filtered && !m_filterText.isEmpty())
-        setFilter(m_filterText);
+    resolveFilterAndSort();
     rebuildView(-1);
     m_bof = true;
     if (!controlsDisabled())

@@ -43,6 +43,9 @@ public:
     // "yyyy-MM-dd", a masked price "******").
     QString displayText() const;
     static QString formatValue(const QVariant &v, FieldType t, const QString &format);
+    // A number whose display format shows no digits: a price hidden from the
+    // operator, shown as the format itself ("******") and never edited as a value.
+    bool masked() const;
 
     // Display properties (the grid, printing and export honour them).
     QString displayLabel;
@@ -255,7 +258,9 @@ private:
     void beginInsert(bool atEnd);
     void commitChangeLog();
     void requireActive() const;
-    int resolveField(const QString &name) const;
+    std::unique_ptr<FilterExpr> parseFilter(const QString &text) const;
+    std::vector<std::pair<int, bool>> parseSort(const QString &spec) const;
+    void resolveFilterAndSort();
 
     Connection *m_conn = nullptr;
     QString m_sql;

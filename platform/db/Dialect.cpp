@@ -239,11 +239,8 @@ QString translateSql(const QString &sql, bool bindQuestionMarks)
             if (is(tk, "select")) {
                 out += tk.text;
                 int j = nextSolid(t, i);
-                int distinctAt = -1;
-                if (j > 0 && (is(t[j], "distinct") || is(t[j], "all"))) {
-                    distinctAt = j;
+                if (j > 0 && (is(t[j], "distinct") || is(t[j], "all")))
                     j = nextSolid(t, j);
-                }
                 if (j > 0 && is(t[j], "top")) {
                     int k = nextSolid(t, j);
                     QString n;
@@ -270,7 +267,6 @@ QString translateSql(const QString &sql, bool bindQuestionMarks)
                         i = last;
                         if (i + 1 < int(t.size()) && t[i + 1].kind == Tok::Space && !out.isEmpty() && out.back().isSpace())
                             ++i;
-                        (void)distinctAt;
                         continue;
                     }
                 }

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -66,7 +67,8 @@ int compareValues(const QVariant &a, const QVariant &b, bool ci)
     return a.toString().compare(b.toString(), ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
 }
 
-bool likeMatch(const QString &text, const QString &pattern)
+// The expression of a LIKE pattern, matching the whole text without regard to case.
+static QRegularExpression likeExpression(const QString &pattern)
 {
     QString rx;
     rx.reserve(pattern.size() * 2 + 4);
@@ -80,10 +82,11 @@ bool likeMatch(const QString &text, const QString &pattern)
             rx += QRegularExpression::escape(QString(c));
     }
     rx += QLatin1Char('$');
-    const QRegularExpression re(rx, QRegularExpression::CaseInsensitiveOption |
-                                        QRegularExpression::DotMatchesEverythingOption);
-    return re.match(text).hasMatch();
+    return QRegularExpression(rx, QRegularExpression::CaseInsensitiveOption |
+                                      QRegularExpression::DotMatchesEverythingOption);
 }
+
+bool likeMatch(const QString &text, const QString &pattern) { return likeExpression(pattern).match(text).hasMatch(); }
 
 namespace {
 
@@ -208,12 +211,24 @@ struct BoolNode : Node {
 struct CmpNode : Node {
     Operand l, r;
     QString op; // = <> < > <= >= like
+    // A LIKE against a constant pattern: compiled once, not for every row.
+    std::optional<QRegularExpression> pattern;
+
+    void setRight(const Operand &o)
+    {
+        r = o;
+        if (op == QLatin1String("like") && r.field < 0 && !r.constant.isNull())
+            pattern = likeExpression(r.constant.toString());
+    }
     bool eval(const std::function<QVariant(int)> &v) const override
     {
         const QVariant x = l.get(v), y = r.get(v);
         const bool xn = x.isNull() || !x.isValid(), yn = y.isNull() || !y.isValid();
-        if (op == QLatin1String("like"))
-            return !xn && !yn && likeMatch(x.toString(), y.toString());
+        if (op == QLatin1String("like")) {
+            if (xn || yn)
+                return false;
+            return pattern ? pattern->match(x.toString()).hasMatch() : likeMatch(x.toString(), y.toString());
+        }
         if (xn || yn) {
             if (op == QLatin1String("="))
                 return xn && yn;
@@ -315,7 +330,7 @@ private:
         } else if (op.kind == T::Not && peek().kind == T::Like) {
             take();
             n->op = QStringLiteral("like");
-            n->r = operand();
+            n->setRight(operand());
             auto neg = std::make_unique<BoolNode>();
             neg->kind = 2;
             neg->a = std::move(n);
@@ -325,7 +340,7 @@ private:
         } else {
             throw std::invalid_argument(QStringLiteral("过滤条件在“%1”处缺少比较运算符").arg(op.text).toStdString());
         }
-        n->r = operand();
+        n->setRight(operand());
         return n;
     }
 

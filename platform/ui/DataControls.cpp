@@ -15,14 +15,6 @@ QMultiHash<qdb::DataSet *, FieldDataLink *> &registry()
     return r;
 }
 
-bool isMasked(const qdb::Field *f)
-{
-    return f && !f->displayFormat.isEmpty() && !f->displayFormat.contains(QLatin1Char('0')) &&
-           !f->displayFormat.contains(QLatin1Char('#')) &&
-           (f->type() == qdb::FieldType::Float || f->type() == qdb::FieldType::Integer ||
-            f->type() == qdb::FieldType::LargeInt);
-}
-
 const QDate kEmptyDate(1900, 1, 1);
 } // namespace
 
@@ -163,7 +155,7 @@ DBEdit::DBEdit(QWidget *parent)
           this,
           [this] {
               qdb::Field *f = m_link.field();
-              const bool masked = isMasked(f);
+              const bool masked = f && f->masked();
               setText(!f ? QString() : masked ? f->displayText() : f->asString());
               QLineEdit::setReadOnly(masked || (f && f->readOnly));
               if (f && f->size() > 0)

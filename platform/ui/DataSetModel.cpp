@@ -218,8 +218,7 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
             return QVariant();
         const QVariant v = value(index.row(), index.column());
         // a masked price is not shown in the editor either
-        if (!f->displayFormat.isEmpty() && !f->displayFormat.contains(QLatin1Char('0')) &&
-            !f->displayFormat.contains(QLatin1Char('#')) && isNumeric(f->type()))
+        if (f->masked())
             return displayText(index.row(), index.column());
         if (v.isNull())
             return QString();

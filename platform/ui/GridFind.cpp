@@ -17,18 +17,6 @@ namespace qui {
 
 namespace {
 
-// A price hidden from the operator shows a fixed text; it must not be found
-// by typing that text (nor tell anything about the value behind it).
-bool masked(const qdb::Field *f)
-{
-    if (!f || f->displayFormat.isEmpty())
-        return false;
-    for (QChar c : f->displayFormat)
-        if (c != QLatin1Char('*'))
-            return false;
-    return true;
-}
-
 bool matches(const QString &cell, const QString &text, FindMatch how, Qt::CaseSensitivity cs)
 {
     switch (how) {
@@ -47,9 +35,13 @@ bool TDBGrid::findNext(const QString &text, int column, FindMatch match, bool fo
     if (text.isEmpty() || rows == 0)
         return false;
     QList<int> cols;
-    for (int logical : displayOrder())
-        if ((column < 0 ? !isColumnHidden(logical) : logical == column) && !masked(m_model->field(logical)))
+    for (int logical : displayOrder()) {
+        // a price hidden from the operator shows a fixed text: it must not be
+        // found by typing that text (nor tell anything about the value behind it)
+        const qdb::Field *f = m_model->field(logical);
+        if ((column < 0 ? !isColumnHidden(logical) : logical == column) && !(f && f->masked()))
             cols << logical;
+    }
     if (cols.isEmpty())
         return false;
     const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;

@@ -173,3 +173,39 @@ static void BM_Write1000Rows(benchmark::State &state)
     state.counters["ratio"] = (fill + apply) / bare;
 }
 BENCHMARK(BM_Write1000Rows)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A LIKE filter over a list of 100,000 rows, switched on and off again.
+static void BM_FilterLike100kRows(benchmark::State &state)
+{
+    prepareTable();
+    DataSet ds(&testdb::conn());
+    ds.open(QString::fromLatin1(kSelect));
+    int rows = 0;
+    for (auto _ : state) {
+        ds.applyFilter(QStringLiteral("name like '商品名称*9'"));
+        rows = ds.recordCount();
+        ds.applyFilter(QString());
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_FilterLike100kRows)->Unit(benchmark::kMillisecond);
+
+// The texts a grid, an export or a printout shows for two formatted number
+// columns of 100,000 rows.
+static void BM_DisplayText100kRows(benchmark::State &state)
+{
+    prepareTable();
+    DataSet ds(&testdb::conn());
+    ds.open(QString::fromLatin1(kSelect));
+    const Field &price = ds.fieldByName(QStringLiteral("price")), &amount = ds.fieldByName(QStringLiteral("amount"));
+    ds.fieldByName(QStringLiteral("price")).displayFormat = QStringLiteral("0.###");
+    ds.fieldByName(QStringLiteral("amount")).displayFormat = QStringLiteral("#,##0.00");
+    for (auto _ : state) {
+        qsizetype chars = 0;
+        for (int r = 0; r < ds.recordCount(); ++r)
+            for (const Field *f : {&price, &amount})
+                chars += Field::formatValue(ds.valueAt(r, f->index()), f->type(), f->displayFormat).size();
+        benchmark::DoNotOptimize(chars);
+    }
+}
+BENCHMARK(BM_DisplayText100kRows)->Unit(benchmark::kMillisecond);

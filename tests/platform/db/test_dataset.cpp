@@ -212,6 +212,7 @@ TEST_F(DataSetTest, FilterSyntaxCases)
         {"OrderNo='A' And Quantity>=6", 1},
         {"(OrderNo='B' Or GoodsNo='g2') and not SerialNo=2", 1},
         {"GoodsNo like 'G*'", 4},
+        {"GoodsNo not like '_1'", 2},
         {"[Memo] = 'X'", 1},
         {"Quantity<5.5", 2},
     };
@@ -246,6 +247,40 @@ TEST_F(DataSetTest, MultiColumnSortBookmarksAndLocate)
     EXPECT_FALSE(ds.locate(QStringLiteral("GoodsNo"), QStringLiteral("G9")));
     EXPECT_EQ(ds.lookup(QStringLiteral("OrderNo;SerialNo"), {QStringLiteral("A"), 2}, QStringLiteral("GoodsNo")).toString(),
               QStringLiteral("G2"));
+}
+
+TEST_F(DataSetTest, FilterAndSortFollowANewFieldList)
+{
+    DataSet ds(&testdb::conn());
+    ds.open(QStringLiteral("select OrderNo, SerialNo, GoodsNo, Quantity from dslines"));
+    ds.setFilter(QStringLiteral("Quantity>=5")); // not in force yet
+    ds.setSort(QStringLiteral("Quantity DESC"));
+
+    // the same names at other positions
+    ds.open(QStringLiteral("select Quantity, GoodsNo, OrderNo, SerialNo from dslines"));
+    ds.setFiltered(true);
+    ASSERT_EQ(ds.recordCount(), 3);
+    EXPECT_EQ(ds[QStringLiteral("Quantity")].asFloat(), 10);
+
+    DataSet copy;
+    for (const char *name : {"Memo", "SerialNo", "Quantity"})
+        copy.addField(QString::fromLatin1(name), FieldType::Float);
+    copy.setSort(QStringLiteral("Quantity"));
+    copy.copyFrom(ds);
+    QStringList order;
+    for (copy.first(); !copy.eof(); copy.next())
+        order << copy[QStringLiteral("Quantity")].asString();
+    EXPECT_EQ(order.join(QLatin1Char(' ')), QStringLiteral("5 7 10"));
+
+    // a filtered, sorted dataset reopens with its rows laid out once, and
+    // scrolls only once it is open
+    QStringList log;
+    QObject::connect(&ds, &DataSet::layoutReset, [&] { log << QStringLiteral("reset"); });
+    ds.afterOpen = [&](DataSet &) { log << QStringLiteral("open"); };
+    ds.afterScroll = [&](DataSet &) { log << QStringLiteral("scroll"); };
+    ds.open(QStringLiteral("select Quantity, GoodsNo, OrderNo, SerialNo from dslines"));
+    EXPECT_EQ(ds.recordCount(), 3);
+    EXPECT_EQ(log.join(QLatin1Char(',')), QStringLiteral("reset,reset,open,scroll")); // closed, opened
 }
 
 TEST_F(DataSetTest, FieldHandlersFireOnWritesByCodeAndCanBeSwapped)
