@@ -528,14 +528,8 @@ void TDBGrid::recomputeFooter() const
     }
     if (sums.empty())
         return;
-    // one pass over the rows for every summed column
-    const int n = m_model->rowCount();
-    for (int r = 0; r < n; ++r)
-        for (Sum &s : sums) {
-            const QVariant v = ds->valueAt(r, s.fieldIndex);
-            if (!v.isNull())
-                s.total += v.typeId() == QMetaType::QString ? v.toString().toDouble() : v.toDouble();
-        }
+    for (Sum &s : sums)
+        s.total = ds->columnSum(s.fieldIndex);
     // the sum shows in the column's display format: a masked price stays masked
     for (const Sum &s : sums)
         m_footerTexts[s.column] = s.field->displayFormat.isEmpty()
