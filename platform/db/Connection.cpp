@@ -302,6 +302,92 @@ Result Connection::execPrepared(const QString &sql, const QVariantList &params)
     return Result(res);
 }
 
+std::vector<Result> Connection::queryAll(const std::vector<Statement> &statements)
+{
+    if (!m_conn)
+        throw DbError(QStringLiteral("数据库连接未打开"), QStringLiteral("08003"), QString(), true);
+    std::vector<Result> out(statements.size());
+    if (statements.empty())
+        return out;
+    if (PQenterPipelineMode(m_conn) != 1)
+        raise(nullptr);
+    // what is sent: per statement its prepare when it needs one, then its
+    // execution; the answers come back in the same order
+    std::vector<QByteArray> fresh(statements.size());
+    bool sent = true;
+    for (size_t i = 0; i < statements.size() && sent; ++i) {
+        const Statement &st = statements[i];
+        if (!st.prepare) {
+            const QByteArray q = translateSql(st.sql, !st.params.isEmpty()).toUtf8();
+            BoundParams b(st.params);
+            sent = PQsendQueryParams(m_conn, q.constData(), int(st.params.size()), b.types.data(), b.values.data(),
+                                     b.lengths.data(), b.formats.data(), 0) == 1;
+            continue;
+        }
+        QByteArray name = m_cache->prepared.value(st.sql);
+        if (name.isEmpty()) {
+            name = "qp_" + QByteArray::number(++m_cache->nextStatement);
+            const QByteArray q = translateSql(st.sql, true).toUtf8();
+            std::vector<unsigned> types(size_t(st.params.size()), 0);
+            for (int k = 0; k < st.params.size(); ++k)
+                if (st.params[k].typeId() == QMetaType::QByteArray)
+                    types[size_t(k)] = 17;
+            sent = PQsendPrepare(m_conn, name.constData(), q.constData(), int(st.params.size()), types.data()) == 1;
+            fresh[i] = name;
+        }
+        BoundParams b(st.params);
+        sent = sent && PQsendQueryPrepared(m_conn, name.constData(), int(st.params.size()), b.values.data(),
+                                           b.lengths.data(), b.formats.data(), 0) == 1;
+    }
+    sent = sent && PQpipelineSync(m_conn) == 1;
+
+    // Every answer is read, up to the sync, before anything is reported, so
+    // that the connection leaves pipeline mode ready for the next command.
+    PGresult *failure = nullptr;
+    const auto answer = [&](bool keep, size_t i) {
+        PGresult *res = PQgetResult(m_conn);
+        if (!res)
+            return false;
+        const ExecStatusType st = PQresultStatus(res);
+        while (PGresult *more = PQgetResult(m_conn)) // the end of this statement's answer
+            PQclear(more);
+        if (st == PGRES_FATAL_ERROR && !failure) {
+            failure = res;
+            return true;
+        }
+        if (keep && (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK))
+            out[i] = Result(res);
+        else
+            PQclear(res);
+        return true;
+    };
+    bool complete = sent;
+    for (size_t i = 0; i < statements.size() && complete; ++i) {
+        if (!fresh[i].isEmpty()) {
+            const bool clean = !failure;
+            complete = answer(false, i);
+            if (complete && clean && !failure)
+                m_cache->prepared.insert(statements[i].sql, fresh[i]);
+        }
+        complete = complete && answer(true, i);
+    }
+    if (complete) {
+        PGresult *sync = PQgetResult(m_conn);
+        complete = sync && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
+        if (sync)
+            PQclear(sync);
+    }
+    if (!complete || PQexitPipelineMode(m_conn) != 1) {
+        // the connection broke on the way
+        if (failure)
+            PQclear(failure);
+        raise(nullptr);
+    }
+    if (failure)
+        raise(failure);
+    return out;
+}
+
 // ---------------------------------------------------------------- transactions
 
 void Connection::begin()

@@ -103,6 +103,19 @@ public:
     // Prepared statements by text (cached per connection).
     Result execPrepared(const QString &sql, const QVariantList &params);
 
+    // Several statements answered in one round trip, the results in their
+    // order. Each runs as query() runs it (one statement to a text), or with
+    // prepare as execPrepared runs it: prepared once per connection, for texts
+    // that cost more to plan than to run and whose result columns never change.
+    // The first failure is thrown once every answer is in; the statements
+    // after it have not run.
+    struct Statement {
+        QString sql;
+        QVariantList params;
+        bool prepare = false;
+    };
+    std::vector<Result> queryAll(const std::vector<Statement> &statements);
+
     PGconn *raw() const { return m_conn; }
     QString serverVersion() const;
 

@@ -1076,6 +1076,31 @@ QVariant DataSet::valueAt(int viewRow, int column) const
     return cell(m_view[size_t(viewRow)], column);
 }
 
+double DataSet::columnSum(int column) const
+{
+    const Field &f = *m_fields[size_t(column)];
+    PGresult *res = m_result.get();
+    const int rc = f.m_resultColumn;
+    const bool fromText = res && rc >= 0 &&
+                          (f.m_type == FieldType::Integer || f.m_type == FieldType::LargeInt || f.m_type == FieldType::Float);
+    const int editing = m_state == Edit || m_state == Insert ? m_cur : -1;
+    double total = 0;
+    // in view order, so that the total is the same to the last bit as one made
+    // from the values
+    for (size_t v = 0; v < m_view.size(); ++v) {
+        const Row &r = m_rows[size_t(m_view[v])];
+        if (fromText && !r.vals && r.src >= 0 && int(v) != editing) {
+            if (!PQgetisnull(res, r.src, rc))
+                total += numberFromText(f.m_type, PQgetvalue(res, r.src, rc), PQgetlength(res, r.src, rc));
+            continue;
+        }
+        const QVariant x = valueAt(int(v), column);
+        if (!x.isNull())
+            total += x.typeId() == QMetaType::QString ? x.toString().toDouble() : x.toDouble();
+    }
+    return total;
+}
+
 DataSet::RowStatus DataSet::statusAt(int viewRow) const { return m_rows[size_t(m_view[size_t(viewRow)])].status; }
 
 // ---------------------------------------------------------------- search

@@ -218,6 +218,11 @@ public:
 
     // ---- raw access for grids and models (view row numbers)
     QVariant valueAt(int viewRow, int column) const;
+    // The sum of a column over the visible rows, as a footer shows it: nulls
+    // left out, texts by the number they spell (0 when none), other values as
+    // QVariant::toDouble gives them, the row being edited by its buffer. Rows
+    // as the server sent them are summed from its text, without making values.
+    double columnSum(int column) const;
     RowStatus statusAt(int viewRow) const;
     int physicalRow(int viewRow) const { return m_view[size_t(viewRow)]; }
 

@@ -76,29 +76,42 @@ static QTime parseTime(const char *t, int len)
     return QTime(num(t, 2), num(t + 3, 2), num(t + 6, 2), ms);
 }
 
+static double floatFromText(const char *text, int len)
+{
+    if (len && (text[0] == 'N' || text[0] == 'I' || (text[0] == '-' && len > 1 && text[1] == 'I')))
+        return QString::fromLatin1(text, len).toDouble(); // NaN / Infinity
+    // the server writes a point whatever the workstation's locale says
+    double d = 0;
+    if (std::from_chars(text, text + len, d).ec != std::errc())
+        d = QString::fromLatin1(text, len).toDouble();
+    return d;
+}
+
+template <typename Int>
+static Int intFromText(const char *text, int len)
+{
+    Int v = 0;
+    std::from_chars(text, text + len, v);
+    return v;
+}
+
+double numberFromText(FieldType t, const char *text, int len)
+{
+    switch (t) {
+    case FieldType::Integer: return intFromText<int>(text, len);
+    case FieldType::LargeInt: return double(intFromText<qlonglong>(text, len));
+    case FieldType::Float: return floatFromText(text, len);
+    default: return valueFromText(t, text, len).toDouble();
+    }
+}
+
 QVariant valueFromText(FieldType t, const char *text, int len)
 {
     switch (t) {
     case FieldType::String: return QString::fromUtf8(text, len);
-    case FieldType::Integer: {
-        int v = 0;
-        std::from_chars(text, text + len, v);
-        return v;
-    }
-    case FieldType::LargeInt: {
-        qlonglong v = 0;
-        std::from_chars(text, text + len, v);
-        return v;
-    }
-    case FieldType::Float: {
-        if (len && (text[0] == 'N' || text[0] == 'I' || (text[0] == '-' && len > 1 && text[1] == 'I')))
-            return QString::fromLatin1(text, len).toDouble(); // NaN / Infinity
-        // the server writes a point whatever the workstation's locale says
-        double d = 0;
-        if (std::from_chars(text, text + len, d).ec != std::errc())
-            d = QString::fromLatin1(text, len).toDouble();
-        return d;
-    }
+    case FieldType::Integer: return intFromText<int>(text, len);
+    case FieldType::LargeInt: return intFromText<qlonglong>(text, len);
+    case FieldType::Float: return floatFromText(text, len);
     case FieldType::Boolean: return len > 0 && (text[0] == 't' || text[0] == '1');
     case FieldType::Date: return parseDate(text, len);
     case FieldType::DateTime: {

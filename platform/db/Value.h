@@ -13,6 +13,9 @@ QMetaType metaTypeFor(FieldType t);
 
 // Server text form of a value to a QVariant of the field's type.
 QVariant valueFromText(FieldType t, const char *text, int len);
+// The server's text of a number (Integer, LargeInt or Float) as the double that
+// valueFromText's value converts to, without making the value.
+double numberFromText(FieldType t, const char *text, int len);
 // QVariant to the text sent as a bound parameter. Returns false for NULL.
 bool valueToText(const QVariant &v, QByteArray &out);
 // Convert a value to the field's type (the way a field assignment does).

@@ -313,6 +313,8 @@ void TfrmRoot::runFormShow()
     m_formShown = true;
     m_showing = true;
     try {
+        // the rights, texts and columns the steps read come in one round trip
+        const ModuleReadAhead ahead(strModuleNo, {strMDataSQL, strDDataSQL});
         FormShow();
     } catch (...) {
         m_showing = false;
@@ -418,8 +420,7 @@ TfrmRoot *FindForm(const QString &Name)
 void FillReportMenu(const QString &ModuleNo, QMenu *menu)
 {
     menu->clear();
-    const qdb::Result r = DMFM.PADOConnetion1.query(
-        QStringLiteral("select ReportNo, ReportName from XTReport where ModuleNo=? order by ReportNo"), {ModuleNo});
+    const qdb::Result r = GetModuleReports(ModuleNo);
     for (int i = 0; i < r.rowCount(); ++i) {
         QAction *a = menu->addAction(r.value(i, 1).toString());
         a->setObjectName(QStringLiteral("Pm") + r.value(i, 0).toString());

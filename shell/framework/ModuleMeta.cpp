@@ -16,6 +16,8 @@ const QString kNoSql = QStringLiteral("该模块没有SQL语句！");
 const QString kNoKey = QStringLiteral("该模块的SQL语句没有设置主键！");
 const QString kDbError = QStringLiteral("存取数据库错误！");
 const QString kFieldRowsSql = QStringLiteral("select * from XTSqlField where DataNo=? order by SerialNo");
+const QString kSqlTextSql = QStringLiteral("select DataSql from XTSqlData where DataNo=?");
+const QString kReportsSql = QStringLiteral("select ReportNo, ReportName from XTReport where ModuleNo=? order by ReportNo");
 
 void showPlain(const QString &text)
 {
@@ -26,10 +28,27 @@ void showPlain(const QString &text)
 }
 } // namespace
 
+ModuleReadAhead::ModuleReadAhead(const QString &ModuleNo, const QStringList &DataNos)
+{
+    const std::optional<qdb::Connection::Statement> rights = ModuleRightsStatement(ModuleNo);
+    if (!rights)
+        return;
+    std::vector<qdb::Connection::Statement> reads{*rights};
+    for (const QString &no : DataNos)
+        if (!no.isEmpty()) {
+            reads.push_back({kSqlTextSql, {no}});
+            reads.push_back({kFieldRowsSql, {no}});
+        }
+    reads.push_back({kReportsSql, {ModuleNo}});
+    m_reads = std::make_unique<fw::ReadAhead>(std::move(reads));
+}
+
+ModuleReadAhead::~ModuleReadAhead() = default;
+
 QString GetModuleSQL(const QString &DataNo)
 {
     try {
-        const qdb::Result r = sharedConn().query(QStringLiteral("select DataSql from XTSqlData where DataNo=?"), {DataNo});
+        const qdb::Result r = fw::read({kSqlTextSql, {DataNo}});
         if (r.rowCount() == 0) {
             ShowError(kNoSql);
             return QString();
@@ -46,7 +65,8 @@ bool OpenModuleFields(const QString &DataNo, qdb::DataSet &ds)
     try {
         ds.close();
         ds.setConnection(&sharedConn());
-        ds.open(kFieldRowsSql, {DataNo});
+        ds.setCommandText(kFieldRowsSql, {DataNo});
+        ds.openResult(fw::read({kFieldRowsSql, {DataNo}}));
     } catch (const qdb::DbError &) {
         ds.close();
         ShowError(kDbError);
@@ -79,6 +99,8 @@ QString GetModuleKeyField(const QString &DataNo)
     ShowError(kNoKey);
     return QString();
 }
+
+qdb::Result GetModuleReports(const QString &ModuleNo) { return fw::read({kReportsSql, {ModuleNo}}); }
 
 QString GetModuleName(const QString &ModuleNo)
 {
@@ -156,6 +178,7 @@ bool SaveGridColumns(const QString &DataNo, QList<GridColumnLayout> &columns)
                                return old.value(order[size_t(i)], c);
                            });
         });
+        fw::ReadAhead::forget();
         for (int i = 0; i < columns.size(); ++i)
             columns[i].tag = newTags[i];
         return true;
@@ -208,6 +231,7 @@ bool SaveSqlMade(qdb::DataSet &texts, qdb::DataSet &fields, const QString &DataN
             texts.applyUpdates(&conn);
             fields.applyUpdates(&conn);
         });
+        fw::ReadAhead::forget();
         return true;
     } catch (const std::exception &) {
         showPlain(QStringLiteral("保存数据失败！"));
@@ -223,6 +247,7 @@ bool DeleteSqlMade(const QString &DataNo)
             conn.execute(QStringLiteral("delete from XTSqlField where DataNo=?"), {DataNo});
             conn.execute(QStringLiteral("delete from XTSqlData where DataNo=?"), {DataNo});
         });
+        fw::ReadAhead::forget();
         return true;
     } catch (const std::exception &) {
         showPlain(QStringLiteral("删除数据失败！"));

@@ -4,10 +4,34 @@
 // on the shared connection DMFM.PADOConnetion1.
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <memory>
 
 namespace qdb {
 class DataSet;
+class Result;
+} // namespace qdb
+namespace fw {
+class ReadAhead;
 }
+
+// What a module window reads of its metadata while it is shown, read ahead in
+// one round trip as its show steps begin: the operator's rights in the module
+// (GetModuleRights), the SQL text and column rows of each key (GetModuleSQL,
+// OpenModuleFields and with it GetModuleKeyField) and the module's print
+// templates (GetModuleReports). While the object lives those functions take
+// their rows from it, so that one showing reads each of them once. Nothing is
+// read where GetModuleRights reads nothing (before login, forms never checked).
+class ModuleReadAhead {
+public:
+    ModuleReadAhead(const QString &ModuleNo, const QStringList &DataNos);
+    ~ModuleReadAhead();
+    ModuleReadAhead(const ModuleReadAhead &) = delete;
+    ModuleReadAhead &operator=(const ModuleReadAhead &) = delete;
+
+private:
+    std::unique_ptr<fw::ReadAhead> m_reads;
+};
 
 // The SQL text of a key. Without a row: error box "该模块没有SQL语句！"; on a
 // database error: "存取数据库错误！"; both return an empty text.
@@ -23,6 +47,9 @@ bool OpenModuleFields(const QString &DataNo, qdb::DataSet &ds);
 // SqFieldName of the first column row marked KeyFlag. Without one (or without
 // rows) the box "该模块的SQL语句没有设置主键！" and an empty text.
 QString GetModuleKeyField(const QString &DataNo);
+
+// The module's print templates: ReportNo, ReportName by ReportNo (XTReport).
+qdb::Result GetModuleReports(const QString &ModuleNo);
 
 // ModuleName of the registered module (XTModule, IsMain=1) of a form Name;
 // empty when the form is not a registered module.

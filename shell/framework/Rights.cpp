@@ -68,29 +68,43 @@ void MaskBuyPriceFields(qdb::DataSet &ds, const QString &Field1, const QString &
     maskFields(ds, HasModuleAccess(QStringLiteral("BPriceView")), {&Field1, &Field2, &Field3});
 }
 
-ModuleRights GetModuleRights(const QString &ModuleNo)
+namespace {
+// The forms whose rights are never checked.
+bool uncheckedForm(const QString &ModuleNo)
 {
     static const QStringList unchecked = {QStringLiteral("frmCreateAccount"), QStringLiteral("frmSplash"),
                                           QStringLiteral("frmUseAccount"),    QStringLiteral("frmMain"),
                                           QStringLiteral("frmGuidForm"),      QStringLiteral("frmOpertorLogin")};
-    ModuleRights r;
-    if (unchecked.contains(ModuleNo))
-        return r;
+    return unchecked.contains(ModuleNo);
+}
+} // namespace
+
+std::optional<qdb::Connection::Statement> ModuleRightsStatement(const QString &ModuleNo)
+{
     // Before login the connection may still be on the registry, which has no
     // modules: nothing is read then.
-    if (ProAndFunc::UserNo.isEmpty() || ProAndFunc::UserName.isEmpty())
-        return r;
-    r.applies = true;
+    if (uncheckedForm(ModuleNo) || ProAndFunc::UserNo.isEmpty() || ProAndFunc::UserName.isEmpty())
+        return std::nullopt;
     // Every form shows through here: the module, the administrator test and the
-    // operator's rights come in one round trip.
-    const qdb::Result q = sharedConn().query(
+    // operator's rights come in one round trip, planned once per connection.
+    static const QString sql =
         QStringLiteral("select exists(select 1 from XTModule where IsMain=1 and ModuleNo=$2 "
                        "and coalesce(ModuleName,'')<>''), "
                        "exists(select 1 from JBUser where UserCode=$3 and SystemFlag=1), "
                        "exists(select 1 from (%1) x where x.SysFlag=1), "
                        "(select string_agg(x.AsRightName, chr(9)) from (%1) x where x.SysFlag is distinct from 1)")
-            .arg(kRightsOf),
-        {ProAndFunc::UserNo, ModuleNo, ProAndFunc::UserCode});
+            .arg(kRightsOf);
+    return qdb::Connection::Statement{sql, {ProAndFunc::UserNo, ModuleNo, ProAndFunc::UserCode}, true};
+}
+
+ModuleRights GetModuleRights(const QString &ModuleNo)
+{
+    ModuleRights r;
+    const std::optional<qdb::Connection::Statement> statement = ModuleRightsStatement(ModuleNo);
+    if (!statement)
+        return r;
+    r.applies = true;
+    const qdb::Result q = fw::read(*statement);
     r.registered = q.value(0, 0).toBool();
     if (!r.registered || q.value(0, 1).toBool()) {
         r.granted = RightActionNames;

@@ -1,8 +1,11 @@
 #pragma once
 // Operators' rights, read on the shared connection DMFM.PADOConnetion1. Every
 // value is bound as a parameter.
+#include "platform/db/Connection.h"
+
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace qdb {
 class DataSet;
@@ -62,3 +65,6 @@ struct ModuleRights {
 // form whose Name is ModuleNo. Administrators and forms that are not registered
 // modules get all eight actions. Shows nothing.
 ModuleRights GetModuleRights(const QString &ModuleNo);
+// The statement GetModuleRights reads them with (for reading it ahead); none
+// when it reads nothing.
+std::optional<qdb::Connection::Statement> ModuleRightsStatement(const QString &ModuleNo);

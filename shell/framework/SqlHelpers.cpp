@@ -95,4 +95,45 @@ int indexOfName(const QStringList &list, const QString &name)
     return -1;
 }
 
+// ---------------------------------------------------------------- reads made ahead
+
+namespace {
+std::vector<ReadAhead *> &liveReadAheads()
+{
+    static std::vector<ReadAhead *> live;
+    return live;
+}
+} // namespace
+
+ReadAhead::ReadAhead(std::vector<qdb::Connection::Statement> reads) : m_reads(std::move(reads))
+{
+    try {
+        if (!m_reads.empty())
+            m_results = sharedConn().queryAll(m_reads);
+    } catch (const qdb::DbError &) {
+        m_reads.clear();
+    }
+    liveReadAheads().push_back(this);
+}
+
+ReadAhead::~ReadAhead() { std::erase(liveReadAheads(), this); }
+
+void ReadAhead::forget()
+{
+    for (ReadAhead *r : liveReadAheads()) {
+        r->m_reads.clear();
+        r->m_results.clear();
+    }
+}
+
+qdb::Result read(const qdb::Connection::Statement &statement)
+{
+    for (const ReadAhead *r : liveReadAheads())
+        for (size_t i = 0; i < r->m_reads.size(); ++i)
+            if (r->m_reads[i].sql == statement.sql && r->m_reads[i].params == statement.params)
+                return r->m_results[i];
+    return statement.prepare ? sharedConn().execPrepared(statement.sql, statement.params)
+                             : sharedConn().query(statement.sql, statement.params);
+}
+
 } // namespace fw

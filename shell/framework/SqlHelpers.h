@@ -32,4 +32,30 @@ int insertRows(qdb::Connection &conn, const QString &table, const QStringList &c
 // Case-insensitive position of name in list, -1 when absent.
 int indexOfName(const QStringList &list, const QString &name);
 
+qdb::Result read(const qdb::Connection::Statement &statement);
+
+// Reads made ahead: statements sent together on the shared connection
+// (Connection::queryAll) and their results kept while the object lives, for
+// read() to hand out. A read-ahead that fails keeps nothing: each read then
+// goes to the server itself and fails there as it always did.
+class ReadAhead {
+public:
+    explicit ReadAhead(std::vector<qdb::Connection::Statement> reads);
+    ~ReadAhead();
+    ReadAhead(const ReadAhead &) = delete;
+    ReadAhead &operator=(const ReadAhead &) = delete;
+
+    // Drops what every live read-ahead keeps (what they read has just been written).
+    static void forget();
+
+private:
+    friend qdb::Result read(const qdb::Connection::Statement &statement);
+    std::vector<qdb::Connection::Statement> m_reads;
+    std::vector<qdb::Result> m_results;
+};
+
+// read(): a read on the shared connection: the result a live read-ahead keeps
+// for the same statement (text and values), else the statement run, prepared
+// when it says so.
+
 } // namespace fw

@@ -114,6 +114,62 @@ TEST(Connection, TerminatedBackendGivesAClearErrorAndReconnects)
     EXPECT_EQ(victim.params().connectTimeout, 53); // the short time-out was for the reconnect only
 }
 
+TEST(Connection, ReadsSentTogetherAnswerInOrderAndFailAsOne)
+{
+    Connection c;
+    c.open(testdb::params());
+    const std::vector<Connection::Statement> reads = {
+        {QStringLiteral("select ?::int + 1"), {41}, true},
+        {QStringLiteral("select n from generate_series(1, $1) n where n > $2 order by n"), {5, 3}},
+        {QStringLiteral("select 'x' where false"), {}, true},
+    };
+    for (int round = 0; round < 2; ++round) { // preparing, then prepared
+        const std::vector<Result> r = c.queryAll(reads);
+        ASSERT_EQ(r.size(), 3u);
+        EXPECT_EQ(r[0].value(0, 0).toInt(), 42);
+        ASSERT_EQ(r[1].rowCount(), 2);
+        EXPECT_EQ(r[1].value(1, 0).toInt(), 5);
+        EXPECT_EQ(r[2].rowCount(), 0);
+        EXPECT_EQ(r[2].columnCount(), 1);
+    }
+
+    // a failed read is reported with the server's words; the connection goes on
+    const std::vector<Connection::Statement> withMissing = {
+        reads[0], {QStringLiteral("select k from qa_later where k=?"), {1}, true}, reads[1]};
+    try {
+        c.queryAll(withMissing);
+        FAIL() << "a read of a missing table succeeded";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.sqlState(), QStringLiteral("42P01"));
+        EXPECT_FALSE(e.connectionLost());
+    }
+    EXPECT_EQ(c.scalar(QStringLiteral("select 7")).toInt(), 7);
+    // the statement that could not be prepared is prepared once it can be
+    c.execute(QStringLiteral("create table qa_later (k integer)"));
+    c.execute(QStringLiteral("insert into qa_later values (1)"));
+    EXPECT_EQ(c.queryAll(withMissing)[1].rowCount(), 1);
+
+    // inside a transaction a failure spoils it as any failed statement does
+    c.begin();
+    c.execute(QStringLiteral("insert into qa_later values (2)"));
+    EXPECT_THROW(c.queryAll({reads[0], {QStringLiteral("select 1/0"), {}}}), DbError);
+    EXPECT_THROW(c.commit(), DbError);
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from qa_later")).toInt(), 1);
+
+    // a connection lost on the way is reported as such
+    const int pid = c.scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+    testdb::conn().execute(QStringLiteral("select pg_terminate_backend(?)"), {pid});
+    QThread::msleep(100);
+    try {
+        c.queryAll(reads);
+        FAIL() << "reads on a terminated backend succeeded";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.connectionLost());
+    }
+    c.reopen();
+    EXPECT_EQ(c.queryAll(reads)[0].value(0, 0).toInt(), 42);
+}
+
 TEST(Connection, CommandTimeOutCancelsTheStatementOnly)
 {
     Connection c;

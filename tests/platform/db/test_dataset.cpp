@@ -249,6 +249,38 @@ TEST_F(DataSetTest, MultiColumnSortBookmarksAndLocate)
               QStringLiteral("G2"));
 }
 
+// A footer's sums: the server's text of rows as they came, the values of
+// edited rows and the buffer of the row being edited, in view order.
+TEST_F(DataSetTest, ColumnSumsTakeServerTextsAndEditedValuesAlike)
+{
+    DataSet ds(&testdb::conn());
+    ds.open(QStringLiteral("select * from (values (1, 10000000000::bigint, 0.1::float8, '2.5'::citext),"
+                           " (2, null, null, 'abc'), (3, 3, 0.2, null), (4, 4, 0.3, '-1')) v(i, big, f, t)"));
+    const int i = ds.fieldIndex(QStringLiteral("i")), big = ds.fieldIndex(QStringLiteral("big")),
+              f = ds.fieldIndex(QStringLiteral("f")), t = ds.fieldIndex(QStringLiteral("t"));
+    EXPECT_EQ(ds.columnSum(i), 10);
+    EXPECT_EQ(ds.columnSum(big), 10000000007.0);
+    EXPECT_EQ(ds.columnSum(f), 0.1 + 0.2 + 0.3);
+    EXPECT_EQ(ds.columnSum(t), 1.5) << "texts count by the number they spell, others as 0";
+
+    ds.setSort(QStringLiteral("i DESC"));
+    EXPECT_EQ(ds.columnSum(f), 0.3 + 0.2 + 0.1) << "added in the order the rows are shown";
+    ds.setSort(QString());
+
+    ASSERT_TRUE(ds.locate(QStringLiteral("i"), 2));
+    ds.edit();
+    ds.setValue(QStringLiteral("f"), 1.0);
+    ds.post();
+    ASSERT_TRUE(ds.locate(QStringLiteral("i"), 3));
+    ds.edit();
+    ds.setValue(QStringLiteral("f"), 100.0);
+    ds.setValue(QStringLiteral("big"), QVariant());
+    EXPECT_EQ(ds.columnSum(f), 0.1 + 1.0 + 100.0 + 0.3);
+    EXPECT_EQ(ds.columnSum(big), 10000000004.0);
+    ds.applyFilter(QStringLiteral("i<>1"));
+    EXPECT_EQ(ds.columnSum(f), 1.0 + 100.0 + 0.3);
+}
+
 TEST_F(DataSetTest, FilterAndSortFollowANewFieldList)
 {
     DataSet ds(&testdb::conn());

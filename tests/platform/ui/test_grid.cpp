@@ -1,6 +1,13 @@
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/MdiHost.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QSet>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -104,6 +111,63 @@ TEST(Grid, FormatsMasksAndFooterReachScreenTableAndPrint)
     EXPECT_TRUE(f.read(4) == "%PDF");
 }
 
+// Cell texts go where QPainter::drawText puts an elided line, whatever the
+// column's alignment and whether the text fits, to the pixel.
+TEST(Grid, CellTextsSitWhereDrawTextPutsThem)
+{
+    DataSet ds;
+    ds.addField(QStringLiteral("Text"), FieldType::String);
+    ds.createDataSet();
+    for (const char *t : {"00001", "商品名称12", "Abc 规格 xy", "0.142857142857143 and a good deal more", "two\nlines",
+                          " lead", "trail ", "A&B\tC", "ﺍﻟﻌﺮﺑﻴﺔ", "abc ﺍﻟﻌﺮﺑﻴﺔ", "WWWWWWWW", "iiiiiiiiiiiiiiiiiiiii"}) {
+        ds.append();
+        ds.setValue(QStringLiteral("Text"), QString::fromUtf8(t));
+        ds.post();
+    }
+    std::vector<GridColumn> cols;
+    for (Qt::Alignment a : {Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignVCenter,
+                            Qt::AlignHCenter | Qt::AlignVCenter, Qt::AlignLeft | Qt::AlignTop,
+                            Qt::AlignRight | Qt::AlignBottom}) {
+        GridColumn c{QStringLiteral("Text"), QStringLiteral("T"), 97};
+        c.alignment = a;
+        cols.push_back(c);
+    }
+    TDBGrid grid;
+    grid.setDataSet(&ds);
+    grid.setColumns(cols);
+    grid.resize(560, 300);
+    grid.show();
+    QImage shown(grid.size(), QImage::Format_ARGB32);
+    grid.render(&shown);
+
+    // the plain way: measure and elide, then lay the line out and draw it
+    struct Plain : QStyledItemDelegate {
+        DataSetModel *model;
+        void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &i) const override
+        {
+            const bool selected = opt.state & QStyle::State_Selected;
+            const QPalette::ColorGroup cg = opt.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+            if (selected)
+                p->fillRect(opt.rect, opt.palette.brush(cg, QPalette::Highlight));
+            const QRect r = opt.rect.adjusted(3, 0, -3, 0);
+            p->setPen(opt.palette.color(cg, selected ? QPalette::HighlightedText : QPalette::Text));
+            p->drawText(r, int(model->columnAlignment(i.column())),
+                        opt.fontMetrics.elidedText(model->displayText(i.row(), i.column()), Qt::ElideRight, r.width()));
+            if (opt.state & QStyle::State_HasFocus) {
+                QPen pen(opt.palette.color(cg, QPalette::Highlight).darker(130));
+                pen.setStyle(Qt::DotLine);
+                p->setPen(pen);
+                p->drawRect(opt.rect.adjusted(0, 0, -1, -1));
+            }
+        }
+    } plain;
+    plain.model = grid.dataModel();
+    grid.setItemDelegate(&plain);
+    QImage expected(grid.size(), QImage::Format_ARGB32);
+    grid.render(&expected);
+    EXPECT_TRUE(shown == expected);
+}
+
 TEST(Grid, CurrentRowAndEditingFollowTheDataSet)
 {
     DataSet ds;
@@ -193,7 +257,13 @@ TEST(Grid, FrozenColumnsAndRowNumberTitle)
 {
     DataSet ds;
     fillLines(ds);
-    TDBGrid grid;
+    // on a module window, laid out when the window is shown in the module area
+    MdiHost area;
+    area.resize(260, 300);
+    area.show();
+    auto *form = new QWidget;
+    TDBGrid &grid = *new TDBGrid(form);
+    (new QVBoxLayout(form))->addWidget(&grid);
     grid.setDataSet(&ds);
     auto cols = lineColumns();
     cols[0].visible = false; // hidden columns are not frozen
@@ -201,13 +271,30 @@ TEST(Grid, FrozenColumnsAndRowNumberTitle)
     grid.setFrozenCols(2);
     grid.setFooterVisible(true);
     grid.setRowNoTitle(QStringLiteral("序号"));
-    grid.resize(220, 200);
-    grid.show();
-    QTest::qWait(0);
+    area.addForm(form);
 
     auto *frozen = grid.findChild<QTableView *>();
     ASSERT_NE(frozen, nullptr);
     EXPECT_TRUE(frozen->isVisible());
+    // in place from the first paint on: beside the row numbers, as tall as
+    // the titles and the rows above the footer
+    const QRect rows = grid.viewport()->geometry();
+    EXPECT_EQ(frozen->geometry(), QRect(rows.left(), rows.top() - grid.horizontalHeader()->height(), 180,
+                                        grid.horizontalHeader()->height() + rows.height() - grid.footerHeight()));
+    // ... where it covers the grid's own cells, which are left unpainted
+    struct Painted : QStyledItemDelegate {
+        QSet<int> columns;
+        void paint(QPainter *, const QStyleOptionViewItem &, const QModelIndex &i) const override
+        {
+            const_cast<Painted *>(this)->columns.insert(i.column());
+        }
+    } painted;
+    grid.setItemDelegate(&painted);
+    QPixmap picture(grid.size());
+    grid.render(&picture);
+    EXPECT_FALSE(painted.columns.contains(1) || painted.columns.contains(2));
+    EXPECT_TRUE(painted.columns.contains(3));
+    QTest::qWait(0);
     QStringList shown;
     for (int c = 0; c < grid.columnCount(); ++c)
         if (!frozen->isColumnHidden(c))

@@ -250,4 +250,47 @@ TEST_F(ModuleMetaTest, TheDevelopersSaveResetsTheOperatorColumns)
     EXPECT_FALSE(scalar("select exists(select 1 from XTSqlData where DataNo='fwList')").toBool());
 }
 
+// A module window's show steps read its metadata once, ahead: what they read
+// comes from that, their own writes are read at once, nothing is kept past the
+// showing, and before login nothing is read ahead.
+TEST_F(ModuleMetaTest, AShowingReadsItsMetadataOnceAhead)
+{
+    qdb::Connection other; // another workstation
+    other.open(testdb::params());
+    const auto firstWidth = [] {
+        qdb::DataSet cols;
+        return OpenModuleFields("fwList", cols) ? cols.valueAt(0, cols.fieldIndex("ClientWidth")).toInt() : -1;
+    };
+    {
+        const ModuleReadAhead ahead("frmFwList", {"fwList"});
+        other.execute("update XTSqlData set DataSql='select 2' where DataNo='fwList'");
+        other.execute("update XTSqlField set ClientWidth=5 where DataNo='fwList'");
+        EXPECT_EQ(GetModuleSQL("fwList"), "select * from JBGoods a where 1=1");
+        EXPECT_EQ(firstWidth(), 81);
+        EXPECT_EQ(GetModuleKeyField("fwList"), "GoodsNo");
+
+        QList<GridColumnLayout> layout{{1, 90}, {2, 120}};
+        ASSERT_TRUE(SaveGridColumns("fwList", layout));
+        EXPECT_EQ(firstWidth(), 90);
+    }
+    EXPECT_EQ(GetModuleSQL("fwList"), "select 2");
+
+    loginAs("", "", "");
+    {
+        const ModuleReadAhead ahead("frmFwList", {"fwList"});
+        other.execute("update XTSqlData set DataSql='select 3' where DataNo='fwList'");
+        EXPECT_EQ(GetModuleSQL("fwList"), "select 3");
+    }
+
+    // a read-ahead that fails leaves each read to fail as it always did
+    loginAs("001", "system", "系统管理员");
+    db().begin();
+    EXPECT_THROW(db().execute("select 1/0"), qdb::DbError);
+    {
+        const ModuleReadAhead ahead("frmFwList", {"fwList"});
+        EXPECT_EQ(GetModuleSQL("fwList"), QString());
+    }
+    EXPECT_EQ(messages, QStringList{"存取数据库错误！"});
+}
+
 } // namespace
