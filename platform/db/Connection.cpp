@@ -90,6 +90,32 @@ struct Connection::Cache {
     int nextStatement = 0;
 };
 
+namespace {
+// What a statement prepared once per connection is sent with: its text for
+// the server and its parameter types (binary values as bytea, the rest left
+// to the server).
+struct PreparedText {
+    QByteArray text;
+    std::vector<unsigned> types;
+};
+PreparedText preparedText(const QString &sql, const QVariantList &params)
+{
+    PreparedText p{translateSql(sql, true).toUtf8(), std::vector<unsigned>(size_t(params.size()), 0)};
+    for (int i = 0; i < params.size(); ++i)
+        if (params[i].typeId() == QMetaType::QByteArray)
+            p.types[size_t(i)] = 17;
+    return p;
+}
+} // namespace
+
+void Connection::requireOpen() const
+{
+    if (!m_conn)
+        throw DbError(QStringLiteral("数据库连接未打开"), QStringLiteral("08003"), QString(), true);
+}
+
+QByteArray Connection::nextStatementName() { return "qp_" + QByteArray::number(++m_cache->nextStatement); }
+
 static void silentNotices(void *, const PGresult *) {}
 
 Connection::Connection() : m_cache(new Cache) {}
@@ -240,8 +266,7 @@ struct BoundParams {
 
 Result Connection::run(const QString &sql, const QVariantList &params, bool translate)
 {
-    if (!m_conn)
-        throw DbError(QStringLiteral("数据库连接未打开"), QStringLiteral("08003"), QString(), true);
+    requireOpen();
     const QString text = translate ? translateSql(sql, !params.isEmpty()) : sql;
     const QByteArray q = text.toUtf8();
     PGresult *res;
@@ -277,17 +302,12 @@ void Connection::executeBatch(const QString &sql) { run(sql, {}, false); }
 
 Result Connection::execPrepared(const QString &sql, const QVariantList &params)
 {
-    if (!m_conn)
-        throw DbError(QStringLiteral("数据库连接未打开"), QStringLiteral("08003"), QString(), true);
+    requireOpen();
     auto it = m_cache->prepared.find(sql);
     if (it == m_cache->prepared.end()) {
-        const QByteArray name = "qp_" + QByteArray::number(++m_cache->nextStatement);
-        const QByteArray q = translateSql(sql, true).toUtf8();
-        std::vector<unsigned> types(size_t(params.size()), 0);
-        for (int i = 0; i < params.size(); ++i)
-            if (params[i].typeId() == QMetaType::QByteArray)
-                types[size_t(i)] = 17;
-        PGresult *res = PQprepare(m_conn, name.constData(), q.constData(), int(params.size()), types.data());
+        const QByteArray name = nextStatementName();
+        const PreparedText p = preparedText(sql, params);
+        PGresult *res = PQprepare(m_conn, name.constData(), p.text.constData(), int(params.size()), p.types.data());
         if (!res || PQresultStatus(res) != PGRES_COMMAND_OK)
             raise(res);
         PQclear(res);
@@ -304,8 +324,7 @@ Result Connection::execPrepared(const QString &sql, const QVariantList &params)
 
 std::vector<Result> Connection::queryAll(const std::vector<Statement> &statements)
 {
-    if (!m_conn)
-        throw DbError(QStringLiteral("数据库连接未打开"), QStringLiteral("08003"), QString(), true);
+    requireOpen();
     std::vector<Result> out(statements.size());
     if (statements.empty())
         return out;
@@ -326,13 +345,9 @@ std::vector<Result> Connection::queryAll(const std::vector<Statement> &statement
         }
         QByteArray name = m_cache->prepared.value(st.sql);
         if (name.isEmpty()) {
-            name = "qp_" + QByteArray::number(++m_cache->nextStatement);
-            const QByteArray q = translateSql(st.sql, true).toUtf8();
-            std::vector<unsigned> types(size_t(st.params.size()), 0);
-            for (int k = 0; k < st.params.size(); ++k)
-                if (st.params[k].typeId() == QMetaType::QByteArray)
-                    types[size_t(k)] = 17;
-            sent = PQsendPrepare(m_conn, name.constData(), q.constData(), int(st.params.size()), types.data()) == 1;
+            name = nextStatementName();
+            const PreparedText p = preparedText(st.sql, st.params);
+            sent = PQsendPrepare(m_conn, name.constData(), p.text.constData(), int(st.params.size()), p.types.data()) == 1;
             fresh[i] = name;
         }
         BoundParams b(st.params);

@@ -136,6 +136,8 @@ public:
 private:
     Result run(const QString &sql, const QVariantList &params, bool translate);
     [[noreturn]] void raise(PGresult *res);
+    void requireOpen() const;
+    QByteArray nextStatementName();
     void endTransaction(bool committed);
 
     PGconn *m_conn = nullptr;
