@@ -8,7 +8,6 @@
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
-#include <QTextLayout>
 
 namespace qui {
 
@@ -70,65 +69,6 @@ private:
 
 // ================================================================ cells
 
-namespace {
-
-// One line of a cell's text in the rectangle, as QPainter::drawText(rect,
-// alignment, text) places it, but shaped once instead of once to measure for
-// eliding and again to draw. False (nothing drawn) when the text may need
-// more: eliding, several lines, tabs, spaces at an end, right-to-left text, a
-// justified layout.
-bool drawPlainLine(QPainter *p, const QRect &r, Qt::Alignment align, const QString &text)
-{
-    const Qt::LayoutDirection dir = p->layoutDirection();
-    if (dir == Qt::RightToLeft || (align & Qt::AlignJustify) || text.isEmpty() || text.front().isSpace() ||
-        text.back().isSpace())
-        return false;
-    for (const QChar c : text)
-        if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c.unicode() == 0x9c)
-            return false;
-    if (text.isRightToLeft())
-        return false;
-    QTextLayout layout(text, p->font());
-    layout.setCacheEnabled(true); // keeps the shaped glyphs for drawing
-    QTextOption option(Qt::AlignLeft);
-    option.setTextDirection(dir);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(0x01000000); // no wrapping, as drawText without word wrap
-    line.setPosition(QPointF(0, 0));
-    layout.endLayout();
-    const qreal width = line.naturalTextWidth();
-    // a text near the edge is left to the eliding path, which measures it its own way
-    if (layout.lineCount() != 1 || width > r.width() - 1)
-        return false;
-    const qreal height = line.ascent() + line.descent();
-    qreal yoff = 0, xoff = 0;
-    if (align & Qt::AlignBottom)
-        yoff = r.height() - height;
-    else if (align & Qt::AlignVCenter)
-        yoff = (r.height() - height) / 2;
-    if (align & Qt::AlignRight)
-        xoff = r.width() - width;
-    else if (align & Qt::AlignHCenter)
-        xoff = (r.width() - width) / 2;
-    const bool clip = !QRectF(r).contains(QRectF(r.x() + xoff, r.y() + yoff, width, height));
-    if (align & Qt::AlignRight)
-        xoff = r.width() - line.horizontalAdvance();
-    else if (align & Qt::AlignHCenter)
-        xoff = (r.width() - line.horizontalAdvance()) / 2;
-    if (clip) {
-        p->save();
-        p->setClipRect(r, Qt::IntersectClip);
-    }
-    line.draw(p, QPointF(r.x() + xoff, r.y() + yoff));
-    if (clip)
-        p->restore();
-    return true;
-}
-
-} // namespace
-
 // Cells are painted straight from the model's texts: one elided line in the
 // column's alignment. (The stock delegate lays every cell out as rich text,
 // which costs more than the whole rest of a repaint.)
@@ -148,9 +88,7 @@ public:
             const QRect r = opt.rect.adjusted(3, 0, -3, 0);
             const Qt::Alignment align = m_model->columnAlignment(index.column());
             p->setPen(opt.palette.color(cg, selected ? QPalette::HighlightedText : QPalette::Text));
-            // most texts fit: they are shaped once, not once to measure and again to draw
-            if (!drawPlainLine(p, r, align, text))
-                p->drawText(r, int(align), opt.fontMetrics.elidedText(text, Qt::ElideRight, r.width()));
+            p->drawText(r, int(align), opt.fontMetrics.elidedText(text, Qt::ElideRight, r.width()));
         }
         if (opt.state & QStyle::State_HasFocus) {
             QPen pen(opt.palette.color(cg, QPalette::Highlight).darker(130));
