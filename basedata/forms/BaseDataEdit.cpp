@@ -105,7 +105,7 @@ void TBaseDataEdit::suibtSaveClick()
     try {
         qdb::inTransaction(DMFM.PADOConnetion1, [this] {
             BeforeSave();
-            SaveRow();
+            IniSaveBase();
             AfterBaseSave();
         });
     } catch (const qdb::DbError &) {

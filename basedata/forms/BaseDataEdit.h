@@ -51,9 +51,6 @@ protected:
     // Steps of the save inside its transaction, before and after the base save.
     virtual void BeforeSave() {}
     virtual void AfterBaseSave() {}
-    // The row is written (the base save); descendants with a key rule of their
-    // own replace it.
-    virtual void SaveRow() { IniSaveBase(); }
     // After "保存成功" with continued input: the further record has been started.
     virtual void AfterAddData() {}
 

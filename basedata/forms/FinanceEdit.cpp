@@ -145,28 +145,22 @@ void TfrmInOutTypeEdit::flagChosen(int flag)
     dtsBaseInfo->setValue(QStringLiteral("InOutFlag"), flag);
 }
 
-void TfrmInOutTypeEdit::SaveRow()
+QVariant TfrmInOutTypeEdit::NextKey()
 {
-    qdb::DataSet &ds = *dtsBaseInfo;
-    qui::FieldDataLink::updateRecord(&ds);
-    const bool editing = ds.state() == qdb::DataSet::Edit || ds.state() == qdb::DataSet::Insert;
-    if (!(editing && ds.modified()) && !ds.hasPendingUpdates())
-        return;
-    qdb::Connection &conn = DMFM.PADOConnetion1;
+    return GetMaxFieldValue(QStringLiteral("JBSTInOutType"), QStringLiteral("STInOutTypeNo")) + 1;
+}
+
+void TfrmInOutTypeEdit::BeforeSave()
+{
     if (intEdit == 1) {
-        // a plain number: the largest plus one, drawn while the table is held
-        conn.execute(QStringLiteral("select pg_advisory_xact_lock(hashtext(lower(?)))"), {strTableName});
         editRow();
-        ds.setValue(QStringLiteral("SysFlag"), 0);
-        ds.setValue(QStringLiteral("STInOutTypeNo"),
-                    GetMaxFieldValue(QStringLiteral("JBSTInOutType"), QStringLiteral("STInOutTypeNo")) + 1);
+        dtsBaseInfo->setValue(QStringLiteral("SysFlag"), 0);
     }
-    ds.post();
-    ds.applyUpdates(&conn);
-    qui::SendMessage(Owner(), qui::WM_REFRESHDATA, 0, 0);
-    WriteLog(ProAndFunc::UserName,
-             (intEdit == 1 ? QStringLiteral("新增完毕") : QStringLiteral("修改完毕")) + strModuleCName);
+}
+
+void TfrmInOutTypeEdit::AfterBaseSave()
+{
     // the editor stays on the record it saved: a further save changes it
     intEdit = 2;
-    strKeyValue = ds.value(QStringLiteral("STInOutTypeNo")).toString();
+    strKeyValue = dtsBaseInfo->value(QStringLiteral("STInOutTypeNo")).toString();
 }

@@ -67,7 +67,10 @@ public:
     void IniForm() override;
 
 protected:
-    void SaveRow() override;
+    // a plain number: the largest plus one
+    QVariant NextKey() override;
+    void BeforeSave() override;
+    void AfterBaseSave() override;
 
 private:
     void flagChosen(int flag);

@@ -136,7 +136,7 @@ void TfrmRootSet::IniSaveBase()
                     if (intEdit == 1) {
                         if (!isEditing(ds))
                             ds.edit();
-                        ds.setValue(strTableKey, NextSerialNo(strTableName, strTableKey, 6));
+                        ds.setValue(strTableKey, NextKey());
                     }
                     ds.post();
                     ds.applyUpdates(&conn);
@@ -154,6 +154,8 @@ void TfrmRootSet::IniSaveBase()
     WriteLog(ProAndFunc::UserName,
              (intEdit == 1 ? QStringLiteral("新增完毕") : QStringLiteral("修改完毕")) + strModuleCName);
 }
+
+QVariant TfrmRootSet::NextKey() { return NextSerialNo(strTableName, strTableKey, 6); }
 
 void TfrmRootSet::AddData()
 {

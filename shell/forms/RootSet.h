@@ -49,6 +49,9 @@ public:
     static void markEditControl(QWidget *w);
 
 protected:
+    // The key of a new record, drawn inside the save's transaction while the
+    // table is held: the organisation sign and a 6-digit serial.
+    virtual QVariant NextKey();
     virtual void suibtSaveClick();
     virtual void suibtCancelClick();
     bool FormKeyDown(QKeyEvent *e) override;
