@@ -1,6 +1,7 @@
 #include "basedata/pinyin/IMCode.h"
 
 #include "basedata/pinyin/PinyinTable.h"
+#include "platform/ini/Gbk.h"
 #include "shell/core/ProAndFunc.h"
 
 #include <QStringList>
@@ -78,54 +79,9 @@ bool isAsciiAlnum(uchar c)
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// One converter per thread: iconv descriptors keep state.
-class GbkEncoder {
-public:
-    GbkEncoder() : m_cd(iconv_open("GBK", "UTF-8")) {}
-    ~GbkEncoder()
-    {
-        if (m_cd != iconv_t(-1))
-            iconv_close(m_cd);
-    }
-    QByteArray encode(const QString &text)
-    {
-        QByteArray in = text.toUtf8();
-        // A GBK form is never longer than the UTF-8 form of the same text; the
-        // margin keeps room for the stand-in of a character without one.
-        QByteArray out(2 * in.size() + 2, Qt::Uninitialized);
-        char *src = in.data(), *dst = out.data();
-        size_t srcLeft = size_t(in.size()), dstLeft = size_t(out.size());
-        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-        while (srcLeft > 0) {
-            if (iconv(m_cd, &src, &srcLeft, &dst, &dstLeft) != size_t(-1))
-                break;
-            if (errno != EILSEQ && errno != EINVAL)
-                break;
-            // A character without a GBK form: skip its UTF-8 sequence.
-            const uchar lead = uchar(*src);
-            size_t len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-            len = std::min(len, srcLeft);
-            src += len;
-            srcLeft -= len;
-            memcpy(dst, kNoGbkForm, 2);
-            dst += 2;
-            dstLeft -= 2;
-        }
-        out.truncate(int(dst - out.data()));
-        return out;
-    }
-
-private:
-    iconv_t m_cd;
-};
-
 } // namespace
 
-QByteArray TextToGbk(const QString &text)
-{
-    thread_local GbkEncoder encoder;
-    return encoder.encode(text);
-}
+QByteArray TextToGbk(const QString &text) { return qini::toGbk(text, QByteArrayView(kNoGbkForm, 2)); }
 
 QString TextToPinyinGbk(const QByteArray &gbk, int flags, int maxLength)
 {

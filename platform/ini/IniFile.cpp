@@ -1,33 +1,11 @@
 #include "platform/ini/IniFile.h"
+#include "platform/ini/Gbk.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
-#include <iconv.h>
 
 IniFile::IniFile(const QString &path) : m_path(path) {}
-
-static QString gbkToUnicode(const QByteArray &data)
-{
-    iconv_t cd = iconv_open("UTF-8", "GB18030");
-    if (cd == iconv_t(-1))
-        return QString::fromLatin1(data);
-    QByteArray out(data.size() * 4 + 16, '\0');
-    char *in = const_cast<char *>(data.constData());
-    size_t inLeft = size_t(data.size());
-    char *o = out.data();
-    size_t outLeft = size_t(out.size());
-    while (inLeft > 0) {
-        if (iconv(cd, &in, &inLeft, &o, &outLeft) == size_t(-1)) {
-            // skip a byte that is not GBK
-            ++in;
-            --inLeft;
-        }
-    }
-    iconv_close(cd);
-    out.truncate(int(out.size() - qsizetype(outLeft)));
-    return QString::fromUtf8(out);
-}
 
 QString IniFile::decode(const QByteArray &raw)
 {
@@ -38,7 +16,7 @@ QString IniFile::decode(const QByteArray &raw)
     const QString s = utf8.decode(data);
     if (!utf8.hasError())
         return s;
-    return gbkToUnicode(data);
+    return qini::fromGbk(data);
 }
 
 QStringList IniFile::load() const

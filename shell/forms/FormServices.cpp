@@ -78,10 +78,7 @@ void SetExporters(GridExporter grid, DataSetExporter dataSet)
 
 bool ExportGridToXls(qui::TDBGrid &grid, const QString &fileName)
 {
-    if (!services().gridExporter)
-        return false;
-    services().gridExporter(grid, fileName);
-    return true;
+    return services().gridExporter && services().gridExporter(grid, fileName);
 }
 
 bool ExportDataSetToXls(qdb::DataSet &ds, const QString &fileName)

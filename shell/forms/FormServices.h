@@ -38,8 +38,10 @@ using FilterDialog = std::function<bool(TfrmRoot &form, QString &condition, QStr
 void SetFilterDialog(FilterDialog dialog);
 bool ShowFilterDialog(TfrmRoot &form, QString &condition, QString &explain);
 
-// The spreadsheet writers: a grid as the operator sees it, a dataset's rows.
-using GridExporter = std::function<void(qui::TDBGrid &grid, const QString &fileName)>;
+// The spreadsheet writers: a grid as the operator sees it (false when nothing
+// was written: no rows, or the writer failed), a dataset's rows with a header
+// (errors reach the caller). Without a writer installed nothing is written.
+using GridExporter = std::function<bool(qui::TDBGrid &grid, const QString &fileName)>;
 using DataSetExporter = std::function<void(qdb::DataSet &ds, const QString &fileName)>;
 void SetExporters(GridExporter grid, DataSetExporter dataSet);
 bool ExportGridToXls(qui::TDBGrid &grid, const QString &fileName);

@@ -7,6 +7,7 @@
 #include "shell/core/ProgramDir.h"
 #include "shell/mainwin/MainForm.h"
 #include "shell/mainwin/OARec.h"
+#include "shell/print/Printing.h"
 
 TQuendoApplication::TQuendoApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
@@ -42,6 +43,7 @@ ProgramForms::~ProgramForms() = default;
 bool StartProgram(ProgramForms &forms)
 {
     InstallHostedServerResolver();
+    InstallPrinting();
     forms.frmMain = std::make_unique<TfrmMain>();
     forms.frmOARec = std::make_unique<TfrmOARec>();
     forms.frmMobileSet = std::make_unique<TfrmMobileSet>();

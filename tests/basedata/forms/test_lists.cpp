@@ -201,7 +201,12 @@ TEST_F(ListTest, AddEditAndExportCommands)
     QString exported;
     FormServices::SetSaveFileAsker(
         [](QWidget *, const QString &, const QString &) { return QStringLiteral("/tmp/品牌.xls"); });
-    FormServices::SetExporters([&exported](qui::TDBGrid &, const QString &file) { exported = file; }, nullptr);
+    FormServices::SetExporters(
+        [&exported](qui::TDBGrid &, const QString &file) {
+            exported = file;
+            return true;
+        },
+        nullptr);
     list->bExcelExecute();
     FormServices::SetSaveFileAsker(nullptr);
     FormServices::SetExporters(nullptr, nullptr);

@@ -1,0 +1,162 @@
+#include "platform/xls/XlsReader.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <freexl.h>
+
+namespace qxls {
+
+QVariant XlsSheet::cell(int row, int col) const
+{
+    if (row < 0 || row >= rows.size() || col < 0 || col >= rows[row].size())
+        return QVariant();
+    return rows[row][col];
+}
+
+QString XlsSheet::text(int row, int col) const
+{
+    const QVariant v = cell(row, col);
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    return v.toString();
+}
+
+QString freexlErrorText(int code)
+{
+    switch (code) {
+    case FREEXL_FILE_NOT_FOUND:
+        return QStringLiteral("文件不存在或不能打开");
+    case FREEXL_INSUFFICIENT_MEMORY:
+        return QStringLiteral("内存不足");
+    case FREEXL_INVALID_CFBF_HEADER:
+    case FREEXL_CFBF_INVALID_SIGNATURE:
+    case FREEXL_CFBF_INVALID_SECTOR_SIZE:
+        return QStringLiteral("不是Excel 97-2003工作簿(.xls)文件");
+    case FREEXL_CFBF_READ_ERROR:
+    case FREEXL_CFBF_SEEK_ERROR:
+    case FREEXL_CFBF_EMPTY_FAT_CHAIN:
+    case FREEXL_CFBF_ILLEGAL_FAT_ENTRY:
+    case FREEXL_INVALID_MINI_STREAM:
+    case FREEXL_CFBF_ILLEGAL_MINI_FAT_ENTRY:
+    case FREEXL_CRAFTED_FILE:
+        return QStringLiteral("文件已损坏或不完整");
+    case FREEXL_BIFF_INVALID_BOF:
+    case FREEXL_BIFF_INVALID_SST:
+    case FREEXL_BIFF_ILLEGAL_SST_INDEX:
+    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
+        return QStringLiteral("文件中没有可读的工作簿");
+    case FREEXL_BIFF_ILLEGAL_SHEET_INDEX:
+    case FREEXL_BIFF_UNSELECTED_SHEET:
+        return QStringLiteral("工作簿中没有这个工作表");
+    case FREEXL_INVALID_CHARACTER:
+    case FREEXL_UNSUPPORTED_CHARSET:
+        return QStringLiteral("文件的字符编码无法识别");
+    default:
+        return QStringLiteral("无法读取文件（错误 %1）").arg(code);
+    }
+}
+
+namespace {
+
+class Book {
+public:
+    explicit Book(const QString &fileName) : m_name(fileName)
+    {
+        if (!QFileInfo(fileName).isFile())
+            fail(FREEXL_FILE_NOT_FOUND);
+        check(freexl_open(QFile::encodeName(fileName).constData(), &m_h));
+        unsigned int crypted = 0;
+        if (freexl_get_info(m_h, FREEXL_BIFF_PASSWORD, &crypted) == FREEXL_OK && crypted == FREEXL_BIFF_OBFUSCATED)
+            throw XlsError(QStringLiteral("读取文件“%1”失败：文件有密码保护").arg(m_name));
+    }
+    ~Book()
+    {
+        if (m_h)
+            freexl_close(m_h);
+    }
+    Book(const Book &) = delete;
+    Book &operator=(const Book &) = delete;
+
+    void check(int rc) const
+    {
+        if (rc != FREEXL_OK)
+            fail(rc);
+    }
+    [[noreturn]] void fail(int rc) const
+    {
+        throw XlsError(QStringLiteral("读取文件“%1”失败：%2").arg(m_name, freexlErrorText(rc)));
+    }
+    int sheetCount() const
+    {
+        unsigned int n = 0;
+        check(freexl_get_info(m_h, FREEXL_BIFF_SHEET_COUNT, &n));
+        return int(n);
+    }
+    QString sheetName(int i) const
+    {
+        const char *name = nullptr;
+        check(freexl_get_worksheet_name(m_h, quint16(i), &name));
+        return name ? QString::fromUtf8(name) : QString();
+    }
+    const void *handle() const { return m_h; }
+
+private:
+    QString m_name;
+    const void *m_h = nullptr;
+};
+
+} // namespace
+
+QStringList sheetNames(const QString &fileName)
+{
+    Book book(fileName);
+    QStringList out;
+    const int n = book.sheetCount();
+    for (int i = 0; i < n; ++i)
+        out << book.sheetName(i);
+    return out;
+}
+
+XlsSheet readSheet(const QString &fileName, int index)
+{
+    Book book(fileName);
+    if (index < 0 || index >= book.sheetCount())
+        book.fail(FREEXL_BIFF_ILLEGAL_SHEET_INDEX);
+    XlsSheet sheet;
+    sheet.name = book.sheetName(index);
+    book.check(freexl_select_active_worksheet(book.handle(), quint16(index)));
+    unsigned int rows = 0;
+    unsigned short cols = 0;
+    book.check(freexl_worksheet_dimensions(book.handle(), &rows, &cols));
+    sheet.columnCount = cols;
+    sheet.rows.reserve(rows);
+    for (unsigned int r = 0; r < rows; ++r) {
+        QVariantList row;
+        row.reserve(cols);
+        for (unsigned short c = 0; c < cols; ++c) {
+            FreeXL_CellValue v;
+            book.check(freexl_get_cell_value(book.handle(), r, c, &v));
+            switch (v.type) {
+            case FREEXL_CELL_INT:
+                row << QVariant(v.value.int_value);
+                break;
+            case FREEXL_CELL_DOUBLE:
+                row << QVariant(v.value.double_value);
+                break;
+            case FREEXL_CELL_TEXT:
+            case FREEXL_CELL_SST_TEXT:
+            case FREEXL_CELL_DATE:
+            case FREEXL_CELL_DATETIME:
+            case FREEXL_CELL_TIME:
+                row << QVariant(QString::fromUtf8(v.value.text_value));
+                break;
+            default:
+                row << QVariant();
+            }
+        }
+        sheet.rows << row;
+    }
+    return sheet;
+}
+
+} // namespace qxls
