@@ -4,6 +4,7 @@
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/framework/BillNo.h"
+#include "shell/core/SaveErrors.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -39,6 +40,8 @@ void TBaseDataEdit::editRow()
 
 bool TBaseDataEdit::fieldEmpty(const QString &field) const
 {
+    if (m_drawCode && field.compare(codeField, Qt::CaseInsensitive) == 0)
+        return false;
     const qdb::DataSet &ds = *dtsBaseInfo;
     if (!ds.active() || (ds.isEmpty() && ds.state() == qdb::DataSet::Browse))
         return true;
@@ -91,12 +94,12 @@ void TBaseDataEdit::suibtSaveClick()
     if (intEdit == 3 || !ds.active())
         return;
     qui::FieldDataLink::updateRecord(&ds);
-    if (codeLength > 0 && fieldEmpty(codeField)) {
-        editRow();
-        ds.setValue(codeField, NextNumericCode(codeTable, codeField, codeLength));
-    }
+    // a code left empty is drawn by the save (DrawnValues); until then it
+    // counts as given
+    m_drawCode = codeLength > 0 && fieldEmpty(codeField);
     for (const Required &r : std::as_const(required))
         if (r.isEmpty()) {
+            m_drawCode = false;
             ShowInfo(r.message);
             if (r.focus)
                 r.focus->setFocus();
@@ -108,14 +111,18 @@ void TBaseDataEdit::suibtSaveClick()
             IniSaveBase();
             AfterBaseSave();
         });
-    } catch (const qdb::DbError &) {
-        ShowError(QStringLiteral("保存失败，已存在相同编号"));
-        if (codeEdit)
+    } catch (const qdb::DbError &e) {
+        // a drawn code was not kept: the next save draws it again
+        if (m_drawCode) {
+            m_drawCode = false;
+            editRow();
+            ds.fieldByName(codeField).clear();
+        }
+        if (ReportSaveFailure(e) == SaveFailure::DuplicateCode && codeEdit)
             codeEdit->setFocus();
-        if (ds.state() == qdb::DataSet::Browse && !ds.isEmpty())
-            ds.edit();
         return;
     }
+    m_drawCode = false;
     ShowInfo(QStringLiteral("保存成功"));
     if (!closeAfterSave)
         return;
@@ -129,6 +136,24 @@ void TBaseDataEdit::suibtSaveClick()
     } else {
         Close();
     }
+}
+
+QList<fw::DrawnValue> TBaseDataEdit::DrawnValues()
+{
+    QList<fw::DrawnValue> drawn = TfrmRootSet::DrawnValues();
+    if (m_drawCode)
+        drawn.push_back({codeTable, codeField, [this] { return QVariant(NextNumericCode(codeTable, codeField, codeLength)); }});
+    return drawn;
+}
+
+SaveErrorReport TBaseDataEdit::SaveErrorTexts()
+{
+    SaveErrorReport how = TfrmRootSet::SaveErrorTexts();
+    if (!codeField.isEmpty())
+        how.codeColumns << codeField;
+    if (codeEdit && !codeEdit->link().fieldName().isEmpty())
+        how.codeColumns << codeEdit->link().fieldName();
+    return how;
 }
 
 bool TBaseDataEdit::FormKeyDown(QKeyEvent *e)

@@ -1,11 +1,14 @@
 #pragma once
-// The record editors of the base data share one way of saving: an empty code
-// is first filled with the next numeric code, the required fields are tested
-// in a fixed order (the first empty one is named and, where the editor says
-// so, focused), then the row is written by the base save inside a transaction,
-// "保存成功" is shown and the editor either starts a further record with the
-// values just saved ("保留当前数据继续录入") or closes. Any failure shows
-// "保存失败，已存在相同编号" and leaves the row open for correction.
+// The record editors of the base data share one way of saving: the required
+// fields are tested in a fixed order (the first empty one is named and, where
+// the editor says so, focused), then the row is written by the base save inside
+// a transaction, where a code left empty gets the next numeric code (drawn
+// again when another workstation took it meanwhile); "保存成功" is shown and
+// the editor either starts a further record with the values just saved
+// ("保留当前数据继续录入") or closes. A failure is told by its cause
+// (SaveErrors.h: a code typed that another record has is
+// "保存失败，已存在相同编号", the code box focused) and leaves the row open for
+// correction.
 #include "shell/forms/RootSet.h"
 
 #include <functional>
@@ -65,7 +68,8 @@ protected:
     void bindField(const QString &objectName, const QString &field);
     // The row in edit state (a new row when the editor holds none).
     void editRow();
-    // A text column is empty (null or blank).
+    // A text column is empty (null or blank); the code counts as given while
+    // the save is to draw it.
     bool fieldEmpty(const QString &field) const;
     // A null value of a switch is stored as 0.
     void nullFlagToZero(const QString &field);
@@ -84,7 +88,10 @@ protected:
     QList<std::pair<QWidget *, QAbstractButton *>> enterClicks;
 
     bool FormKeyDown(QKeyEvent *e) override;
+    QList<fw::DrawnValue> DrawnValues() override;
+    SaveErrorReport SaveErrorTexts() override;
 
 private:
     QList<std::pair<QString, QString>> m_bindings; // control name, column
+    bool m_drawCode = false; // this save draws the code
 };

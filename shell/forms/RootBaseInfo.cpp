@@ -4,6 +4,7 @@
 #include "platform/ui/DBGrid.h"
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
+#include "shell/core/SaveErrors.h"
 #include "shell/forms/FormServices.h"
 #include "shell/forms/RootSet.h"
 #include "shell/framework/BillNo.h"
@@ -219,8 +220,11 @@ void TfrmRootBaseInfo::bDeleteOrderExecute()
                              QStringLiteral("=?"),
                          {keyValue});
         });
-    } catch (const qdb::DbError &) {
-        ShowInfo(QStringLiteral("该记录可能已经发生业务关系！，不能删除"));
+    } catch (const qdb::DbError &e) {
+        SaveErrorReport how;
+        how.inUseText = QStringLiteral("该记录可能已经发生业务关系！，不能删除");
+        how.refusedPrefix = QStringLiteral("删除失败！原因：");
+        ReportSaveError(e, how);
         return;
     }
     // logged once the record is gone

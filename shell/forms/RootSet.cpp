@@ -5,6 +5,7 @@
 #include "shell/core/ProAndFunc.h"
 #include "shell/framework/BillNo.h"
 #include "shell/framework/DataSetUtils.h"
+#include "shell/framework/DrawnValues.h"
 #include "shell/framework/SqlHelpers.h"
 
 #include <QAbstractSpinBox>
@@ -24,14 +25,6 @@ const char *kEditControl = "editControl";
 bool isEditing(const qdb::DataSet &ds)
 {
     return ds.state() == qdb::DataSet::Edit || ds.state() == qdb::DataSet::Insert;
-}
-
-// A unique-key clash on the record key (another workstation took it).
-bool clashOnKey(const qdb::DbError &e, const QString &key)
-{
-    const QString needle = QStringLiteral("(") + key.toLower() + QStringLiteral(")=");
-    return e.isUniqueViolation() && (e.detail().contains(needle, Qt::CaseInsensitive) ||
-                                     e.message().contains(needle, Qt::CaseInsensitive));
 }
 
 } // namespace
@@ -118,41 +111,21 @@ void TfrmRootSet::IniSaveBase()
     }
     CheckSqlIdentifier(strTableName);
     CheckSqlIdentifier(strTableKey);
-    qdb::Connection &conn = DMFM.PADOConnetion1;
-    const bool hasLogNo = ds.findField(QStringLiteral("DownLogNo")) != nullptr;
-    qdb::inTransaction(conn, [&] {
-        // one saver of the table at a time: the largest key and change number
-        // are drawn under this lock and stay valid until the commit
-        conn.execute(QStringLiteral("select pg_advisory_xact_lock(hashtext(lower(?)))"), {strTableName});
-        for (int attempt = 1;; ++attempt) {
-            try {
-                fw::runAtomically(conn, [&] {
-                    if (hasLogNo) {
-                        if (!isEditing(ds))
-                            ds.edit();
-                        ds.setValue(QStringLiteral("DownLogNo"),
-                                    GetMaxFieldValue(strTableName, QStringLiteral("DownLogNo")) + 1);
-                    }
-                    if (intEdit == 1) {
-                        if (!isEditing(ds))
-                            ds.edit();
-                        ds.setValue(strTableKey, NextKey());
-                    }
-                    ds.post();
-                    ds.applyUpdates(&conn);
-                });
-                return;
-            } catch (const qdb::DbError &e) {
-                // a key taken meanwhile by a save that did not wait for the
-                // lock: draw the next one
-                if (intEdit != 1 || attempt >= 5 || !clashOnKey(e, strTableKey))
-                    throw;
-            }
-        }
-    });
+    fw::ApplyWithDrawnValues(DMFM.PADOConnetion1, ds, DrawnValues());
     qui::SendMessage(Owner(), qui::WM_REFRESHDATA, 0, 0);
     WriteLog(ProAndFunc::UserName,
              (intEdit == 1 ? QStringLiteral("新增完毕") : QStringLiteral("修改完毕")) + strModuleCName);
+}
+
+QList<fw::DrawnValue> TfrmRootSet::DrawnValues()
+{
+    QList<fw::DrawnValue> drawn;
+    if (dtsBaseInfo->findField(QStringLiteral("DownLogNo")))
+        drawn.push_back({strTableName, QStringLiteral("DownLogNo"),
+                         [this] { return QVariant(GetMaxFieldValue(strTableName, QStringLiteral("DownLogNo")) + 1); }});
+    if (intEdit == 1)
+        drawn.push_back({strTableName, strTableKey, [this] { return NextKey(); }});
+    return drawn;
 }
 
 QVariant TfrmRootSet::NextKey() { return NextSerialNo(strTableName, strTableKey, 6); }
@@ -184,8 +157,41 @@ void TfrmRootSet::suibtSaveClick()
     try {
         IniSaveBase();
     } catch (const qdb::DbError &e) {
-        ShowError(QStringLiteral("保存失败！原因：") + e.message());
+        ReportSaveFailure(e);
     }
+}
+
+SaveErrorReport TfrmRootSet::SaveErrorTexts()
+{
+    SaveErrorReport how;
+    how.reload = [this] { return ReloadRecord(); };
+    return how;
+}
+
+SaveFailure TfrmRootSet::ReportSaveFailure(const qdb::DbError &e)
+{
+    qdb::DataSet &ds = *dtsBaseInfo;
+    // the row stays open for correction
+    if (ds.active() && ds.state() == qdb::DataSet::Browse && !ds.isEmpty())
+        ds.edit();
+    return ReportSaveError(e, SaveErrorTexts());
+}
+
+bool TfrmRootSet::ReloadRecord()
+{
+    qdb::DataSet &ds = *dtsBaseInfo;
+    if (ds.active()) {
+        ds.cancel();
+        ds.cancelUpdates();
+    }
+    if (intEdit == 1)
+        return true;
+    IniForm();
+    qui::SendMessage(Owner(), qui::WM_REFRESHDATA, 0, 0);
+    if (!dtsBaseInfo->isEmpty())
+        return true;
+    CloseLater();
+    return false;
 }
 
 void TfrmRootSet::suibtCancelClick() { Close(); }

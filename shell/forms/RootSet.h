@@ -4,7 +4,9 @@
 // one record; the editor saves the row with a generated key and tells its owner
 // to requery with WM_REFRESHDATA. Descendants put their data-aware controls,
 // bound to dtsBaseInfo, on pnlBody.
+#include "shell/core/SaveErrors.h"
 #include "shell/forms/RootSui.h"
+#include "shell/framework/DrawnValues.h"
 
 class QCheckBox;
 class QFrame;
@@ -34,10 +36,11 @@ public:
     qdb::DataSet *dts;         // scratch rows of continued input
 
     void IniForm() override;
-    // Writes the edited row (a new key in add mode, the next DownLogNo where
-    // the table has one) in one transaction, tells the owner, logs the save.
-    // A row that was not changed is not written, told or logged. Errors
-    // reach the caller (qdb::DbError); the row stays pending.
+    // Writes the edited row in one transaction with the values the system
+    // draws for it (DrawnValues: a new key in add mode, the next DownLogNo
+    // where the table has one), tells the owner, logs the save. A row that was
+    // not changed is not written, told or logged. Errors reach the caller
+    // (qdb::DbError); the row stays pending.
     virtual void IniSaveBase();
     // Continued input: a new row that starts with the values just saved.
     void AddData();
@@ -52,7 +55,18 @@ protected:
     // The key of a new record, drawn inside the save's transaction while the
     // table is held: the organisation sign and a 6-digit serial.
     virtual QVariant NextKey();
+    // The values the save draws inside its transaction (DrawnValues.h);
+    // descendants add theirs to the base's.
+    virtual QList<fw::DrawnValue> DrawnValues();
     virtual void suibtSaveClick();
+    // How this editor tells a failed save (SaveErrors.h): the base offers to
+    // read a record changed meanwhile again; descendants name their codes.
+    virtual SaveErrorReport SaveErrorTexts();
+    // Tells a failed save and puts the row back in edit state; the cause.
+    SaveFailure ReportSaveFailure(const qdb::DbError &e);
+    // Drops the edits and reads the stored record again (and tells the owner);
+    // false when it was deleted meanwhile: the editor then closes.
+    bool ReloadRecord();
     virtual void suibtCancelClick();
     bool FormKeyDown(QKeyEvent *e) override;
     bool FormCloseQuery() override;

@@ -5,8 +5,10 @@
 #include "platform/ui/DataControls.h"
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
+#include "shell/core/SaveErrors.h"
 #include "shell/forms/FormServices.h"
 #include "shell/framework/BillNo.h"
+#include "shell/framework/DrawnValues.h"
 #include "shell/framework/SqlHelpers.h"
 
 #include <QMainWindow>
@@ -175,9 +177,12 @@ void TfrmTypeBase::bDeleteOrderExecute()
                                        QStringLiteral("=?)"),
                                    {d.Key, d.Key});
         });
-    } catch (const qdb::DbError &) {
-        ShowMessageBox(
-            {QStringLiteral("提示"), QStringLiteral("该结点已产生业务关系,不能删除！ "), MsgIcon::Information}, this);
+    } catch (const qdb::DbError &e) {
+        SaveErrorReport how;
+        how.inUseText = QStringLiteral("该结点已产生业务关系,不能删除！ ");
+        how.inUseCaption = QStringLiteral("提示");
+        how.refusedPrefix = QStringLiteral("删除失败！原因：");
+        ReportSaveError(e, how);
         return;
     }
     if (deleted == 0 && RecordExists(strTableName, strSelfID, d.Key)) {
@@ -261,12 +266,10 @@ void TfrmTypeEdit::suibtSaveClick()
                 ds.edit();
         }
     };
-    if (suidbCode->text().trimmed().isEmpty()) {
-        startEdit();
-        ds.setValue(strFieldCode, NextNumericCode(strTableName, strFieldCode, 3));
-    }
+    // a code left empty is drawn by the save, inside its transaction
+    const bool drawCode = suidbCode->text().trimmed().isEmpty();
     const QString code = ds.findField(strFieldCode) ? ds.value(strFieldCode).toString().trimmed() : QString();
-    if (code.isEmpty()) {
+    if (code.isEmpty() && !drawCode) {
         ShowMessageBox({QString(), QStringLiteral("编号不能为空！"), MsgIcon::None}, this);
         suidbCode->setFocus();
         return;
@@ -279,31 +282,46 @@ void TfrmTypeEdit::suibtSaveClick()
     }
     startEdit();
     qdb::Connection &conn = DMFM.PADOConnetion1;
+    QList<fw::DrawnValue> drawn;
+    if (drawCode)
+        drawn.push_back({strTableName, strFieldCode,
+                         [this] { return QVariant(NextNumericCode(strTableName, strFieldCode, 3)); }});
+    if (m_adding)
+        drawn.push_back({strTableName, KeyNo, [this, &ds] {
+                             const QString key = NextSerialNo(strTableName, KeyNo, 4);
+                             if (key.isEmpty())
+                                 throw qdb::DbError(QStringLiteral("表序号超过6位"));
+                             ds.setValue(strFieldPID, strPIDValue);
+                             ds.setValue(QStringLiteral("AutoCode"), QString(strPAutoValue + key));
+                             return QVariant(key);
+                         }});
     try {
         qdb::inTransaction(conn, [&] {
-            if (m_adding) {
-                if (RecordExists(strTableName, strFieldCode, code))
-                    throw qdb::DbError(QStringLiteral("已存在该编号！"), QStringLiteral("23505"));
-                // one saver of the table at a time while the key is drawn
-                conn.execute(QStringLiteral("select pg_advisory_xact_lock(hashtext(lower(?)))"), {strTableName});
-                const QString key = NextSerialNo(strTableName, KeyNo, 4);
-                if (key.isEmpty())
-                    throw qdb::DbError(QStringLiteral("表序号超过6位"));
-                ds.setValue(strFieldPID, strPIDValue);
-                ds.setValue(KeyNo, key);
-                ds.setValue(QStringLiteral("AutoCode"), QString(strPAutoValue + key));
-            }
-            ds.post();
-            ds.applyUpdates(&conn);
+            if (m_adding && !drawCode && RecordExists(strTableName, strFieldCode, code))
+                throw qdb::DbError(QStringLiteral("已存在该编号！"), QStringLiteral("23505"),
+                                   QStringLiteral("(") + strFieldCode + QStringLiteral(")=(") + code +
+                                       QStringLiteral(")"));
+            fw::ApplyWithDrawnValues(conn, ds, drawn);
         });
     } catch (const qdb::DbError &e) {
         if (ds.state() == qdb::DataSet::Browse && !ds.isEmpty())
             ds.edit();
-        ShowMessageBox({QString(),
-                        e.isUniqueViolation() ? QStringLiteral("已存在该编号！")
-                                              : QStringLiteral("保存失败！原因：") + e.message(),
-                        MsgIcon::Error},
-                       this);
+        if (drawCode)
+            ds.fieldByName(strFieldCode).clear();
+        SaveErrorReport how;
+        how.codeColumns = {strFieldCode};
+        how.duplicateText = QStringLiteral("已存在该编号！");
+        how.reload = [this] {
+            dtsDialog->cancel();
+            dtsDialog->cancelUpdates();
+            dtsDialog->close();
+            dtsDialog->open(strSql, sqlParams);
+            if (!dtsDialog->isEmpty())
+                return true;
+            CloseLater();
+            return false;
+        };
+        ReportSaveError(e, how);
         suidbCode->setFocus();
         return;
     }

@@ -5,6 +5,7 @@
 #include "shell/admin/Hosted.h"
 #include "shell/core/Messages.h"
 #include "shell/core/ProgramDir.h"
+#include "shell/core/SaveErrors.h"
 #include "shell/mainwin/MainForm.h"
 #include "shell/mainwin/OARec.h"
 #include "shell/print/Printing.h"
@@ -44,6 +45,8 @@ bool StartProgram(ProgramForms &forms)
 {
     InstallHostedServerResolver();
     InstallPrinting();
+    // a save that finds the server gone takes the guard's way: report, reconnect
+    SetConnectionLostHandler(HandleEscapedError);
     forms.frmMain = std::make_unique<TfrmMain>();
     forms.frmOARec = std::make_unique<TfrmOARec>();
     forms.frmMobileSet = std::make_unique<TfrmMobileSet>();

@@ -34,6 +34,13 @@ QString makeDatabase(const QString &name)
 void setUp()
 {
     g_server = ServerConfig::read(programFile(QStringLiteral("ConfigServer.ini")));
+    // a further workstation of a test: the test's own database, left to it
+    g_name = qEnvironmentVariable("QUENDO_TEST_DB");
+    if (!g_name.isEmpty()) {
+        g_conn = new qdb::Connection;
+        g_conn->open(params());
+        return;
+    }
     QString prog = QFileInfo(QCoreApplication::applicationFilePath()).baseName().toLower();
     prog.replace(QRegularExpression(QStringLiteral("[^a-z0-9_]")), QStringLiteral("_"));
     g_name = QStringLiteral("t_%1_%2").arg(prog).arg(getpid());
@@ -46,6 +53,8 @@ void tearDown()
 {
     delete g_conn;
     g_conn = nullptr;
+    if (!qEnvironmentVariableIsEmpty("QUENDO_TEST_DB"))
+        return;
     try {
         for (const QString &n : g_extra)
             maintenance().execute(QStringLiteral("drop database if exists ") + n + QStringLiteral(" with (force)"));

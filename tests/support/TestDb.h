@@ -5,7 +5,9 @@
 #include <QString>
 
 // Every test program works in a database of its own, copied from the account-set
-// template when the program starts and dropped when it ends.
+// template when the program starts and dropped when it ends. A program started
+// with QUENDO_TEST_DB set (a further workstation of a running test) works in
+// that database instead and leaves it.
 namespace testdb {
 
 // Makes this program's database (throws qdb::DbError) and drops it again.

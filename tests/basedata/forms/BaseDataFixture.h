@@ -4,11 +4,39 @@
 // acts in instead of a modal loop (FormServices::SetModalRunner).
 #include "shell/forms/FormServices.h"
 #include "shell/forms/Root.h"
+#include "shell/forms/RootSet.h"
+#include "shell/framework/ModuleMeta.h"
 #include "tests/shell/forms/FormsFixture.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+
+// Types into the form's box of that name as a keyboard or an input method
+// delivers it: the whole text at once.
+inline void typeInto(QWidget &form, const char *box, const QString &text)
+{
+    auto *edit = form.findChild<QLineEdit *>(QLatin1String(box));
+    ASSERT_NE(edit, nullptr) << box;
+    edit->setFocus();
+    edit->selectAll();
+    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(edit, &key);
+}
+
+// Opens a record editor as its list does: the module's text of dataNo on the
+// table and key, in mode (1 add, 2 edit, 3 view).
+inline void openEditor(TfrmRootSet &ed, const QString &dataNo, const QString &table, const QString &key, int mode,
+                       const QString &keyValue = QString())
+{
+    ed.strTableName = table;
+    ed.strTableKey = key;
+    ed.strBaseSQL =
+        FormServices::FormatSQL(GetModuleSQL(dataNo), mode == 1 ? QStringLiteral("1=2") : QStringLiteral("1=1"));
+    ed.strKeyValue = keyValue;
+    ed.intEdit = mode;
+    ed.Show();
+}
 
 class BaseDataTest : public FormsTest {
 protected:
@@ -43,17 +71,7 @@ protected:
         ProAndFunc::ClientRightFilter.clear();
         FormsTest::TearDown();
     }
-    // Types into the form's box of that name as a keyboard or an input method
-    // delivers it: the whole text at once.
-    static void type(QWidget &form, const char *box, const QString &text)
-    {
-        auto *edit = form.findChild<QLineEdit *>(QLatin1String(box));
-        ASSERT_NE(edit, nullptr) << box;
-        edit->setFocus();
-        edit->selectAll();
-        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, text);
-        QApplication::sendEvent(edit, &key);
-    }
+    static void type(QWidget &form, const char *box, const QString &text) { typeInto(form, box, text); }
     // Dialogs shown "modally" run fn instead of waiting for the operator.
     template <class Fn> void actInDialogs(Fn fn)
     {
@@ -62,4 +80,25 @@ protected:
 
 private:
     int m_pinyin = 0;
+};
+
+// The record editors' tests: a widget that owns the editors.
+class EditorTest : public BaseDataTest {
+protected:
+    void SetUp() override
+    {
+        BaseDataTest::SetUp();
+        owner = std::make_unique<QWidget>();
+    }
+    void TearDown() override
+    {
+        owner.reset();
+        BaseDataTest::TearDown();
+    }
+    static void open(TfrmRootSet &ed, const QString &dataNo, const QString &table, const QString &key, int mode,
+                     const QString &keyValue = QString())
+    {
+        openEditor(ed, dataNo, table, key, mode, keyValue);
+    }
+    std::unique_ptr<QWidget> owner;
 };

@@ -16,36 +16,6 @@
 #include <QRadioButton>
 #include <QTest>
 
-namespace {
-
-class EditorTest : public BaseDataTest {
-protected:
-    void SetUp() override
-    {
-        BaseDataTest::SetUp();
-        owner = std::make_unique<QWidget>();
-    }
-    void TearDown() override
-    {
-        owner.reset();
-        BaseDataTest::TearDown();
-    }
-    // Opens an editor as its list does.
-    static void open(TfrmRootSet &ed, const QString &dataNo, const QString &table, const QString &key, int mode,
-                     const QString &keyValue = QString())
-    {
-        ed.strTableName = table;
-        ed.strTableKey = key;
-        ed.strBaseSQL =
-            FormServices::FormatSQL(GetModuleSQL(dataNo), mode == 1 ? QStringLiteral("1=2") : QStringLiteral("1=1"));
-        ed.strKeyValue = keyValue;
-        ed.intEdit = mode;
-        ed.Show();
-    }
-    std::unique_ptr<QWidget> owner;
-};
-
-} // namespace
 
 TEST_F(EditorTest, NewClientGetsTheNextCodeItsPinyinAndIsSharedWithItsAuthor)
 {
