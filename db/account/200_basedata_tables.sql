@@ -289,6 +289,54 @@ alter table JBGoods add column if not exists StoreFlag smallint default 0;
 alter table JBGoods add column if not exists CombineFlag smallint default 0;
 alter table JBGoods add column if not exists NewFlag smallint default 0;
 alter table JBGoods add column if not exists Memo citext;
+-- units: SmallUnitQty base units make one small unit, BigUnitQty small units one
+-- big unit; unit reference prices per small (SU*) and big (BU*) unit
+alter table JBGoods add column if not exists ProduceArea citext;
+alter table JBGoods add column if not exists ProduceName citext;
+alter table JBGoods add column if not exists Clolor citext;
+alter table JBGoods add column if not exists Weight citext;
+alter table JBGoods add column if not exists SmallUnit citext;
+alter table JBGoods add column if not exists SmallUnitQty numeric(18,4);
+alter table JBGoods add column if not exists BigUnit citext;
+alter table JBGoods add column if not exists BigUnitQty numeric(18,4);
+alter table JBGoods add column if not exists SUBRefPrice numeric(18,4);
+alter table JBGoods add column if not exists SUSRefPrice numeric(18,4);
+alter table JBGoods add column if not exists SUMemberPrice numeric(18,4);
+alter table JBGoods add column if not exists BUBRefPrice numeric(18,4);
+alter table JBGoods add column if not exists BUSRefPrice numeric(18,4);
+alter table JBGoods add column if not exists BMemberPrice numeric(18,4);
+-- highest purchase and lowest sale price; prices by level (the sale levels hold
+-- discounts in percent when the account set's SGetPriceType is 4)
+alter table JBGoods add column if not exists MaxBPrice numeric(18,4);
+alter table JBGoods add column if not exists MinSPrice numeric(18,4);
+alter table JBGoods add column if not exists BPriceLevel1 numeric(18,4);
+alter table JBGoods add column if not exists BPriceLevel2 numeric(18,4);
+alter table JBGoods add column if not exists BPriceLevel3 numeric(18,4);
+alter table JBGoods add column if not exists BPriceLevel4 numeric(18,4);
+alter table JBGoods add column if not exists SPriceLevel1 numeric(18,4);
+alter table JBGoods add column if not exists SPriceLevel2 numeric(18,4);
+alter table JBGoods add column if not exists SPriceLevel3 numeric(18,4);
+alter table JBGoods add column if not exists SPriceLevel4 numeric(18,4);
+alter table JBGoods add column if not exists MemberPrice numeric(18,4);
+-- promotion
+alter table JBGoods add column if not exists SalesType citext;
+alter table JBGoods add column if not exists SBeginDate timestamp;
+alter table JBGoods add column if not exists SEndDate timestamp;
+alter table JBGoods add column if not exists SalesQty numeric(18,4);
+alter table JBGoods add column if not exists SalesPrice numeric(18,4);
+alter table JBGoods add column if not exists FinishSaleQty numeric(18,4);
+alter table JBGoods add column if not exists MaxStorage numeric(18,4);
+alter table JBGoods add column if not exists MinStorage numeric(18,4);
+alter table JBGoods add column if not exists Picture bytea;
+
+-- extra barcodes of a goods item: UnitType 0 base, 1 small, 2 big unit
+create table if not exists JBGoodsBarCode (
+    GoodsNo  citext not null,
+    BarCode  citext not null,
+    UnitType smallint default 0
+);
+create index if not exists JBGoodsBarCode_BarCode on JBGoodsBarCode (BarCode);
+create index if not exists JBGoodsBarCode_GoodsNo on JBGoodsBarCode (GoodsNo);
 
 -- current stock, summed by GetStockQuantity (the stock postings own the table)
 create table if not exists CKCurrStore (StoreNo citext not null, GoodsNo citext not null, primary key (StoreNo, GoodsNo));

@@ -88,9 +88,7 @@ on conflict (DataNo) do nothing;
 -- Grid columns: "field|caption|width" in display order; width 0 hides the
 -- column. The key comes last, hidden and kept out of the column settings; the
 -- first two columns (code and name) are the ones a list freezes.
-insert into XTSqlField (DataNo, SerialNo, SqFieldName, SqCFieldName, FieldWidth, ReadFlag, VisibleFlag, FixFlag,
-                        KeyFlag, CClientName, ClientWidth, ClientVisibleFlag, SumFlag)
-select k.DataNo, f.n, f.field, f.caption, f.width, 0, f.visible, f.iskey, f.iskey, f.caption, f.width, f.visible, 0
+select pg_temp.add_sql_fields(k.DataNo, k.KeyField, k.Specs)
 from (values
     ('SQLClient', 'ClientNo', array[
         'ClientCode|客户编号|80', 'ClientName|客户名称|180', 'TypeName|客户类别|100', 'LinkMan|联系人|80',
@@ -153,14 +151,4 @@ from (values
         'BarCode|条形码|110', 'GoodsTypeName|商品类别|90', 'BrandName|品牌|80', 'BRefPrice|参考进价|80',
         'SRefPrice|参考销价|80', 'CostPrice|成本价|80', 'PinyinCode|拼音码|80', 'Memo|备注|150',
         'GoodsNo|商品内码|0'])
-) k (DataNo, KeyField, Specs)
-cross join lateral (
-    select u.n::integer as n,
-           split_part(u.spec, '|', 1) as field,
-           split_part(u.spec, '|', 2) as caption,
-           split_part(u.spec, '|', 3)::integer as width,
-           case when split_part(u.spec, '|', 3)::integer > 0 then 1 else 0 end as visible,
-           case when split_part(u.spec, '|', 1) = k.KeyField then 1 else 0 end as iskey
-    from unnest(k.Specs) with ordinality as u (spec, n)
-) f
-on conflict (DataNo, SerialNo) do nothing;
+) k (DataNo, KeyField, Specs);

@@ -1,0 +1,125 @@
+#include "documents/framework/BillState.h"
+
+#include "platform/db/Connection.h"
+#include "shell/framework/BillNo.h"
+#include "shell/framework/SqlHelpers.h"
+
+namespace {
+
+qdb::Connection &conn() { return fw::sharedConn(); }
+
+QString ident(const QString &name)
+{
+    CheckSqlIdentifier(name);
+    return name;
+}
+
+// The first value of a query as an integer; 0 for no row or null.
+int firstInt(const QString &sql, const QVariantList &params)
+{
+    const qdb::Result r = conn().query(sql, params);
+    return r.rowCount() > 0 && !r.isNull(0, 0) ? r.value(0, 0).toInt() : 0;
+}
+
+// Source names this bill in LinkField and is audited, with a condition of its own.
+bool generatedBy(const QString &billTable, const QString &sourceTable, const QString &linkField,
+                 const QString &orderNo, const QString &sourceCondition)
+{
+    QString source;
+    GetOrderFieldText(billTable, QStringLiteral("BillOrderNo"), source, orderNo);
+    if (source.isEmpty())
+        return false;
+    const qdb::Result r = conn().query(QStringLiteral("Select OrderNo From ") + ident(sourceTable) +
+                                           QStringLiteral(" Where ") + ident(linkField) +
+                                           QStringLiteral("=? And IsNull(CheckFlag,0)=1 And ") + sourceCondition,
+                                       {orderNo});
+    return r.rowCount() > 0 && !r.value(0, 0).toString().isEmpty();
+}
+
+} // namespace
+
+void SetOrderField(const QString &Table, const QString &OrderNo, const QString &Field, const QString &Value)
+{
+    conn().execute(QStringLiteral("update ") + ident(Table) + QStringLiteral(" set ") + ident(Field) +
+                       QStringLiteral("=? where OrderNo=?"),
+                   {Value.isEmpty() ? QVariant() : QVariant(Value), OrderNo});
+}
+
+QString GetOrderFieldText(const QString &Table, const QString &Field, QString &Value, const QString &OrderNo)
+{
+    const qdb::Result r = conn().query(QStringLiteral("select ") + ident(Field) + QStringLiteral(" from ") +
+                                           ident(Table) + QStringLiteral(" where OrderNo=?"),
+                                       {OrderNo});
+    Value = r.rowCount() > 0 && !r.isNull(0, 0) ? r.value(0, 0).toString() : QString();
+    return Value;
+}
+
+bool IsOrderFlagSet(const QString &Table, const QString &Field, const QString &OrderNo)
+{
+    return firstInt(QStringLiteral("Select ") + ident(Field) + QStringLiteral(" From ") + ident(Table) +
+                        QStringLiteral(" Where OrderNo=?"),
+                    {OrderNo}) == 1;
+}
+
+bool IsBillOrderFlagSet(const QString &Table, const QString &Field, const QString &SourceOrderNo)
+{
+    return firstInt(QStringLiteral("Select ") + ident(Field) + QStringLiteral(" From ") + ident(Table) +
+                        QStringLiteral(" Where BillOrderNo=? Order By OrderNo"),
+                    {SourceOrderNo}) == 1;
+}
+
+void GetSourceOrderState(const QString &Table, const QString &SourceTable, int &StopFlag, int &FinishFlag,
+                         int &CheckFlag, const QString &OrderNo)
+{
+    const qdb::Result r = conn().query(QStringLiteral("Select a.CheckFlag, b.FinishFlag, b.StopFlag From ") +
+                                           ident(Table) + QStringLiteral(" a Left Join ") + ident(SourceTable) +
+                                           QStringLiteral(" b On a.BillOrderNo=b.OrderNo Where a.OrderNo=?"),
+                                       {OrderNo});
+    const auto at = [&](int c) { return r.rowCount() > 0 && !r.isNull(0, c) ? r.value(0, c).toInt() : 0; };
+    CheckFlag = at(0);
+    FinishFlag = at(1);
+    StopFlag = at(2);
+}
+
+bool IsGeneratedBySettledOrder(const QString &BillTable, const QString &SourceTable, const QString &LinkField,
+                               const QString &OrderNo)
+{
+    return generatedBy(BillTable, SourceTable, LinkField, OrderNo,
+                       QStringLiteral("(SettleTypeFlag=1 Or SettleTypeFlag=3)"));
+}
+
+bool IsGeneratedByCollatedBill(const QString &BillTable, const QString &SourceTable, const QString &LinkField,
+                               const QString &OrderNo)
+{
+    return generatedBy(BillTable, SourceTable, LinkField, OrderNo, QStringLiteral("IsNull(CollateType,0)=1"));
+}
+
+bool IsPrepaymentUnused(const QString &Table, const QString &SourceOrderNo, const QString &OwnOrderNo)
+{
+    return conn()
+               .query(QStringLiteral("Select OrderNo From ") + ident(Table) +
+                          QStringLiteral(" Where BillOrderNo=? And OrderNo<>? And IsNull(OrderPreAmt,0)<>0 Limit 1"),
+                      {SourceOrderNo, OwnOrderNo})
+               .rowCount() == 0;
+}
+
+bool FindBelowCostLine(bool Check, const QString &LinesTable, const QString &OrderNo, QString &Text)
+{
+    if (!Check)
+        return false;
+    const qdb::Result r = conn().query(QStringLiteral("Select b.GoodsCode, b.GoodsName From ") + ident(LinesTable) +
+                                           QStringLiteral(" a Left Join JBGoods b On a.GoodsNo=b.GoodsNo"
+                                                          " Where IsNull(a.CKPrice,0)>IsNull(a.Price,0) And a.OrderNo=?"
+                                                          " Order By a.SerialNo Limit 1"),
+                                       {OrderNo});
+    if (r.rowCount() == 0)
+        return false;
+    Text = QStringLiteral("[") + r.value(0, 0).toString() + QStringLiteral("]") + r.value(0, 1).toString();
+    return true;
+}
+
+QString BelowCostMessage(const QString &Text)
+{
+    return QStringLiteral("商品") + Text +
+           QStringLiteral(" 不允许单价低于成本销售，若允许低于成本价销售，请在帐套选项设置！");
+}
