@@ -328,6 +328,17 @@ std::vector<Result> Connection::queryAll(const std::vector<Statement> &statement
     std::vector<Result> out(statements.size());
     if (statements.empty())
         return out;
+    // the texts first: one the dialect refuses stops everything before a
+    // byte is sent
+    std::vector<QByteArray> texts(statements.size());
+    std::vector<PreparedText> toPrepare(statements.size());
+    for (size_t i = 0; i < statements.size(); ++i) {
+        const Statement &st = statements[i];
+        if (!st.prepare)
+            texts[i] = translateSql(st.sql, !st.params.isEmpty()).toUtf8();
+        else if (!m_cache->prepared.contains(st.sql))
+            toPrepare[i] = preparedText(st.sql, st.params);
+    }
     if (PQenterPipelineMode(m_conn) != 1)
         raise(nullptr);
     // what is sent: per statement its prepare when it needs one, then its
@@ -337,7 +348,7 @@ std::vector<Result> Connection::queryAll(const std::vector<Statement> &statement
     for (size_t i = 0; i < statements.size() && sent; ++i) {
         const Statement &st = statements[i];
         if (!st.prepare) {
-            const QByteArray q = translateSql(st.sql, !st.params.isEmpty()).toUtf8();
+            const QByteArray &q = texts[i];
             BoundParams b(st.params);
             sent = PQsendQueryParams(m_conn, q.constData(), int(st.params.size()), b.types.data(), b.values.data(),
                                      b.lengths.data(), b.formats.data(), 0) == 1;
@@ -346,7 +357,7 @@ std::vector<Result> Connection::queryAll(const std::vector<Statement> &statement
         QByteArray name = m_cache->prepared.value(st.sql);
         if (name.isEmpty()) {
             name = nextStatementName();
-            const PreparedText p = preparedText(st.sql, st.params);
+            const PreparedText &p = toPrepare[i];
             sent = PQsendPrepare(m_conn, name.constData(), p.text.constData(), int(st.params.size()), p.types.data()) == 1;
             fresh[i] = name;
         }
@@ -448,10 +459,17 @@ void Connection::rollback()
 void Connection::endTransaction(bool committed)
 {
     m_inTransaction = false;
+    m_savepoints.clear();
     auto hooks = std::move(m_txHooks);
     m_txHooks.clear();
-    for (auto &h : hooks)
-        h(committed);
+    if (committed) {
+        for (auto &h : hooks)
+            h(true);
+    } else {
+        // undone in the reverse order of the writes they follow
+        for (auto it = hooks.rbegin(); it != hooks.rend(); ++it)
+            (*it)(false);
+    }
 }
 
 void Connection::onTransactionEnd(std::function<void(bool)> fn)
@@ -462,11 +480,45 @@ void Connection::onTransactionEnd(std::function<void(bool)> fn)
         fn(true);
 }
 
-void Connection::savepoint(const QString &name) { run(QStringLiteral("SAVEPOINT ") + name, {}, false); }
-void Connection::releaseSavepoint(const QString &name) { run(QStringLiteral("RELEASE SAVEPOINT ") + name, {}, false); }
+// The newest open savepoint of that name (the server's rule), -1 for none.
+// Savepoint names are identifiers: letter case does not count.
+int Connection::findSavepoint(const QString &name) const
+{
+    for (int i = int(m_savepoints.size()) - 1; i >= 0; --i)
+        if (m_savepoints[size_t(i)].first.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void Connection::savepoint(const QString &name)
+{
+    run(QStringLiteral("SAVEPOINT ") + name, {}, false);
+    if (m_inTransaction)
+        m_savepoints.emplace_back(name, m_txHooks.size());
+}
+
+void Connection::releaseSavepoint(const QString &name)
+{
+    run(QStringLiteral("RELEASE SAVEPOINT ") + name, {}, false);
+    // the work registered under it now belongs to the enclosing level
+    if (const int i = findSavepoint(name); i >= 0)
+        m_savepoints.resize(size_t(i));
+}
+
 void Connection::rollbackToSavepoint(const QString &name)
 {
     run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name, {}, false);
+    const int i = findSavepoint(name);
+    if (i < 0)
+        return;
+    // the savepoint stays; the ones set after it are gone
+    m_savepoints.resize(size_t(i) + 1);
+    const size_t from = std::min(m_savepoints[size_t(i)].second, m_txHooks.size());
+    std::vector<std::function<void(bool)>> undone(std::make_move_iterator(m_txHooks.begin() + qsizetype(from)),
+                                                  std::make_move_iterator(m_txHooks.end()));
+    m_txHooks.resize(from);
+    for (auto it = undone.rbegin(); it != undone.rend(); ++it)
+        (*it)(false);
 }
 
 void inTransaction(Connection &conn, const std::function<void()> &fn)
@@ -499,10 +551,15 @@ const Connection::TableInfo &Connection::tableInfo(unsigned oid)
     if (r.rowCount() == 0)
         throw DbError(QStringLiteral("找不到数据表（oid %1）").arg(oid));
     t.name = r.value(0, 0).toString();
+    // a domain compares as its base type
     r = run(QStringLiteral("select a.attnum, a.attname, a.attidentity <> '' or "
                            "coalesce(pg_get_expr(d.adbin, d.adrelid) like 'nextval(%', false), "
-                           "format_type(a.atttypid, a.atttypmod) "
+                           "format_type(a.atttypid, a.atttypmod), "
+                           "b.typname = 'citext' or not exists (select 1 from pg_operator o where o.oprname = '=' "
+                           "and o.oprleft = b.oid and o.oprright = b.oid) "
                            "from pg_attribute a left join pg_attrdef d on d.adrelid=a.attrelid and d.adnum=a.attnum "
+                           "join pg_type t on t.oid = a.atttypid "
+                           "join pg_type b on b.oid = case when t.typtype = 'd' then t.typbasetype else t.oid end "
                            "where a.attrelid=$1 and a.attnum>0 and not a.attisdropped order by a.attnum"),
             arg, false);
     for (int i = 0; i < r.rowCount(); ++i) {
@@ -510,9 +567,11 @@ const Connection::TableInfo &Connection::tableInfo(unsigned oid)
         if (int(t.columns.size()) < num) {
             t.columns.resize(size_t(num));
             t.columnTypes.resize(size_t(num));
+            t.compareAsText.resize(size_t(num));
         }
         t.columns[size_t(num - 1)] = r.value(i, 1).toString();
         t.columnTypes[size_t(num - 1)] = r.value(i, 3).toString();
+        t.compareAsText[size_t(num - 1)] = r.value(i, 4).toBool() ? 1 : 0;
         if (r.value(i, 2).toBool())
             t.serialColumns.push_back(r.value(i, 1).toString());
     }

@@ -87,13 +87,18 @@ public:
     void rollback();      // never throws; also safe when the connection is gone
     bool inTransaction() const { return m_inTransaction; }
     // Savepoints inside the open transaction (used where an error is caught and
-    // the action goes on).
+    // the action goes on). Rolling back to a savepoint undoes, besides the
+    // writes, the work registered with onTransactionEnd since the savepoint
+    // was set: it runs at once with committed false, the latest first.
     void savepoint(const QString &name);
     void releaseSavepoint(const QString &name);
     void rollbackToSavepoint(const QString &name);
-    // Work deferred to the end of the open transaction (datasets clear their
-    // change logs only once the writes are committed). Run at once when no
-    // transaction is open and keep is commit.
+    // Work that follows the fate of the writes made so far in the open
+    // transaction (datasets put their change logs back when those writes are
+    // undone). Runs with committed true when the transaction commits; with
+    // false when it rolls back, or when a rollback to a savepoint set before
+    // the registration undoes the writes; the work registered last runs first
+    // on a rollback. Runs at once with true when no transaction is open.
     void onTransactionEnd(std::function<void(bool committed)> fn);
 
     // Errors seen since the last successful open (the main window's guard asks).
@@ -125,6 +130,9 @@ public:
         QString name;                        // as stored (lower case)
         std::vector<QString> columns;        // by attnum - 1 (dropped ones empty)
         std::vector<QString> columnTypes;    // the same, as SQL type names with modifiers
+        // the same: 1 where the type's equality is not exact (citext ignores
+        // letter case) or missing (json, xml): such values compare as text
+        std::vector<quint8> compareAsText;
         std::vector<QString> primaryKey;
         std::vector<QString> serialColumns;  // identity or nextval() default
     };
@@ -139,12 +147,15 @@ private:
     void requireOpen() const;
     QByteArray nextStatementName();
     void endTransaction(bool committed);
+    int findSavepoint(const QString &name) const;
 
     PGconn *m_conn = nullptr;
     ConnectParams m_params;
     bool m_inTransaction = false;
     int m_errorCount = 0;
     std::vector<std::function<void(bool)>> m_txHooks;
+    // open savepoints, oldest first: name, and how many hooks were registered before it
+    std::vector<std::pair<QString, size_t>> m_savepoints;
     struct Cache;
     std::unique_ptr<Cache> m_cache;
 };

@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace qdb {
 
@@ -249,11 +250,20 @@ FieldEventsOff::~FieldEventsOff()
 
 // ================================================================ DataSet
 
+// The table's texts of a row's columns as its last write returned them.
+struct DataSet::Stored {
+    std::shared_ptr<const std::vector<int>> column; // per field: its column here, -1 for none
+    QByteArray text;                                // the columns' texts one after another
+    std::vector<std::pair<int, int>> span;          // per column: offset and length, -1 for NULL
+};
+
+// A row before one of its writes, to put back when the write is undone.
 struct DataSet::UndoEntry {
     int phys;
     RowStatus status;
     std::unique_ptr<std::vector<QVariant>> base;
-    std::vector<int> returned;
+    std::unique_ptr<Stored> stored;
+    std::vector<std::tuple<int, QVariant, QVariant>> readBack; // field, value before, value read back
 };
 
 DataSet::DataSet(QObject *parent) : QObject(parent), m_alive(std::make_shared<int>(0)) {}
@@ -1194,6 +1204,62 @@ void DataSet::cancelUpdates()
     notifyReset();
 }
 
+// The base table of the write-back and its columns as the dataset shows them.
+struct DataSet::WriteTarget {
+    struct Column {
+        QString name;
+        QString type;            // SQL type with modifiers
+        bool asText = false;     // compared as text (citext, json, xml)
+        std::vector<int> fields; // the fields showing it, in field order
+    };
+    QString table;
+    std::vector<Column> columns;
+    std::vector<int> keys; // positions in columns
+    // per field: its position in columns (and so in a write's RETURNING list), -1 for none
+    std::shared_ptr<const std::vector<int>> columnOfField;
+};
+
+bool DataSet::storedText(int phys, int col, QVariant &text) const
+{
+    const Row &r = m_rows[size_t(phys)];
+    if (r.stored) {
+        const std::vector<int> &map = *r.stored->column;
+        if (size_t(col) >= map.size() || map[size_t(col)] < 0)
+            return false;
+        const auto [offset, length] = r.stored->span[size_t(map[size_t(col)])];
+        text = length < 0 ? QVariant() : QVariant(QString::fromUtf8(r.stored->text.constData() + offset, length));
+        return true;
+    }
+    const Field &f = *m_fields[size_t(col)];
+    PGresult *res = m_result.get();
+    if (r.src < 0 || !res || f.m_resultColumn < 0)
+        return false;
+    text = PQgetisnull(res, r.src, f.m_resultColumn)
+               ? QVariant()
+               : QVariant(QString::fromUtf8(PQgetvalue(res, r.src, f.m_resultColumn),
+                                            PQgetlength(res, r.src, f.m_resultColumn)));
+    return true;
+}
+
+void DataSet::undoWrites(std::vector<UndoEntry> &entries)
+{
+    for (auto u = entries.rbegin(); u != entries.rend(); ++u) {
+        Row &r = m_rows[size_t(u->phys)];
+        r.status = u->status;
+        r.base = std::move(u->base);
+        r.stored = std::move(u->stored);
+        // what the write read back goes, unless it has been edited since
+        if (!u->readBack.empty())
+            materialise(r, u->phys);
+        for (auto rb = u->readBack.rbegin(); rb != u->readBack.rend(); ++rb) {
+            QVariant &now = (*r.vals)[size_t(std::get<0>(*rb))];
+            if (sameValue(now, std::get<2>(*rb)))
+                now = std::get<1>(*rb);
+        }
+    }
+    entries.clear();
+}
+
 int DataSet::applyUpdates(Connection *c)
 {
     Connection *conn = c ? c : m_conn;
@@ -1232,235 +1298,275 @@ int DataSet::applyUpdates(Connection *c)
             break;
         }
     const Connection::TableInfo table = *ti; // copy: the cache may grow
-    std::vector<std::pair<int, QString>> cols; // field index, column name
+
+    // Each table column once, however many fields show it ("select code, code as x").
+    WriteTarget target;
+    target.table = table.name;
+    auto columnOfField = std::make_shared<std::vector<int>>(m_fields.size(), -1);
     for (auto &f : m_fields) {
-        QString col;
+        int attnum = 0;
         if (f->tableOid) {
-            if (f->tableOid == table.oid && f->tableColumn > 0 && size_t(f->tableColumn) <= table.columns.size())
-                col = table.columns[size_t(f->tableColumn - 1)];
+            if (f->tableOid == table.oid && f->tableColumn > 0 && size_t(f->tableColumn) <= table.columns.size() &&
+                !table.columns[size_t(f->tableColumn - 1)].isEmpty())
+                attnum = f->tableColumn;
         } else if (f->m_resultColumn == -1) {
-            for (const QString &tc : table.columns)
-                if (!tc.isEmpty() && tc.compare(f->m_name, Qt::CaseInsensitive) == 0)
-                    col = tc;
+            for (size_t i = 0; i < table.columns.size(); ++i)
+                if (!table.columns[i].isEmpty() && table.columns[i].compare(f->m_name, Qt::CaseInsensitive) == 0)
+                    attnum = int(i) + 1;
         }
-        if (!col.isEmpty())
-            cols.emplace_back(f->m_index, col);
+        if (!attnum)
+            continue;
+        const QString &name = table.columns[size_t(attnum - 1)];
+        int pos = 0;
+        while (pos < int(target.columns.size()) && target.columns[size_t(pos)].name != name)
+            ++pos;
+        if (pos == int(target.columns.size())) {
+            WriteTarget::Column col;
+            col.name = name;
+            col.type = table.columnTypes[size_t(attnum - 1)];
+            col.asText = size_t(attnum) <= table.compareAsText.size() && table.compareAsText[size_t(attnum - 1)];
+            target.columns.push_back(std::move(col));
+        }
+        target.columns[size_t(pos)].fields.push_back(f->m_index);
+        (*columnOfField)[size_t(f->m_index)] = pos;
     }
+    target.columnOfField = columnOfField;
     const QStringList keyNames = m_keyFields.isEmpty()
                                      ? QStringList(table.primaryKey.begin(), table.primaryKey.end())
                                      : m_keyFields;
     if (keyNames.isEmpty())
         throw DbError(QStringLiteral("数据表 %1 没有主键，不能保存").arg(table.name));
-    std::vector<std::pair<int, QString>> keys;
     for (const QString &k : keyNames) {
         int found = -1;
-        QString colName;
-        for (auto &pc : cols)
-            if (pc.second.compare(k, Qt::CaseInsensitive) == 0) {
-                found = pc.first;
-                colName = pc.second;
-            }
+        for (size_t i = 0; i < target.columns.size(); ++i)
+            if (target.columns[i].name.compare(k, Qt::CaseInsensitive) == 0)
+                found = int(i);
         if (found < 0)
             throw DbError(QStringLiteral("数据集缺少主键字段 %1，不能保存").arg(k));
-        keys.emplace_back(found, colName);
+        target.keys.push_back(found);
     }
 
-    auto columnType = [&](const QString &column) {
-        for (size_t i = 0; i < table.columns.size(); ++i)
-            if (table.columns[i] == column)
-                return table.columnTypes[i];
-        return QString();
+    // What a column of a row held when this dataset read or last wrote it: the
+    // table's own text where the dataset has it (exact to the microsecond and
+    // the letter), else the dataset's value.
+    auto original = [&](int phys, int field, bool &exact) {
+        QVariant v;
+        exact = storedText(phys, field, v);
+        return exact ? v : origCell(phys, field);
     };
-    auto whereKey = [&](int phys, QVariantList &params) {
+    auto param = [](QVariantList &params, const QVariant &v) -> QString {
+        params << v;
+        return QStringLiteral("$") + QString::number(params.size());
+    };
+    // The key as read; a NULL in a key column (keys given by setUpdateTable)
+    // is found with "is null", which "=" never matches.
+    auto whereKey = [&](int phys, QVariantList &params) -> QString {
         QString w;
-        for (auto &k : keys) {
-            params << origCell(phys, k.first);
-            w += (w.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ")) + k.second + QStringLiteral("=$") +
-                 QString::number(params.size());
+        for (int k : target.keys) {
+            const WriteTarget::Column &col = target.columns[size_t(k)];
+            bool exact;
+            const QVariant v = original(phys, col.fields.front(), exact);
+            w += (w.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ")) + col.name +
+                 (v.isNull() ? QStringLiteral(" is null") : QStringLiteral("=") + param(params, v));
         }
         return w;
     };
-    const QString conflict = QStringLiteral("该记录已被其他用户修改或删除，不能保存，请刷新数据后重试。");
+    // Besides the key, each changed column must still hold what this dataset
+    // read: a change another workstation made to it in the meantime is
+    // reported, not overwritten.
+    auto unchangedSince = [&](int phys, int field, const WriteTarget::Column &col, QVariantList &params) -> QString {
+        bool exact;
+        const QVariant read = original(phys, field, exact);
+        const QString is = QStringLiteral(" is not distinct from ");
+        if (col.asText)
+            return QStringLiteral(" and ") + col.name + QStringLiteral("::text") + is + param(params, read) +
+                   QStringLiteral("::text");
+        if (exact)
+            return QStringLiteral(" and ") + col.name + is + param(params, read) + QStringLiteral("::") + col.type;
+        // the dataset's own value: cast to the column's type, so that it
+        // compares as the stored one does (rounded to its scale); times the
+        // dataset holds to the millisecond only
+        if (col.type.startsWith(QLatin1String("timestamp")))
+            return QStringLiteral(" and date_trunc('milliseconds', ") + col.name +
+                   QStringLiteral(")") + is + QStringLiteral("date_trunc('milliseconds', ") + param(params, read) +
+                   QStringLiteral("::") + col.type + QStringLiteral(")");
+        if (col.type.startsWith(QLatin1String("time")))
+            return QString();
+        return QStringLiteral(" and ") + col.name + is + param(params, read) + QStringLiteral("::") + col.type;
+    };
+    QString returning;
+    for (auto &col : target.columns)
+        returning += (returning.isEmpty() ? QStringLiteral(" returning ") : QStringLiteral(",")) + col.name;
 
-    std::vector<UndoEntry> undo;
-    int written = 0;
-    auto work = [&]() {
-        for (size_t p = 0; p < m_rows.size(); ++p)
-            if (m_rows[p].status == Deleted) {
-                QVariantList params;
-                const QString sql = QStringLiteral("delete from ") + table.name + whereKey(int(p), params);
-                if (conn->execPrepared(sql, params).affectedRows() == 0)
-                    throw DbError(conflict, QStringLiteral("40001"));
-                ++written;
-            }
-        for (size_t p = 0; p < m_rows.size(); ++p)
-            if (m_rows[p].status == Modified) {
-                QVariantList params;
-                QString set;
-                std::vector<int> changed;
-                for (auto &pc : cols) {
-                    const QVariant now = cell(int(p), pc.first);
-                    if (sameValue(now, origCell(int(p), pc.first)))
-                        continue;
-                    params << now;
-                    set += (set.isEmpty() ? QString() : QStringLiteral(",")) + pc.second + QStringLiteral("=$") +
-                           QString::number(params.size());
-                    changed.push_back(int(&pc - cols.data()));
-                }
-                if (set.isEmpty())
-                    continue;
-                // Besides the key, each changed column must still hold the value
-                // this dataset read: a change another workstation made to the same
-                // column in the meantime is reported, not overwritten. The value
-                // read is cast to the column's own type, so that it compares as the
-                // stored one does (rounded to the column's scale and precision).
-                QString where = whereKey(int(p), params);
-                for (int ci : changed) {
-                    const auto &pc = cols[size_t(ci)];
-                    const QString type = columnType(pc.second);
-                    if (type.isEmpty() || type.startsWith(QLatin1String("time ")) || type == QLatin1String("time") ||
-                        type == QLatin1String("json") || type == QLatin1String("xml"))
-                        continue; // read to the millisecond only, or without equality
-                    params << origCell(int(p), pc.first);
-                    const QString read = QStringLiteral("$") + QString::number(params.size()) + QStringLiteral("::") + type;
-                    if (type.startsWith(QLatin1String("timestamp")))
-                        // the dataset holds milliseconds, the server microseconds
-                        where += QStringLiteral(" and date_trunc('milliseconds', ") + pc.second +
-                                 QStringLiteral(") is not distinct from date_trunc('milliseconds', ") + read +
-                                 QStringLiteral(")");
-                    else
-                        where += QStringLiteral(" and ") + pc.second + QStringLiteral(" is not distinct from ") + read;
-                }
-                const QString sql = QStringLiteral("update ") + table.name + QStringLiteral(" set ") + set + where;
-                if (conn->execPrepared(sql, params).affectedRows() == 0)
-                    throw DbError(conflict, QStringLiteral("40001"));
-                ++written;
-            }
-        for (size_t p = 0; p < m_rows.size(); ++p)
-            if (m_rows[p].status == Inserted) {
-                QVariantList params;
-                QString names, marks;
-                std::vector<int> omittedSerial;
-                for (auto &pc : cols) {
-                    const QVariant v = cell(int(p), pc.first);
-                    if (v.isNull()) {
-                        for (const QString &s : table.serialColumns)
-                            if (s == pc.second)
-                                omittedSerial.push_back(pc.first);
-                        continue;
+    // One statement per row, independent of the answers to the others: deletes
+    // first (a key freed by a delete can be taken by an insert), then updates,
+    // then inserts. A Modified row whose changes touch no table column has no
+    // statement; it is saved all the same.
+    struct Write {
+        int phys;
+        QString sql;
+        QVariantList params;
+    };
+    std::vector<Write> plan;
+    for (size_t p = 0; p < m_rows.size(); ++p)
+        if (m_rows[p].status == Deleted) {
+            Write w{int(p), QStringLiteral("delete from ") + target.table, {}};
+            w.sql += whereKey(int(p), w.params);
+            plan.push_back(std::move(w));
+        }
+    for (size_t p = 0; p < m_rows.size(); ++p)
+        if (m_rows[p].status == Modified) {
+            Write w{int(p), QString(), {}};
+            // the first field that shows a change carries its column
+            std::vector<std::pair<const WriteTarget::Column *, int>> changed;
+            for (auto &col : target.columns)
+                for (int f : col.fields)
+                    if (!sameValue(cell(int(p), f), origCell(int(p), f))) {
+                        changed.emplace_back(&col, f);
+                        break;
                     }
-                    params << v;
-                    names += (names.isEmpty() ? QString() : QStringLiteral(",")) + pc.second;
-                    marks += (marks.isEmpty() ? QString() : QStringLiteral(",")) + QStringLiteral("$") +
-                             QString::number(params.size());
-                }
-                QString sql = QStringLiteral("insert into ") + table.name +
-                              (names.isEmpty() ? QStringLiteral(" default values")
-                                               : QStringLiteral("(") + names + QStringLiteral(") values(") + marks +
-                                                     QStringLiteral(")"));
-                if (!omittedSerial.empty()) {
-                    QString ret;
-                    for (int fi : omittedSerial)
-                        for (auto &pc : cols)
-                            if (pc.first == fi)
-                                ret += (ret.isEmpty() ? QString() : QStringLiteral(",")) + pc.second;
-                    sql += QStringLiteral(" returning ") + ret;
-                }
-                Result res = conn->execPrepared(sql, params);
-                if (!omittedSerial.empty() && res.rowCount() == 1) {
-                    Row &r = m_rows[p];
-                    materialise(r, int(p));
-                    for (size_t i = 0; i < omittedSerial.size(); ++i)
-                        (*r.vals)[size_t(omittedSerial[i])] =
-                            coerce(m_fields[size_t(omittedSerial[i])]->m_type, res.value(0, int(i)));
-                    UndoEntry u{int(p), Inserted, nullptr, omittedSerial};
-                    undo.push_back(std::move(u));
-                }
-                ++written;
+            if (!changed.empty()) {
+                QString set;
+                for (auto &[col, f] : changed)
+                    set += (set.isEmpty() ? QString() : QStringLiteral(",")) + col->name + QLatin1Char('=') +
+                           param(w.params, cell(int(p), f));
+                QString where = whereKey(int(p), w.params);
+                for (auto &[col, f] : changed)
+                    where += unchangedSince(int(p), f, *col, w.params);
+                w.sql = QStringLiteral("update ") + target.table + QStringLiteral(" set ") + set + where + returning;
             }
+            plan.push_back(std::move(w));
+        }
+    for (size_t p = 0; p < m_rows.size(); ++p)
+        if (m_rows[p].status == Inserted) {
+            Write w{int(p), QString(), {}};
+            QString names, marks;
+            // a NULL is left out, so that the column takes its default
+            for (auto &col : target.columns)
+                for (int f : col.fields) {
+                    const QVariant v = cell(int(p), f);
+                    if (v.isNull())
+                        continue;
+                    names += (names.isEmpty() ? QString() : QStringLiteral(",")) + col.name;
+                    marks += (marks.isEmpty() ? QString() : QStringLiteral(",")) + param(w.params, v);
+                    break;
+                }
+            w.sql = QStringLiteral("insert into ") + target.table +
+                    (names.isEmpty() ? QStringLiteral(" default values")
+                                     : QStringLiteral("(") + names + QStringLiteral(") values(") + marks +
+                                           QStringLiteral(")")) +
+                    returning;
+            plan.push_back(std::move(w));
+        }
+
+    // Each row as its write leaves it: deleted rows gone, the others showing
+    // what the table returned. The log of what changed follows the fate of the
+    // writes: a rollback of the transaction, or of a savepoint set before this
+    // call, puts it back (Connection::onTransactionEnd).
+    auto log = std::make_shared<std::vector<UndoEntry>>();
+    std::vector<int> shown; // rows whose values changed by what was read back
+    const QString conflict = QStringLiteral("该记录已被其他用户修改或删除，不能保存，请刷新数据后重试。");
+    auto accept = [&](const Write &w, const Result &res) {
+        Row &r = m_rows[size_t(w.phys)];
+        if (!w.sql.isEmpty()) {
+            const int n = r.status == Deleted ? res.affectedRows() : res.rowCount();
+            if (n == 0 && r.status == Inserted)
+                throw DbError(QStringLiteral("数据表 %1 没有接受新记录").arg(target.table));
+            if (n == 0)
+                throw DbError(conflict, QStringLiteral("40001"));
+            if (n > 1) {
+                QStringList keys;
+                for (int k : target.keys)
+                    keys << target.columns[size_t(k)].name;
+                throw DbError(QStringLiteral("数据表 %1 中有多条记录的 %2 相同，不能保存")
+                                  .arg(target.table, keys.join(QLatin1Char(','))),
+                              QStringLiteral("21000"));
+            }
+        }
+        UndoEntry u{w.phys, r.status, std::move(r.base), std::move(r.stored), {}};
+        if (r.status == Deleted) {
+            r.status = Dead;
+        } else {
+            materialise(r, w.phys);
+            if (!w.sql.isEmpty()) {
+                auto stored = std::make_unique<Stored>();
+                stored->column = target.columnOfField;
+                stored->span.reserve(target.columns.size());
+                PGresult *raw = res.raw();
+                for (size_t i = 0; i < target.columns.size(); ++i) {
+                    const int ci = int(i);
+                    if (PQgetisnull(raw, 0, ci)) {
+                        stored->span.emplace_back(0, -1);
+                    } else {
+                        stored->span.emplace_back(int(stored->text.size()), PQgetlength(raw, 0, ci));
+                        stored->text.append(PQgetvalue(raw, 0, ci), PQgetlength(raw, 0, ci));
+                    }
+                    const QVariant back = res.value(0, ci);
+                    for (int f : target.columns[i].fields) {
+                        QVariant v;
+                        try {
+                            v = coerce(m_fields[size_t(f)]->m_type, back);
+                        } catch (const std::invalid_argument &) {
+                            v = back;
+                        }
+                        QVariant &now = (*r.vals)[size_t(f)];
+                        if (!sameValue(now, v) || now.typeId() != v.typeId()) {
+                            u.readBack.emplace_back(f, now, v);
+                            now = v;
+                        }
+                    }
+                }
+                r.stored = std::move(stored);
+                if (!u.readBack.empty())
+                    shown.push_back(w.phys);
+            }
+            r.status = Unchanged;
+        }
+        log->push_back(std::move(u));
     };
 
-    // Generated values fetched by writes that did not last are taken back.
-    auto forgetReturned = [&]() {
-        for (auto &u : undo)
-            for (int fi : u.returned)
-                (*m_rows[size_t(u.phys)].vals)[size_t(fi)] = QVariant(metaTypeFor(m_fields[size_t(fi)]->m_type));
-    };
     const bool own = !conn->inTransaction();
-    if (own) {
+    if (own)
         conn->begin();
-        try {
-            work();
-            conn->commit();
-        } catch (...) {
-            conn->rollback();
-            forgetReturned();
-            throw;
-        }
-        commitChangeLog();
-        return written;
-    }
-    try {
-        work();
-    } catch (...) {
-        forgetReturned();
-        throw;
-    }
-    // Clear the change log now, and put it back should the transaction roll back.
-    auto log = std::make_shared<std::vector<UndoEntry>>();
-    for (auto &u : undo)
-        log->push_back(std::move(u));
-    for (size_t p = 0; p < m_rows.size(); ++p) {
-        Row &r = m_rows[p];
-        if (r.status == Modified || r.status == Deleted || r.status == Inserted) {
-            UndoEntry *e = nullptr;
-            for (auto &u : *log)
-                if (u.phys == int(p))
-                    e = &u;
-            if (!e) {
-                log->push_back(UndoEntry{int(p), r.status, nullptr, {}});
-                e = &log->back();
-            }
-            e->status = r.status;
-            e->base = std::move(r.base);
-            if (r.status == Modified || r.status == Inserted)
-                materialise(r, int(p));
-            r.status = r.status == Deleted ? Dead : Unchanged;
-        }
-    }
     std::weak_ptr<int> alive = m_alive;
     const int gen = m_generation;
     conn->onTransactionEnd([this, alive, gen, log](bool committed) {
         if (committed || alive.expired() || gen != m_generation)
             return;
-        for (auto &u : *log) {
-            Row &r = m_rows[size_t(u.phys)];
-            r.status = u.status;
-            r.base = std::move(u.base);
-            for (int fi : u.returned)
-                (*r.vals)[size_t(fi)] = QVariant(metaTypeFor(m_fields[size_t(fi)]->m_type));
-        }
+        undoWrites(*log);
         if (m_state == Browse) {
-            const int keep = bookmark();
-            rebuildView(keep);
+            rebuildView(bookmark());
             notifyReset();
         }
     });
-    return written;
-}
-
-void DataSet::commitChangeLog()
-{
-    for (size_t p = 0; p < m_rows.size(); ++p) {
-        Row &r = m_rows[p];
-        if (r.status == Deleted) {
-            r.status = Dead;
-        } else if (r.status == Modified || r.status == Inserted) {
-            materialise(r, int(p));
-            r.base.reset();
-            r.status = Unchanged;
+    int written = 0;
+    try {
+        for (const Write &w : plan) {
+            if (w.sql.isEmpty()) {
+                accept(w, Result());
+                continue;
+            }
+            accept(w, conn->execPrepared(w.sql, w.params));
+            ++written;
         }
+        if (own)
+            conn->commit();
+    } catch (...) {
+        // In a transaction of our own everything is undone here; in the
+        // caller's the rows written so far stay written until the caller ends
+        // it (the failure usually makes it roll back).
+        if (own)
+            conn->rollback();
+        throw;
     }
+    if (!shown.empty() && !controlsDisabled()) {
+        std::vector<int> viewOf(m_rows.size(), -1);
+        for (size_t v = 0; v < m_view.size(); ++v)
+            viewOf[size_t(m_view[v])] = int(v);
+        for (int p : shown)
+            notifyRow(viewOf[size_t(p)]);
+    }
+    return written;
 }
 
 // ---------------------------------------------------------------- files

@@ -203,10 +203,13 @@ public:
     // table its columns came from and that table's primary key.
     void setUpdateTable(const QString &table, const QStringList &keyFields = {});
     const QString &updateTable() const { return m_updateTable; }
-    // Writes inserts, updates and deletes in the connection's open transaction
-    // (or in one of its own when none is open). The change log is cleared when
-    // the writes are committed and kept when they are rolled back.
-    // Returns the number of rows written.
+    // Writes deletes, updates and inserts, one statement per row, in the
+    // connection's open transaction (or in one of its own when none is open).
+    // Each row written shows what the table now holds (defaults, rounding,
+    // generated keys). A row another workstation changed or deleted since it
+    // was read is refused as a conflict. When the writes are undone (the
+    // transaction, or a savepoint set before the call, rolled back) the change
+    // log is put back as it was, edits made since kept. Returns the rows written.
     int applyUpdates(Connection *conn = nullptr);
     void cancelUpdates();          // drops every pending change
     bool hasPendingUpdates() const;
@@ -236,13 +239,16 @@ Q_SIGNALS:
 
 private:
     friend class Field;
+    struct Stored;
     struct Row {
         int src = -1;                                // row of the server result
         std::unique_ptr<std::vector<QVariant>> vals; // current values when materialised
         std::unique_ptr<std::vector<QVariant>> base; // original values (modified rows)
+        std::unique_ptr<Stored> stored;              // the table's texts as last written
         RowStatus status = Unchanged;
     };
     struct UndoEntry;
+    struct WriteTarget;
 
     QVariant cell(int phys, int col) const;
     QVariant origCell(int phys, int col) const;
@@ -261,7 +267,8 @@ private:
     void notifyReset();
     void notifyRow(int viewRow);
     void beginInsert(bool atEnd);
-    void commitChangeLog();
+    bool storedText(int phys, int col, QVariant &text) const;
+    void undoWrites(std::vector<UndoEntry> &entries);
     void requireActive() const;
     std::unique_ptr<FilterExpr> parseFilter(const QString &text) const;
     std::vector<std::pair<int, bool>> parseSort(const QString &spec) const;

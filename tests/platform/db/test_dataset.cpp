@@ -142,10 +142,13 @@ TEST_F(DataSetTest, AnotherWorkstationsChangeOfTheSameColumnIsReported)
         ds[QStringLiteral("Price")].setValue(price);
         ds.post();
         EXPECT_EQ(ds.applyUpdates(), 1) << price;
+        EXPECT_EQ(ds[QStringLiteral("Price")].asFloat(), price == 7.0 ? 7.0 : 12.35) << "the stored price shows";
     }
     EXPECT_EQ(count(QStringLiteral("Memo='theirs' and Quantity=14 and Price=7 and Stamp='2026-03-01 08:00:07.25'")), 1);
+    EXPECT_EQ(ds[QStringLiteral("Memo")].asString(), QStringLiteral("theirs")) << "a save shows the row as stored";
 
-    // the column it changed is not overwritten
+    // the column it changed since is not overwritten
+    other.execute(QStringLiteral("update dslines set Memo='theirs again' where OrderNo='A' and SerialNo=1"));
     ds.edit();
     ds[QStringLiteral("Memo")].setValue(QStringLiteral("mine"));
     ds.post();
@@ -156,7 +159,7 @@ TEST_F(DataSetTest, AnotherWorkstationsChangeOfTheSameColumnIsReported)
         EXPECT_TRUE(e.message().contains(QStringLiteral("其他用户")));
     }
     EXPECT_TRUE(ds.hasPendingUpdates());
-    EXPECT_EQ(count(QStringLiteral("Memo='theirs'")), 1);
+    EXPECT_EQ(count(QStringLiteral("Memo='theirs again'")), 1);
     c.execute(QStringLiteral("alter table dslines drop column Stamp, drop column Price"));
 }
 
@@ -492,4 +495,191 @@ TEST(FieldValues, AnEmptyDateIsNull)
     EXPECT_TRUE(ds[QStringLiteral("Qty")].isNull());
     EXPECT_THROW(ds[QStringLiteral("Qty")].setValue(QStringLiteral("abc")), DbError);
     EXPECT_THROW(ds[QStringLiteral("BillDate")].setValue(QStringLiteral("2026-02-30")), DbError);
+}
+
+// ---------------------------------------------------------------- write-back
+
+// A column left NULL on a new row takes its default; the dataset shows the
+// stored row at once, and the next edit compares against it. A column shown
+// by two fields is written once, and both show what was stored.
+TEST_F(DataSetTest, AnInsertedRowShowsWhatTheTableStored)
+{
+    DataSet ds(&testdb::conn());
+    ds.open(QStringLiteral("select OrderNo, SerialNo, GoodsNo, GoodsNo as Again, Quantity, CheckFlag from dslines where 1=2"));
+    ds.append();
+    ds.setValue(QStringLiteral("OrderNo"), QStringLiteral("N"));
+    ds.setValue(QStringLiteral("SerialNo"), 1);
+    ds.setValue(QStringLiteral("GoodsNo"), QStringLiteral("G1"));
+    ds.setValue(QStringLiteral("Again"), QStringLiteral("G1"));
+    ds.setValue(QStringLiteral("Quantity"), 2.5);
+    ds.post();
+    ASSERT_EQ(ds.applyUpdates(), 1);
+    EXPECT_EQ(ds.value(QStringLiteral("CheckFlag")), QVariant(0)) << "the default shows at once";
+
+    // the next edits are no conflict with what the table holds
+    ds.edit();
+    ds.setValue(QStringLiteral("CheckFlag"), 1);
+    ds.setValue(QStringLiteral("Again"), QStringLiteral("G2"));
+    ds.post();
+    EXPECT_EQ(ds.applyUpdates(), 1);
+    EXPECT_EQ(ds.value(QStringLiteral("GoodsNo")).toString(), QStringLiteral("G2")) << "both fields show the column";
+    EXPECT_EQ(count(QStringLiteral("OrderNo='N' and CheckFlag=1 and GoodsNo='G2'")), 1);
+
+    DataSet ids(&testdb::conn());
+    ids.open(QStringLiteral("select * from dsauto where 1=2"));
+    ids.append();
+    ids.setValue(QStringLiteral("Name"), QStringLiteral("drawn"));
+    ids.post();
+    ids.applyUpdates();
+    EXPECT_EQ(ids.value(QStringLiteral("ID")).toInt(),
+              testdb::conn().scalar(QStringLiteral("select ID from dsauto where Name='drawn'")).toInt());
+}
+
+// After a rollback the change log is as it was before the transaction, edits
+// made since kept, whatever was written inside it; a rollback to a savepoint
+// set before a write undoes that write's part of the log alike.
+TEST_F(DataSetTest, RollbacksPutTheChangeLogBack)
+{
+    Connection &c = testdb::conn();
+    DataSet ds(&c);
+    ds.open(QStringLiteral("select * from dsauto where 1=2"));
+    ds.append();
+    ds.setValue(QStringLiteral("Name"), QStringLiteral("first"));
+    ds.post();
+
+    c.begin();
+    ds.applyUpdates();
+    const QVariant id = ds.value(QStringLiteral("ID"));
+    ds.edit();
+    ds.setValue(QStringLiteral("Name"), QStringLiteral("second"));
+    ds.post();
+    ds.applyUpdates();
+    c.rollback();
+    EXPECT_EQ(ds.rowStatus(), DataSet::Inserted);
+    EXPECT_TRUE(ds.value(QStringLiteral("ID")).isNull()) << "a number drawn by an undone insert is not kept";
+    EXPECT_EQ(ds.value(QStringLiteral("Name")).toString(), QStringLiteral("second"));
+    EXPECT_EQ(ds.applyUpdates(), 1);
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from dsauto where Name='second'")).toInt(), 1);
+    EXPECT_NE(ds.value(QStringLiteral("ID")), id);
+
+    // savepoints: rolled back to, the write is pending again; released, the
+    // write belongs to the transaction
+    DataSet lines(&c);
+    lines.open(QStringLiteral("select * from dslines where OrderNo='A' order by SerialNo"));
+    auto setQty = [&](double q) {
+        lines.edit();
+        lines.setValue(QStringLiteral("Quantity"), q);
+        lines.post();
+    };
+    c.begin();
+    setQty(21);
+    c.savepoint(QStringLiteral("one"));
+    lines.applyUpdates();
+    c.savepoint(QStringLiteral("two"));
+    lines.last();
+    lines.deleteRecord();
+    lines.applyUpdates();
+    c.rollbackToSavepoint(QStringLiteral("one"));
+    EXPECT_TRUE(lines.hasPendingUpdates()) << "the rows are not in the table: the dataset must not say saved";
+    EXPECT_EQ(lines.recordCount(), 1) << "the delete is pending again";
+    lines.first();
+    EXPECT_EQ(lines.rowStatus(), DataSet::Modified);
+    EXPECT_EQ(lines.applyUpdates(), 2);
+    c.releaseSavepoint(QStringLiteral("one"));
+    c.commit();
+    EXPECT_FALSE(lines.hasPendingUpdates());
+    EXPECT_EQ(count(QStringLiteral("OrderNo='A'")), 1);
+    EXPECT_EQ(count(QStringLiteral("OrderNo='A' and SerialNo=1 and Quantity=21")), 1);
+
+    c.begin();
+    c.savepoint(QStringLiteral("one"));
+    setQty(22);
+    lines.applyUpdates();
+    c.releaseSavepoint(QStringLiteral("one"));
+    c.rollback();
+    EXPECT_TRUE(lines.hasPendingUpdates());
+    EXPECT_EQ(lines.applyUpdates(), 1);
+    EXPECT_EQ(count(QStringLiteral("OrderNo='A' and SerialNo=1 and Quantity=22")), 1);
+
+    // a write that fails in a transaction of the dataset's own undoes the
+    // others of the same call
+    for (const int serial : {9, 1}) { // 1 is taken
+        lines.append();
+        lines.setValue(QStringLiteral("OrderNo"), QStringLiteral("A"));
+        lines.setValue(QStringLiteral("SerialNo"), serial);
+        lines.post();
+    }
+    EXPECT_THROW(lines.applyUpdates(), DbError);
+    ASSERT_TRUE(lines.locate(QStringLiteral("SerialNo"), 9));
+    EXPECT_EQ(lines.rowStatus(), DataSet::Inserted);
+    EXPECT_TRUE(lines.value(QStringLiteral("CheckFlag")).isNull()) << "what the undone insert read back is gone";
+    EXPECT_EQ(count(QStringLiteral("SerialNo=9")), 0);
+}
+
+// The conflict test compares what this dataset read with the table exactly:
+// a change in letter case only, or in microseconds only, is a change.
+TEST_F(DataSetTest, ChangesOnlyInLetterCaseOrMicrosecondsAreReported)
+{
+    Connection &c = testdb::conn();
+    c.execute(QStringLiteral("create table dsexact (K integer primary key, Name citext, Stamp timestamp, Doc json)"));
+    const struct {
+        const char *column;
+        const char *theirs;
+        QVariant mine;
+    } cases[] = {
+        {"Name", "'ABC'", QStringLiteral("mine")},
+        {"Stamp", "'2026-03-01 08:00:00.250001'", QDateTime(QDate(2026, 3, 2), QTime(9, 0))},
+        {"Doc", "'{\"a\": 1}'", QStringLiteral("{\"a\":2}")},
+    };
+    for (const auto &tc : cases) {
+        c.execute(QStringLiteral("delete from dsexact; insert into dsexact values "
+                                 "(1, 'abc', '2026-03-01 08:00:00.25', '{\"a\":1}')"));
+        DataSet ds(&c);
+        ds.open(QStringLiteral("select * from dsexact"));
+        Connection other;
+        other.open(testdb::params());
+        other.execute(QStringLiteral("update dsexact set %1=%2").arg(QLatin1String(tc.column), QLatin1String(tc.theirs)));
+        ds.edit();
+        ds.setValue(QLatin1String(tc.column), tc.mine);
+        ds.post();
+        EXPECT_THROW(ds.applyUpdates(), DbError) << tc.column;
+        EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from dsexact where %1::text=%2")
+                               .arg(QLatin1String(tc.column), QLatin1String(tc.theirs)))
+                      .toInt(),
+                  1)
+            << tc.column;
+    }
+    c.execute(QStringLiteral("drop table dsexact"));
+}
+
+// Keys given by the caller may hold NULL: the row is found all the same, and
+// a key that matches several rows is refused before anything is written.
+TEST_F(DataSetTest, KeysWithNullAndKeysThatAreNotUnique)
+{
+    Connection &c = testdb::conn();
+    c.execute(QStringLiteral("create table dsnokey (A citext, B integer, V integer)"));
+    c.execute(QStringLiteral("insert into dsnokey values ('x', null, 1), ('x', 2, 1), ('y', 3, 1), ('y', 3, 1)"));
+    DataSet ds(&c);
+    ds.setUpdateTable(QStringLiteral("dsnokey"), {QStringLiteral("A"), QStringLiteral("B")});
+    ds.open(QStringLiteral("select * from dsnokey order by A, B nulls first"));
+    ds.edit();
+    ds.setValue(QStringLiteral("V"), 5);
+    ds.post();
+    EXPECT_EQ(ds.applyUpdates(), 1);
+    EXPECT_EQ(c.scalar(QStringLiteral("select string_agg(V::text, ',' order by A, B nulls first) from dsnokey")).toString(),
+              QStringLiteral("5,1,1,1"));
+
+    ds.last();
+    ds.edit();
+    ds.setValue(QStringLiteral("V"), 6);
+    ds.post();
+    try {
+        ds.applyUpdates();
+        FAIL() << "one edit wrote two rows";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("a,b"))) << e.message().toStdString();
+    }
+    EXPECT_TRUE(ds.hasPendingUpdates());
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from dsnokey where V=6")).toInt(), 0);
+    c.execute(QStringLiteral("drop table dsnokey"));
 }
