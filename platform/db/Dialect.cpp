@@ -1,6 +1,8 @@
 #include "platform/db/Dialect.h"
+#include "platform/db/DbError.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <vector>
 
 namespace qdb {
@@ -17,6 +19,47 @@ struct Token {
 bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('#') || c == QLatin1Char('@') || c.unicode() > 127; }
 bool isIdentChar(QChar c) { return isIdentStart(c) || c.isDigit() || c == QLatin1Char('$'); }
 
+// The server's keywords that a column name cannot be without quotes (reserved
+// ones, and those that may be a column name only where no type or function is
+// expected), sorted.
+bool isKeyword(const QString &word)
+{
+    static const std::vector<QString> words = [] {
+        const char *const list =
+            "all analyse analyze and any array as asc asymmetric authorization between bigint binary bit boolean both "
+            "case cast char character check coalesce collate collation column concurrently constraint create cross "
+            "current_catalog current_date current_role current_schema current_time current_timestamp current_user dec "
+            "decimal default deferrable desc distinct do else end except exists extract false fetch float for foreign "
+            "freeze from full grant greatest group grouping having ilike in initially inner inout int integer intersect "
+            "interval into is isnull join lateral leading least left like limit localtime localtimestamp national "
+            "natural nchar none normalize not notnull null nullif numeric offset on only or order out outer overlaps "
+            "overlay placing position precision primary real references returning right row select session_user setof "
+            "similar smallint some substring symmetric table tablesample then time timestamp to trailing treat trim "
+            "true union unique user using values varchar variadic verbose when where window with xmlattributes "
+            "xmlconcat xmlelement xmlexists xmlforest xmlnamespaces xmlparse xmlpi xmlroot xmlserialize xmltable";
+        std::vector<QString> v;
+        for (const QString &w : QString::fromLatin1(list).split(QLatin1Char(' ')))
+            v.push_back(w);
+        std::sort(v.begin(), v.end());
+        return v;
+    }();
+    return std::binary_search(words.begin(), words.end(), word.toLower());
+}
+
+bool isWord(const Token &t, const char *word)
+{
+    return t.kind == Tok::Word && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+// The last token that is neither blank nor a comment, or nullptr.
+const Token *lastSolid(const std::vector<Token> &out)
+{
+    for (auto it = out.rbegin(); it != out.rend(); ++it)
+        if (it->kind != Tok::Space && it->kind != Tok::Comment)
+            return &*it;
+    return nullptr;
+}
+
 std::vector<Token> tokenize(const QString &s)
 {
     std::vector<Token> out;
@@ -30,8 +73,14 @@ std::vector<Token> tokenize(const QString &s)
                 ++i;
             out.push_back({Tok::Space, s.mid(start, i - start)});
         } else if (c == QLatin1Char('\'')) {
+            // E'...' takes backslash escapes; other strings only doubled quotes
+            const bool escapes = !out.empty() && (out.back().text == QLatin1String("E") || out.back().text == QLatin1String("e"));
             ++i;
             while (i < n) {
+                if (escapes && s[i] == QLatin1Char('\\')) {
+                    i += 2;
+                    continue;
+                }
                 if (s[i] == QLatin1Char('\'')) {
                     if (i + 1 < n && s[i + 1] == QLatin1Char('\'')) {
                         i += 2;
@@ -42,6 +91,7 @@ std::vector<Token> tokenize(const QString &s)
                 }
                 ++i;
             }
+            i = std::min(i, n);
             out.push_back({Tok::Literal, s.mid(start, i - start)});
         } else if (c == QLatin1Char('"')) {
             ++i;
@@ -55,8 +105,20 @@ std::vector<Token> tokenize(const QString &s)
                 ++i;
             out.push_back({Tok::Comment, s.mid(start, i - start)});
         } else if (c == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
-            const int e = s.indexOf(QLatin1String("*/"), i + 2);
-            i = e < 0 ? n : e + 2;
+            // block comments nest
+            int depth = 1;
+            i += 2;
+            while (i < n && depth > 0) {
+                if (s[i] == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
+                    ++depth;
+                    i += 2;
+                } else if (s[i] == QLatin1Char('*') && i + 1 < n && s[i + 1] == QLatin1Char('/')) {
+                    --depth;
+                    i += 2;
+                } else {
+                    ++i;
+                }
+            }
             out.push_back({Tok::Comment, s.mid(start, i - start)});
         } else if (c == QLatin1Char('$') && i + 1 < n && (s[i + 1] == QLatin1Char('$') || s[i + 1].isLetter())) {
             // dollar quoting: $tag$ ... $tag$ ($1 placeholders are numbers, not tags)
@@ -65,7 +127,7 @@ std::vector<Token> tokenize(const QString &s)
                 ++j;
             if (j < n && s[j] == QLatin1Char('$')) {
                 const QString tag = s.mid(i, j - i + 1);
-                const int e = s.indexOf(tag, j + 1);
+                const int e = int(s.indexOf(tag, j + 1));
                 i = e < 0 ? n : e + int(tag.size());
                 out.push_back({Tok::Dollar, s.mid(start, i - start)});
             } else {
@@ -73,13 +135,45 @@ std::vector<Token> tokenize(const QString &s)
                 out.push_back({Tok::Punct, s.mid(start, 1)});
             }
         } else if (c == QLatin1Char('[')) {
-            const int e = s.indexOf(QLatin1Char(']'), i + 1);
-            if (e < 0) {
+            // A subscript or an array follows a value (a name, ")" or "]"
+            // right before it) or ARRAY; its content is SQL like any other.
+            // Otherwise a name in brackets, "]]" standing for "]".
+            const Token *prev = lastSolid(out);
+            const bool adjacent = !out.empty() && out.back().kind != Tok::Space && out.back().kind != Tok::Comment;
+            bool subscript = prev && isWord(*prev, "array");
+            if (adjacent && prev) {
+                subscript = subscript || prev->kind == Tok::QuotedIdent || prev->kind == Tok::Bracket ||
+                            (prev->kind == Tok::Word && !isKeyword(prev->text)) ||
+                            (prev->kind == Tok::Punct && (prev->text == QLatin1String(")") || prev->text == QLatin1String("]")));
+            }
+            // "]]" is a "]" of the name only where a later "]" closes it
+            // ("[a]]b]"); otherwise the first "]" closes ("array[[x]]")
+            QString name;
+            int j = i + 1;
+            for (bool doubled : {true, false}) {
+                name.clear();
+                for (j = i + 1; j < n; ++j) {
+                    if (s[j] == QLatin1Char(']')) {
+                        if (doubled && j + 1 < n && s[j + 1] == QLatin1Char(']')) {
+                            name += QLatin1Char(']');
+                            ++j;
+                            continue;
+                        }
+                        break;
+                    }
+                    name += s[j];
+                }
+                if (j < n)
+                    break;
+            }
+            const bool isName = !subscript && j < n && !name.isEmpty() && !name[0].isDigit() &&
+                                !name.contains(QLatin1Char(':')) && !name.contains(QLatin1Char('?'));
+            if (isName) {
+                i = j + 1;
+                out.push_back({Tok::Bracket, name});
+            } else {
                 ++i;
                 out.push_back({Tok::Punct, QStringLiteral("[")});
-            } else {
-                i = e + 1;
-                out.push_back({Tok::Bracket, s.mid(start, i - start)});
             }
         } else if (c.isDigit()) {
             while (i < n && (s[i].isDigit() || s[i] == QLatin1Char('.') || s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E')))
@@ -98,11 +192,6 @@ std::vector<Token> tokenize(const QString &s)
         }
     }
     return out;
-}
-
-bool is(const Token &t, const char *word)
-{
-    return t.kind == Tok::Word && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
 // Index of the next token that is not blank or comment, or -1.
@@ -136,17 +225,65 @@ const QStringList &dateParts()
     return parts;
 }
 
+// A bracketed name as the server reads it: plain names bare; keywords quoted
+// in lower case (the case the server folds an unquoted name to, so "[Order]"
+// is the column order, never ORDER BY nor the login that USER gives); other
+// names quoted as they stand.
 QString bracketToIdent(const QString &inner)
 {
     bool plain = !inner.isEmpty() && isIdentStart(inner[0]) && inner[0] != QLatin1Char('#') && inner[0] != QLatin1Char('@');
     for (QChar c : inner)
         if (!isIdentChar(c) || c == QLatin1Char('$'))
             plain = false;
-    if (plain)
+    if (plain && !isKeyword(inner))
         return inner;
-    QString q = inner;
+    QString q = plain ? inner.toLower() : inner;
     q.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+[[noreturn]] void refuse(const QString &what, const QString &sql)
+{
+    throw DbError(QStringLiteral("SQL语句中的 %1 不能在本系统的数据库上执行，请改写：%2").arg(what, sql),
+                  QStringLiteral("0A000"));
+}
+
+// A LIKE pattern with character classes ("[张李]%") as the SIMILAR TO pattern
+// that matches the same texts: classes, % and _ kept, the characters special
+// to SIMILAR TO alone taken literally. Empty when the pattern has no class.
+QString likeClassesToSimilar(const QString &literal)
+{
+    QString p = literal.mid(1, literal.size() - 2);
+    p.replace(QLatin1String("''"), QLatin1String("'"));
+    const int open = int(p.indexOf(QLatin1Char('[')));
+    if (open < 0 || p.indexOf(QLatin1Char(']'), open + 2) < 0)
+        return QString();
+    QString out;
+    bool inClass = false;
+    for (int i = 0; i < p.size(); ++i) {
+        const QChar c = p[i];
+        if (inClass) {
+            if (c == QLatin1Char('\\'))
+                out += QLatin1Char('\\');
+            out += c;
+            // "]" right after "[" or "[^" belongs to the class
+            if (c == QLatin1Char(']') && out.size() >= 2 && out[out.size() - 2] != QLatin1Char('[') &&
+                !(out.size() >= 3 && out[out.size() - 2] == QLatin1Char('^') && out[out.size() - 3] == QLatin1Char('[')))
+                inClass = false;
+            continue;
+        }
+        if (c == QLatin1Char('[') && p.indexOf(QLatin1Char(']'), i + 2) >= 0) {
+            inClass = true;
+            out += c;
+        } else if (QStringLiteral("|*+?{}()\\").contains(c)) {
+            out += QLatin1Char('\\');
+            out += c;
+        } else {
+            out += c;
+        }
+    }
+    out.replace(QLatin1String("'"), QLatin1String("''"));
+    return QLatin1Char('\'') + out + QLatin1Char('\'');
 }
 
 } // namespace
@@ -176,9 +313,15 @@ QString translateSql(const QString &sql, bool bindQuestionMarks)
     std::vector<Token> t = tokenize(sql);
     QString out;
     out.reserve(sql.size() + 16);
+    // A TOP waiting for the end of its select: the clause that replaces it,
+    // where the select began in out, and whether it is a later branch of a
+    // UNION, INTERSECT or EXCEPT (TOP limits its own branch only: such a
+    // branch goes into parentheses with its clause).
     struct Pending {
         int depth;
-        QString limit;
+        QString clause;
+        qsizetype start;
+        bool branch;
     };
     std::vector<Pending> limits;
     int depth = 0;
@@ -187,21 +330,32 @@ QString translateSql(const QString &sql, bool bindQuestionMarks)
     // The clause goes right after the last token that is neither blank nor a
     // comment, so a trailing "-- note" does not swallow it.
     qsizetype solidEnd = 0;
-    bool lastSolid = false;
+    bool lastWasSolid = false;
+    auto close = [&](const Pending &p, bool wrap) {
+        if (wrap) {
+            out.insert(p.start, QLatin1Char('('));
+            ++solidEnd;
+        }
+        const QString clause = p.clause + (wrap ? QStringLiteral(")") : QString());
+        out.insert(solidEnd, clause);
+        solidEnd += clause.size();
+    };
+    // the selects of this depth end here
     auto flushLimits = [&](int atDepth) {
         while (!limits.empty() && limits.back().depth == atDepth) {
-            const QString clause = QStringLiteral(" Limit ") + limits.back().limit;
-            out.insert(solidEnd, clause);
-            solidEnd += clause.size();
+            close(limits.back(), limits.back().branch);
             limits.pop_back();
         }
     };
+    auto isSetOperator = [](const Token &tk) {
+        return isWord(tk, "union") || isWord(tk, "intersect") || isWord(tk, "except");
+    };
 
     for (int i = 0; i < int(t.size()); ++i) {
-        if (lastSolid)
+        if (lastWasSolid)
             solidEnd = out.size();
         const Token &tk = t[i];
-        lastSolid = tk.kind != Tok::Space && tk.kind != Tok::Comment;
+        lastWasSolid = tk.kind != Tok::Space && tk.kind != Tok::Comment;
         switch (tk.kind) {
         case Tok::Word: {
             // N'text' -> 'text'
@@ -210,17 +364,17 @@ QString translateSql(const QString &sql, bool bindQuestionMarks)
                 continue;
             // MSDB.dbo.AccountInfo / dbo.T -> the bare name (each database is
             // reached through its own connection)
-            if (i + 3 < int(t.size()) && t[i + 1].text == QLatin1String(".") && is(t[i + 2], "dbo") &&
+            if (i + 3 < int(t.size()) && t[i + 1].text == QLatin1String(".") && isWord(t[i + 2], "dbo") &&
                 t[i + 3].text == QLatin1String(".")) {
                 i += 3;
                 continue;
             }
-            if (is(tk, "dbo") && i + 1 < int(t.size()) && t[i + 1].text == QLatin1String(".")) {
+            if (isWord(tk, "dbo") && i + 1 < int(t.size()) && t[i + 1].text == QLatin1String(".")) {
                 ++i;
                 continue;
             }
             // DateDiff(day, ...) and kin: quote the date part.
-            if (is(tk, "datediff") || is(tk, "dateadd") || is(tk, "datepart") || is(tk, "datename")) {
+            if (isWord(tk, "datediff") || isWord(tk, "dateadd") || isWord(tk, "datepart") || isWord(tk, "datename")) {
                 const int p = nextSolid(t, i);
                 if (p > 0 && t[p].kind == Tok::Punct && t[p].text == QLatin1String("(")) {
                     const int w = nextSolid(t, p);
@@ -235,72 +389,118 @@ QString translateSql(const QString &sql, bool bindQuestionMarks)
                 out += tk.text;
                 continue;
             }
-            // Select [Distinct] Top n -> ... Limit n
-            if (is(tk, "select")) {
+            // A set operator ends the branch before it; ORDER BY after the
+            // last branch orders the whole result.
+            if (isSetOperator(tk) || isWord(tk, "order")) {
+                if (!limits.empty() && limits.back().depth == depth &&
+                    (isSetOperator(tk) ? true : limits.back().branch)) {
+                    close(limits.back(), true);
+                    limits.pop_back();
+                }
+                out += tk.text;
+                continue;
+            }
+            // Select [Distinct] Top n [With Ties] ... -> ... Limit n
+            if (isWord(tk, "select")) {
+                const qsizetype start = out.size();
                 out += tk.text;
                 int j = nextSolid(t, i);
-                if (j > 0 && (is(t[j], "distinct") || is(t[j], "all")))
+                if (j > 0 && (isWord(t[j], "distinct") || isWord(t[j], "all")))
                     j = nextSolid(t, j);
-                if (j > 0 && is(t[j], "top")) {
-                    int k = nextSolid(t, j);
-                    QString n;
-                    int last = -1;
-                    if (k > 0 && t[k].kind == Tok::Number) {
-                        n = t[k].text;
-                        last = k;
-                    } else if (k > 0 && t[k].text == QLatin1String("(")) {
-                        const int num = nextSolid(t, k);
-                        const int close = num > 0 ? nextSolid(t, num) : -1;
-                        if (close > 0 && t[close].text == QLatin1String(")") &&
-                            (t[num].kind == Tok::Number || t[num].kind == Tok::Question)) {
-                            n = t[num].kind == Tok::Question ? QString() : t[num].text;
-                            if (t[num].kind == Tok::Question && bindQuestionMarks)
-                                n = QLatin1Char('$') + QString::number(++placeholder);
-                            last = close;
-                        }
-                    }
-                    if (last > 0 && !n.isEmpty()) {
-                        // emit what lies between select and top (blank, distinct)
-                        for (int x = i + 1; x < j; ++x)
-                            out += t[x].text;
-                        limits.push_back({depth, n});
-                        i = last;
-                        if (i + 1 < int(t.size()) && t[i + 1].kind == Tok::Space && !out.isEmpty() && out.back().isSpace())
-                            ++i;
-                        continue;
+                if (j < 0 || !isWord(t[j], "top"))
+                    continue;
+                int k = nextSolid(t, j);
+                QString n;
+                int last = -1;
+                if (k > 0 && t[k].kind == Tok::Number) {
+                    n = t[k].text;
+                    last = k;
+                } else if (k > 0 && t[k].text == QLatin1String("(")) {
+                    const int num = nextSolid(t, k);
+                    const int closing = num > 0 ? nextSolid(t, num) : -1;
+                    if (closing > 0 && t[closing].text == QLatin1String(")") &&
+                        (t[num].kind == Tok::Number || t[num].kind == Tok::Question)) {
+                        n = t[num].kind == Tok::Question ? QString() : t[num].text;
+                        if (t[num].kind == Tok::Question && bindQuestionMarks)
+                            n = QLatin1Char('$') + QString::number(++placeholder);
+                        last = closing;
                     }
                 }
+                if (last < 0 || n.isEmpty())
+                    continue;
+                QString clause = QStringLiteral(" Limit ") + n;
+                const int after = nextSolid(t, last);
+                if (after > 0 && isWord(t[after], "percent"))
+                    refuse(QStringLiteral("TOP … PERCENT"), sql);
+                if (after > 0 && isWord(t[after], "with")) {
+                    const int ties = nextSolid(t, after);
+                    if (ties < 0 || !isWord(t[ties], "ties"))
+                        refuse(QStringLiteral("TOP … WITH"), sql);
+                    // the server's own form, after the ORDER BY it needs
+                    clause = QStringLiteral(" Fetch First ") + n + QStringLiteral(" Rows With Ties");
+                    last = ties;
+                }
+                // a later branch: the tokens before this select say so
+                const int before = prevSolid(t, i);
+                const int before2 = before >= 0 ? prevSolid(t, before) : -1;
+                const bool branch = before >= 0 && (isSetOperator(t[before]) ||
+                                                    ((isWord(t[before], "all") || isWord(t[before], "distinct")) &&
+                                                     before2 >= 0 && isSetOperator(t[before2])));
+                // emit what lies between select and top (blank, distinct)
+                for (int x = i + 1; x < j; ++x)
+                    out += t[x].text;
+                limits.push_back({depth, clause, start, branch});
+                i = last;
+                if (i + 1 < int(t.size()) && t[i + 1].kind == Tok::Space && !out.isEmpty() && out.back().isSpace())
+                    ++i;
                 continue;
             }
             // Delete T Where -> Delete From T Where
-            if (is(tk, "delete")) {
+            if (isWord(tk, "delete")) {
                 out += tk.text;
                 const int prev = prevSolid(t, i);
                 const bool statement = prev < 0 || t[prev].text == QLatin1String(";") ||
-                                       t[prev].text == QLatin1String("(") || is(t[prev], "begin") ||
-                                       is(t[prev], "then") || is(t[prev], "else") || is(t[prev], "end") ||
+                                       t[prev].text == QLatin1String("(") || isWord(t[prev], "begin") ||
+                                       isWord(t[prev], "then") || isWord(t[prev], "else") || isWord(t[prev], "end") ||
                                        t[prev].kind == Tok::Literal || t[prev].kind == Tok::Number ||
-                                       t[prev].text == QLatin1String(")") || is(t[prev], "go");
+                                       t[prev].text == QLatin1String(")") || isWord(t[prev], "go");
                 const int j = nextSolid(t, i);
-                if (statement && j > 0 && (t[j].kind == Tok::Word || t[j].kind == Tok::Bracket) && !is(t[j], "from") &&
-                    !is(t[j], "top"))
+                if (statement && j > 0 && (t[j].kind == Tok::Word || t[j].kind == Tok::Bracket) && !isWord(t[j], "from") &&
+                    !isWord(t[j], "top"))
                     out += QStringLiteral(" From");
+                continue;
+            }
+            // LIKE '[张李]%': character classes are SIMILAR TO's
+            if (isWord(tk, "like")) {
+                int lit = nextSolid(t, i);
+                if (lit > 0 && (t[lit].text == QLatin1String("N") || t[lit].text == QLatin1String("n")) &&
+                    lit + 1 < int(t.size()) && t[lit + 1].kind == Tok::Literal)
+                    ++lit;
+                const bool escapeString = lit > 0 && (t[lit - 1].text == QLatin1String("E") || t[lit - 1].text == QLatin1String("e"));
+                const QString similar =
+                    lit > 0 && t[lit].kind == Tok::Literal && !escapeString
+                        ? likeClassesToSimilar(t[lit].text)
+                        : QString();
+                if (!similar.isEmpty()) {
+                    const int esc = nextSolid(t, lit);
+                    if (esc > 0 && isWord(t[esc], "escape"))
+                        refuse(QStringLiteral("LIKE … ESCAPE"), sql);
+                    out += QStringLiteral("similar to");
+                    t[lit].text = similar;
+                    continue;
+                }
+                out += tk.text;
                 continue;
             }
             out += tk.text;
             continue;
         }
         case Tok::Bracket: {
-            const QChar before = out.isEmpty() ? QChar() : out.back();
-            const int prev = prevSolid(t, i);
-            const bool subscript = (!before.isNull() && (isIdentChar(before) || before == QLatin1Char(')') ||
-                                                         before == QLatin1Char(']'))) ||
-                                   (prev >= 0 && is(t[prev], "array"));
-            const QString inner = tk.text.mid(1, tk.text.size() - 2);
-            if (subscript || inner.isEmpty() || inner[0].isDigit() || inner.contains(QLatin1Char(':')))
-                out += tk.text;
-            else
-                out += bracketToIdent(inner);
+            // "from[T]": the name must not run into the word before it
+            const QString name = bracketToIdent(tk.text);
+            if (!out.isEmpty() && isIdentChar(out.back()) && isIdentChar(name[0]))
+                out += QLatin1Char(' ');
+            out += name;
             continue;
         }
         case Tok::Punct:
@@ -323,7 +523,7 @@ QString translateSql(const QString &sql, bool bindQuestionMarks)
             continue;
         }
     }
-    if (lastSolid)
+    if (lastWasSolid)
         solidEnd = out.size();
     while (!limits.empty())
         flushLimits(limits.back().depth);

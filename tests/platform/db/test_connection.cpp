@@ -287,3 +287,22 @@ TEST(SqlScript, BatchesEndAtGoLines)
     }
     EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from pg_tables where tablename in ('sc1','sc2')")).toInt(), 1);
 }
+
+// What the rewritten statements mean on the server: a bracketed reserved word
+// is the column, a LIKE class matches as the original dialect matches, TOP
+// limits its own branch, and a "?" after an escape string or a nested comment
+// is bound.
+TEST(Connection, RewrittenStatementsMeanWhatTheyMeant)
+{
+    Connection &c = testdb::conn();
+    c.executeBatch(QStringLiteral("create table dialect_t (\"user\" citext, \"order\" integer, Name citext);"
+                                  "insert into dialect_t values ('op1', 1, '张三'), ('op2', 2, '李四'), ('op3', 3, '王五');"));
+    EXPECT_EQ(c.scalar(QStringLiteral("select [user] from dialect_t where [order]=?"), {2}).toString(), QStringLiteral("op2"));
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from dialect_t where Name like '[张李]%'")).toInt(), 2);
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from dialect_t where Name not like N'[张李]%'")).toInt(), 1);
+    EXPECT_EQ(c.query(QStringLiteral("select top 1 [order] from dialect_t union all select [order] from dialect_t")).rowCount(), 4);
+    EXPECT_EQ(c.query(QStringLiteral("select * from dialect_t where [order] = any(array[?,?]::int[])"), {1, 3}).rowCount(), 2);
+    EXPECT_EQ(c.scalar(QStringLiteral("select /* a /* b */ it's */ E'\\'' || ?"), {QStringLiteral("x")}).toString(),
+              QStringLiteral("'x"));
+    c.execute(QStringLiteral("drop table dialect_t"));
+}

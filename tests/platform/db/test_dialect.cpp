@@ -1,3 +1,4 @@
+#include "platform/db/DbError.h"
 #include "platform/db/Dialect.h"
 
 #include <gtest/gtest.h>
@@ -56,4 +57,67 @@ TEST(Dialect, NumbersQuestionMarksOutsideLiterals)
     EXPECT_EQ(translateSql(QStringLiteral("select * from t where a=? and b='?' and c=?"), true).toStdString(),
               "select * from t where a=$1 and b='?' and c=$2");
     EXPECT_EQ(translateSql(QStringLiteral("select a from t where a=?"), false).toStdString(), "select a from t where a=?");
+}
+
+// Statements the rewriting once got wrong: reserved words in brackets, "?"
+// inside brackets, TOP in unions and its PERCENT and WITH TIES forms, escape
+// strings and nested comments before a "?", LIKE with character classes.
+TEST(Dialect, RewritesWhatOnceCameOutWrong)
+{
+    const DialectCase cases[] = {
+        // bracketed reserved words are names, never keywords
+        {"select [user] from XTLog", "select \"user\" from XTLog"},
+        {"select [User], [Order], [desc] from t", "select \"user\", \"order\", \"desc\" from t"},
+        {"select * from [order] where [from]=1", "select * from \"order\" where \"from\"=1"},
+        {"update t set [check]=1, [Name]='a'", "update t set \"check\"=1, Name='a'"},
+        {"select a as [select] from t order by [select]", "select a as \"select\" from t order by \"select\""},
+        {"select [a]]b] from t", "select \"a]b\" from t"},
+        {"select* from[JBGoods]", "select* from JBGoods"},
+        // "?" inside brackets is bound like any other
+        {"select array[?,?] from t where a=?", "select array[$1,$2] from t where a=$3"},
+        {"select a[?] from t where b=?", "select a[$1] from t where b=$2"},
+        {"select (f(x))[?], \"q\"[?] from t", "select (f(x))[$1], \"q\"[$2] from t"},
+        {"select a[1:2], b[c[?]] from t", "select a[1:2], b[c[$1]] from t"},
+        // TOP limits its own branch of a union
+        {"select top 1 a from t union all select a from u", "(select a from t Limit 1) union all select a from u"},
+        {"select top 1 a from t union all select top 1 b from u",
+         "(select a from t Limit 1) union all (select b from u Limit 1)"},
+        {"select a from t union select top 2 b from u order by 1",
+         "select a from t union (select b from u Limit 2) order by 1"},
+        {"select top 3 a from t except select a from u intersect select top 1 a from v",
+         "(select a from t Limit 3) except select a from u intersect (select a from v Limit 1)"},
+        {"select x from (select top 1 a from t union all select a from u) s",
+         "select x from ((select a from t Limit 1) union all select a from u) s"},
+        {"select a from t union all (select top 1 b from u order by b)",
+         "select a from t union all (select b from u order by b Limit 1)"},
+        {"select top 5 with ties a from t order by a", "select a from t order by a Fetch First 5 Rows With Ties"},
+        {"select top (?) a from t where b=?", "select a from t where b=$2 Limit $1"},
+        // escape strings and nested comments end where the server ends them
+        {"select E'it\\'s ?', ? from t", "select E'it\\'s ?', $1 from t"},
+        {"select e'\\\\' as a, ?", "select e'\\\\' as a, $1"},
+        {"select /* a /* b */ it's */ ? from t", "select /* a /* b */ it's */ $1 from t"},
+        {"select 'E''' , ?", "select 'E''' , $1"},
+        // LIKE with character classes
+        {"select * from t where Name like '[张李]%'", "select * from t where Name similar to '[张李]%'"},
+        {"select * from t where Name not like N'[^a-c]_x'", "select * from t where Name not similar to '[^a-c]_x'"},
+        {"select * from t where Code like '[0-9]+(%'", "select * from t where Code similar to '[0-9]\\+\\(%'"},
+        {"select * from t where Code like '[%]%'", "select * from t where Code similar to '[%]%'"},
+        {"select * from t where Code like 'a[b'", "select * from t where Code like 'a[b'"},
+        {"select * from t where Code like 'O''[x]%'", "select * from t where Code similar to 'O''[x]%'"},
+        {"select * from t where Code like '100%'", "select * from t where Code like '100%'"},
+        {"select * from t where Code like ?", "select * from t where Code like $1"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(translateSql(QString::fromUtf8(c.in), true).toStdString(), std::string(c.out)) << c.in;
+
+    // what has no rewrite is refused with the statement named, not sent broken
+    for (const char *refused : {"select top 10 percent a from t", "select top 1 with a from t",
+                                "select * from t where a like '[ab]!%' escape '!'"}) {
+        try {
+            translateSql(QString::fromUtf8(refused));
+            ADD_FAILURE() << refused;
+        } catch (const qdb::DbError &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(refused))) << refused;
+        }
+    }
 }
