@@ -71,7 +71,12 @@ QVariant Result::value(int row, int col) const
     const FieldType t = fieldTypeForOid(PQftype(r, col));
     if (PQgetisnull(r, row, col))
         return QVariant(metaTypeFor(t));
-    return valueFromText(t, PQgetvalue(r, row, col), PQgetlength(r, row, col));
+    const char *text = PQgetvalue(r, row, col);
+    const int len = PQgetlength(r, row, col);
+    QVariant v;
+    if (!readValue(t, text, len, v))
+        refuseUnreadable(columnName(col), text, len);
+    return v;
 }
 
 QVariant Result::value(int row, const QString &name) const

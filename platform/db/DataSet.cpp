@@ -49,6 +49,8 @@ int Field::asInteger() const
     const QVariant v = value();
     if (v.isNull())
         return 0;
+    if (v.metaType() == Decimal::metaType())
+        return v.toInt(); // rounded by the one rule
     if (v.typeId() == QMetaType::Double)
         return int(std::llround(v.toDouble()));
     bool ok = false;
@@ -62,6 +64,14 @@ qlonglong Field::asLargeInt() const
 {
     const QVariant v = value();
     return v.isNull() ? 0 : v.toLongLong();
+}
+
+Decimal Field::asDecimal() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return Decimal();
+    return Decimal::fromVariant(v).value_or(Decimal());
 }
 
 double Field::asFloat() const
@@ -81,6 +91,8 @@ bool Field::asBoolean() const
         const QString s = v.toString().trimmed().toLower();
         return s == QLatin1String("1") || s == QLatin1String("true") || s == QLatin1String("t");
     }
+    if (v.metaType() == Decimal::metaType())
+        return !v.value<Decimal>().isZero();
     return v.toDouble() != 0;
 }
 
@@ -104,16 +116,19 @@ QDateTime Field::asDateTime() const
     return v.toDateTime();
 }
 
-// Delphi-style float format: "0.###", "#,##0.00", "￥0.00"; a format without
-// digit placeholders ("******") is shown as it stands.
-static QString formatFloat(double d, const QString &fmt)
+// Delphi-style number format: "0.###", "#,##0.00", "￥0.00", sections for
+// positive;negative;zero; a format without digit placeholders ("******") is
+// shown as it stands. Rounded by the one rule (half away from zero) on the
+// exact value.
+static QString formatNumber(const Decimal &value, const QString &fmt)
 {
-    QString f = fmt;
+    Decimal d = value;
+    QString f;
     const QStringList sections = fmt.split(QLatin1Char(';'));
-    if (sections.size() > 1 && d < 0) {
+    if (sections.size() > 1 && d.sign() < 0) {
         f = sections[1];
         d = -d;
-    } else if (sections.size() > 2 && d == 0) {
+    } else if (sections.size() > 2 && d.isZero()) {
         f = sections[2];
     } else {
         f = sections[0];
@@ -123,6 +138,8 @@ static QString formatFloat(double d, const QString &fmt)
         ++first;
     if (first == f.size())
         return f;
+    if (!d.isFinite())
+        return d.toString();
     int last = first;
     for (int i = first; i < f.size(); ++i)
         if (f[i] == QLatin1Char('0') || f[i] == QLatin1Char('#') || f[i] == QLatin1Char(',') || f[i] == QLatin1Char('.'))
@@ -132,22 +149,27 @@ static QString formatFloat(double d, const QString &fmt)
     const QString prefix = f.left(first), suffix = f.mid(last + 1), num = f.mid(first, last - first + 1);
     const int dot = int(num.indexOf(QLatin1Char('.')));
     const QString intPart = dot < 0 ? num : num.left(dot), decPart = dot < 0 ? QString() : num.mid(dot + 1);
-    const int minDec = int(decPart.count(QLatin1Char('0')));
-    const int maxDec = minDec + int(decPart.count(QLatin1Char('#')));
+    const int minDec = std::min(int(decPart.count(QLatin1Char('0'))), Decimal::kMaxScale);
+    const int maxDec = std::min(minDec + int(decPart.count(QLatin1Char('#'))), Decimal::kMaxScale);
     const bool thousands = intPart.contains(QLatin1Char(','));
     const int minInt = int(intPart.count(QLatin1Char('0')));
-    const bool neg = d < 0;
-    QString s = QString::number(std::fabs(d), 'f', maxDec);
+    const bool neg = d.sign() < 0;
+    QString s;
+    try {
+        s = d.abs().rounded(maxDec).toString();
+    } catch (const DbError &) { // too many decimals for the digits: as many as fit
+        s = d.abs().toString();
+    }
     if (maxDec > minDec) {
         int cut = int(s.size());
         const int point = int(s.indexOf(QLatin1Char('.')));
-        while (cut > point + 1 + minDec && s[cut - 1] == QLatin1Char('0'))
+        while (point >= 0 && cut > point + 1 + minDec && s[cut - 1] == QLatin1Char('0'))
             --cut;
         if (cut == point + 1)
             cut = point;
         s.truncate(cut);
     }
-    int point = int(s.indexOf(QLatin1Char('.')));
+    const int point = int(s.indexOf(QLatin1Char('.')));
     QString ip = point < 0 ? s : s.left(point);
     const QString dp = point < 0 ? QString() : s.mid(point);
     if (ip == QLatin1String("0") && minInt == 0 && !dp.isEmpty())
@@ -195,24 +217,24 @@ QString Field::formatValue(const QVariant &v, FieldType t, const QString &format
 {
     if (v.isNull() || !v.isValid())
         return QString();
+    const bool isDecimal = v.metaType() == Decimal::metaType();
     if (!format.isEmpty()) {
         switch (v.typeId()) {
-        case QMetaType::Double:
-        case QMetaType::Int:
-        case QMetaType::LongLong: return formatFloat(v.toDouble(), format);
         case QMetaType::QDate: return v.toDate().toString(qtDateFormat(format));
         case QMetaType::QDateTime: return v.toDateTime().toString(qtDateFormat(format));
         default: break;
         }
-        if (t == FieldType::Float) {
-            bool ok = false;
-            const double d = v.toString().toDouble(&ok);
-            if (ok)
-                return formatFloat(d, format);
+        // numbers, and texts of numeric fields, by the number they spell
+        if (isDecimal || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int ||
+            v.typeId() == QMetaType::LongLong || (v.typeId() == QMetaType::QString && isNumberType(t))) {
+            if (const std::optional<Decimal> d = Decimal::fromVariant(v))
+                return formatNumber(*d, format);
         }
     }
+    if (isDecimal)
+        return v.value<Decimal>().toPlainString();
     switch (v.typeId()) {
-    case QMetaType::Double: return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::Double: return QString::number(v.value<double>(), 'g', QLocale::FloatingPointShortest);
     case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     case QMetaType::QDateTime: {
         const QDateTime d = v.toDateTime();
@@ -228,8 +250,7 @@ QString Field::displayText() const { return formatValue(value(), m_type, display
 
 bool Field::masked() const
 {
-    const bool number = m_type == FieldType::Float || m_type == FieldType::Integer || m_type == FieldType::LargeInt;
-    return number && !displayFormat.isEmpty() && !displayFormat.contains(QLatin1Char('0')) &&
+    return isNumberType(m_type) && !displayFormat.isEmpty() && !displayFormat.contains(QLatin1Char('0')) &&
            !displayFormat.contains(QLatin1Char('#'));
 }
 
@@ -371,7 +392,7 @@ void DataSet::writeCurrent(int col, const QVariant &v)
         throw DbError(QStringLiteral("数据集不在编辑或插入状态，不能修改字段“%1”").arg(f.m_name));
     QVariant value;
     try {
-        value = coerce(f.m_type, v);
+        value = coerce(f.m_type, v, f.m_scale);
     } catch (const std::invalid_argument &) {
         throw DbError(QStringLiteral("“%1”不是字段“%2”的有效值").arg(v.toString(), f.displayLabel.isEmpty() ? f.m_name : f.displayLabel));
     }
@@ -454,9 +475,11 @@ void DataSet::setFieldsFromResult(const Result &r)
             f->m_name = name;
         }
         f->m_ds = this;
-        f->m_type = fieldTypeForOid(PQftype(res, c));
+        const unsigned oid = PQftype(res, c);
+        f->m_type = fieldTypeForOid(oid);
         const int mod = PQfmod(res, c);
         f->m_size = mod > 4 && f->m_type == FieldType::String ? mod - 4 : 0;
+        f->m_scale = scaleForTypmod(oid, mod);
         f->tableOid = PQftable(res, c);
         f->tableColumn = PQftablecol(res, c);
         f->m_resultColumn = c;
@@ -489,10 +512,33 @@ void DataSet::resetRows(int n)
     ++m_generation;
 }
 
+// Values are made from the server's text when they are first read, so a text
+// that no value can hold (a date 'infinity', a number beyond 64 bits) is found
+// here, before the rows are shown, and refused naming its column.
+void DataSet::checkReadable(const Result &r)
+{
+    PGresult *res = r.raw();
+    const int rows = r.rowCount(), cols = r.columnCount();
+    for (int c = 0; c < cols; ++c) {
+        const FieldType t = fieldTypeForOid(PQftype(res, c));
+        if (t != FieldType::Decimal && t != FieldType::Date && t != FieldType::DateTime && t != FieldType::Time)
+            continue;
+        for (int row = 0; row < rows; ++row) {
+            if (PQgetisnull(res, row, c))
+                continue;
+            const char *text = PQgetvalue(res, row, c);
+            const int len = PQgetlength(res, row, c);
+            if (!textFits(t, text, len))
+                refuseUnreadable(r.columnName(c), text, len);
+        }
+    }
+}
+
 void DataSet::openResult(const Result &r)
 {
     if (r.columnCount() == 0)
         throw DbError(QStringLiteral("该语句没有返回数据集"));
+    checkReadable(r);
     if (m_state != Inactive)
         close();
     setFieldsFromResult(r);
@@ -559,7 +605,7 @@ void DataSet::requery()
     enableControls();
 }
 
-Field &DataSet::addField(const QString &name, FieldType type, int size)
+Field &DataSet::addField(const QString &name, FieldType type, int size, int scale)
 {
     if (findField(name))
         throw DbError(QStringLiteral("字段“%1”已经存在").arg(name));
@@ -568,6 +614,7 @@ Field &DataSet::addField(const QString &name, FieldType type, int size)
     f->m_name = name;
     f->m_type = type;
     f->m_size = size;
+    f->m_scale = type == FieldType::Decimal ? scale : -1;
     f->m_index = int(m_fields.size());
     m_fields.push_back(std::move(f));
     for (auto &r : m_rows)
@@ -604,7 +651,7 @@ void DataSet::copyFrom(const DataSet &src, bool withRows)
         close();
     m_fields.clear();
     for (auto &sf : src.m_fields) {
-        Field &f = addField(sf->m_name, sf->m_type, sf->m_size);
+        Field &f = addField(sf->m_name, sf->m_type, sf->m_size, sf->m_scale);
         f.displayLabel = sf->displayLabel;
         f.displayFormat = sf->displayFormat;
         f.displayWidth = sf->displayWidth;
@@ -704,7 +751,9 @@ std::unique_ptr<FilterExpr> DataSet::parseFilter(const QString &text) const
     if (text.trimmed().isEmpty())
         return nullptr;
     try {
-        return FilterExpr::parse(text, [this](const QString &n) { return fieldIndex(n); });
+        return FilterExpr::parse(
+            text, [this](const QString &n) { return fieldIndex(n); },
+            [this](int c) { return m_fields[size_t(c)]->m_type; });
     } catch (const std::invalid_argument &e) {
         throw DbError(QString::fromStdString(e.what()));
     }
@@ -1086,34 +1135,47 @@ QVariant DataSet::valueAt(int viewRow, int column) const
     return cell(m_view[size_t(viewRow)], column);
 }
 
-double DataSet::columnSum(int column) const
+Decimal DataSet::columnSum(int column) const
 {
     const Field &f = *m_fields[size_t(column)];
     PGresult *res = m_result.get();
     const int rc = f.m_resultColumn;
-    const bool fromText = res && rc >= 0 &&
-                          (f.m_type == FieldType::Integer || f.m_type == FieldType::LargeInt || f.m_type == FieldType::Float);
+    const bool fromText = res && rc >= 0 && isNumberType(f.m_type);
     const int editing = m_state == Edit || m_state == Insert ? m_cur : -1;
-    double total = 0;
-    // in view order, so that the total is the same to the last bit as one made
-    // from the values
+    DecimalSum total;
     for (size_t v = 0; v < m_view.size(); ++v) {
         const Row &r = m_rows[size_t(m_view[v])];
+        Decimal d;
         if (fromText && !r.vals && r.src >= 0 && int(v) != editing) {
-            if (!PQgetisnull(res, r.src, rc))
-                total += numberFromText(f.m_type, PQgetvalue(res, r.src, rc), PQgetlength(res, r.src, rc));
+            if (!PQgetisnull(res, r.src, rc) &&
+                decimalFromText(f.m_type, PQgetvalue(res, r.src, rc), PQgetlength(res, r.src, rc), d))
+                total.add(d);
             continue;
         }
         const QVariant x = valueAt(int(v), column);
         if (!x.isNull())
-            total += x.typeId() == QMetaType::QString ? x.toString().toDouble() : x.toDouble();
+            total.add(Decimal::fromVariant(x).value_or(Decimal()));
     }
-    return total;
+    return total.result();
 }
 
 DataSet::RowStatus DataSet::statusAt(int viewRow) const { return m_rows[size_t(m_view[size_t(viewRow)])].status; }
 
 // ---------------------------------------------------------------- search
+
+// A value sought in a field, in the field's own type, so that it compares as
+// the field's values do: exactly for numbers, as text for a text field ("001"
+// is not 1). Null when the field can hold no such value.
+QVariant DataSet::asFieldValue(int col, const QVariant &v) const
+{
+    if (v.isNull() || !v.isValid())
+        return QVariant();
+    try {
+        return coerce(m_fields[size_t(col)]->m_type, v);
+    } catch (const std::invalid_argument &) {
+        return QVariant();
+    }
+}
 
 bool DataSet::locate(const QString &fields, const QVariantList &values, LocateOption opt)
 {
@@ -1126,11 +1188,19 @@ bool DataSet::locate(const QString &fields, const QVariantList &values, LocateOp
     for (const QString &n : names)
         cols.push_back(fieldByName(n.trimmed()).m_index);
     const bool ci = opt & LocateOption::CaseInsensitive, partial = opt & LocateOption::PartialKey;
+    std::vector<QVariant> wanted;
+    for (size_t k = 0; k < cols.size(); ++k) {
+        const QVariant &want = values[int(k)];
+        const bool prefix = partial && want.typeId() == QMetaType::QString;
+        wanted.push_back(prefix ? want : asFieldValue(cols[k], want));
+        if (!prefix && !want.isNull() && wanted.back().isNull())
+            return false; // no value of the field equals it
+    }
     for (size_t i = 0; i < m_view.size(); ++i) {
         bool ok = true;
         for (size_t k = 0; k < cols.size() && ok; ++k) {
             const QVariant v = cell(m_view[i], cols[k]);
-            const QVariant &want = values[int(k)];
+            const QVariant &want = wanted[k];
             if (partial && want.typeId() == QMetaType::QString && !v.isNull())
                 ok = v.toString().startsWith(want.toString(), ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
             else
@@ -1152,11 +1222,14 @@ QVariant DataSet::lookup(const QString &keyFields, const QVariantList &keyValues
     for (const QString &n : names)
         cols.push_back(fieldByName(n.trimmed()).m_index);
     const int res = fieldByName(resultField).m_index;
+    std::vector<QVariant> wanted;
+    for (size_t k = 0; k < cols.size(); ++k)
+        wanted.push_back(asFieldValue(cols[k], keyValues.value(int(k))));
     for (int p : m_view) {
         bool ok = true;
         for (size_t k = 0; k < cols.size() && ok; ++k) {
             const QVariant v = cell(p, cols[k]);
-            ok = !v.isNull() && compareValues(v, keyValues.value(int(k)), true) == 0;
+            ok = !v.isNull() && !wanted[k].isNull() && compareValues(v, wanted[k], true) == 0;
         }
         if (ok)
             return cell(p, res);
@@ -1581,12 +1654,12 @@ void DataSet::saveToFile(const QString &path) const
         throw DbError(QStringLiteral("不能写入文件 %1：%2").arg(path, file.errorString()));
     QDataStream out(&file);
     out.setVersion(QDataStream::Qt_6_4);
-    out << kMagic << quint32(1) << m_updateTable << m_keyFields;
+    out << kMagic << quint32(2) << m_updateTable << m_keyFields;
     out << quint32(m_fields.size());
     for (auto &f : m_fields) {
         const bool writable = f->tableOid != 0 || f->m_resultColumn < 0;
         out << f->m_name << quint8(f->m_type) << qint32(f->m_size) << f->displayLabel << f->displayFormat
-            << qint32(f->displayWidth) << f->visible << f->readOnly << f->required << writable;
+            << qint32(f->displayWidth) << f->visible << f->readOnly << f->required << writable << qint8(f->m_scale);
     }
     std::vector<int> order(m_view);
     std::vector<char> inView(m_rows.size(), 0);
@@ -1623,7 +1696,8 @@ void DataSet::loadFromFile(const QString &path)
     in.setVersion(QDataStream::Qt_6_4);
     quint32 magic = 0, version = 0, nf = 0, nr = 0;
     in >> magic >> version;
-    if (magic != kMagic || version != 1)
+    // version 1: no scales (files from before Decimal fields)
+    if (magic != kMagic || (version != 1 && version != 2))
         throw DbError(QStringLiteral("文件 %1 不是数据集文件").arg(path));
     const DbError broken(QStringLiteral("数据集文件 %1 已损坏").arg(path));
     QString table;
@@ -1641,8 +1715,12 @@ void DataSet::loadFromFile(const QString &path)
         quint8 type;
         qint32 size, width;
         bool visible, readOnly, required, writable;
+        qint8 scale = -1;
         in >> name >> type >> size >> label >> format >> width >> visible >> readOnly >> required >> writable;
-        if (in.status() != QDataStream::Ok || type > quint8(FieldType::Unknown))
+        if (version >= 2)
+            in >> scale;
+        if (in.status() != QDataStream::Ok || type > quint8(FieldType::Decimal) || scale < -1 ||
+            scale > Decimal::kMaxScale)
             throw broken;
         std::unique_ptr<Field> f;
         for (auto &o : old)
@@ -1654,6 +1732,7 @@ void DataSet::loadFromFile(const QString &path)
         f->m_name = name;
         f->m_type = FieldType(type);
         f->m_size = size;
+        f->m_scale = FieldType(type) == FieldType::Decimal ? scale : -1;
         f->displayLabel = label;
         f->displayFormat = format;
         f->displayWidth = width;

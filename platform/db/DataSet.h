@@ -24,6 +24,10 @@ public:
     FieldType type() const { return m_type; }
     int index() const { return m_index; }
     int size() const { return m_size; }
+    // Decimals a Decimal field keeps (its column's scale); -1: as the value
+    // comes. Values written to the field are rounded to it by the one rule.
+    int scale() const { return m_scale; }
+    void setScale(int scale) { m_scale = scale; }
     DataSet &dataSet() const { return *m_ds; }
 
     QVariant value() const;
@@ -35,6 +39,9 @@ public:
     QString asString() const;
     int asInteger() const;
     qlonglong asLargeInt() const;
+    // The exact number (0 for null or a text that is not a number).
+    Decimal asDecimal() const;
+    // A float column's value; never for money (asDecimal).
     double asFloat() const;
     bool asBoolean() const;
     QDate asDate() const;
@@ -72,6 +79,7 @@ private:
     FieldType m_type = FieldType::String;
     int m_index = -1;
     int m_size = 0;
+    int m_scale = -1;
     int m_resultColumn = -1; // column of the server result, -1 for client fields
 };
 
@@ -120,7 +128,8 @@ public:
     bool active() const { return m_state != Inactive; }
 
     // Rows made in the client: define fields, then createDataSet().
-    Field &addField(const QString &name, FieldType type, int size = 0);
+    // scale: the decimals of a Decimal field (-1: as the values come).
+    Field &addField(const QString &name, FieldType type, int size = 0, int scale = -1);
     void createDataSet();
     // A copy of structure and rows (the change log is not copied).
     void copyFrom(const DataSet &src, bool withRows = true);
@@ -221,11 +230,12 @@ public:
 
     // ---- raw access for grids and models (view row numbers)
     QVariant valueAt(int viewRow, int column) const;
-    // The sum of a column over the visible rows, as a footer shows it: nulls
-    // left out, texts by the number they spell (0 when none), other values as
-    // QVariant::toDouble gives them, the row being edited by its buffer. Rows
-    // as the server sent them are summed from its text, without making values.
-    double columnSum(int column) const;
+    // The exact sum of a column over the visible rows, as a footer shows it:
+    // nulls left out, texts by the number they spell (0 when none), the row
+    // being edited by its buffer. Rows as the server sent them are summed from
+    // its text, without making values. Throws DbError when the sum does not
+    // fit 64 bits of units.
+    Decimal columnSum(int column) const;
     RowStatus statusAt(int viewRow) const;
     int physicalRow(int viewRow) const { return m_view[size_t(viewRow)]; }
 
@@ -258,6 +268,8 @@ private:
     QVariant readCurrent(int col) const;
     void writeCurrent(int col, const QVariant &v);
 
+    static void checkReadable(const Result &r);
+    QVariant asFieldValue(int col, const QVariant &v) const;
     void setFieldsFromResult(const Result &r);
     void resetRows(int n);
     void rebuildView(int keepPhys);

@@ -3,67 +3,78 @@
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <vector>
 
 namespace qdb {
 
-static bool isNumeric(const QVariant &v)
+namespace {
+
+enum class NumKind { None, Integer, Exact, Binary };
+
+NumKind numKind(const QVariant &v)
 {
+    if (v.metaType() == Decimal::metaType())
+        return NumKind::Exact;
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
     case QMetaType::Short:
     case QMetaType::UShort:
-    case QMetaType::Bool: return true;
-    default: return false;
+    case QMetaType::Bool: return NumKind::Integer;
+    case QMetaType::ULongLong: return v.toULongLong() > qulonglong(std::numeric_limits<qint64>::max()) ? NumKind::Binary
+                                                                                                        : NumKind::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float: return NumKind::Binary;
+    default: return NumKind::None;
     }
 }
 
-static bool isDateLike(const QVariant &v)
+template <typename T>
+int cmp(const T &x, const T &y)
+{
+    return x < y ? -1 : (y < x ? 1 : 0);
+}
+
+int compareNumbers(const QVariant &a, NumKind ka, const QVariant &b, NumKind kb)
+{
+    if (ka == NumKind::Integer && kb == NumKind::Integer)
+        return cmp(a.toLongLong(), b.toLongLong());
+    if (ka == NumKind::Binary && kb == NumKind::Binary)
+        return cmp(a.value<double>(), b.value<double>());
+    const std::optional<Decimal> x = Decimal::fromVariant(a), y = Decimal::fromVariant(b);
+    if (x && y)
+        return Decimal::compare(*x, *y);
+    return cmp(a.value<double>(), b.value<double>()); // a binary fraction beyond 64 bits of units
+}
+
+bool isDateLike(const QVariant &v)
 {
     return v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime;
 }
 
-static QDateTime toDateTime(const QVariant &v)
+QDateTime toDateTime(const QVariant &v)
 {
     if (v.typeId() == QMetaType::QDate)
         return QDateTime(v.toDate(), QTime(0, 0));
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
-    QDateTime d = QDateTime::fromString(v.toString().trimmed(), Qt::ISODate);
-    if (!d.isValid())
-        d = QDateTime::fromString(v.toString().trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!d.isValid()) {
-        const QDate dd = QDate::fromString(v.toString().trimmed(), Qt::ISODate);
-        if (dd.isValid())
-            d = QDateTime(dd, QTime(0, 0));
-    }
-    return d;
+    return v.toDateTime();
 }
+
+} // namespace
 
 int compareValues(const QVariant &a, const QVariant &b, bool ci)
 {
     const bool an = a.isNull() || !a.isValid(), bn = b.isNull() || !b.isValid();
     if (an || bn)
         return an == bn ? 0 : (an ? -1 : 1);
-    if (isNumeric(a) || isNumeric(b)) {
-        bool oka = true, okb = true;
-        const double x = isNumeric(a) ? a.toDouble() : a.toString().trimmed().toDouble(&oka);
-        const double y = isNumeric(b) ? b.toDouble() : b.toString().trimmed().toDouble(&okb);
-        if (oka && okb)
-            return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    if (isDateLike(a) || isDateLike(b)) {
-        const QDateTime x = toDateTime(a), y = toDateTime(b);
-        if (x.isValid() && y.isValid())
-            return x < y ? -1 : (x > y ? 1 : 0);
-    }
+    const NumKind ka = numKind(a), kb = numKind(b);
+    if (ka != NumKind::None && kb != NumKind::None)
+        return compareNumbers(a, ka, b, kb);
+    if (isDateLike(a) && isDateLike(b))
+        return cmp(toDateTime(a), toDateTime(b));
     return a.toString().compare(b.toString(), ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
 }
 
@@ -97,6 +108,8 @@ struct Tok {
     QString text;
 };
 
+bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
 std::vector<Tok> lex(const QString &s)
 {
     std::vector<Tok> out;
@@ -111,7 +124,7 @@ std::vector<Tok> lex(const QString &s)
             ++i;
             for (;;) {
                 if (i >= n)
-                    throw std::invalid_argument("过滤条件中的字符串没有结束");
+                    throw std::invalid_argument("字符串没有结束");
                 if (s[i] == QLatin1Char('\'')) {
                     if (i + 1 < n && s[i + 1] == QLatin1Char('\'')) {
                         v += QLatin1Char('\'');
@@ -127,13 +140,13 @@ std::vector<Tok> lex(const QString &s)
         } else if (c == QLatin1Char('#')) {
             const int e = s.indexOf(QLatin1Char('#'), i + 1);
             if (e < 0)
-                throw std::invalid_argument("过滤条件中的日期没有结束");
+                throw std::invalid_argument("日期没有结束");
             out.push_back({T::Date, s.mid(i + 1, e - i - 1)});
             i = e + 1;
         } else if (c == QLatin1Char('[')) {
             const int e = s.indexOf(QLatin1Char(']'), i + 1);
             if (e < 0)
-                throw std::invalid_argument("过滤条件中的字段名没有结束");
+                throw std::invalid_argument("字段名没有结束");
             out.push_back({T::Ident, s.mid(i + 1, e - i - 1)});
             i = e + 1;
         } else if (c == QLatin1Char('(')) {
@@ -150,17 +163,21 @@ std::vector<Tok> lex(const QString &s)
             if (op == QLatin1String("!="))
                 op = QStringLiteral("<>");
             if (op == QLatin1String("!"))
-                throw std::invalid_argument("过滤条件中有无效的运算符");
+                throw std::invalid_argument("有无效的运算符");
             out.push_back({T::Op, op});
-        } else if (c.isDigit() || ((c == QLatin1Char('-') || c == QLatin1Char('.')) && i + 1 < n && s[i + 1].isDigit())) {
+        } else if (isAsciiDigit(c) || ((c == QLatin1Char('-') || c == QLatin1Char('.')) && i + 1 < n && isAsciiDigit(s[i + 1]))) {
+            // the whole run of number characters, checked as one number by the parser
             int j = i + 1;
-            while (j < n && (s[j].isDigit() || s[j] == QLatin1Char('.') || s[j] == QLatin1Char('e') || s[j] == QLatin1Char('E')))
+            while (j < n && (isAsciiDigit(s[j]) || s[j] == QLatin1Char('.') || s[j].isLetter() ||
+                             ((s[j] == QLatin1Char('-') || s[j] == QLatin1Char('+')) &&
+                              (s[j - 1] == QLatin1Char('e') || s[j - 1] == QLatin1Char('E')))))
                 ++j;
             out.push_back({T::Num, s.mid(i, j - i)});
             i = j;
         } else if (c.isLetter() || c == QLatin1Char('_') || c.unicode() > 127) {
             int j = i + 1;
-            while (j < n && (s[j].isLetterOrNumber() || s[j] == QLatin1Char('_') || s[j].unicode() > 127 || s[j] == QLatin1Char('.')))
+            while (j < n && !s[j].isSpace() &&
+                   (s[j].isLetterOrNumber() || s[j] == QLatin1Char('_') || s[j].unicode() > 127 || s[j] == QLatin1Char('.')))
                 ++j;
             const QString w = s.mid(i, j - i);
             const QString l = w.toLower();
@@ -180,7 +197,7 @@ std::vector<Tok> lex(const QString &s)
                 out.push_back({T::Ident, w});
             i = j;
         } else {
-            throw std::invalid_argument(QStringLiteral("过滤条件中有无效的字符 %1").arg(c).toStdString());
+            throw std::invalid_argument(QStringLiteral("有无效的字符 %1").arg(c).toStdString());
         }
     }
     out.push_back({T::End, QString()});
@@ -190,6 +207,8 @@ std::vector<Tok> lex(const QString &s)
 struct Operand {
     int field = -1;
     QVariant constant;
+    T kind = T::End;  // the token a constant was written as
+    QString literal;  // and its text
     QVariant get(const std::function<QVariant(int)> &value) const { return field >= 0 ? value(field) : constant; }
 };
 
@@ -253,13 +272,17 @@ struct CmpNode : Node {
 
 class Parser {
 public:
-    Parser(std::vector<Tok> t, const std::function<int(const QString &)> &resolve) : m_t(std::move(t)), m_resolve(resolve) {}
+    Parser(std::vector<Tok> t, const std::function<int(const QString &)> &resolve,
+           const std::function<FieldType(int)> &typeOf)
+        : m_t(std::move(t)), m_resolve(resolve), m_typeOf(typeOf)
+    {
+    }
 
     std::unique_ptr<FilterExpr> parseAll()
     {
         auto e = expr();
         if (peek().kind != T::End)
-            throw std::invalid_argument(QStringLiteral("过滤条件在“%1”处有语法错误").arg(peek().text).toStdString());
+            throw std::invalid_argument(QStringLiteral("在“%1”处有语法错误").arg(peek().text).toStdString());
         return e;
     }
 
@@ -295,7 +318,23 @@ private:
         return a;
     }
 
+    // Parentheses and NOTs nest no deeper than this (the parser recurses).
+    static constexpr int kMaxDepth = 200;
+
     std::unique_ptr<FilterExpr> factor()
+    {
+        if (peek().kind == T::Not || peek().kind == T::LParen) {
+            if (m_depth >= kMaxDepth)
+                throw std::invalid_argument("括号或 NOT 嵌套太深");
+            ++m_depth;
+            auto e = nested();
+            --m_depth;
+            return e;
+        }
+        return comparison();
+    }
+
+    std::unique_ptr<FilterExpr> nested()
     {
         if (peek().kind == T::Not) {
             take();
@@ -308,9 +347,14 @@ private:
             take();
             auto e = expr();
             if (take().kind != T::RParen)
-                throw std::invalid_argument("过滤条件缺少右括号");
+                throw std::invalid_argument("缺少右括号");
             return e;
         }
+        return nullptr;
+    }
+
+    std::unique_ptr<FilterExpr> comparison()
+    {
         auto n = std::make_unique<CmpNode>();
         n->l = operand();
         const Tok op = take();
@@ -321,7 +365,7 @@ private:
                 negate = true;
             }
             if (take().kind != T::Null)
-                throw std::invalid_argument("过滤条件中 IS 后面应为 NULL");
+                throw std::invalid_argument("IS 后面应为 NULL");
             n->op = negate ? QStringLiteral("<>") : QStringLiteral("=");
             return n;
         }
@@ -338,10 +382,71 @@ private:
         } else if (op.kind == T::Op) {
             n->op = op.text;
         } else {
-            throw std::invalid_argument(QStringLiteral("过滤条件在“%1”处缺少比较运算符").arg(op.text).toStdString());
+            throw std::invalid_argument(QStringLiteral("在“%1”处缺少比较运算符").arg(op.text).toStdString());
         }
         n->setRight(operand());
+        // a constant compared with a field is taken in the field's type
+        if (n->l.field >= 0 && n->r.field < 0)
+            n->r.constant = inFieldType(n->r, n->l.field);
+        else if (n->r.field >= 0 && n->l.field < 0)
+            n->l.constant = inFieldType(n->l, n->r.field);
         return n;
+    }
+
+    QVariant inFieldType(const Operand &o, int field) const
+    {
+        if (!m_typeOf || o.constant.isNull())
+            return o.constant;
+        const FieldType t = m_typeOf(field);
+        auto refuse = [&](const char *what) -> QVariant {
+            throw std::invalid_argument(QStringLiteral("“%1”不是%2").arg(o.literal, QString::fromUtf8(what)).toStdString());
+        };
+        switch (t) {
+        case FieldType::String: return o.literal;
+        case FieldType::Integer:
+        case FieldType::LargeInt:
+        case FieldType::Float:
+        case FieldType::Decimal: {
+            if (o.kind == T::Num)
+                return o.constant;
+            if (o.kind == T::Ident) // true, false
+                return QVariant::fromValue(Decimal::fromInteger(o.constant.toBool() ? 1 : 0));
+            const std::optional<Decimal> d = o.kind == T::Str ? Decimal::fromString(o.literal) : std::nullopt;
+            return d ? QVariant::fromValue(*d) : refuse("数值");
+        }
+        case FieldType::Date:
+        case FieldType::DateTime: {
+            if (o.kind == T::Date)
+                return o.constant;
+            const QDateTime d = o.kind == T::Str ? dateConstant(o.literal) : QDateTime();
+            return d.isValid() ? QVariant(d) : refuse("日期");
+        }
+        case FieldType::Boolean: {
+            const QString l = o.literal.trimmed().toLower();
+            if (l == QLatin1String("1") || l == QLatin1String("true") || l == QLatin1String("t"))
+                return true;
+            if (l == QLatin1String("0") || l == QLatin1String("false") || l == QLatin1String("f"))
+                return false;
+            return refuse("逻辑值");
+        }
+        default: return o.constant;
+        }
+    }
+
+    // A date written in a filter: ISO ("2026-01-05", "2026-01-05 08:30:00",
+    // "2026-01-05T08:30") or without leading zeros ("2026-1-5"); an impossible
+    // day is no date.
+    static QDateTime dateConstant(const QString &text)
+    {
+        const QString t = text.trimmed();
+        QDateTime d = QDateTime::fromString(t, Qt::ISODateWithMs);
+        for (const char *f : {"yyyy-M-d H:m:s", "yyyy-M-d H:m", "yyyy/M/d H:m:s", "yyyy/M/d H:m"})
+            if (!d.isValid())
+                d = QDateTime::fromString(t, QLatin1String(f));
+        for (const char *f : {"yyyy-M-d", "yyyy/M/d"})
+            if (!d.isValid())
+                d = QDateTime(QDate::fromString(t, QLatin1String(f)), QTime(0, 0));
+        return d;
     }
 
     Operand operand()
@@ -355,39 +460,59 @@ private:
                 const QString l = t.text.toLower();
                 if (l == QLatin1String("true") || l == QLatin1String("false")) {
                     o.constant = l == QLatin1String("true");
+                    o.kind = T::Ident;
+                    o.literal = t.text;
                     return o;
                 }
-                throw std::invalid_argument(QStringLiteral("过滤条件中的字段 %1 不存在").arg(t.text).toStdString());
+                throw std::invalid_argument(QStringLiteral("字段 %1 不存在").arg(t.text).toStdString());
             }
             o.field = f;
             return o;
         }
-        case T::Str: o.constant = t.text; return o;
-        case T::Num: o.constant = t.text.toDouble(); return o;
-        case T::Date: {
-            QDateTime d = QDateTime::fromString(t.text.trimmed(), Qt::ISODate);
-            if (!d.isValid())
-                d = QDateTime(QDate::fromString(t.text.trimmed(), Qt::ISODate), QTime(0, 0));
-            o.constant = d;
-            return o;
-        }
+        case T::Str:
+        case T::Num:
+        case T::Date: break;
         case T::Null: o.constant = QVariant(); return o;
         default:
-            throw std::invalid_argument(QStringLiteral("过滤条件在“%1”处缺少字段或数值").arg(t.text).toStdString());
+            throw std::invalid_argument(QStringLiteral("在“%1”处缺少字段或数值").arg(t.text).toStdString());
         }
+        o.kind = t.kind;
+        o.literal = t.text;
+        if (t.kind == T::Str) {
+            o.constant = t.text;
+        } else if (t.kind == T::Num) {
+            const std::optional<Decimal> d = Decimal::fromString(t.text);
+            if (!d)
+                throw std::invalid_argument(QStringLiteral("“%1”不是有效的数值").arg(t.text).toStdString());
+            o.constant = QVariant::fromValue(*d);
+        } else {
+            const QDateTime d = dateConstant(t.text);
+            if (!d.isValid())
+                throw std::invalid_argument(QStringLiteral("#%1# 不是有效的日期").arg(t.text).toStdString());
+            o.constant = d;
+        }
+        return o;
     }
 
     std::vector<Tok> m_t;
     int m_i = 0;
+    int m_depth = 0;
     const std::function<int(const QString &)> &m_resolve;
+    const std::function<FieldType(int)> &m_typeOf;
 };
 
 } // namespace
 
-std::unique_ptr<FilterExpr> FilterExpr::parse(const QString &text, const std::function<int(const QString &)> &resolve)
+std::unique_ptr<FilterExpr> FilterExpr::parse(const QString &text, const std::function<int(const QString &)> &resolve,
+                                              const std::function<FieldType(int)> &typeOf)
 {
-    Parser p(lex(text), resolve);
-    return p.parseAll();
+    try {
+        Parser p(lex(text), resolve, typeOf);
+        return p.parseAll();
+    } catch (const std::invalid_argument &e) {
+        throw std::invalid_argument(
+            QStringLiteral("过滤条件“%1”有误：%2").arg(text, QString::fromUtf8(e.what())).toStdString());
+    }
 }
 
 } // namespace qdb

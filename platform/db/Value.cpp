@@ -1,4 +1,5 @@
 #include "platform/db/Value.h"
+#include "platform/db/DbError.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -7,6 +8,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 
 namespace qdb {
 
@@ -15,14 +18,14 @@ FieldType fieldTypeForOid(unsigned oid)
     switch (oid) {
     case 16: return FieldType::Boolean;
     case 17: return FieldType::Blob;
-    case 20: return FieldType::LargeInt;
+    case 20:
+    case 26: return FieldType::LargeInt; // oid is unsigned 32-bit
     case 21:
-    case 23:
-    case 26: return FieldType::Integer;
+    case 23: return FieldType::Integer;
     case 700:
-    case 701:
+    case 701: return FieldType::Float;
     case 1700:
-    case 790: return FieldType::Float;
+    case 790: return FieldType::Decimal; // numeric, money
     case 1082: return FieldType::Date;
     case 1114:
     case 1184: return FieldType::DateTime;
@@ -31,12 +34,21 @@ FieldType fieldTypeForOid(unsigned oid)
     }
 }
 
+int scaleForTypmod(unsigned oid, int typmod)
+{
+    // numeric(p, s): ((p << 16) | s) + 4
+    if (oid != 1700 || typmod < 4)
+        return -1;
+    return (typmod - 4) & 0xffff;
+}
+
 QMetaType metaTypeFor(FieldType t)
 {
     switch (t) {
     case FieldType::Integer: return QMetaType(QMetaType::Int);
     case FieldType::LargeInt: return QMetaType(QMetaType::LongLong);
     case FieldType::Float: return QMetaType(QMetaType::Double);
+    case FieldType::Decimal: return Decimal::metaType();
     case FieldType::Boolean: return QMetaType(QMetaType::Bool);
     case FieldType::Date: return QMetaType(QMetaType::QDate);
     case FieldType::DateTime: return QMetaType(QMetaType::QDateTime);
@@ -46,90 +58,241 @@ QMetaType metaTypeFor(FieldType t)
     }
 }
 
-static inline int num(const char *p, int n)
+bool isNumberType(FieldType t)
 {
-    int v = 0;
-    for (int i = 0; i < n; ++i)
+    return t == FieldType::Integer || t == FieldType::LargeInt || t == FieldType::Float || t == FieldType::Decimal;
+}
+
+namespace {
+
+inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// n digits at p; false when one is not a digit
+inline bool digits(const char *p, int n, int &v)
+{
+    v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!isDigit(p[i]))
+            return false;
         v = v * 10 + (p[i] - '0');
-    return v;
+    }
+    return true;
 }
 
-static QDate parseDate(const char *t, int len)
+// The server's ISO date "YYYY-MM-DD" (four digits of year or more) at the
+// start of t; *used is how many characters it took. Years before the common
+// era carry " BC" at the very end of the text (the caller tests it).
+bool parseDatePart(const char *t, int len, QDate &out, int *used)
 {
-    if (len >= 10 && t[4] == '-' && t[7] == '-')
-        return QDate(num(t, 4), num(t + 5, 2), num(t + 8, 2));
-    return QDate::fromString(QString::fromLatin1(t, len), Qt::ISODate);
+    int i = 0, year = 0;
+    while (i < len && isDigit(t[i]) && i < 9)
+        year = year * 10 + (t[i++] - '0');
+    int month = 0, day = 0;
+    if (i < 4 || i + 6 > len || t[i] != '-' || !digits(t + i + 1, 2, month) || t[i + 3] != '-' ||
+        !digits(t + i + 4, 2, day))
+        return false;
+    out = QDate(year, month, day);
+    *used = i + 6;
+    return out.isValid();
 }
 
-static QTime parseTime(const char *t, int len)
+bool endsWithBc(const char *t, int len) { return len > 3 && std::memcmp(t + len - 3, " BC", 3) == 0; }
+
+// Qt counts the year before 1 as -1, the server writes it "0001 ... BC".
+QDate bcDate(const QDate &d) { return QDate(-d.year(), d.month(), d.day()); }
+
+// "HH:MM:SS[.ffffff]" at the start of t (a zone may follow); milliseconds kept.
+bool parseTimePart(const char *t, int len, QTime &out)
 {
-    if (len < 8)
-        return QTime::fromString(QString::fromLatin1(t, len), Qt::ISODate);
+    int h = 0, m = 0, sec = 0;
+    if (len < 8 || !digits(t, 2, h) || t[2] != ':' || !digits(t + 3, 2, m) || t[5] != ':' || !digits(t + 6, 2, sec))
+        return false;
     int ms = 0;
     if (len > 9 && t[8] == '.') {
-        int digits = 0;
-        for (int i = 9; i < len && t[i] >= '0' && t[i] <= '9' && digits < 3; ++i, ++digits)
+        int n = 0;
+        for (int i = 9; i < len && isDigit(t[i]) && n < 3; ++i, ++n)
             ms = ms * 10 + (t[i] - '0');
-        for (; digits < 3; ++digits)
+        for (; n < 3; ++n)
             ms *= 10;
     }
-    return QTime(num(t, 2), num(t + 3, 2), num(t + 6, 2), ms);
+    out = QTime(h, m, sec, ms);
+    return out.isValid(); // "24:00:00" has no QTime
 }
 
-static double floatFromText(const char *text, int len)
+bool readDate(const char *t, int len, QDate &out)
 {
-    if (len && (text[0] == 'N' || text[0] == 'I' || (text[0] == '-' && len > 1 && text[1] == 'I')))
-        return QString::fromLatin1(text, len).toDouble(); // NaN / Infinity
-    // the server writes a point whatever the workstation's locale says
-    double d = 0;
-    if (std::from_chars(text, text + len, d).ec != std::errc())
-        d = QString::fromLatin1(text, len).toDouble();
-    return d;
+    int used = 0;
+    if (!parseDatePart(t, len, out, &used))
+        return false;
+    if (used == len)
+        return true;
+    if (used + 3 == len && endsWithBc(t, len)) {
+        out = bcDate(out);
+        return true;
+    }
+    return false;
+}
+
+bool readDateTime(const char *t, int len, QDateTime &out)
+{
+    QDate d;
+    int used = 0;
+    if (!parseDatePart(t, len, d, &used))
+        return false;
+    QTime tm(0, 0);
+    if (used < len && t[used] == ' ' && used + 1 < len && isDigit(t[used + 1]) &&
+        !parseTimePart(t + used + 1, len - used - 1, tm))
+        return false;
+    if (endsWithBc(t, len))
+        d = bcDate(d);
+    out = QDateTime(d, tm);
+    return true;
 }
 
 template <typename Int>
-static Int intFromText(const char *text, int len)
+bool readInt(const char *text, int len, Int &v)
 {
-    Int v = 0;
-    std::from_chars(text, text + len, v);
-    return v;
+    const auto r = std::from_chars(text, text + len, v);
+    return r.ec == std::errc() && r.ptr == text + len;
 }
 
-double numberFromText(FieldType t, const char *text, int len)
+// The server writes NaN, Infinity and -Infinity; from_chars takes them as they stand.
+bool readFloat(const char *text, int len, double &d)
+{
+    const auto r = std::from_chars(text, text + len, d);
+    return r.ec == std::errc() && r.ptr == text + len;
+}
+
+bool readDecimal(const char *text, int len, Decimal &d)
+{
+    if (Decimal::parse(text, len, d))
+        return true;
+    // the money type, as lc_monetary writes it
+    const auto m = Decimal::fromMoneyText(QString::fromUtf8(text, len));
+    if (m)
+        d = *m;
+    return bool(m);
+}
+
+} // namespace
+
+bool readValue(FieldType t, const char *text, int len, QVariant &out)
 {
     switch (t) {
-    case FieldType::Integer: return intFromText<int>(text, len);
-    case FieldType::LargeInt: return double(intFromText<qlonglong>(text, len));
-    case FieldType::Float: return floatFromText(text, len);
-    default: return valueFromText(t, text, len).toDouble();
+    case FieldType::String: out = QString::fromUtf8(text, len); return true;
+    case FieldType::Integer: {
+        int v = 0;
+        if (!readInt(text, len, v))
+            return false;
+        out = v;
+        return true;
     }
+    case FieldType::LargeInt: {
+        qlonglong v = 0;
+        if (!readInt(text, len, v))
+            return false;
+        out = v;
+        return true;
+    }
+    case FieldType::Float: {
+        double d = 0;
+        if (!readFloat(text, len, d))
+            return false;
+        out = d;
+        return true;
+    }
+    case FieldType::Decimal: {
+        Decimal d;
+        if (!readDecimal(text, len, d))
+            return false;
+        out = QVariant::fromValue(d);
+        return true;
+    }
+    case FieldType::Boolean: out = len > 0 && (text[0] == 't' || text[0] == '1'); return true;
+    case FieldType::Date: {
+        QDate d;
+        if (!readDate(text, len, d))
+            return false;
+        out = d;
+        return true;
+    }
+    case FieldType::DateTime: {
+        QDateTime d;
+        if (!readDateTime(text, len, d))
+            return false;
+        out = d;
+        return true;
+    }
+    case FieldType::Time: {
+        QTime tm;
+        if (!parseTimePart(text, len, tm))
+            return false;
+        out = tm;
+        return true;
+    }
+    case FieldType::Blob:
+        if (len >= 2 && text[0] == '\\' && text[1] == 'x')
+            out = QByteArray::fromHex(QByteArray::fromRawData(text + 2, len - 2));
+        else
+            out = QByteArray(text, len);
+        return true;
+    case FieldType::Unknown: break;
+    }
+    out = QString::fromUtf8(text, len);
+    return true;
+}
+
+void refuseUnreadable(const QString &column, const char *text, int len)
+{
+    throw DbError(QStringLiteral("字段“%1”的值“%2”不能读取（超出范围或不是有效的值）")
+                      .arg(column, QString::fromUtf8(text, len)),
+                  QStringLiteral("22003"));
 }
 
 QVariant valueFromText(FieldType t, const char *text, int len)
 {
+    QVariant v;
+    if (!readValue(t, text, len, v))
+        return QVariant(metaTypeFor(t));
+    return v;
+}
+
+bool textFits(FieldType t, const char *text, int len)
+{
     switch (t) {
-    case FieldType::String: return QString::fromUtf8(text, len);
-    case FieldType::Integer: return intFromText<int>(text, len);
-    case FieldType::LargeInt: return intFromText<qlonglong>(text, len);
-    case FieldType::Float: return floatFromText(text, len);
-    case FieldType::Boolean: return len > 0 && (text[0] == 't' || text[0] == '1');
-    case FieldType::Date: return parseDate(text, len);
+    case FieldType::Decimal: {
+        if (len < 19) // 18 digits and a sign, or a point: always within 64 bits
+            return true;
+        Decimal d;
+        return readDecimal(text, len, d);
+    }
+    case FieldType::Date:
     case FieldType::DateTime: {
-        const QDate d = parseDate(text, len);
-        QTime tm(0, 0);
-        if (len > 11)
-            tm = parseTime(text + 11, len - 11);
-        return QDateTime(d, tm);
+        if (len > 0 && isDigit(text[0]))
+            return true;
+        QVariant v; // 'infinity', '-infinity'
+        return readValue(t, text, len, v);
     }
-    case FieldType::Time: return parseTime(text, len);
-    case FieldType::Blob: {
-        if (len >= 2 && text[0] == '\\' && text[1] == 'x')
-            return QByteArray::fromHex(QByteArray::fromRawData(text + 2, len - 2));
-        return QByteArray(text, len);
+    case FieldType::Time: return !(len >= 2 && text[0] == '2' && text[1] == '4');
+    default: return true;
     }
-    case FieldType::Unknown: break;
+}
+
+bool decimalFromText(FieldType t, const char *text, int len, Decimal &out)
+{
+    switch (t) {
+    case FieldType::Integer:
+    case FieldType::LargeInt: {
+        qlonglong v = 0;
+        if (!readInt(text, len, v))
+            return false;
+        out = Decimal::fromInteger(v);
+        return true;
     }
-    return QString::fromUtf8(text, len);
+    case FieldType::Float:
+    case FieldType::Decimal: return readDecimal(text, len, out);
+    default: return false;
+    }
 }
 
 static bool isEmptyValue(const QVariant &v)
@@ -144,10 +307,27 @@ static bool isEmptyValue(const QVariant &v)
     }
 }
 
+// The server's date text: ISO within years 1..9999, else the year as it is
+// (five digits and more) and " BC" before the common era.
+static QByteArray dateText(const QDate &d)
+{
+    if (d.year() >= 1 && d.year() <= 9999)
+        return d.toString(Qt::ISODate).toLatin1();
+    const int y = d.year() < 0 ? -d.year() : d.year();
+    return QByteArray::number(y).rightJustified(4, '0') + '-' + QByteArray::number(d.month()).rightJustified(2, '0') +
+           '-' + QByteArray::number(d.day()).rightJustified(2, '0');
+}
+
+static QByteArray bcSuffix(const QDate &d) { return d.year() < 0 ? QByteArrayLiteral(" BC") : QByteArray(); }
+
 bool valueToText(const QVariant &v, QByteArray &out)
 {
     if (isEmptyValue(v))
         return false;
+    if (v.metaType() == Decimal::metaType()) {
+        out = v.value<Decimal>().toText();
+        return true;
+    }
     switch (v.typeId()) {
     case QMetaType::Bool: out = v.toBool() ? "1" : "0"; return true;
     case QMetaType::Int:
@@ -163,7 +343,7 @@ bool valueToText(const QVariant &v, QByteArray &out)
     case QMetaType::ULongLong: out = QByteArray::number(v.toULongLong()); return true;
     case QMetaType::Double:
     case QMetaType::Float: {
-        const double d = v.toDouble();
+        const double d = v.value<double>();
         if (std::isnan(d))
             out = "NaN";
         else if (std::isinf(d))
@@ -172,10 +352,12 @@ bool valueToText(const QVariant &v, QByteArray &out)
             out = QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
         return true;
     }
-    case QMetaType::QDate: out = v.toDate().toString(Qt::ISODate).toLatin1(); return true;
-    case QMetaType::QDateTime:
-        out = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+    case QMetaType::QDate: out = dateText(v.toDate()) + bcSuffix(v.toDate()); return true;
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        out = dateText(dt.date()) + dt.time().toString(QStringLiteral(" HH:mm:ss.zzz")).toLatin1() + bcSuffix(dt.date());
         return true;
+    }
     case QMetaType::QTime: out = v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1(); return true;
     case QMetaType::QByteArray: out = v.toByteArray(); return true;
     default: out = v.toString().toUtf8(); return true;
@@ -194,10 +376,42 @@ static QDateTime parseDateTimeText(const QString &s)
         if (d.isValid())
             dt = QDateTime(d, QTime(0, 0));
     }
+    if (!dt.isValid()) { // the server's own text (BC, years past 9999)
+        const QByteArray t = s.toLatin1();
+        QVariant v;
+        if (readValue(FieldType::DateTime, t.constData(), int(t.size()), v))
+            dt = v.toDateTime();
+    }
     return dt;
 }
 
-QVariant coerce(FieldType t, const QVariant &v)
+// A number for a numeric field: exactly what the value spells.
+static Decimal decimalOf(const QVariant &v)
+{
+    const std::optional<Decimal> d = Decimal::fromVariant(v);
+    if (!d)
+        throw std::invalid_argument("not a number");
+    return *d;
+}
+
+// A whole number from a number with decimals: rounded by the one rule.
+static qint64 integerOf(const QVariant &v)
+{
+    bool ok = false;
+    const qlonglong i = v.typeId() == QMetaType::QString ? v.toString().trimmed().toLongLong(&ok) : 0;
+    if (ok)
+        return i;
+    const Decimal d = decimalOf(v);
+    if (!d.isFinite())
+        throw std::invalid_argument("not a finite number");
+    try {
+        return d.roundedToInteger();
+    } catch (const DbError &) {
+        throw std::invalid_argument("out of range");
+    }
+}
+
+QVariant coerce(FieldType t, const QVariant &v, int scale)
 {
     if (isEmptyValue(v))
         return QVariant(metaTypeFor(t));
@@ -207,34 +421,32 @@ QVariant coerce(FieldType t, const QVariant &v)
     switch (t) {
     case FieldType::String:
         if (v.typeId() == QMetaType::Double)
-            return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+            return QString::number(v.value<double>(), 'g', QLocale::FloatingPointShortest);
         if (v.typeId() == QMetaType::QDate)
             return v.toDate().toString(Qt::ISODate);
         if (v.typeId() == QMetaType::QDateTime)
             return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         return v.toString();
     case FieldType::Integer: {
-        if (v.typeId() == QMetaType::Double)
-            return int(std::llround(v.toDouble()));
-        bool ok = false;
-        const int i = isText ? v.toString().trimmed().toInt(&ok) : v.toInt(&ok);
-        if (!ok && isText) {
-            const double d = v.toString().trimmed().toDouble(&ok);
-            if (ok)
-                return int(std::llround(d));
-        }
-        if (!ok)
-            throw std::invalid_argument("not an integer");
-        return i;
+        const qint64 i = integerOf(v);
+        if (i > std::numeric_limits<int>::max() || i < std::numeric_limits<int>::min())
+            throw std::invalid_argument("out of range");
+        return int(i);
     }
-    case FieldType::LargeInt: {
-        bool ok = false;
-        const qlonglong i = isText ? v.toString().trimmed().toLongLong(&ok) : v.toLongLong(&ok);
-        if (!ok)
-            throw std::invalid_argument("not an integer");
-        return i;
+    case FieldType::LargeInt: return qlonglong(integerOf(v));
+    case FieldType::Decimal: {
+        const Decimal d = decimalOf(v);
+        if (scale < 0)
+            return QVariant::fromValue(d);
+        try {
+            return QVariant::fromValue(d.rounded(scale));
+        } catch (const DbError &) {
+            throw std::invalid_argument("out of range");
+        }
     }
     case FieldType::Float: {
+        if (v.metaType() == Decimal::metaType()) // a float column given an exact value
+            return v.value<double>();
         bool ok = false;
         const double d = isText ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
         if (!ok)

@@ -509,7 +509,7 @@ void TDBGrid::recomputeFooter() const
     struct Sum {
         int column, fieldIndex;
         const qdb::Field *field;
-        double total = 0;
+        QString text;
     };
     std::vector<Sum> sums;
     for (const auto &d : m_footerDefs) {
@@ -522,19 +522,23 @@ void TDBGrid::recomputeFooter() const
         case FooterKind::Count: m_footerTexts[c] = QString::number(m_model->rowCount()); break;
         case FooterKind::Sum:
             if (const qdb::Field *f = m_model->field(c); f && ds)
-                sums.push_back({c, f->index(), f});
+                sums.push_back({c, f->index(), f, QString()});
             break;
         }
     }
     if (sums.empty())
         return;
-    for (Sum &s : sums)
-        s.total = ds->columnSum(s.fieldIndex);
-    // the sum shows in the column's display format: a masked price stays masked
-    for (const Sum &s : sums)
-        m_footerTexts[s.column] = s.field->displayFormat.isEmpty()
-                                      ? QString::number(s.total, 'g', 15)
-                                      : qdb::Field::formatValue(s.total, qdb::FieldType::Float, s.field->displayFormat);
+    // the exact sum, shown in the column's display format: a masked price stays
+    // masked; a sum too large to hold shows as such, never as a wrong number
+    for (Sum &s : sums) {
+        try {
+            const QVariant total = QVariant::fromValue(ds->columnSum(s.fieldIndex));
+            s.text = qdb::Field::formatValue(total, qdb::FieldType::Decimal, s.field->displayFormat);
+        } catch (const qdb::DbError &) {
+            s.text = QStringLiteral("#####");
+        }
+        m_footerTexts[s.column] = s.text;
+    }
 }
 
 QString TDBGrid::footerText(int logical) const

@@ -302,10 +302,12 @@ DBCheckBox::DBCheckBox(QWidget *parent)
                   case qdb::FieldType::Boolean: on = f->asBoolean(); break;
                   case qdb::FieldType::Integer:
                   case qdb::FieldType::LargeInt:
-                  case qdb::FieldType::Float: {
-                      bool ok = false;
-                      const double off = valueUnchecked.toDouble(&ok);
-                      on = ok ? f->asFloat() != off : f->asString() == valueChecked;
+                  case qdb::FieldType::Float:
+                  case qdb::FieldType::Decimal: {
+                      // any number other than the unchecked one, compared exactly
+                      const std::optional<qdb::Decimal> off = qdb::Decimal::fromString(valueUnchecked);
+                      const std::optional<qdb::Decimal> now = qdb::Decimal::fromVariant(f->value());
+                      on = off && now ? *now != *off : f->asString() == valueChecked;
                       break;
                   }
                   default: on = f->asString().compare(valueChecked, Qt::CaseInsensitive) == 0; break;

@@ -9,10 +9,7 @@ namespace qui {
 namespace {
 std::function<void(const QString &)> g_reporter;
 
-bool isNumeric(qdb::FieldType t)
-{
-    return t == qdb::FieldType::Integer || t == qdb::FieldType::LargeInt || t == qdb::FieldType::Float;
-}
+bool isNumeric(qdb::FieldType t) { return qdb::isNumberType(t); }
 } // namespace
 
 QString captionLines(const QString &caption)
@@ -222,9 +219,12 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
             return displayText(index.row(), index.column());
         if (v.isNull())
             return QString();
-        // floats are edited as text: a spin box would round them
+        // numbers are edited as text: a spin box would round them; an exact
+        // value without its trailing zeros
+        if (v.metaType() == qdb::Decimal::metaType())
+            return v.value<qdb::Decimal>().toPlainString();
         if (v.typeId() == QMetaType::Double)
-            return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+            return QString::number(v.value<double>(), 'g', QLocale::FloatingPointShortest);
         return v;
     }
     case Qt::TextAlignmentRole: return int(columnAlignment(index.column()));

@@ -229,6 +229,71 @@ TEST_F(DataSetTest, FilterSyntaxCases)
     EXPECT_THROW(ds.applyFilter(QStringLiteral("Memo='x")), DbError);
 }
 
+// Filters compare exactly for the field's type, and what they cannot read is
+// an error that names the expression.
+TEST_F(DataSetTest, FiltersCompareExactlyAndRefuseWhatTheyCannotRead)
+{
+    DataSet ds(&testdb::conn());
+    ds.open(QStringLiteral("select * from (values (1, 9007199254740992::bigint, '001'::citext, 1.20::numeric(18,2),"
+                           " date '2026-01-05', 0.1::float8), (2, 9007199254740993, '1', 0, date '2026-01-31', 0.3),"
+                           " (3, 12, '010', 3.5, date '2025-12-31', null)) v(N, Id, Code, Qty, D, F)"));
+    const struct {
+        const char *filter;
+        const char *rows; // the N of the rows kept; nullptr: refused
+    } cases[] = {
+        {"Id = 9007199254740993", "2"},          // not the neighbouring binary fraction
+        {"Id > 9007199254740992", "2"},
+        {"Code = 1", "2"},                       // text compares as text: "001" is not 1
+        {"Code = '001'", "1"},
+        {"Code > 0", "1 2 3"},                   // by the text "0"
+        {"Qty = 1.2", "1"},
+        {"Qty = '1.20'", "1"},
+        {"Qty >= 1.2e0 and Qty < 3.5", "1"},
+        {"F = 0.1", "1"},                        // the decimal the float's text spells
+        {"F > 0.1", "2"},
+        {"D >= '2026-1-5'", "1 2"},              // as a date, not as text
+        {"D = #2026-01-31#", "2"},
+        {"D < #2026-1-1#", "3"},
+        {"Qty　= 0", "2"},                   // an ideographic space ends the name
+        {"Qty = 1.2.3", nullptr},
+        {"Qty = 1e", nullptr},
+        {"Qty = 'abc'", nullptr},
+        {"D = #2026-02-30#", nullptr},
+        {"D >= '2026-13-01'", nullptr},
+        {"D = 5", nullptr},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.filter);
+        if (!c.rows) {
+            try {
+                ds.applyFilter(text);
+                ADD_FAILURE() << c.filter << " accepted";
+            } catch (const DbError &e) {
+                EXPECT_TRUE(e.message().contains(text)) << e.message().toStdString();
+            }
+            continue;
+        }
+        ds.applyFilter(text);
+        QStringList kept;
+        for (ds.first(); !ds.eof(); ds.next())
+            kept << ds[QStringLiteral("N")].asString();
+        EXPECT_EQ(kept.join(QLatin1Char(' ')), QString::fromLatin1(c.rows)) << c.filter;
+    }
+    ds.applyFilter(QString());
+    // locate takes the value in the field's type as well
+    EXPECT_TRUE(ds.locate(QStringLiteral("Id"), qlonglong(9007199254740993LL)));
+    EXPECT_EQ(ds[QStringLiteral("N")].asInteger(), 2);
+    EXPECT_TRUE(ds.locate(QStringLiteral("Code"), 1));
+    EXPECT_EQ(ds[QStringLiteral("N")].asInteger(), 2);
+
+    // deep nesting is refused, not a crash
+    const QString deep = QString(100000, QLatin1Char('(')) + QStringLiteral("N=1") + QString(100000, QLatin1Char(')'));
+    EXPECT_THROW(ds.applyFilter(deep), DbError);
+    const QString fine = QString(50, QLatin1Char('(')) + QStringLiteral("N=1") + QString(50, QLatin1Char(')'));
+    ds.applyFilter(fine);
+    EXPECT_EQ(ds.recordCount(), 1);
+}
+
 TEST_F(DataSetTest, MultiColumnSortBookmarksAndLocate)
 {
     DataSet ds(&testdb::conn());
@@ -252,36 +317,36 @@ TEST_F(DataSetTest, MultiColumnSortBookmarksAndLocate)
               QStringLiteral("G2"));
 }
 
-// A footer's sums: the server's text of rows as they came, the values of
-// edited rows and the buffer of the row being edited, in view order.
+// A footer's sums: exact, from the server's text of rows as they came, the
+// values of edited rows and the buffer of the row being edited alike.
 TEST_F(DataSetTest, ColumnSumsTakeServerTextsAndEditedValuesAlike)
 {
     DataSet ds(&testdb::conn());
-    ds.open(QStringLiteral("select * from (values (1, 10000000000::bigint, 0.1::float8, '2.5'::citext),"
-                           " (2, null, null, 'abc'), (3, 3, 0.2, null), (4, 4, 0.3, '-1')) v(i, big, f, t)"));
+    ds.open(QStringLiteral("select i, big, d::numeric(18,2) d, f, t from (values (1, 10000000000::bigint, 0.1, 0.1::float8,"
+                           " '2.5'::citext), (2, null, null, null, 'abc'), (3, 3, 0.2, 0.2, null), (4, 4, 0.3, 0.3, '-1'))"
+                           " v(i, big, d, f, t)"));
     const int i = ds.fieldIndex(QStringLiteral("i")), big = ds.fieldIndex(QStringLiteral("big")),
-              f = ds.fieldIndex(QStringLiteral("f")), t = ds.fieldIndex(QStringLiteral("t"));
-    EXPECT_EQ(ds.columnSum(i), 10);
-    EXPECT_EQ(ds.columnSum(big), 10000000007.0);
-    EXPECT_EQ(ds.columnSum(f), 0.1 + 0.2 + 0.3);
-    EXPECT_EQ(ds.columnSum(t), 1.5) << "texts count by the number they spell, others as 0";
-
-    ds.setSort(QStringLiteral("i DESC"));
-    EXPECT_EQ(ds.columnSum(f), 0.3 + 0.2 + 0.1) << "added in the order the rows are shown";
-    ds.setSort(QString());
+              d = ds.fieldIndex(QStringLiteral("d")), f = ds.fieldIndex(QStringLiteral("f")),
+              t = ds.fieldIndex(QStringLiteral("t"));
+    auto dec = [](const char *s) { return *Decimal::fromString(QString::fromLatin1(s)); };
+    EXPECT_EQ(ds.columnSum(i).toString(), QStringLiteral("10"));
+    EXPECT_EQ(ds.columnSum(big).toString(), QStringLiteral("10000000007"));
+    EXPECT_EQ(ds.columnSum(d).toString(), QStringLiteral("0.60"));
+    EXPECT_EQ(ds.columnSum(f), dec("0.6")) << "binary fractions by the decimals the server wrote";
+    EXPECT_EQ(ds.columnSum(t), dec("1.5")) << "texts count by the number they spell, others as 0";
 
     ASSERT_TRUE(ds.locate(QStringLiteral("i"), 2));
     ds.edit();
-    ds.setValue(QStringLiteral("f"), 1.0);
+    ds.setValue(QStringLiteral("d"), QStringLiteral("1"));
     ds.post();
     ASSERT_TRUE(ds.locate(QStringLiteral("i"), 3));
     ds.edit();
-    ds.setValue(QStringLiteral("f"), 100.0);
+    ds.setValue(QStringLiteral("d"), QStringLiteral("100.005")); // rounded to the column's two decimals
     ds.setValue(QStringLiteral("big"), QVariant());
-    EXPECT_EQ(ds.columnSum(f), 0.1 + 1.0 + 100.0 + 0.3);
-    EXPECT_EQ(ds.columnSum(big), 10000000004.0);
+    EXPECT_EQ(ds.columnSum(d).toString(), QStringLiteral("101.41"));
+    EXPECT_EQ(ds.columnSum(big).toString(), QStringLiteral("10000000004"));
     ds.applyFilter(QStringLiteral("i<>1"));
-    EXPECT_EQ(ds.columnSum(f), 1.0 + 100.0 + 0.3);
+    EXPECT_EQ(ds.columnSum(d).toString(), QStringLiteral("101.31"));
 }
 
 TEST_F(DataSetTest, FilterAndSortFollowANewFieldList)
