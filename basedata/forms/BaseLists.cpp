@@ -5,8 +5,8 @@
 #include "basedata/forms/FinanceEdit.h"
 #include "basedata/forms/PartnerEdit.h"
 #include "basedata/forms/StaffEdit.h"
-#include "basedata/search/FragmentSearch.h"
 #include "platform/ui/DBGrid.h"
+#include "shell/forms/FormServices.h"
 #include "shell/menu/FormRegistry.h"
 #include "shell/menu/MainMenu.h"
 
@@ -110,11 +110,9 @@ void TBaseList::QuickSearch()
 {
     QString condition = QStringLiteral(" 1=1 ");
     QVariantList params;
-    const QString code = edtQuikCode->text(), name = edtQuikName->text();
-    if (!code.isEmpty())
-        condition += QStringLiteral(" And ") + FragmentCondition({m_quickCode}, code, params);
-    if (!name.isEmpty())
-        condition += QStringLiteral(" And ") + FragmentCondition({m_quickName}, name, params);
+    for (const auto &[column, box] : {std::pair{m_quickCode, edtQuikCode}, std::pair{m_quickName, edtQuikName}})
+        if (const QString c = FormServices::SearchCondition({column}, box->text(), params); !c.isEmpty())
+            condition += QStringLiteral(" And ") + c;
     if (OpenBaseData(condition, params) && !dtsBaseData->isEmpty())
         dtsBaseData->first();
 }

@@ -1,6 +1,7 @@
 #include "basedata/search/FragmentSearch.h"
 
 #include "platform/db/Value.h"
+#include "shell/forms/FormServices.h"
 
 QString FragmentCondition(const QStringList &columns, const QString &fragment, QVariantList &params)
 {
@@ -12,3 +13,6 @@ QString FragmentCondition(const QStringList &columns, const QString &fragment, Q
     }
     return QLatin1Char('(') + parts.join(QStringLiteral(" Or ")) + QLatin1Char(')');
 }
+
+// the shell's search fields (pickers, quick searches, lookups) find by fragment
+static const auto installed = FormServices::SetSearchProvider(&FragmentCondition);

@@ -1,6 +1,7 @@
 #pragma once
 // Finding records by a typed fragment of their name, code or pinyin code, as
-// the pickers, the quick searches and the lookups do.
+// the pickers, the quick searches and the lookups do: the search provider of
+// the shell (FormServices::SearchCondition), installed when the program starts.
 #include <QString>
 #include <QStringList>
 #include <QVariantList>

@@ -4,6 +4,7 @@
 #include "platform/ui/DataControls.h"
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
+#include "shell/menu/FormRegistry.h"
 
 namespace {
 // the choices shown as lists: field and list
@@ -64,3 +65,5 @@ bool TfrmMobileSet::suibtSaveClick()
     Close();
     return true;
 }
+
+QUENDO_REGISTER_FORM(TfrmMobileSet);

@@ -1,6 +1,7 @@
 #include "frontdesk/wx/WeixinSys.h"
 
 #include "shell/core/ProAndFunc.h"
+#include "shell/startup/Startup.h"
 
 void TfrmWeixinSys::GetSystemWXInfo()
 {
@@ -15,3 +16,6 @@ void TfrmWeixinSys::GetSystemWXInfo()
     ClientSAPSW = text("ClientSAPSW");
     Use2 = row && r.value(0, QStringLiteral("Use2")).toInt() == 1;
 }
+
+// the settings are loaded whenever an account set is opened
+QUENDO_ACCOUNT_OPEN_STEP(TfrmWeixinSys::GetSystemWXInfo);

@@ -1,6 +1,7 @@
 #pragma once
 // The WeChat settings of the account set (table WXSysSet). What the start-up
-// needs of them: loading the settings into the application state.
+// needs of them: loading the settings into the application state, a step of
+// every opening of an account set (AccountOpenSteps, shell/startup/Startup.h).
 #include <QString>
 
 class TfrmWeixinSys {

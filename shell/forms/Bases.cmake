@@ -7,5 +7,4 @@ quendo_library(shellbases SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/RootBaseInfo.h ${CMAKE_CURRENT_LIST_DIR}/RootBaseInfo.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RootSelect.h ${CMAKE_CURRENT_LIST_DIR}/RootSelect.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RootTypeBase.h ${CMAKE_CURRENT_LIST_DIR}/RootTypeBase.cpp
-  DEPS shellforms basesearch shellfw shellcore qui qdb Qt6::Widgets)
-set_property(TARGET shellbases PROPERTY AUTOUIC_SEARCH_PATHS ${CMAKE_SOURCE_DIR}/forms/shell)
+  DEPS shellforms shellfw shellcore qui qdb Qt6::Widgets)

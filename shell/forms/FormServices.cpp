@@ -3,8 +3,10 @@
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/forms/Root.h"
+#include "shell/framework/BillNo.h"
 #include "shell/framework/Rights.h"
 
+#include "platform/db/Value.h"
 #include "platform/ui/DBGrid.h"
 
 #include <QFileDialog>
@@ -22,6 +24,7 @@ struct Services {
     DataSetExporter dataSetExporter;
     ColumnSettings columns;
     SaveFileAsker saveAsker;
+    SearchProvider search;
 };
 
 Services &services()
@@ -143,6 +146,29 @@ QString AskSaveFileName(QWidget *parent, const QString &title, const QString &fi
     if (services().saveAsker)
         return services().saveAsker(parent, title, filter);
     return QFileDialog::getSaveFileName(parent, title, QString(), filter);
+}
+
+QString SearchCondition(const QStringList &columns, const QString &text, QVariantList &params)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || columns.isEmpty())
+        return QString();
+    if (services().search)
+        return services().search(columns, t, params);
+    QStringList parts;
+    for (const QString &c : columns) {
+        CheckSqlIdentifier(c);
+        params << QString(QStringLiteral("%") + qdb::escapeLike(t) + QStringLiteral("%"));
+        parts << c + QStringLiteral(" like ?");
+    }
+    return QStringLiteral("(") + parts.join(QStringLiteral(" Or ")) + QStringLiteral(")");
+}
+
+SearchProvider SetSearchProvider(SearchProvider provider)
+{
+    SearchProvider old = std::move(services().search);
+    services().search = std::move(provider);
+    return old;
 }
 
 } // namespace FormServices

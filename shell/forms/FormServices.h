@@ -6,6 +6,8 @@
 // missing leaves the command without effect. Tests replace the modal showing
 // to act as the operator in the dialog.
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 #include <functional>
 
 class QMenu;
@@ -71,5 +73,18 @@ QMenu *SetUpListGrid(TfrmRoot &form, qui::TDBGrid *grid, qdb::DataSet *ds, std::
 using SaveFileAsker = std::function<QString(QWidget *parent, const QString &title, const QString &filter)>;
 SaveFileAsker SetSaveFileAsker(SaveFileAsker asker);
 QString AskSaveFileName(QWidget *parent, const QString &title, const QString &filter);
+
+// The condition that finds rows by a typed search text, one rule for every
+// search field (the pickers' opening filter and keyword search, the lists'
+// quick search, the lookups): the text is trimmed, and an empty text is no
+// condition (an empty result, params untouched). Otherwise the search
+// provider writes the condition on the columns (any of them matching), its
+// values appended to params. The base data installs its fragment search (a
+// column containing the text, ASCII letters in any case); without a provider a
+// column matches when it contains the text.
+QString SearchCondition(const QStringList &columns, const QString &text, QVariantList &params);
+// The provider gets the trimmed, non-empty text.
+using SearchProvider = std::function<QString(const QStringList &columns, const QString &text, QVariantList &params)>;
+SearchProvider SetSearchProvider(SearchProvider provider);
 
 } // namespace FormServices

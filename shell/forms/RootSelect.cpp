@@ -1,7 +1,6 @@
 #include "shell/forms/RootSelect.h"
 #include "ui_TfrmSelect.h"
 
-#include "basedata/search/FragmentSearch.h"
 #include "platform/ui/DBGrid.h"
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
@@ -21,14 +20,18 @@ namespace {
 
 const QString kPinyinKind = QStringLiteral("拼音码");
 
-// "(c1 like f1 Or c2 like f2 ...)" over the given columns, each with its own
-// fragment, the fragments bound.
+// " and (c1 matches t1 Or c2 matches t2 ...)" over the given columns, each
+// with its own search text (SearchCondition): empty when no text is left.
 QString anyContains(const QList<std::pair<QString, QString>> &columns, QVariantList &params)
 {
     QStringList parts;
-    for (const auto &[column, fragment] : columns)
-        parts << FragmentCondition({column}, fragment, params);
-    return QStringLiteral("(") + parts.join(QStringLiteral(" Or ")) + QStringLiteral(")");
+    for (const auto &[column, text] : columns) {
+        const QString c = FormServices::SearchCondition({column}, text, params);
+        if (!c.isEmpty())
+            parts << c;
+    }
+    return parts.isEmpty() ? QString()
+                           : QStringLiteral(" and (") + parts.join(QStringLiteral(" Or ")) + QStringLiteral(")");
 }
 
 } // namespace
@@ -116,8 +119,9 @@ void TfrmSelect::IniForm()
     if (!strSelectSQL.contains(where))
         strSelectSQL += QStringLiteral(" where 1=1 ");
 
-    const QString &c = strCodeFieldValue;
-    const QString &n = strNameFieldValue;
+    // the texts the opener typed, by the one rule of search texts
+    const QString c = strCodeFieldValue.trimmed();
+    const QString n = strNameFieldValue.trimmed();
     const bool pinyin = pinyinSearch();
     QList<std::pair<QString, QString>> columns;
     if (!c.isEmpty() && !n.isEmpty()) {
@@ -143,8 +147,7 @@ void TfrmSelect::IniForm()
         suicmbSelectType->setCurrentIndex(0);
     }
     QVariantList params;
-    const QString extra = columns.isEmpty() ? QString() : QStringLiteral(" and ") + anyContains(columns, params);
-    OpenSelect(extra, params);
+    OpenSelect(anyContains(columns, params), params);
     initDbGrid(dbgSelect, strMDataSQL);
     blnSelect = false;
 }
@@ -162,7 +165,7 @@ void TfrmSelect::OpenSelect(const QString &extra, const QVariantList &params)
 
 void TfrmSelect::siobtQueryClick()
 {
-    const QString v = suiCodeWhere->text().trimmed();
+    const QString v = suiCodeWhere->text();
     QList<std::pair<QString, QString>> columns;
     switch (suicmbSelectType->currentIndex()) {
     case 0:
@@ -178,12 +181,11 @@ void TfrmSelect::siobtQueryClick()
         }
         [[fallthrough]];
     default:
-        if (!v.isEmpty())
-            columns = {{strCodeFieldName, v}, {strNameFieldName, v}};
+        columns = {{strCodeFieldName, v}, {strNameFieldName, v}};
         break;
     }
     QVariantList params;
-    OpenSelect(columns.isEmpty() ? QString() : QStringLiteral(" and ") + anyContains(columns, params), params);
+    OpenSelect(anyContains(columns, params), params);
 }
 
 void TfrmSelect::suiTreeSelectClick(QTreeWidgetItem *item)

@@ -1,6 +1,5 @@
 #include "shell/mainwin/MainForm.h"
 
-#include "frontdesk/wx/WeixinSys.h"
 #include "platform/ui/KeyboardRules.h"
 #include "platform/ui/MdiHost.h"
 #include "shell/core/Messages.h"
@@ -394,11 +393,7 @@ void TfrmMain::runAccountDialog(int page)
 void TfrmMain::afterAccountChange()
 {
     IniForm();
-    try {
-        TfrmWeixinSys::GetSystemWXInfo();
-    } catch (const qdb::DbError &e) {
-        ShowError(e.message());
-    }
+    RunAccountOpenSteps();
     openStartWindows();
     if (USeOA)
         Timer1->start();

@@ -1,6 +1,5 @@
 #include "shell/mainwin/Program.h"
 
-#include "frontdesk/mobile/MobileSet.h"
 #include "platform/db/DbError.h"
 #include "shell/admin/Hosted.h"
 #include "shell/core/Messages.h"
@@ -8,6 +7,7 @@
 #include "shell/core/SaveErrors.h"
 #include "shell/mainwin/MainForm.h"
 #include "shell/mainwin/OARec.h"
+#include "shell/menu/FormRegistry.h"
 #include "shell/print/Printing.h"
 
 TQuendoApplication::TQuendoApplication(int &argc, char **argv) : QApplication(argc, argv)
@@ -49,7 +49,7 @@ bool StartProgram(ProgramForms &forms)
     SetConnectionLostHandler(HandleEscapedError);
     forms.frmMain = std::make_unique<TfrmMain>();
     forms.frmOARec = std::make_unique<TfrmOARec>();
-    forms.frmMobileSet = std::make_unique<TfrmMobileSet>();
+    forms.frmMobileSet.reset(FormRegistry::global().create(QStringLiteral("frmMobileSet"), nullptr));
     if (!forms.frmMain->IniMain())
         return false;
     forms.frmMain->Show();

@@ -6,7 +6,6 @@
 
 class TfrmMain;
 class TfrmOARec;
-class TfrmMobileSet;
 
 // Every exception that an event handler lets escape ends here instead of
 // ending the program: it goes to the main window's connection guard (before the
@@ -22,11 +21,13 @@ public:
 void HandleEscapedError(const QString &message);
 
 // The forms the entry creates, in this order: the main window, the OA pop-up
-// and the mobile settings (the last two stay hidden; nothing uses them).
+// and the mobile settings (the last two stay hidden; nothing uses them). The
+// mobile settings come with the front desk, made by their Name
+// ("frmMobileSet"); without the front desk there is none.
 struct ProgramForms {
     std::unique_ptr<TfrmMain> frmMain;
     std::unique_ptr<TfrmOARec> frmOARec;
-    std::unique_ptr<TfrmMobileSet> frmMobileSet;
+    std::unique_ptr<QWidget> frmMobileSet;
     ProgramForms();
     ~ProgramForms();
 };

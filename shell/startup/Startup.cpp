@@ -1,6 +1,5 @@
 #include "shell/startup/Startup.h"
 
-#include "frontdesk/wx/WeixinSys.h"
 #include "shell/admin/DbAdmin.h"
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
@@ -16,6 +15,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QUrl>
+#include <vector>
 
 using namespace ProAndFunc;
 
@@ -158,13 +158,30 @@ bool IniMain(QWidget *owner)
     case 2: ShowInfo(QStringLiteral("系统升级完毕,系统将退出，请重新登陆！")); return false;
     default: break;
     }
-    try {
-        TfrmWeixinSys::GetSystemWXInfo();
-    } catch (const qdb::DbError &e) {
-        // the program works without the WeChat settings
-        ShowError(e.message());
-    }
+    RunAccountOpenSteps();
     return true;
+}
+
+namespace {
+std::vector<std::function<void()>> &accountOpenSteps()
+{
+    static std::vector<std::function<void()>> steps;
+    return steps;
+}
+} // namespace
+
+void AddAccountOpenStep(std::function<void()> step) { accountOpenSteps().push_back(std::move(step)); }
+
+void RunAccountOpenSteps()
+{
+    for (const auto &step : accountOpenSteps()) {
+        try {
+            step();
+        } catch (const qdb::DbError &e) {
+            // the program works without what a step loads
+            ShowError(e.message());
+        }
+    }
 }
 
 void CreateDemoAccount(QWidget *owner)

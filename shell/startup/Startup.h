@@ -42,6 +42,19 @@ bool OpenRegistry(const QString &Server, const QString &UserID, const QString &P
 // registry has none (a failing script is reported by RunSQLScript).
 void EnsureRegistryTable();
 
+// Steps that the folders above the shell add to the opening of an account set
+// (the front desk loads the WeChat settings): run after an operator has logged
+// in on the set at start-up, and again after "切换帐套". The steps do not
+// depend on each other; the error of one is shown and the others still run.
+void AddAccountOpenStep(std::function<void()> step);
+void RunAccountOpenSteps();
+// One line in a .cpp of the folder that brings the step (its library goes
+// whole into the program).
+#define QUENDO_ACCOUNT_OPEN_STEP_NAME_(line) quendoAccountOpenStep_##line
+#define QUENDO_ACCOUNT_OPEN_STEP_NAME(line) QUENDO_ACCOUNT_OPEN_STEP_NAME_(line)
+#define QUENDO_ACCOUNT_OPEN_STEP(fn) \
+    static const bool QUENDO_ACCOUNT_OPEN_STEP_NAME(__LINE__) = (AddAccountOpenStep(fn), true)
+
 // TfrmMain.IniMain: the start-up sequence. True when the main window may open
 // (an operator is logged in on the chosen set and its data need no upgrade);
 // false ends the program. owner: the main window (owner of the dialogs).
