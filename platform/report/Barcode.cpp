@@ -54,7 +54,7 @@ bool encodeBarcode(BarcodeKind kind, const QString &data, bool showText, const Q
     for (const zint_vector_rect *r = v->rectangles; r; r = r->next)
         if (r->colour <= 0 || r->colour == 7)
             out.bars << QRectF(origin.x() + r->x * sx, origin.y() + r->y * sy, r->width * sx, r->height * sy);
-    const double scaleText = std::min(sx, sy * 1.5);
+    const double scaleText = std::min(sx, sy); // the digits keep the proportions zint gives them
     for (const zint_vector_string *s = v->strings; s; s = s->next) {
         const double h = s->fsize * scaleText;
         const double w = (s->width > 0 ? s->width * sx : h * s->length);

@@ -25,6 +25,7 @@ struct Services {
     ColumnSettings columns;
     SaveFileAsker saveAsker;
     SearchProvider search;
+    OpenFileAsker openAsker;
 };
 
 Services &services()
@@ -169,6 +170,27 @@ SearchProvider SetSearchProvider(SearchProvider provider)
     SearchProvider old = std::move(services().search);
     services().search = std::move(provider);
     return old;
+}
+
+QString AskSaveFileNameAs(QWidget *parent, const QString &title, const QString &filter, const QString &proposed)
+{
+    if (services().saveAsker)
+        return services().saveAsker(parent, title, filter);
+    return QFileDialog::getSaveFileName(parent, title, proposed, filter);
+}
+
+OpenFileAsker SetOpenFileAsker(OpenFileAsker asker)
+{
+    OpenFileAsker old = std::move(services().openAsker);
+    services().openAsker = std::move(asker);
+    return old;
+}
+
+QString AskOpenFileName(QWidget *parent, const QString &title, const QString &filter)
+{
+    if (services().openAsker)
+        return services().openAsker(parent, title, filter);
+    return QFileDialog::getOpenFileName(parent, title, QString(), filter);
 }
 
 } // namespace FormServices

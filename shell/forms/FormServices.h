@@ -73,6 +73,14 @@ QMenu *SetUpListGrid(TfrmRoot &form, qui::TDBGrid *grid, qdb::DataSet *ds, std::
 using SaveFileAsker = std::function<QString(QWidget *parent, const QString &title, const QString &filter)>;
 SaveFileAsker SetSaveFileAsker(SaveFileAsker asker);
 QString AskSaveFileName(QWidget *parent, const QString &title, const QString &filter);
+// The same with a name proposed in the dialog.
+QString AskSaveFileNameAs(QWidget *parent, const QString &title, const QString &filter, const QString &proposed);
+
+// A file name for opening (the open dialog); empty when cancelled. Replaceable
+// like the modal showing.
+using OpenFileAsker = std::function<QString(QWidget *parent, const QString &title, const QString &filter)>;
+OpenFileAsker SetOpenFileAsker(OpenFileAsker asker);
+QString AskOpenFileName(QWidget *parent, const QString &title, const QString &filter);
 
 // The condition that finds rows by a typed search text, one rule for every
 // search field (the pickers' opening filter and keyword search, the lists'

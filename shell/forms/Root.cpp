@@ -1,5 +1,6 @@
 #include "shell/forms/Root.h"
 
+#include "platform/report/Engine.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/Formats.h"
@@ -64,6 +65,8 @@ TfrmRoot::TfrmRoot(const QString &name, QWidget *parent) : QWidget(parent), m_ow
     suiDetailMenu->setObjectName(QStringLiteral("suiDetailMenu"));
     dtsQuery = new qdb::DataSet(&DMFM.PADOConnetion1, this);
     dtsQuery->setObjectName(QStringLiteral("dtsQuery"));
+    m_reportLink = std::make_unique<qreport::DataLink>();
+    frDBDataSet1 = m_reportLink.get();
     m_keys = new qui::KeyboardRules(this, [this] { Close(); });
     m_keys->extraKey = [this](QKeyEvent *e) { return FormKeyDown(e); };
     liveForms().append(this);

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
+#include <memory>
 
 class QEventLoop;
 class QMenu;
@@ -19,6 +20,9 @@ namespace qui {
 class KeyboardRules;
 class TDBGrid;
 } // namespace qui
+namespace qreport {
+class DataLink;
+}
 
 class TfrmRoot : public QWidget, public qui::MessageReceiver {
     Q_OBJECT
@@ -47,6 +51,12 @@ public:
     QMenu *suiDetailMenu;
     // the form's rows of find conditions
     qdb::DataSet *dtsQuery;
+    // The report data link: the dataset whose rows a template's data band
+    // prints, bound by each printing form (a list to its rows, a document to
+    // its lines), with the open and close events the engine raises. Every
+    // named dataset of the form is readable by templates as well
+    // ("[dtsMain.ClientName]").
+    qreport::DataLink *frDBDataSet1;
 
     // ---- virtual operations, in slot order
     virtual void SetGridColor();
@@ -121,6 +131,7 @@ private:
     QPointer<QObject> m_owner;
     qui::KeyboardRules *m_keys = nullptr;
     QEventLoop *m_loop = nullptr;
+    std::unique_ptr<qreport::DataLink> m_reportLink;
     int m_modalResult = 0;
     bool m_formShown = false;
     bool m_showing = false;

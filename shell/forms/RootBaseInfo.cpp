@@ -1,6 +1,7 @@
 #include "shell/forms/RootBaseInfo.h"
 #include "ui_TfrmRootBaseInfo.h"
 
+#include "platform/report/Engine.h"
 #include "platform/ui/DBGrid.h"
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
@@ -41,6 +42,7 @@ TfrmRootBaseInfo::TfrmRootBaseInfo(const QString &name, QWidget *parent)
 
     dtsBaseData = new qdb::DataSet(&DMFM.PADOConnetion1, this);
     dtsBaseData->setObjectName(QStringLiteral("dtsBaseData"));
+    frDBDataSet1->setDataSet(dtsBaseData);
     popGrid = FormServices::SetUpListGrid(
         *this, dbgBaseInfo, dtsBaseData, [this] { return strMDataSQL; }, QStringLiteral("N1"),
         QStringLiteral("保存列界面"), QStringLiteral("NEdtColumn"));

@@ -2,11 +2,15 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
+#include "platform/report/Expression.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/xls/Biff.h"
 #include "platform/xls/XlsExport.h"
 #include "shell/core/Messages.h"
+#include "shell/calc/Calc.h"
 #include "shell/forms/FormServices.h"
+#include "shell/forms/Root.h"
+#include "shell/print/TemplatePrint.h"
 
 namespace {
 
@@ -30,6 +34,12 @@ bool exportGrid(qui::TDBGrid &grid, const QString &fileName)
 
 void InstallPrinting()
 {
+    TfrmRoot::setTemplatePrinter([](TfrmRoot &form, int reportNo) { ShellPrint::PrintTemplate(form, reportNo); });
+    // the amount in capitals, offered to every template
+    qreport::setTemplateFunction(QStringLiteral("ChangeToCh"), [](const QList<qreport::Value> &args) {
+        const qreport::Number n = args.value(0).toNumber();
+        return qreport::Value::string(ProAndFunc::MoneyInCapitals(n.toString().toDouble()));
+    });
     FormServices::SetExporters(exportGrid, [](qdb::DataSet &ds, const QString &fileName) {
         qxls::ExportDataSetToXls(fileName, true, ds);
     });

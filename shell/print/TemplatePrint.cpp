@@ -1,0 +1,124 @@
+#include "shell/print/TemplatePrint.h"
+
+#include "platform/report/Output.h"
+#include "shell/core/Messages.h"
+#include "shell/core/ProAndFunc.h"
+#include "shell/forms/FormServices.h"
+#include "shell/forms/Root.h"
+#include "shell/print/ReportDesign.h"
+#include "shell/print/ReportPreview.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace ShellPrint {
+
+namespace {
+
+struct Hooks {
+    PrinterSetup setup;
+    PrintDialog dialog;
+};
+
+Hooks &hooks()
+{
+    static Hooks h;
+    return h;
+}
+
+void tellFailure(const QString &message, QWidget *parent)
+{
+    const QString text = message.startsWith(qreport::printFailure(QString())) ? message : qreport::printFailure(message);
+    ShowMessageBox({QStringLiteral("错误"), text, MsgIcon::Error}, parent);
+}
+
+} // namespace
+
+PrinterSetup SetPrinterSetup(PrinterSetup setup)
+{
+    PrinterSetup old = std::move(hooks().setup);
+    hooks().setup = std::move(setup);
+    return old;
+}
+
+PrintDialog SetPrintDialog(PrintDialog dialog)
+{
+    PrintDialog old = std::move(hooks().dialog);
+    hooks().dialog = std::move(dialog);
+    return old;
+}
+
+qreport::Report ReportForForm(TfrmRoot &form, const qreport::Template &t, const QString &title)
+{
+    qreport::Report r(t);
+    r.title = title;
+    r.link = form.frDBDataSet1;
+    for (qdb::DataSet *ds : form.findChildren<qdb::DataSet *>())
+        if (!ds->objectName().isEmpty())
+            r.addDataSet(ds->objectName(), ds);
+    form.SetReportVariables(r.variables);
+    return r;
+}
+
+bool PrintPrepared(const qreport::PreparedReport &r, QWidget *parent, bool withDialog)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setCopyCount(1);
+    printer.setPrintRange(QPrinter::AllPages);
+    if (hooks().setup)
+        hooks().setup(printer);
+    if (withDialog) {
+        printer.setFromTo(1, int(r.pages.size()));
+        const bool ok = hooks().dialog ? hooks().dialog(printer, parent) : [&] {
+            QPrintDialog dlg(&printer, parent);
+            dlg.setMinMax(1, int(r.pages.size()));
+            return dlg.exec() == QDialog::Accepted;
+        }();
+        if (!ok)
+            return false;
+    }
+    if (!qreport::printReport(r, printer)) {
+        ShowMessageBox({QStringLiteral("错误"), QStringLiteral("打印失败！请检查打印机。"), MsgIcon::Error}, parent);
+        return false;
+    }
+    return true;
+}
+
+void ShowPreview(const qreport::PreparedReport &r, QWidget *owner)
+{
+    TfrmReportPreview preview(owner);
+    preview.setReport(r);
+    FormServices::RunModal(preview);
+}
+
+void PrintTemplate(TfrmRoot &form, int reportNo)
+{
+    if (reportNo == 0) {
+        TfrmReportDesign design(&form);
+        design.strPrintModule = form.strModuleNo;
+        design.frDBDataSet1->setDataSet(form.frDBDataSet1->dataSet());
+        design.sourceForm = &form;
+        FormServices::RunModal(design);
+        return;
+    }
+    const qdb::Result row = DMFM.PADOConnetion1.query(
+        QStringLiteral("select ReportName, Report from XTReport where ReportNo=?"), {reportNo});
+    if (row.rowCount() == 0)
+        return;
+    const QString title = row.value(0, 0).toString();
+    qreport::PreparedReport prepared;
+    try {
+        const qreport::Template t = qreport::Template::fromBytes(row.value(0, 1).toByteArray());
+        qreport::Report r = ReportForForm(form, t, title);
+        prepared = r.prepare();
+    } catch (const qreport::ReportError &e) {
+        tellFailure(e.message(), &form);
+        return;
+    }
+    if (ProAndFunc::PrintPrivew)
+        ShowPreview(prepared, &form);
+    else
+        PrintPrepared(prepared, &form, false);
+}
+
+} // namespace ShellPrint

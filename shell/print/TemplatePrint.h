@@ -1,0 +1,41 @@
+#pragma once
+// Template printing behind every form's print menu: a template item loads its
+// XTReport row (by ReportNo, bound), the form sets its report variables, the
+// report is titled with ReportName and shown in the preview or printed at
+// once on the default printer (one copy, all pages) as the account set's
+// option PrintPrivew says. "报表设计器" opens the template manager of the
+// form's module with the form's data link. A template fault is told in the box
+// "报表打印失败！原因：..." and nothing is printed.
+#include "platform/report/Engine.h"
+
+#include <QString>
+#include <functional>
+
+class QPrinter;
+class QWidget;
+class TfrmRoot;
+
+namespace ShellPrint {
+
+// What the print menu item ReportNo does (0: the template manager).
+void PrintTemplate(TfrmRoot &form, int reportNo);
+
+// A report of the form's data with a template: the form's data link, its named
+// datasets, its report variables, the title.
+qreport::Report ReportForForm(TfrmRoot &form, const qreport::Template &t, const QString &title);
+
+// Shows the prepared report in the preview window (modal).
+void ShowPreview(const qreport::PreparedReport &r, QWidget *owner);
+
+// Prints a prepared report: with the print dialog first, or at once on the
+// default printer with one copy. False when cancelled or the printer failed.
+bool PrintPrepared(const qreport::PreparedReport &r, QWidget *parent, bool withDialog);
+
+// How a printer is set up before it prints (tests print to a PDF file).
+using PrinterSetup = std::function<void(QPrinter &)>;
+PrinterSetup SetPrinterSetup(PrinterSetup setup);
+// The print dialog; true to print. Replaceable like the message boxes.
+using PrintDialog = std::function<bool(QPrinter &, QWidget *parent)>;
+PrintDialog SetPrintDialog(PrintDialog dialog);
+
+} // namespace ShellPrint
