@@ -5,6 +5,7 @@
 #include "basedata/forms/TypeDialogs.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/forms/FormServices.h"
+#include "shell/forms/Lookups.h"
 #include "shell/framework/BillNo.h"
 #include "shell/menu/FormRegistry.h"
 
@@ -208,3 +209,20 @@ void LookupDepartment(qdb::DataSet &DataSet)
         return;
     openOn(DataSet, QStringLiteral("Select* From JBDepartMent where DepartMentNo=?"), {ProAndFunc::ReturnTypeNo});
 }
+
+// The lookups offered to the other folders through the shell.
+static const bool lookupsRegistered = [] {
+    RegisterLookup(LookupKind::Employee, &LookupEmployee);
+    RegisterLookup(LookupKind::Counterman, &LookupCounterman);
+    RegisterLookup(LookupKind::Supplier, &LookupSupplier);
+    RegisterLookup(LookupKind::Client, &LookupClient);
+    RegisterLookup(LookupKind::Expense, &LookupExpense);
+    RegisterLookup(LookupKind::RePay, &LookupRePay);
+    RegisterLookup(LookupKind::Store, &LookupStore);
+    RegisterLookup(LookupKind::Goods, &LookupGoods);
+    RegisterLookup(LookupKind::Department, [](const QString &, const QString &, const QString &, qdb::DataSet &ds) {
+        LookupDepartment(ds);
+        return ds.active() && !ds.isEmpty();
+    });
+    return true;
+}();

@@ -21,6 +21,7 @@ class TfrmBarCodeInPut;
 
 class TfrmSelectGoods : public TfrmSelect {
     Q_OBJECT
+    Q_PROPERTY(int intChangeTap MEMBER intChangeTap)
 public:
     explicit TfrmSelectGoods(QWidget *owner = nullptr);
     int intChangeTap = 0;

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
 #include <QLocale>
 #include <QPainter>
 #include <QScrollBar>
@@ -74,7 +76,31 @@ private:
 // which costs more than the whole rest of a repaint.)
 class GridDelegate : public QStyledItemDelegate {
 public:
-    GridDelegate(DataSetModel *model, QObject *parent) : QStyledItemDelegate(parent), m_model(model) {}
+    GridDelegate(DataSetModel *model, TDBGrid *grid) : QStyledItemDelegate(grid), m_model(model), m_grid(grid) {}
+
+    // A column with an edit button: its line editor carries "…" at its end.
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &opt, const QModelIndex &index) const override
+    {
+        QWidget *w = QStyledItemDelegate::createEditor(parent, opt, index);
+        const int col = index.column();
+        auto *edit = qobject_cast<QLineEdit *>(w);
+        if (edit && col >= 0 && col < int(m_model->columns().size()) && m_model->columns()[size_t(col)].editButton) {
+            QPixmap dots(16, 16);
+            dots.fill(Qt::transparent);
+            QPainter p(&dots);
+            p.setPen(edit->palette().color(QPalette::Text));
+            p.drawText(dots.rect(), Qt::AlignCenter, QStringLiteral("…"));
+            p.end();
+            QAction *button = edit->addAction(QIcon(dots), QLineEdit::TrailingPosition);
+            button->setObjectName(QStringLiteral("editButton"));
+            QPointer<TDBGrid> grid = m_grid;
+            QObject::connect(button, &QAction::triggered, edit, [grid, col] {
+                if (grid)
+                    Q_EMIT grid->editButtonClicked(col);
+            });
+        }
+        return w;
+    }
 
     void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override
     {
@@ -100,6 +126,7 @@ public:
 
 private:
     DataSetModel *m_model;
+    TDBGrid *m_grid;
 };
 
 // ================================================================ row numbers

@@ -136,6 +136,8 @@ Q_SIGNALS:
     void sortMarkingChanged();
     // The column list was rebuilt or a column's width or position changed.
     void columnsChanged();
+    // The "…" button of a column's editor was clicked (GridColumn::editButton).
+    void editButtonClicked(int logical);
 
 protected:
     void updateGeometries() override;

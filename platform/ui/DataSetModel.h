@@ -21,6 +21,7 @@ struct GridColumn {
     bool readOnly = false;
     int tag = 0;          // SerialNo of the XTSqlField row the column was built from
     Qt::Alignment alignment = {}; // 0: numbers right, everything else left
+    bool editButton = false;      // its editor carries a "…" button (TDBGrid::editButtonClicked)
 };
 
 class DataSetModel : public QAbstractTableModel {

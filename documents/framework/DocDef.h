@@ -1,0 +1,163 @@
+#pragma once
+// A document as data. The document bases (TfrmRootOrder, TfrmRootOrderBill)
+// carry every behaviour that documents share: the header and line datasets,
+// numbering, the edit and browse states, navigation, saving, deleting,
+// auditing, un-auditing, red reversal with their locks and user-log lines,
+// printing, line entry and recalculation. A document declares what is its own
+// in one DocDef: its tables and SQL keys, the column that marks a used line,
+// its footer and header totals, its validation rules, the columns its red copy
+// negates and resets, its postings as rows of the call tables of
+// docs/posting.md, its finder, its side of trade, its captions. Code in a
+// document class is only what no other document does (the hooks of the bases).
+#include "documents/framework/DocSide.h"
+#include "documents/framework/Postings.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace doc {
+
+class ActionContext;
+
+enum class Action { Audit, UnAudit, Red };
+
+// One validation rule: the save is refused with message when condition (the
+// system's filter syntax) holds for the header, or for a used line (the
+// message then names the line: "第N行" before it). focus is the header
+// control to put the cursor in, or the line column.
+struct Rule {
+    QString condition;
+    QString message;
+    QString focus;
+    bool onLines = false;
+};
+
+// The columns of a red copy besides the fixed ones (new number, RedFlag 1,
+// RedMan, RedDate, Memo "冲红单据[n]"; audit columns kept): negated and set to 0.
+struct RedCopy {
+    QStringList negate, reset;
+    QStringList lineNegate, lineReset;
+};
+
+// The steps of a posting, as docs/posting.md tables them. The bill is the
+// stored one read under the action's lock; in a red reversal it is the red
+// copy (negated), which posts the reversal.
+namespace step {
+// P_UpdateCKStock on the bill.
+struct BillStock {
+    posting::InOut inOut;
+    bool cost;
+    posting::JX jx;
+    posting::Marks marks = posting::Marks::Keep;
+};
+// P_UpdateJHPay / P_UpdateXSPay (by the side) on the bill; with collate the
+// IsQingKuan flag is the bill's own CollateType (1 when not 0).
+struct BillPay {
+    posting::PayFlags flags;
+    bool collate = false;
+};
+// The lines posted one by one into the header's store column.
+struct LinesStock {
+    posting::InOut inOut;
+    bool cost;
+    QString store = QStringLiteral("StoreNo");
+};
+// Order progress of the lines.
+struct Progress {
+    int addFlag;
+    posting::JX jx;
+    posting::OrderLine line;
+};
+// Production-order progress of the lines.
+struct ManuProgress {
+    int addFlag;
+};
+// Returned quantities of the order lines (viaReturn: reached through the
+// return-order lines the lines came from).
+struct ReturnQty {
+    int kind;
+    bool add;
+    bool viaReturn = false;
+};
+// The party's payable / receivable or prepayment by a header amount.
+struct PartnerBalance {
+    posting::Balance balance;
+    QString amount;
+    posting::Sign sign;
+};
+// The settlement account (header column) by a header amount.
+struct AccountBalance {
+    QString amount;
+    posting::Sign sign;
+    QString account = QStringLiteral("RePayType");
+};
+// The last purchase price of the lines' goods, dated by the header's OrderDate.
+struct LastBuyPrice {};
+// What only this document posts.
+struct Own {
+    std::function<void(ActionContext &)> run;
+};
+} // namespace step
+
+using Step = std::variant<step::BillStock, step::BillPay, step::LinesStock, step::Progress, step::ManuProgress,
+                          step::ReturnQty, step::PartnerBalance, step::AccountBalance, step::LastBuyPrice, step::Own>;
+
+// A row of a document's posting table: in which action, only when the stored
+// header meets the condition (filter syntax; empty: always), which step.
+struct PostRow {
+    Action action;
+    QString when;
+    Step step;
+};
+
+struct DocTable {
+    QString table; // strMTableName / strDTableName
+    QString sql;   // the XTSqlData key (strMDataSQL / strDDataSQL)
+};
+
+struct DocDef {
+    QString name;    // the form's Name: module number, rights, templates, log
+    QString caption; // window title and the module's caption in log texts
+    DocTable master;
+    DocTable lines;   // empty: a document without lines
+    QString billName; // the JBBill row that numbers the bills; empty: the master table
+    // The line column that marks a used line (GoodsNo, ExpenseNo, PayOrderNo):
+    // lines without it are not stored.
+    QString used = QStringLiteral("GoodsNo");
+    // Header columns a new bill starts with (besides number, date, operator
+    // and the workstation's defaults).
+    std::vector<std::pair<QString, QVariant>> newBill;
+    // The footer: the first column shows "合计", the others their sums.
+    QStringList footer;
+    // Header columns that take the sum of a line column when the bill is saved.
+    std::vector<std::pair<QString, QString>> totals;
+    std::vector<Rule> rules;
+    // A goods line may have quantity 0 (stock-taking counts).
+    bool zeroQuantity = false;
+    // Red reversal is offered; the red copy's own columns.
+    bool red = true;
+    RedCopy redCopy;
+    std::vector<PostRow> postings;
+    // The query button's finder (a Name of FinderDefs) and its condition.
+    QString finder;
+    QString finderWhere;
+    Side side = Side::None;
+    // A return order: the bills it generates are returns (InOutTypeNo 2) at
+    // the goods' cost price.
+    bool returnOrder = false;
+    // Money lines: no quantity and price recalculation.
+    bool moneyLines = false;
+    // A transfer: a new line's price is the goods' sale reference price.
+    bool transferPrice = false;
+    // The client's price level counts as a discount (SGetPriceType 4).
+    bool levelDiscount = false;
+
+    const QString &numbering() const { return billName.isEmpty() ? master.table : billName; }
+};
+
+} // namespace doc

@@ -1,0 +1,1276 @@
+#include "documents/framework/RootOrder.h"
+#include "ui_TfrmRootOrder.h"
+
+#include "documents/framework/RootSelectOrder.h"
+#include "platform/db/Filter.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DataControls.h"
+#include "shell/core/Messages.h"
+#include "shell/core/ProAndFunc.h"
+#include "shell/core/SaveErrors.h"
+#include "shell/forms/FormServices.h"
+#include "shell/framework/BillNo.h"
+#include "shell/framework/DataSetUtils.h"
+#include "shell/framework/ModuleMeta.h"
+#include "shell/framework/SqlHelpers.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+using doc::Action;
+using doc::ActionContext;
+using doc::Refusal;
+
+namespace {
+
+const QString kChangedMeanwhile = QStringLiteral("该单已被其他用户修改，请关闭后重新打开！");
+
+qdb::Connection &conn() { return fw::sharedConn(); }
+
+// A stamp picture: the text in red inside a red frame.
+QPixmap stamp(const QString &text)
+{
+    QPixmap pm(96, 40);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(QColor(0xD0, 0x10, 0x10), 3);
+    p.setPen(pen);
+    p.drawRoundedRect(QRectF(2, 2, 92, 36), 6, 6);
+    QFont f = p.font();
+    f.setPointSize(14);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(pm.rect(), Qt::AlignCenter, text);
+    return pm;
+}
+
+bool flagSet(const qdb::DataSet &ds, const char *field)
+{
+    const qdb::Field *f = ds.findField(QLatin1String(field));
+    return f && !ds.isEmpty() && f->asInteger() == 1;
+}
+
+// The header's current row meets a condition of the filter syntax.
+bool meets(qdb::DataSet &ds, const QString &condition)
+{
+    if (condition.trimmed().isEmpty())
+        return true;
+    const auto expr = qdb::FilterExpr::parse(condition, [&](const QString &n) { return ds.fieldIndex(n); });
+    return expr->eval([&](int c) { return ds.field(c).value(); });
+}
+
+std::unique_ptr<qdb::DataSet> readRows(const QString &sql, const QVariantList &params)
+{
+    auto ds = std::make_unique<qdb::DataSet>(&conn());
+    ds->open(sql, params);
+    return ds;
+}
+
+QString ident(const QString &name)
+{
+    CheckSqlIdentifier(name);
+    return name;
+}
+
+} // namespace
+
+// ================================================================ action context
+
+namespace doc {
+
+ActionContext::ActionContext(TfrmRootOrder &f, Action a, posting::Postings &p, const QString &no)
+    : form(f), action(a), post(p), conn(p.connection()), orderNo(no)
+{
+}
+
+ActionContext::~ActionContext() = default;
+
+const SideDef &ActionContext::side() const { return sideOf(form.def().side); }
+
+} // namespace doc
+
+// ================================================================ creation
+
+TfrmRootOrder::TfrmRootOrder(const doc::DocDef &def, QWidget *parent)
+    : TfrmRootMDI(def.name, parent), m_def(def), m_ui(std::make_unique<Ui::TfrmRootOrder>())
+{
+    m_ui->setupUi(this);
+    suitbHead = m_ui->suitbHead;
+    pnlMain = m_ui->pnlMain;
+    pnlHead = m_ui->pnlHead;
+    pnlDetail = m_ui->pnlDetail;
+    pnlBottom = m_ui->pnlBottom;
+    pnlSum = m_ui->pnlSum;
+    pnlBarcodeInput = m_ui->pnlBarcodeInput;
+    Label11 = m_ui->Label11;
+    imgRed = m_ui->imgRed;
+    imgCheck = m_ui->imgCheck;
+    imgHasRed = m_ui->imgHasRed;
+    lbRecordCount = m_ui->lbRecordCount;
+    dbOrderNo = m_ui->dbOrderNo;
+    dbOrderDate = m_ui->dbOrderDate;
+    suidbOperator = m_ui->suidbOperator;
+    suidbCheckMan = m_ui->suidbCheckMan;
+    dbCheckDate = m_ui->dbCheckDate;
+    suitbAdd = m_ui->suitbAdd;
+    suitbEdit = m_ui->suitbEdit;
+    suitbDeleteLine = m_ui->suitbDeleteLine;
+    suitbDeleteOrder = m_ui->suitbDeleteOrder;
+    suitbCancel = m_ui->suitbCancel;
+    suitbSave = m_ui->suitbSave;
+    suitbCheck = m_ui->suitbCheck;
+    suitbUnCheck = m_ui->suitbUnCheck;
+    suitbCopyOrder = m_ui->suitbCopyOrder;
+    suitbRed = m_ui->suitbRed;
+    suitbQuery = m_ui->suitbQuery;
+    suitbPrint = m_ui->suitbPrint;
+    suitbExcel = m_ui->suitbExcel;
+    btAA = m_ui->btAA;
+    btBB = m_ui->btBB;
+    suitbQuit = m_ui->suitbQuit;
+    suiEdtBarcodeQty = m_ui->suiEdtBarcodeQty;
+    suiEdtBarcode = m_ui->suiEdtBarcode;
+    dbgDetail = m_ui->dbgDetail;
+
+    // the document's keys
+    setWindowTitle(def.caption);
+    Label11->setText(def.caption);
+    strMDataSQL = def.master.sql;
+    strDDataSQL = def.lines.sql;
+    strMTableName = def.master.table;
+    strDTableName = def.lines.table;
+    strMTableID = strDTableID = QStringLiteral("OrderNo");
+    strJBBillName = def.numbering();
+    slstFieldNames = def.footer;
+    // a form made while a bill is handed over opens on it
+    strMTableIDValue = ProAndFunc::DrillOrderNo;
+
+    dtsMain = new qdb::DataSet(&DMFM.PADOConnetion1, this);
+    dtsMain->setObjectName(QStringLiteral("dtsMain"));
+    dtsDetail = new qdb::DataSet(&DMFM.PADOConnetion1, this);
+    dtsDetail->setObjectName(QStringLiteral("dtsDetail"));
+    dtsMain->afterOpen = [this](qdb::DataSet &) { dtsMainAfterOpen(); };
+    dtsDetail->afterPost = [this](qdb::DataSet &) { dtsDetailAfterPost(); };
+
+    dbgDetail->setDataSet(dtsDetail);
+    dbgDetail->setRowNumbersVisible(true);
+    dbgDetail->setMultiSortMarking(true);
+    dbgDetail->setAutoSortMarking(false); // sorted only while browsing (below)
+    dbgDetail->setReadOnly(true);
+    DrawRowNoTitle(dbgDetail);
+    QAction *saveDesk = suiDetailMenu->addAction(QStringLiteral("保存列界面"));
+    saveDesk->setObjectName(QStringLiteral("btSaveDesk"));
+    QAction *n15 = suiDetailMenu->addAction(QStringLiteral("修改模块列"));
+    n15->setObjectName(QStringLiteral("N15"));
+    connect(saveDesk, &QAction::triggered, this, [this] { SaveGridColumns(dbgDetail, strDDataSQL); });
+    connect(n15, &QAction::triggered, this, [this] { FormServices::EditModuleColumns(this, strDDataSQL); });
+    dbgDetail->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(dbgDetail, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { suiDetailMenu->popup(dbgDetail->viewport()->mapToGlobal(p)); });
+    connect(dbgDetail, &qui::TDBGrid::sortMarkingChanged, this, [this] {
+        // the lines are sorted by the marked columns only while browsing
+        if (dtsDetail->active() && !bSave->isEnabled())
+            dtsDetail->setSort(dbgDetail->sortSpec());
+    });
+
+    // the base editors
+    const std::pair<qui::DBEdit *, const char *> base[] = {{dbOrderNo, "OrderNo"},
+                                                           {dbOrderDate, "OrderDate"},
+                                                           {suidbOperator, "Operator"},
+                                                           {suidbCheckMan, "CheckMan"},
+                                                           {dbCheckDate, "CheckDate"}};
+    for (const auto &[edit, field] : base)
+        edit->bind(dtsMain, QLatin1String(field));
+    dbOrderNo->setEnabled(false);
+    suidbOperator->setEnabled(false);
+
+    imgCheck->setPixmap(stamp(QStringLiteral("已审核")));
+    imgRed->setPixmap(stamp(QStringLiteral("红字")));
+    imgHasRed->setPixmap(stamp(QStringLiteral("已冲红")));
+    wireActions();
+}
+
+TfrmRootOrder::~TfrmRootOrder() = default;
+
+void TfrmRootOrder::wireActions()
+{
+    const struct {
+        QToolButton *button;
+        qui::TAction *action;
+        QKeySequence key;
+    } bound[] = {{suitbAdd, bAdd, QKeySequence(Qt::CTRL | Qt::Key_A)},
+                 {suitbEdit, bEdit, QKeySequence(Qt::CTRL | Qt::Key_E)},
+                 {suitbDeleteLine, bDeleteLine, QKeySequence(Qt::CTRL | Qt::Key_D)},
+                 {suitbDeleteOrder, bDeleteOrder, QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+                 {suitbCancel, bCancel, QKeySequence(Qt::CTRL | Qt::Key_B)},
+                 {suitbSave, bSave, QKeySequence(Qt::CTRL | Qt::Key_S)},
+                 {suitbCheck, bCheck, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C)},
+                 {suitbUnCheck, bUnCheck, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_U)},
+                 {suitbRed, bRed, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R)},
+                 {suitbQuery, bQuery, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+                 {suitbPrint, bPrint, QKeySequence()},
+                 {suitbExcel, bExcel, QKeySequence()},
+                 {suitbQuit, bQuit, QKeySequence()}};
+    for (const auto &b : bound) {
+        b.action->setText(b.button->text());
+        b.action->setShortcut(b.key);
+        b.action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        if (!b.key.isEmpty())
+            b.action->setToolTip(b.key.toString(QKeySequence::NativeText));
+        b.button->setDefaultAction(b.action);
+        b.button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b.button->setAutoRaise(true);
+    }
+    bUnCheck->setText(QStringLiteral("反审核"));
+    for (QToolButton *b : {suitbCopyOrder, btAA, btBB}) {
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setAutoRaise(true);
+    }
+    suitbPrint->setMenu(suiPrintMenu);
+    suitbPrint->setPopupMode(QToolButton::InstantPopup);
+    const std::pair<qui::TAction *, QKeySequence> nav[] = {{bFirOrder, QKeySequence(Qt::CTRL | Qt::Key_Home)},
+                                                           {bPreOrder, QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+                                                           {bNextOrder, QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
+                                                           {bLastOrder, QKeySequence(Qt::CTRL | Qt::Key_End)}};
+    for (const auto &[a, key] : nav) {
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
+
+    // the pop-up menu of the header panel
+    suiOrderMenu = new QMenu(this);
+    suiOrderMenu->setObjectName(QStringLiteral("suiOrderMenu"));
+    const std::pair<qui::TAction *, const char *> items[] = {
+        {bAdd, "新增"},   {bEdit, "修改"},   {bDeleteLine, "删除行"}, {bDeleteOrder, "删除单"},
+        {bCancel, "取消"}, {bSave, "保存"},   {bCheck, "审核"},     {bUnCheck, "反审核"}};
+    for (const auto &[a, caption] : items) {
+        QAction *m = suiOrderMenu->addAction(QString::fromUtf8(caption), a, &QAction::trigger);
+        connect(a, &QAction::changed, m, [a = a, m] { m->setEnabled(a->isEnabled()); });
+        m->setEnabled(a->isEnabled());
+    }
+    N16 = suiOrderMenu->addAction(QStringLiteral("冲红"), bRed, &QAction::trigger);
+    N16->setObjectName(QStringLiteral("N16"));
+    connect(bRed, &QAction::changed, N16, [this] { N16->setEnabled(bRed->isEnabled()); });
+    suiOrderMenu->addAction(QStringLiteral("查询单"), bQuery, &QAction::trigger);
+    suiOrderMenu->addSeparator();
+    for (const auto &[a, key] : nav) {
+        QAction *m = suiOrderMenu->addAction(a->text(), a, &QAction::trigger);
+        connect(a, &QAction::changed, m, [a = a, m] { m->setEnabled(a->isEnabled()); });
+    }
+    suiOrderMenu->addSeparator();
+    connect(pnlMain, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { suiOrderMenu->popup(pnlMain->mapToGlobal(p)); });
+
+    connect(bAdd, &QAction::triggered, this, [this] { bAddExecute(); });
+    connect(bEdit, &QAction::triggered, this, [this] { bEditExecute(); });
+    connect(bDeleteLine, &QAction::triggered, this, &TfrmRootOrder::bDeleteLineExecute);
+    connect(bDeleteOrder, &QAction::triggered, this, &TfrmRootOrder::bDeleteOrderExecute);
+    connect(bCancel, &QAction::triggered, this, &TfrmRootOrder::bCancelExecute);
+    connect(bSave, &QAction::triggered, this, &TfrmRootOrder::bSaveExecute);
+    connect(bCheck, &QAction::triggered, this, &TfrmRootOrder::bCheckExecute);
+    connect(bUnCheck, &QAction::triggered, this, &TfrmRootOrder::bUnCheckExecute);
+    connect(bRed, &QAction::triggered, this, &TfrmRootOrder::bRedExecute);
+    connect(bQuery, &QAction::triggered, this, [this] { bQueryExecute(); });
+    connect(bExcel, &QAction::triggered, this, &TfrmRootOrder::bExcelExecute);
+    connect(bQuit, &QAction::triggered, this, [this] { Close(); });
+    connect(bFirOrder, &QAction::triggered, this, &TfrmRootOrder::bFirOrderExecute);
+    connect(bPreOrder, &QAction::triggered, this, &TfrmRootOrder::bPreOrderExecute);
+    connect(bNextOrder, &QAction::triggered, this, &TfrmRootOrder::bNextOrderExecute);
+    connect(bLastOrder, &QAction::triggered, this, &TfrmRootOrder::bLastOrderExecute);
+}
+
+void TfrmRootOrder::addHeaderWidget(QWidget *w)
+{
+    pnlHead->layout()->addWidget(w);
+    // the layout names each control's column
+    for (QWidget *child : w->findChildren<QWidget *>()) {
+        const QVariant field = child->property("dataField");
+        if (auto *c = dynamic_cast<qui::DBControl *>(child); c && field.isValid())
+            c->bind(dtsMain, field.toString());
+    }
+}
+
+// ================================================================ showing
+
+void TfrmRootOrder::FormShow()
+{
+    TfrmRootMDI::FormShow();
+    if (slstFieldNames.isEmpty())
+        dbgDetail->setFooterVisible(false);
+    else
+        SetGridFooter();
+}
+
+void TfrmRootOrder::IniForm()
+{
+    TfrmRootMDI::IniForm();
+    const bool manual = ProAndFunc::GetBillType == 2;
+    dbOrderNo->setEnabled(manual);
+    dbOrderNo->setReadOnly(!manual);
+    imgCheck->hide();
+    imgRed->hide();
+    imgHasRed->hide();
+    OpenOrderData();
+    IniPrintMenu();
+    ProAndFunc::DrillOrderNo.clear();
+}
+
+void TfrmRootOrder::OpenOrderData()
+{
+    SetsuiToolar(3);
+    strMsql = GetModuleSQL(strMDataSQL);
+    if (strMsql.isEmpty())
+        return;
+    strMTableID = GetModuleKeyField(strMDataSQL);
+    if (strMTableID.isEmpty())
+        return;
+    if (!strDDataSQL.isEmpty()) {
+        strDSql = GetModuleSQL(strDDataSQL);
+        if (strDSql.isEmpty())
+            return;
+        strDTableID = GetModuleKeyField(strDDataSQL);
+        if (strDTableID.isEmpty())
+            return;
+        dtsDetail->setUpdateTable(strDTableName, {strDTableID, QStringLiteral("SerialNo")});
+    }
+    dtsMain->setUpdateTable(strMTableName, {strMTableID});
+    if (strMTableIDValue.isEmpty())
+        openHeader(strMsql + QStringLiteral(" where 1=2"), {});
+    else
+        openHeader(strMsql + QStringLiteral(" where ") + ident(strMTableID) + QStringLiteral("=?"), {strMTableIDValue});
+}
+
+void TfrmRootOrder::openHeader(const QString &sql, const QVariantList &params)
+{
+    try {
+        dtsMain->close();
+        dtsMain->setConnection(&DMFM.PADOConnetion1);
+        dtsMain->open(sql, params);
+    } catch (const qdb::DbError &) {
+        ShowError(QStringLiteral("该模块SQL语句有语法错误"));
+    }
+}
+
+void TfrmRootOrder::dtsMainAfterOpen()
+{
+    const bool hasBill = !dtsMain->isEmpty();
+    if (!strDSql.isEmpty()) {
+        dtsDetail->disableControls();
+        try {
+            dtsDetail->close();
+            dtsDetail->setConnection(&DMFM.PADOConnetion1);
+            if (hasBill)
+                dtsDetail->open(strDSql + QStringLiteral(" where ") + ident(strDTableID) +
+                                    QStringLiteral("=? Order By SerialNo"),
+                                {dtsMain->fieldByName(strMTableID).value()});
+            else
+                dtsDetail->open(strDSql + QStringLiteral(" where 1=2"));
+            dbgDetail->setReadOnly(true);
+            if (dbgDetail->columnCount() == 0 || !dbgDetail->dataModel()->hasOwnColumns())
+                initDbGrid(dbgDetail, strDDataSQL);
+            if (slstFieldNames.isEmpty())
+                dbgDetail->setFooterVisible(false);
+            else
+                SetGridFooter();
+            dtsDetailAfterOpen();
+        } catch (const qdb::DbError &) {
+            ShowError(QStringLiteral("该模块SQL语句有语法错误"));
+        }
+        dtsDetail->enableControls();
+    }
+    // the actions by the bill's state
+    const bool audited = flagSet(*dtsMain, "CheckFlag");
+    for (qui::TAction *a : {bEdit, bDeleteOrder, bCheck})
+        a->setEnabled(!audited && a->Tag == 1);
+    for (qui::TAction *a : {bRed, bUnCheck})
+        a->setEnabled(audited && a->Tag == 1);
+    if (flagSet(*dtsMain, "RedFlag") || flagSet(*dtsMain, "HasRed")) {
+        bRed->setEnabled(false);
+        bUnCheck->setEnabled(false);
+    }
+    if (!m_def.red)
+        bRed->setEnabled(false);
+    setStamps();
+    // the change counter of the shown bill, for the next save
+    m_saveCount = 0;
+    if (hasBill) {
+        if (const qdb::Field *f = dtsMain->findField(QStringLiteral("SaveCount")))
+            m_saveCount = f->asInteger();
+        else
+            m_saveCount = conn()
+                              .scalar(QStringLiteral("select coalesce(SaveCount,0) from ") + ident(strMTableName) +
+                                          QStringLiteral(" where OrderNo=?"),
+                                      {dtsMain->fieldByName(strMTableID).value()})
+                              .toInt();
+    }
+}
+
+void TfrmRootOrder::setStamps()
+{
+    const auto show = [this](QLabel *img, const char *field) {
+        if (dtsMain->findField(QLatin1String(field)))
+            img->setVisible(flagSet(*dtsMain, field));
+    };
+    show(imgCheck, "CheckFlag");
+    show(imgRed, "RedFlag");
+    show(imgHasRed, "HasRed");
+}
+
+// ================================================================ states
+
+void TfrmRootOrder::SetsuiToolar(int intType)
+{
+    if (intType == 1 || intType == 2) {
+        for (qui::TAction *a : {bAdd, bEdit, bDeleteOrder, bPrint, bQuery, bFirOrder, bPreOrder, bNextOrder,
+                                bLastOrder, bCheck, bRed, bUnCheck})
+            a->setEnabled(false);
+        for (qui::TAction *a : {bCancel, bSave, bDeleteLine, bQuit})
+            a->setEnabled(true);
+    } else if (intType == 3) {
+        for (qui::TAction *a : {bAdd, bEdit, bDeleteOrder, bPrint, bQuery, bFirOrder, bPreOrder, bNextOrder,
+                                bLastOrder, bQuit, bCheck})
+            a->setEnabled(true);
+        for (qui::TAction *a : {bCancel, bSave, bDeleteLine, bRed, bUnCheck})
+            a->setEnabled(false);
+    }
+    if (intType >= 1 && intType <= 3) {
+        const bool readOnly = intType == 3;
+        // the header's editors (the number follows the numbering; the
+        // operator and the audit marks are the system's)
+        for (QWidget *panel : {static_cast<QWidget *>(pnlMain), static_cast<QWidget *>(pnlBottom)})
+            for (QWidget *w : panel->findChildren<QWidget *>()) {
+                if (w == dbOrderNo || w == suidbOperator || w == suidbCheckMan || w == dbCheckDate ||
+                    !dynamic_cast<qui::DBControl *>(w))
+                    continue;
+                if (auto *e = qobject_cast<QLineEdit *>(w))
+                    e->setReadOnly(readOnly);
+                else if (auto *m = qobject_cast<QPlainTextEdit *>(w))
+                    m->setReadOnly(readOnly);
+                else
+                    w->setEnabled(!readOnly);
+            }
+        dbOrderNo->setReadOnly(!(intType == 1 && ProAndFunc::GetBillType == 2));
+        dbgDetail->setReadOnly(readOnly);
+        dbgDetail->setAllowAppend(!readOnly);
+    }
+    for (qui::TAction *a : {bAdd, bEdit, bDeleteOrder, bPrint, bExcel, bCheck, bRed, bUnCheck})
+        if (a->Tag == 0)
+            a->setEnabled(false);
+}
+
+void TfrmRootOrder::SetBrowseState() { SetsuiToolar(3); }
+
+void TfrmRootOrder::NewOrder()
+{
+    // fresh datasets: nothing of the bill shown before can be written
+    openHeader(strMsql + QStringLiteral(" where 1=2"), {});
+    intEdit = 1;
+    SetsuiToolar(1);
+}
+
+void TfrmRootOrder::EditOrder()
+{
+    if (!dtsMain->active() || dtsMain->isEmpty())
+        return;
+    dtsMain->edit();
+    if (dtsDetail->active() && dtsDetail->findField(QStringLiteral("SerialNo")))
+        dtsDetail->setSort(QStringLiteral("SerialNo"));
+    intEdit = 2;
+    SetsuiToolar(2);
+    dbOrderNo->setReadOnly(true);
+    imgCheck->hide();
+    imgRed->hide();
+    imgHasRed->hide();
+}
+
+void TfrmRootOrder::RefreshOrder()
+{
+    openHeader(strMsql + QStringLiteral(" where ") + ident(strMTableID) + QStringLiteral("=?"), {strMTableIDValue});
+}
+
+void TfrmRootOrder::ShowOrder(const QString &orderNo)
+{
+    strMTableIDValue = orderNo;
+    RefreshOrder();
+}
+
+void TfrmRootOrder::SetGridFooter()
+{
+    dbgDetail->clearFooters();
+    dbgDetail->setFooterVisible(true);
+    for (int i = 0; i < slstFieldNames.size(); ++i)
+        dbgDetail->setFooter(slstFieldNames[i], i == 0 ? qui::FooterKind::Text : qui::FooterKind::Sum,
+                             i == 0 ? QStringLiteral("合计") : QString());
+}
+
+bool TfrmRootOrder::FormCloseQuery()
+{
+    if (OpNoViewRight || !bSave->isEnabled())
+        return true;
+    if (!AskYesNo(QStringLiteral("数据没有保存，确实要退出吗？")))
+        return false;
+    dtsDetail->cancel();
+    dtsMain->cancel();
+    dbgDetail->setFooterVisible(false);
+    return true;
+}
+
+// ================================================================ actions
+
+void TfrmRootOrder::bAddExecute()
+{
+    NewOrder();
+    imgCheck->hide();
+    imgRed->hide();
+    imgHasRed->hide();
+}
+
+void TfrmRootOrder::bEditExecute() { EditOrder(); }
+
+void TfrmRootOrder::bDeleteLineExecute()
+{
+    if (dtsDetail->active() && !dtsDetail->isEmpty())
+        dtsDetail->deleteRecord();
+}
+
+void TfrmRootOrder::bCancelExecute()
+{
+    imgCheck->hide();
+    imgRed->hide();
+    imgHasRed->hide();
+    SetsuiToolar(3);
+    RefreshOrder();
+    for (const char *name : {"grbSelectType", "chkCollateMoney"})
+        if (auto *w = findChild<QWidget *>(QLatin1String(name)))
+            w->setEnabled(false);
+}
+
+void TfrmRootOrder::bQueryExecute()
+{
+    if (m_def.finder.isEmpty())
+        return;
+    const QString no = SelectOrderNo(m_def.finder, m_def.finderWhere, this);
+    if (!no.isEmpty())
+        ShowOrder(no);
+}
+
+void TfrmRootOrder::bExcelExecute()
+{
+    QString file =
+        FormServices::AskSaveFileName(this, QStringLiteral("导出"), QStringLiteral("Microsoft Excel 4.0工作表(*.xls)"));
+    if (file.isEmpty())
+        return;
+    file += QStringLiteral(".xls");
+    FormServices::ExportGridToXls(*dbgDetail, file);
+}
+
+// ---------------------------------------------------------------- navigation
+
+void TfrmRootOrder::navigate(const QString &sql, const QVariantList &params, bool forward, bool backward)
+{
+    const QString no = conn().scalar(sql, params).toString();
+    if (no.isEmpty()) {
+        // past the first or the last bill: only the way on is closed
+        if (forward)
+            bNextOrder->setEnabled(false);
+        if (backward)
+            bPreOrder->setEnabled(false);
+        return;
+    }
+    strMTableIDValue = no;
+    openHeader(strMsql + QStringLiteral(" where a.") + ident(strMTableID) + QStringLiteral("=?"), {no});
+}
+
+void TfrmRootOrder::bFirOrderExecute()
+{
+    navigate(QStringLiteral("Select Min(") + ident(strMTableID) + QStringLiteral(") As OrderNo From ") +
+                 ident(strMTableName),
+             {}, false, false);
+    if (!dtsMain->isEmpty()) {
+        bPreOrder->setEnabled(false);
+        bNextOrder->setEnabled(true);
+    }
+}
+
+void TfrmRootOrder::bLastOrderExecute()
+{
+    navigate(QStringLiteral("Select Max(") + ident(strMTableID) + QStringLiteral(") As OrderNo From ") +
+                 ident(strMTableName),
+             {}, false, false);
+    if (!dtsMain->isEmpty()) {
+        bPreOrder->setEnabled(true);
+        bNextOrder->setEnabled(false);
+    }
+}
+
+void TfrmRootOrder::bPreOrderExecute()
+{
+    const QString key = ident(strMTableID);
+    if (dtsMain->isEmpty())
+        navigate(QStringLiteral("select max(") + key + QStringLiteral(") As OrderNo from ") + ident(strMTableName), {},
+                 false, true);
+    else
+        navigate(QStringLiteral("select max(") + key + QStringLiteral(") As OrderNo from ") + ident(strMTableName) +
+                     QStringLiteral(" where ") + key + QStringLiteral("<?"),
+                 {dtsMain->fieldByName(strMTableID).value()}, false, true);
+    if (bPreOrder->isEnabled())
+        bNextOrder->setEnabled(true);
+}
+
+void TfrmRootOrder::bNextOrderExecute()
+{
+    const QString key = ident(strMTableID);
+    if (dtsMain->isEmpty())
+        navigate(QStringLiteral("select min(") + key + QStringLiteral(") As OrderNo from ") + ident(strMTableName), {},
+                 true, false);
+    else
+        navigate(QStringLiteral("select min(") + key + QStringLiteral(") As OrderNo from ") + ident(strMTableName) +
+                     QStringLiteral(" where ") + key + QStringLiteral(">?"),
+                 {dtsMain->fieldByName(strMTableID).value()}, true, false);
+    if (bNextOrder->isEnabled())
+        bPreOrder->setEnabled(true);
+}
+
+// ---------------------------------------------------------------- printing
+
+bool TfrmRootOrder::CanPrint()
+{
+    if (dtsMain->active() && !dtsMain->isEmpty())
+        return true;
+    ShowInfo(QStringLiteral("没有可打印的数据！"));
+    return false;
+}
+
+void TfrmRootOrder::PrintMenuClick(QAction *sender)
+{
+    dtsDetail->disableControls();
+    struct Restore {
+        TfrmRootOrder *f;
+        ~Restore()
+        {
+            if (f->dtsDetail->active())
+                PadDataSetRows(*f->dtsDetail, 30);
+            f->dtsDetail->enableControls();
+        }
+    } restore{this};
+    if (dtsDetail->active())
+        DeleteEmptyRows(*dtsDetail, strDTableID);
+    TfrmRootMDI::PrintMenuClick(sender);
+}
+
+// ================================================================ save
+
+void TfrmRootOrder::postPendingEdits()
+{
+    // a cell being typed into is written first
+    if (QWidget *focus = QApplication::focusWidget(); focus && dbgDetail->isAncestorOf(focus) && focus != dbgDetail)
+        dbgDetail->setFocus();
+    qui::FieldDataLink::updateRecord(dtsMain);
+    if (dtsDetail->active())
+        dtsDetail->checkBrowseMode();
+    if (dtsMain->active())
+        dtsMain->checkBrowseMode();
+}
+
+void TfrmRootOrder::bSaveExecute()
+{
+    imgCheck->hide();
+    imgRed->hide();
+    imgHasRed->hide();
+    QString err;
+    SaveOrder(1, err);
+    const QString verb = intEdit == 1 ? QStringLiteral("新增") : QStringLiteral("修改");
+    if (!err.isEmpty()) {
+        logAction(verb, dbOrderNo->text(), err, false);
+        return;
+    }
+    for (const char *name : {"grbSelectType", "chkCollateMoney"})
+        if (auto *w = findChild<QWidget *>(QLatin1String(name)))
+            w->setEnabled(false);
+    logAction(verb, dbOrderNo->text(), QString(), true);
+}
+
+void TfrmRootOrder::ValidateOrder(qdb::DataSet &Header, qdb::DataSet &Lines, QString &ErrText)
+{
+    const auto refuse = [&](const QString &text, QWidget *focus) {
+        ShowError(text);
+        ErrText = text;
+        if (focus)
+            focus->setFocus();
+    };
+    // a goods line of quantity 0 (the stock-taking counts excepted)
+    if (!m_def.zeroQuantity && Lines.active() && m_def.used == QLatin1String("GoodsNo") &&
+        Lines.findField(QStringLiteral("Quantity"))) {
+        int row = 0;
+        for (Lines.first(); !Lines.eof(); Lines.next()) {
+            ++row;
+            const qdb::Field &q = Lines.fieldByName(QStringLiteral("Quantity"));
+            if (q.isNull() || q.asFloat() == 0) {
+                refuse(QStringLiteral("第%1行：数量不可为0").arg(row), dbgDetail);
+                return;
+            }
+        }
+    }
+    for (const doc::Rule &r : m_def.rules) {
+        if (!r.onLines) {
+            if (meets(Header, r.condition)) {
+                refuse(r.message, r.focus.isEmpty() ? nullptr : findChild<QWidget *>(r.focus));
+                return;
+            }
+            continue;
+        }
+        int row = 0;
+        for (Lines.first(); !Lines.eof(); Lines.next()) {
+            ++row;
+            if (meets(Lines, r.condition)) {
+                refuse(QStringLiteral("第%1行：").arg(row) + r.message, dbgDetail);
+                return;
+            }
+        }
+    }
+}
+
+void TfrmRootOrder::SaveOrder(int, QString &ErrText)
+{
+    ErrText.clear();
+    postPendingEdits();
+    if (!dtsMain->active())
+        return;
+    const bool lines = dtsDetail->active() && !strDSql.isEmpty();
+    if (lines) {
+        // a line whose goods text found no goods is not dropped silently
+        const qdb::Field *used = dtsDetail->findField(m_def.used);
+        const QStringList texts = m_def.used == QLatin1String("GoodsNo")
+                                      ? QStringList{QStringLiteral("GoodsCode"), QStringLiteral("GoodsName")}
+                                      : QStringList{};
+        int row = 0;
+        for (dtsDetail->first(); used && !dtsDetail->eof(); dtsDetail->next()) {
+            ++row;
+            if (!used->asString().trimmed().isEmpty())
+                continue;
+            for (const QString &t : texts)
+                if (const qdb::Field *f = dtsDetail->findField(t); f && !f->asString().trimmed().isEmpty()) {
+                    ErrText = QStringLiteral("第%1行商品不存在，请重新输入！").arg(row);
+                    ShowError(ErrText);
+                    return;
+                }
+        }
+    }
+    dtsDetail->disableControls();
+    struct Refill {
+        TfrmRootOrder *f;
+        bool lines;
+        ~Refill()
+        {
+            if (lines)
+                PadDataSetRows(*f->dtsDetail, 30);
+            f->dtsDetail->enableControls();
+        }
+    } refill{this, lines};
+    if (lines)
+        DeleteEmptyRows(*dtsDetail, m_def.used);
+
+    ValidateOrder(*dtsMain, *dtsDetail, ErrText);
+    if (!ErrText.isEmpty())
+        return;
+
+    QString no = dtsMain->findField(QStringLiteral("OrderNo")) ? dtsMain->fieldByName(QStringLiteral("OrderNo")).asString()
+                                                                 : QString();
+    if (intEdit == 1 && ProAndFunc::GetBillType != 2) {
+        // the number is final from here on, whatever happens to this save
+        no = GetBillNo(strJBBillName, true);
+        if (no.isEmpty()) {
+            ErrText = QStringLiteral("存取单号时失败！");
+            return;
+        }
+        dtsMain->edit();
+        dtsMain->fieldByName(QStringLiteral("OrderNo")).setValue(no);
+        dtsMain->post();
+    }
+    if (no.trimmed().isEmpty()) {
+        ErrText = QStringLiteral("请输入单据编号！");
+        ShowError(ErrText);
+        dbOrderNo->setFocus();
+        return;
+    }
+    if (lines)
+        SetDetailOrderNo(*dtsDetail, no);
+    try {
+        qdb::inTransaction(conn(), [&] { saveBill(no); });
+    } catch (const Refusal &r) {
+        ShowRefusal(r.message());
+        ErrText = r.message();
+        return;
+    } catch (const qdb::DbError &e) {
+        ShowSaveError(e);
+        ErrText = e.message();
+        return;
+    }
+    SetsuiToolar(3);
+    strMTableIDValue = no;
+    RefreshOrder();
+}
+
+bool TfrmRootOrder::saveBill(const QString &no)
+{
+    const QString master = ident(strMTableName);
+    if (intEdit == 2) {
+        // the bill is the one the form read, unaudited, and nobody saved it since
+        const qdb::Result r =
+            conn().query(QStringLiteral("update ") + master +
+                             QStringLiteral(" set SaveCount=coalesce(SaveCount,0)+1 where OrderNo=? and "
+                                            "coalesce(SaveCount,0)=? and coalesce(CheckFlag,0)<>1 returning SaveCount"),
+                         {no, m_saveCount});
+        if (r.rowCount() == 0) {
+            if (conn().scalar(QStringLiteral("select CheckFlag from ") + master + QStringLiteral(" where OrderNo=?"),
+                              {no})
+                    .toInt() == 1)
+                throw Refusal(QStringLiteral("该单已审核，不允许操作！"));
+            throw Refusal(kChangedMeanwhile);
+        }
+    }
+    dtsMain->applyUpdates(&conn());
+    if (dtsDetail->active() && !strDSql.isEmpty())
+        dtsDetail->applyUpdates(&conn());
+    // the header's totals are the sums of its stored lines
+    if (!m_def.totals.empty() && !strDTableName.isEmpty()) {
+        QStringList set;
+        for (const auto &[head, line] : m_def.totals)
+            set << ident(head) + QStringLiteral("=(select sum(") + ident(line) + QStringLiteral(") from ") +
+                       ident(strDTableName) + QStringLiteral(" where OrderNo=?)");
+        QVariantList params;
+        for (size_t i = 0; i < m_def.totals.size(); ++i)
+            params << no;
+        params << no;
+        conn().execute(QStringLiteral("update ") + master + QStringLiteral(" set ") + set.join(QLatin1Char(',')) +
+                           QStringLiteral(" where OrderNo=?"),
+                       params);
+    }
+    return true;
+}
+
+void TfrmRootOrder::SetDetailOrderNo(qdb::DataSet &Lines, const QString &OrderNo)
+{
+    auto after = std::move(Lines.afterPost);
+    Lines.afterPost = nullptr;
+    struct Restore {
+        qdb::DataSet &ds;
+        std::function<void(qdb::DataSet &)> &fn;
+        ~Restore() { ds.afterPost = std::move(fn); }
+    } restore{Lines, after};
+    for (Lines.first(); !Lines.eof(); Lines.next()) {
+        qdb::Field &f = Lines.fieldByName(QStringLiteral("OrderNo"));
+        if (f.asString() == OrderNo)
+            continue;
+        Lines.edit();
+        f.setValue(OrderNo);
+        Lines.post();
+    }
+    Lines.checkBrowseMode();
+}
+
+// ================================================================ delete
+
+void TfrmRootOrder::bDeleteOrderExecute()
+{
+    if (!AskYesNo(QStringLiteral("删除该单后不能恢复，确认要删除该单吗？")))
+        return;
+    const QString no = dtsMain->active() && !dtsMain->isEmpty() ? dtsMain->fieldByName(strMTableID).asString()
+                                                                 : QString();
+    try {
+        qdb::inTransaction(conn(), [&] {
+            DeleteOrderData(no, 1);
+            logAction(QStringLiteral("删除"), no, QString(), true);
+        });
+    } catch (const qdb::DbError &e) {
+        ShowError(QStringLiteral("删除单据失败！，原因：") + e.message());
+        logAction(QStringLiteral("删除"), no, e.message(), false);
+    }
+    RefreshOrder();
+}
+
+void TfrmRootOrder::DeleteOrderData(const QString &OrderNo, int)
+{
+    DeleteOrderRows(strMTableName, strDTableName, QStringLiteral("OrderNo"), OrderNo);
+}
+
+void TfrmRootOrder::DeleteOrderRows(const QString &MasterTable, const QString &DetailTable, const QString &KeyField,
+                                    const QString &KeyValue)
+{
+    const QString key = ident(KeyField);
+    const qdb::Result r = conn().query(QStringLiteral("select CheckFlag from ") + ident(MasterTable) +
+                                           QStringLiteral(" where ") + key + QStringLiteral("=? for update"),
+                                       {KeyValue});
+    if (r.rowCount() > 0 && r.value(0, 0).toInt() == 1)
+        throw Refusal(QStringLiteral("该单已审核，不允许操作！"));
+    if (!DetailTable.isEmpty())
+        conn().execute(QStringLiteral("delete from ") + ident(DetailTable) + QStringLiteral(" where ") + key +
+                           QStringLiteral("=?"),
+                       {KeyValue});
+    conn().execute(QStringLiteral("delete from ") + ident(MasterTable) + QStringLiteral(" where ") + key +
+                       QStringLiteral("=?"),
+                   {KeyValue});
+}
+
+void TfrmRootOrder::DeleteGeneratedBill(const QString &MasterTable, const QString &DetailTable, const QString &OrderNo,
+                                        const QString &SourceTable, const QString &SourceNo, const QString &LinkField)
+{
+    const qdb::Result r = conn().query(QStringLiteral("select BillOrderNo from ") + ident(MasterTable) +
+                                           QStringLiteral(" where OrderNo=? for update"),
+                                       {OrderNo});
+    if (r.rowCount() == 0)
+        return;
+    const QString link = conn()
+                             .scalar(QStringLiteral("select ") + ident(LinkField) + QStringLiteral(" from ") +
+                                         ident(SourceTable) + QStringLiteral(" where OrderNo=?"),
+                                     {SourceNo})
+                             .toString();
+    if (r.value(0, 0).toString() != SourceNo || link != OrderNo) {
+        // not generated by that source: the bill's own rule holds
+        DeleteOrderRows(MasterTable, DetailTable, QStringLiteral("OrderNo"), OrderNo);
+        return;
+    }
+    if (!DetailTable.isEmpty())
+        conn().execute(QStringLiteral("delete from ") + ident(DetailTable) + QStringLiteral(" where OrderNo=?"),
+                       {OrderNo});
+    conn().execute(QStringLiteral("delete from ") + ident(MasterTable) + QStringLiteral(" where OrderNo=?"), {OrderNo});
+}
+
+// ================================================================ audit, un-audit, red reversal
+
+void TfrmRootOrder::bCheckExecute()
+{
+    QString err;
+    AuditOrder(*dtsMain, *dtsDetail, err);
+    logAction(QStringLiteral("审核"), dbOrderNo->text(), err, err.isEmpty());
+    if (err.isEmpty()) {
+        imgCheck->show();
+        strMTableIDValue = dbOrderNo->text();
+    }
+}
+
+void TfrmRootOrder::bUnCheckExecute()
+{
+    QString err;
+    UnAuditOrder(*dtsMain, *dtsDetail, err);
+    logAction(QStringLiteral("反审核"), dbOrderNo->text(), err, err.isEmpty());
+    if (err.isEmpty())
+        imgCheck->hide();
+}
+
+void TfrmRootOrder::bRedExecute()
+{
+    if (!AskYesNo(QStringLiteral("冲红后红单将保存，确认要冲红该单吗？")))
+        return;
+    QString err;
+    RedOrder(*dtsMain, *dtsDetail, err);
+    logAction(QStringLiteral("冲红"), dbOrderNo->text(), err, err.isEmpty());
+    if (err.isEmpty()) {
+        imgCheck->show();
+        strMTableIDValue = dbOrderNo->text();
+    }
+}
+
+void TfrmRootOrder::AuditOrder(qdb::DataSet &, qdb::DataSet &, QString &ErrText) { ErrText = runAction(Action::Audit); }
+
+void TfrmRootOrder::UnAuditOrder(qdb::DataSet &, qdb::DataSet &, QString &ErrText)
+{
+    ErrText = runAction(Action::UnAudit);
+}
+
+void TfrmRootOrder::RedOrder(qdb::DataSet &, qdb::DataSet &, QString &ErrText) { ErrText = runAction(Action::Red); }
+
+std::vector<posting::BillRef> TfrmRootOrder::RelatedBills(Action, qdb::DataSet &header, qdb::DataSet &)
+{
+    // the bills generated from this one
+    std::vector<posting::BillRef> out;
+    const doc::SideDef &side = doc::sideOf(m_def.side);
+    if (side.side == doc::Side::None)
+        return out;
+    const std::pair<const QString &, const QString &> links[] = {{side.goodsLink, side.goodsBill},
+                                                                 {side.payLink, side.payBill}};
+    for (const auto &[link, table] : links)
+        if (const qdb::Field *f = header.findField(link); f && !f->asString().isEmpty())
+            out.push_back({table, f->asString()});
+    return out;
+}
+
+void TfrmRootOrder::CheckAction(ActionContext &) {}
+
+void TfrmRootOrder::PostAction(ActionContext &) {}
+
+void TfrmRootOrder::ShowRefusal(const QString &text)
+{
+    ShowMessageBox({QString(), text, MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok});
+}
+
+QString TfrmRootOrder::runAction(Action action)
+{
+    if (action == Action::Red && !m_def.red) {
+        ShowRefusal(QStringLiteral("该单据不能冲红！"));
+        return QStringLiteral("该单据不能冲红！");
+    }
+    if (!dtsMain->active() || dtsMain->isEmpty()) {
+        const QString text = action == Action::Audit ? QStringLiteral("空单不能审核！")
+                                                     : QStringLiteral("该单未审核，不能反审核。");
+        ShowRefusal(text);
+        return text;
+    }
+    const QString no = dtsMain->fieldByName(strMTableID).asString();
+    const QString master = ident(strMTableName);
+    const QString detail = strDTableName.isEmpty() ? QString() : ident(strDTableName);
+    const QString used = ident(m_def.used);
+    posting::Postings post = posting::Postings::forModule(strModuleNo);
+    post.billNumber = [](const QString &bill) { return GetBillNo(bill, true); };
+    ActionContext ctx(*this, action, post, no);
+    QString showAfter = no;
+    bool refreshOnRefusal = false;
+    try {
+        qdb::inTransaction(conn(), [&] {
+            const auto readBill = [&](const QString &orderNo, std::unique_ptr<qdb::DataSet> &head,
+                                      std::unique_ptr<qdb::DataSet> &lines) {
+                head = readRows(QStringLiteral("select * from ") + master + QStringLiteral(" where OrderNo=?"),
+                                {orderNo});
+                lines = detail.isEmpty()
+                            ? std::make_unique<qdb::DataSet>()
+                            : readRows(QStringLiteral("select * from ") + detail + QStringLiteral(" where OrderNo=? and ") +
+                                           used + QStringLiteral(" is not null and ") + used +
+                                           QStringLiteral("<>'' order by SerialNo"),
+                                       {orderNo});
+            };
+            // the bill and the bills the action writes, locked first; what is
+            // posted is read under the lock
+            readBill(no, ctx.m_original, ctx.m_originalLines);
+            const std::vector<posting::BillRef> related = RelatedBills(action, *ctx.m_original, *ctx.m_originalLines);
+            ctx.state = post.LockBill(strMTableName, no, related);
+            readBill(no, ctx.m_original, ctx.m_originalLines);
+            // a bill changed between the first reading and the lock may name
+            // other bills: those are locked too
+            const std::vector<posting::BillRef> again = RelatedBills(action, *ctx.m_original, *ctx.m_originalLines);
+            if (!std::equal(again.begin(), again.end(), related.begin(), related.end(),
+                            [](const auto &a, const auto &b) { return a.table == b.table && a.orderNo == b.orderNo; }))
+                post.LockBill(strMTableName, no, again);
+
+            const posting::BillState &st = ctx.state;
+            if (!st.exists)
+                ActionContext::refuse(kChangedMeanwhile);
+            switch (action) {
+            case Action::Audit:
+                if (st.checkFlag == 1) {
+                    refreshOnRefusal = true;
+                    ActionContext::refuse(QStringLiteral("该单已审核，不能再次审核。"));
+                }
+                if (!detail.isEmpty() && ctx.m_originalLines->isEmpty())
+                    ActionContext::refuse(QStringLiteral("空单不能审核！"));
+                break;
+            case Action::UnAudit:
+                if (st.checkFlag != 1)
+                    ActionContext::refuse(QStringLiteral("该单未审核，不能反审核。"));
+                if (st.redFlag == 1 || st.hasRed == 1)
+                    ActionContext::refuse(QStringLiteral("该单已冲红，不能反审核。"));
+                break;
+            case Action::Red:
+                if (st.hasRed == 1)
+                    ActionContext::refuse(QStringLiteral("该单已冲红，不能再次冲红。"));
+                if (st.redFlag == 1)
+                    ActionContext::refuse(QStringLiteral("红字单据不能冲红！"));
+                if (st.checkFlag != 1)
+                    ActionContext::refuse(QStringLiteral("该单未审核，不能冲红。"));
+                break;
+            }
+            CheckAction(ctx);
+            const QDateTime now = GetServerTime();
+            ctx.when = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+            if (action == Action::Red) {
+                ctx.redNo = storeRedCopy(ctx);
+                readBill(ctx.redNo, ctx.m_header, ctx.m_lines);
+                showAfter = ctx.redNo;
+            }
+            runPostRows(ctx);
+            PostAction(ctx);
+            if (action == Action::Audit)
+                SetCheckFlag(strMTableName, no, ProAndFunc::UserName, ctx.when);
+            else if (action == Action::UnAudit)
+                ClearCheckFlag(strMTableName, no);
+        });
+    } catch (const Refusal &r) {
+        ShowRefusal(r.message());
+        if (refreshOnRefusal)
+            RefreshOrder();
+        return r.message();
+    } catch (const qdb::DbError &e) {
+        ShowSaveError(e);
+        RefreshOrder();
+        return e.message();
+    }
+    ShowOrder(showAfter);
+    return QString();
+}
+
+QString TfrmRootOrder::storeRedCopy(ActionContext &ctx)
+{
+    const QString red = GetBillNo(strJBBillName, true);
+    if (red.isEmpty())
+        ActionContext::refuse(QStringLiteral("取单号失败！"));
+    const auto copy = [&](const QString &table, const QStringList &negate, const QStringList &reset,
+                          const QString &extra, bool header) {
+        const QStringList cols = fw::insertableColumns(conn(), table);
+        QStringList exprs;
+        QVariantList params{ctx.orderNo, red};
+        const auto bind = [&](const QVariant &v) -> QString {
+            params << v;
+            return QStringLiteral("$") + QString::number(params.size());
+        };
+        for (const QString &c : cols) {
+            const auto is = [&](const char *n) { return c.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
+            if (is("OrderNo"))
+                exprs << QStringLiteral("$2");
+            else if (header && is("RedFlag"))
+                exprs << QStringLiteral("1");
+            else if (header && is("RedMan"))
+                exprs << bind(ProAndFunc::UserName);
+            else if (header && is("RedDate"))
+                exprs << bind(QDateTime(ctx.when.date(), QTime(0, 0)));
+            else if (header && is("Memo"))
+                exprs << bind(QString(QStringLiteral("冲红单据[") + ctx.orderNo + QStringLiteral("]")));
+            else if (header && (is("HasRed") || is("SaveCount")))
+                exprs << QStringLiteral("0");
+            else if (fw::indexOfName(negate, c) >= 0)
+                exprs << QStringLiteral("-") + c;
+            else if (fw::indexOfName(reset, c) >= 0)
+                exprs << QStringLiteral("0");
+            else
+                exprs << c;
+        }
+        conn().execute(QStringLiteral("insert into ") + table + QLatin1Char('(') + cols.join(QLatin1Char(',')) +
+                           QStringLiteral(") select ") + exprs.join(QLatin1Char(',')) + QStringLiteral(" from ") +
+                           table + QStringLiteral(" where OrderNo=$1") + extra,
+                       params);
+    };
+    copy(ident(strMTableName), m_def.redCopy.negate, m_def.redCopy.reset, QString(), true);
+    if (!strDTableName.isEmpty()) {
+        const QString used = ident(m_def.used);
+        copy(ident(strDTableName), m_def.redCopy.lineNegate, m_def.redCopy.lineReset,
+             QStringLiteral(" and ") + used + QStringLiteral(" is not null and ") + used + QStringLiteral("<>''"), false);
+    }
+    SetHasRed(strMTableName, ctx.orderNo);
+    return red;
+}
+
+void TfrmRootOrder::runPostRows(ActionContext &ctx)
+{
+    using namespace doc::step;
+    posting::Postings &p = ctx.post;
+    qdb::DataSet &h = ctx.header();
+    qdb::DataSet &lines = ctx.lines();
+    const doc::SideDef &side = ctx.side();
+    const QString billNo = h.fieldByName(QStringLiteral("OrderNo")).asString();
+    const auto text = [&](const QString &f) { return h.fieldByName(f).asString(); };
+    const auto amount = [&](const QString &f) { return h.fieldByName(f).asFloat(); };
+    for (const doc::PostRow &row : m_def.postings) {
+        if (row.action != ctx.action || !meets(h, row.when))
+            continue;
+        std::visit(
+            [&](const auto &s) {
+                using S = std::decay_t<decltype(s)>;
+                if constexpr (std::is_same_v<S, BillStock>) {
+                    p.UpdateCKStock(billNo, strMTableName, s.inOut, s.cost, s.jx, s.marks,
+                                    s.marks == posting::Marks::Keep ? QString() : ProAndFunc::UserName);
+                } else if constexpr (std::is_same_v<S, BillPay>) {
+                    posting::PayFlags f = s.flags;
+                    if (s.collate)
+                        f.isQingKuan = h.fieldByName(QStringLiteral("CollateType")).asInteger() != 0 ? 1 : 0;
+                    if (side.side == doc::Side::Sale)
+                        p.UpdateXSPay(billNo, f, ProAndFunc::UserName);
+                    else
+                        p.UpdateJHPay(billNo, f, ProAndFunc::UserName);
+                } else if constexpr (std::is_same_v<S, LinesStock>) {
+                    p.PostLinesStock(lines, text(s.store), s.inOut, s.cost);
+                } else if constexpr (std::is_same_v<S, Progress>) {
+                    p.UpdateOrderFinish(lines, s.addFlag, s.jx, s.line);
+                } else if constexpr (std::is_same_v<S, ManuProgress>) {
+                    p.UpdateManuFinish(lines, s.addFlag);
+                } else if constexpr (std::is_same_v<S, ReturnQty>) {
+                    if (s.viaReturn)
+                        p.UpdateReturnQtyViaReturn(s.kind, lines, s.add);
+                    else
+                        p.UpdateOrderReturnQty(s.kind, lines, s.add);
+                } else if constexpr (std::is_same_v<S, PartnerBalance>) {
+                    if (side.side == doc::Side::Sale)
+                        p.UpdateClientBalance(text(side.party), s.balance, amount(s.amount), s.sign);
+                    else
+                        p.UpdateSupplierBalance(text(side.party), s.balance, amount(s.amount), s.sign);
+                } else if constexpr (std::is_same_v<S, AccountBalance>) {
+                    p.UpdateAccountBalance(text(s.account), s.sign, amount(s.amount));
+                } else if constexpr (std::is_same_v<S, LastBuyPrice>) {
+                    p.UpdateLastBuyPrice(lines, h.fieldByName(QStringLiteral("OrderDate")).asDateTime());
+                } else if constexpr (std::is_same_v<S, Own>) {
+                    s.run(ctx);
+                }
+            },
+            row.step);
+    }
+}
+
+void TfrmRootOrder::SetCheckFlag(const QString &Table, const QString &OrderNo, const QString &CheckMan,
+                                 const QDateTime &CheckDate)
+{
+    conn().execute(QStringLiteral("update ") + ident(Table) +
+                       QStringLiteral(" set CheckMan=?,CheckDate=?,CheckFlag=1 where OrderNo=?"),
+                   {CheckMan, CheckDate, OrderNo});
+}
+
+void TfrmRootOrder::ClearCheckFlag(const QString &Table, const QString &OrderNo)
+{
+    conn().execute(QStringLiteral("update ") + ident(Table) +
+                       QStringLiteral(" set CheckMan='',CheckDate=null,CheckFlag=0 where OrderNo=?"),
+                   {OrderNo});
+}
+
+void TfrmRootOrder::SetHasRed(const QString &Table, const QString &OrderNo)
+{
+    conn().execute(QStringLiteral("update ") + ident(Table) + QStringLiteral(" set HasRed=1 where OrderNo=?"),
+                   {OrderNo});
+}
+
+void TfrmRootOrder::ShowSaveError(const qdb::DbError &E)
+{
+    SaveErrorReport how;
+    how.codeColumns = {QStringLiteral("OrderNo")};
+    how.duplicateText = QStringLiteral("单据保存失败！失败原因：单号不允许重复，而您输入的单号已经存在。");
+    how.refusedPrefix = QStringLiteral("单据保存失败！失败原因：");
+    if (SaveFailureOf(E, how.codeColumns) == SaveFailure::Conflict)
+        ShowError(kChangedMeanwhile);
+    else
+        ReportSaveError(E, how);
+}
+
+// ================================================================ user log
+
+QString TfrmRootOrder::LogText(const QString &verb, const QString &M, const QString &N, const QString &E, bool ok)
+{
+    const bool posting = verb == QStringLiteral("审核") || verb == QStringLiteral("反审核") || verb == QStringLiteral("冲红");
+    QString text;
+    if (ok)
+        text = verb + QStringLiteral("[") + M + (posting ? QStringLiteral(" ]") : QStringLiteral("]")) +
+               QStringLiteral("完毕,单据编号为(") + N + QStringLiteral(")");
+    else if (verb == QStringLiteral("删除"))
+        text = verb + QStringLiteral("[") + M + QStringLiteral("]失败！,单据编号为(") + N + QStringLiteral(")  原因:") + E;
+    else
+        text = verb + QStringLiteral("[") + M + QStringLiteral("]发生错误,单据编号为(") + N + QStringLiteral("),原因:") + E;
+    if (posting)
+        text.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return text;
+}
+
+void TfrmRootOrder::logAction(const QString &verb, const QString &N, const QString &E, bool ok)
+{
+    if (strModuleCName.isEmpty())
+        strModuleCName = windowTitle();
+    WriteLog(ProAndFunc::UserName, LogText(verb, strModuleCName, N, E, ok));
+}

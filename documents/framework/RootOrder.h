@@ -1,0 +1,246 @@
+#pragma once
+// TfrmRootOrder: the base of every business document. A module window that
+// shows one bill at a time: its header row (dtsMain) and its lines by SerialNo
+// (dtsDetail, at least 30 shown), opened from the document's XTSqlData texts
+// with the bill number bound. It carries the edit and browse states, the
+// navigation between stored bills, the grid's footer and sorting, printing
+// through the templates and the five actions that write the database:
+//
+//   save     the lines without the used column are dropped, the header totals
+//            taken from the lines, the document's rules checked, a new bill
+//            numbered (outside the transaction unless numbers are typed), then
+//            in one transaction the header and lines written back in place: a
+//            column the form does not show keeps its stored value. A save of an
+//            edited bill whose change counter, existence or unaudited state no
+//            longer matches what the form read is refused and the form stays
+//            in editing with everything typed.
+//   delete   after the question, one transaction; an audited bill is refused.
+//   audit, un-audit, red reversal
+//            one transaction each: the bill and every related bill locked
+//            first (posting::Postings::LockBill), the state checked under the
+//            lock, the stored header and lines read there and posted (never
+//            the screen's copy), the audit marks written; a red reversal stores
+//            a negated copy made on the server from the stored rows and shows it.
+//
+// Every action writes its user-log line, refusals are shown in a box without
+// caption, failures by ShowSaveError. A document is a doc::DocDef plus the
+// hooks below for what is truly its own.
+#include "documents/framework/DocDef.h"
+#include "shell/forms/RootMDI.h"
+
+#include <QDateTime>
+#include <memory>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QToolButton;
+
+class TfrmRootOrder;
+namespace qui {
+class DBEdit;
+}
+namespace Ui {
+class TfrmRootOrder;
+}
+
+namespace doc {
+
+// A refusal of an action: its text is shown (a box without caption) and
+// logged as the action's failure; the transaction rolls back.
+class Refusal : public qdb::DbError {
+public:
+    explicit Refusal(const QString &message) : qdb::DbError(message) {}
+};
+
+// What an audit, un-audit or red reversal acts on, inside its transaction.
+class ActionContext {
+public:
+    ActionContext(TfrmRootOrder &form, Action action, posting::Postings &post, const QString &orderNo);
+    ~ActionContext();
+
+    TfrmRootOrder &form;
+    const Action action;
+    posting::Postings &post;
+    qdb::Connection &conn;
+    const QString orderNo;   // the bill acted on
+    QString redNo;           // the red copy's number (red reversal)
+    QDateTime when;          // the audit time, the server's clock to the second
+    posting::BillState state; // read under the lock
+
+    // The stored bill read under the lock; in a red reversal, once the red copy
+    // is stored, the red copy (what the postings post).
+    qdb::DataSet &header() { return m_header ? *m_header : *m_original; }
+    qdb::DataSet &lines() { return m_lines ? *m_lines : *m_originalLines; }
+    // The stored bill acted on (also in a red reversal).
+    qdb::DataSet &original() { return *m_original; }
+    qdb::DataSet &originalLines() { return *m_originalLines; }
+    const SideDef &side() const;
+
+    [[noreturn]] static void refuse(const QString &message) { throw Refusal(message); }
+
+private:
+    friend class ::TfrmRootOrder;
+    std::unique_ptr<qdb::DataSet> m_header, m_lines, m_original, m_originalLines;
+};
+
+} // namespace doc
+
+class TfrmRootOrder : public TfrmRootMDI {
+    Q_OBJECT
+public:
+    TfrmRootOrder(const doc::DocDef &def, QWidget *parent = nullptr);
+    ~TfrmRootOrder() override;
+
+    const doc::DocDef &def() const { return m_def; }
+
+    // ---- document keys and state
+    QString strJBBillName;      // the JBBill row that numbers the bills
+    QString strMsql, strDSql;   // the header and line SELECT texts
+    QString strMTableID;        // key column of the header (from XTSqlField)
+    QString strDTableID;        // key column of the lines
+    QString strMTableIDValue;   // the bill shown or to be shown
+    QStringList slstFieldNames; // footer columns: "合计" first, then sums; empty: no footer
+    int intEdit = 0;            // 1 a new bill was started, 2 a stored bill was opened for editing
+
+    // ---- components
+    QFrame *suitbHead, *pnlMain, *pnlDetail, *pnlBottom, *pnlSum, *pnlBarcodeInput;
+    QWidget *pnlHead; // the document's own header controls
+    QLabel *Label11, *imgRed, *imgCheck, *imgHasRed, *lbRecordCount;
+    qui::DBEdit *dbOrderNo, *dbOrderDate, *suidbOperator, *suidbCheckMan, *dbCheckDate;
+    QToolButton *suitbAdd, *suitbEdit, *suitbDeleteLine, *suitbDeleteOrder, *suitbCancel, *suitbSave, *suitbCheck,
+        *suitbUnCheck, *suitbCopyOrder, *suitbRed, *suitbQuery, *suitbPrint, *suitbExcel, *btAA, *btBB, *suitbQuit;
+    QLineEdit *suiEdtBarcodeQty, *suiEdtBarcode;
+    qui::TDBGrid *dbgDetail;
+    qdb::DataSet *dtsMain, *dtsDetail;
+    QMenu *suiOrderMenu;
+    QAction *N16; // "冲红" of the pop-up menu
+
+    // ---- virtual operations, in slot order
+    void IniForm() override;
+    bool CanPrint() override;
+    void PrintMenuClick(QAction *sender) override;
+    virtual void OpenOrderData();
+    virtual void NewOrder();
+    virtual void EditOrder();
+    // The document's checks before a save; the first problem is shown and
+    // returned. The base checks the lines (goods typed but not found,
+    // quantity 0) and the definition's rules.
+    virtual void ValidateOrder(qdb::DataSet &Header, qdb::DataSet &Lines, QString &ErrText);
+    virtual void SaveOrder(int Flag, QString &ErrText);
+    virtual void SetBrowseState();
+    // Deletes the stored bill (inside the caller's transaction).
+    virtual void DeleteOrderData(const QString &OrderNo, int Flag);
+    virtual void RefreshOrder();
+    virtual void SetGridFooter();
+    virtual void AuditOrder(qdb::DataSet &Header, qdb::DataSet &Lines, QString &ErrText);
+    virtual void RedOrder(qdb::DataSet &Header, qdb::DataSet &Lines, QString &ErrText);
+    virtual void UnAuditOrder(qdb::DataSet &Header, qdb::DataSet &Lines, QString &ErrText);
+    // 1 new bill, 2 editing, 3 browsing; afterwards every right-bearing action
+    // whose Tag is 0 is disabled.
+    virtual void SetsuiToolar(int intType);
+
+    // ---- actions
+    virtual void bAddExecute();
+    virtual void bEditExecute();
+    void bDeleteLineExecute();
+    void bCancelExecute();
+    void bSaveExecute();
+    void bDeleteOrderExecute();
+    void bCheckExecute();
+    void bUnCheckExecute();
+    void bRedExecute();
+    // Opens the document's finder and shows the chosen bill.
+    virtual void bQueryExecute();
+    void bExcelExecute();
+    void bFirOrderExecute();
+    void bPreOrderExecute();
+    void bNextOrderExecute();
+    void bLastOrderExecute();
+
+    // ---- shared operations
+    // Deletes one stored bill, lines first, inside the caller's transaction.
+    // An audited bill is refused ("该单已审核，不允许操作！").
+    void DeleteOrderRows(const QString &MasterTable, const QString &DetailTable, const QString &KeyField,
+                         const QString &KeyValue);
+    // The un-audit path of a source deleting a bill it generated: allowed
+    // while audited, only for a bill whose BillOrderNo names SourceNo and
+    // which the source's LinkField names.
+    void DeleteGeneratedBill(const QString &MasterTable, const QString &DetailTable, const QString &OrderNo,
+                             const QString &SourceTable, const QString &SourceNo, const QString &LinkField);
+    void SetDetailOrderNo(qdb::DataSet &Lines, const QString &OrderNo);
+    void SetCheckFlag(const QString &Table, const QString &OrderNo, const QString &CheckMan,
+                      const QDateTime &CheckDate);
+    void ClearCheckFlag(const QString &Table, const QString &OrderNo);
+    void SetHasRed(const QString &Table, const QString &OrderNo);
+    // Tells the operator why a transaction failed.
+    void ShowSaveError(const qdb::DbError &E);
+
+    // The user-log texts of the actions (M the module's caption, N the number).
+    static QString LogText(const QString &verb, const QString &M, const QString &N, const QString &E, bool ok);
+
+    // Opens the shown bill again on another number (navigation, finder, red copy).
+    void ShowOrder(const QString &orderNo);
+
+protected:
+    // ---- hooks of the documents
+    // Header and line handlers after every opening (documents that replace
+    // them call the base first).
+    virtual void dtsMainAfterOpen();
+    virtual void dtsDetailAfterOpen() {}
+    virtual void dtsDetailAfterPost() {}
+    // The other bills an action writes, locked with the bill itself: the
+    // orders its lines came from, the bills generated from it.
+    virtual std::vector<posting::BillRef> RelatedBills(doc::Action action, qdb::DataSet &header, qdb::DataSet &lines);
+    // The document's own refusals and postings inside the action's
+    // transaction, after the state checks and after the definition's rows.
+    virtual void CheckAction(doc::ActionContext &ctx);
+    virtual void PostAction(doc::ActionContext &ctx);
+
+    void FormShow() override;
+    bool FormCloseQuery() override;
+    // Writes the pending values of the header controls and the line grid.
+    void postPendingEdits();
+    // The document's own header controls from its layout: each data-aware
+    // control with the dynamic property "dataField" is bound to that header
+    // column.
+    template <class UiT> UiT *setUpHeader()
+    {
+        auto *ui = new UiT;
+        auto *w = new QWidget(pnlHead);
+        ui->setupUi(w);
+        addHeaderWidget(w);
+        m_headerUi.reset(new HeaderUi<UiT>(ui));
+        return ui;
+    }
+    void addHeaderWidget(QWidget *w);
+
+    // Shows a refusal (a box with an empty caption).
+    static void ShowRefusal(const QString &text);
+    // Runs one of the three posting actions.
+    QString runAction(doc::Action action);
+    // Runs the definition's posting rows of the context's action.
+    void runPostRows(doc::ActionContext &ctx);
+
+private:
+    struct HeaderUiBase {
+        virtual ~HeaderUiBase() = default;
+    };
+    template <class UiT> struct HeaderUi : HeaderUiBase {
+        explicit HeaderUi(UiT *u) : ui(u) {}
+        std::unique_ptr<UiT> ui;
+    };
+    void wireActions();
+    void openHeader(const QString &sql, const QVariantList &params);
+    void setStamps();
+    QString storeRedCopy(doc::ActionContext &ctx);
+    void navigate(const QString &sql, const QVariantList &params, bool forward, bool backward);
+    void logAction(const QString &verb, const QString &N, const QString &E, bool ok);
+    bool saveBill(const QString &orderNo);
+
+    doc::DocDef m_def;
+    std::unique_ptr<Ui::TfrmRootOrder> m_ui;
+    std::unique_ptr<HeaderUiBase> m_headerUi;
+    int m_saveCount = 0; // the stored bill's change counter when it was read
+};

@@ -1,0 +1,1148 @@
+#include "documents/framework/RootOrderBill.h"
+
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DataControls.h"
+#include "shell/core/Messages.h"
+#include "shell/core/ProAndFunc.h"
+#include "shell/forms/FormServices.h"
+#include "shell/forms/Lookups.h"
+#include "shell/forms/RootSelect.h"
+#include "shell/framework/BillNo.h"
+#include "shell/framework/DataSetUtils.h"
+#include "shell/framework/Rights.h"
+#include "shell/framework/SqlHelpers.h"
+#include "shell/menu/FormRegistry.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+qdb::Connection &conn() { return fw::sharedConn(); }
+
+// Writes a field the dataset has; other names are left alone.
+void setIf(qdb::DataSet &ds, const QString &name, const QVariant &v)
+{
+    if (qdb::Field *f = ds.findField(name))
+        f->setValue(v);
+}
+
+QVariant valueOf(const qdb::DataSet &ds, const QString &name)
+{
+    const qdb::Field *f = ds.findField(name);
+    return f ? f->value() : QVariant();
+}
+
+bool isZero(const QVariant &v) { return v.isNull() || v.toString().toDouble() == 0; }
+
+const QString kEmpty = QStringLiteral("");
+
+const QStringList kContacts = {QStringLiteral("Address"), QStringLiteral("SendAddress"), QStringLiteral("TelePhone"),
+                               QStringLiteral("LinkMan"), QStringLiteral("NeedRecive")};
+
+} // namespace
+
+// One header picker: what its lookup reads and what a choice writes.
+struct TfrmRootOrderBill::HeaderPicker {
+    int tag;
+    LookupKind lookup;
+    const char *lookupField;
+    const char *key;  // the header's key column (cleared to null without a choice)
+    const char *name; // the header's name column
+    std::vector<std::pair<const char *, const char *>> copy; // header column := row column
+    bool contacts;    // Address, SendAddress, TelePhone, LinkMan, NeedRecive where the header has them
+    bool emptyText;   // without a choice the name (and code) become empty texts, not null
+    const char *code; // the header's code column, emptied without a choice
+};
+
+namespace {
+
+const std::vector<TfrmRootOrderBill::HeaderPicker> &headerPickers()
+{
+    using P = TfrmRootOrderBill::HeaderPicker;
+    static const std::vector<P> pickers = {
+        {1, LookupKind::Supplier, "SupplierCode", "SupplierNo", "SupplierName",
+         {{"SupplierNo", "SupplierNo"}, {"SupplierName", "SupplierName"}}, true, false, nullptr},
+        {2, LookupKind::Client, "ClientCode", "ClientNo", "ClientName",
+         {{"ClientNo", "ClientNo"}, {"ClientName", "ClientName"}}, true, false, nullptr},
+        {3, LookupKind::Store, "StoreCode", "StoreNo", "StoreName",
+         {{"StoreNo", "StoreNo"}, {"StoreCode", "StoreCode"}, {"StoreName", "StoreName"}}, false, true, "StoreCode"},
+        {4, LookupKind::RePay, "AccSubjectCode", "RePayType", "RePayName",
+         {{"RePayType", "AccSubjectNo"}, {"RePayName", "AccSubjectName"}}, false, true, nullptr},
+        {5, LookupKind::Department, "", "DepartmentNo", "DepartmentName",
+         {{"DepartmentNo", "DepartmentNo"}, {"DepartmentName", "DepartmentName"}}, false, true, nullptr},
+        {6, LookupKind::Counterman, "EmployeeCode", "EmployeeNo", "EmployeeName",
+         {{"EmployeeNo", "EmployeeNo"}, {"EmployeeName", "EmployeeName"}}, false, false, nullptr},
+        {7, LookupKind::Store, "StoreCode", "OutStoreNo", "OutStoreName",
+         {{"OutStoreNo", "StoreNo"}, {"OutStoreCode", "StoreCode"}, {"OutStoreName", "StoreName"}}, false, true,
+         "OutStoreCode"},
+        {8, LookupKind::Store, "StoreCode", "InStoreNo", "InStoreName",
+         {{"InStoreNo", "StoreNo"}, {"InStoreCode", "StoreCode"}, {"InStoreName", "StoreName"}}, false, true,
+         "InStoreCode"},
+        {60, LookupKind::Employee, "EmployeeCode", "EmployeeNo", "EmployeeName",
+         {{"EmployeeNo", "EmployeeNo"}, {"EmployeeName", "EmployeeName"}}, false, false, nullptr},
+    };
+    return pickers;
+}
+
+// The header name columns whose change runs a picker, and its Tag.
+const std::pair<const char *, int> kNameTags[] = {{"SupplierName", 1},   {"ClientName", 2},     {"RePayName", 4},
+                                                  {"StoreName", 3},      {"OutStoreName", 7},   {"InStoreName", 8},
+                                                  {"DepartmentName", 5}, {"EmployeeName", 60}};
+
+int tagOf(const QObject *o)
+{
+    const QVariant t = o->property("Tag");
+    return t.isValid() ? t.toInt() : 0;
+}
+
+} // namespace
+
+// ================================================================ creation
+
+TfrmRootOrderBill::TfrmRootOrderBill(const doc::DocDef &def, QWidget *parent) : TfrmRootOrder(def, parent)
+{
+    btAA->setVisible(true);
+    btAA->setText(QStringLiteral("导入"));
+    N18 = suiOrderMenu->addAction(QStringLiteral("条形码"));
+    N18->setObjectName(QStringLiteral("N18"));
+    N18->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_B));
+    N18->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(N18);
+    NAllDiscount = suiDetailMenu->addAction(QStringLiteral("整单打折"));
+    NAllDiscount->setObjectName(QStringLiteral("NAllDiscount"));
+    NAllDiscount->setVisible(false);
+    NQGoods = suiDetailMenu->addAction(QStringLiteral("查找商品"));
+    NQGoods->setObjectName(QStringLiteral("NQGoods"));
+    NQGoods->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    NQGoods->setVisible(false);
+
+    dtsMain->afterInsert = [](qdb::DataSet &ds) { setIf(ds, QStringLiteral("SettleTypeFlag"), 0); };
+    dtsDetail->afterInsert = [this](qdb::DataSet &ds) {
+        if (qdb::Field *f = ds.findField(QStringLiteral("SerialNo")))
+            f->setValue(++intSeria);
+    };
+    dbgDetail->setMultiSortMarking(true);
+    connect(dbgDetail, &QAbstractItemView::doubleClicked, this, &TfrmRootOrderBill::dbgDetailDblClick);
+    connect(dbgDetail, &qui::TDBGrid::editButtonClicked, this, &TfrmRootOrderBill::dbgDetailEditButtonClick);
+}
+
+TfrmRootOrderBill::~TfrmRootOrderBill() = default;
+
+void TfrmRootOrderBill::IniForm()
+{
+    bindHeaderPickers();
+    TfrmRootOrder::IniForm();
+    if (OpNoViewRight)
+        return;
+    const std::pair<const char *, void (TfrmRootOrderBill::*)()> boxes[] = {
+        {"chkSelectStore", &TfrmRootOrderBill::StoreCheckClick},
+        {"chkSelectPay", &TfrmRootOrderBill::PayCheckClick},
+        {"chkSelectPayNStore", &TfrmRootOrderBill::PayNStoreCheckClick}};
+    for (const auto &[name, handler] : boxes)
+        if (auto *box = findChild<QCheckBox *>(QLatin1String(name)))
+            connect(box, &QCheckBox::clicked, this, handler, Qt::UniqueConnection);
+    if (auto *g = findChild<QWidget *>(QStringLiteral("grbSelectType")))
+        g->setEnabled(false);
+    if (auto *c = findChild<QWidget *>(QStringLiteral("chkCollateMoney")))
+        c->setEnabled(false);
+}
+
+// The buttons and edit boxes of the layout with a picker's Tag.
+void TfrmRootOrderBill::bindHeaderPickers()
+{
+    if (m_tagsBound)
+        return;
+    m_tagsBound = true;
+    for (QPushButton *b : findChildren<QPushButton *>())
+        if (const int tag = tagOf(b); pickerOf(tag))
+            connect(b, &QPushButton::clicked, this, [this, tag] { RunHeaderPicker(tag); });
+    for (QLineEdit *e : findChildren<QLineEdit *>())
+        if (pickerOf(tagOf(e)) && dynamic_cast<qui::DBControl *>(e))
+            e->installEventFilter(this);
+}
+
+const TfrmRootOrderBill::HeaderPicker *TfrmRootOrderBill::pickerOf(int tag) const
+{
+    for (const HeaderPicker &p : headerPickers())
+        if (p.tag == tag)
+            return &p;
+    return nullptr;
+}
+
+bool TfrmRootOrderBill::eventFilter(QObject *o, QEvent *e)
+{
+    // Enter in an empty picker box opens its picker
+    if (e->type() == QEvent::KeyPress) {
+        const auto *k = static_cast<QKeyEvent *>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+            if (const HeaderPicker *p = pickerOf(tagOf(o)); p && dtsMain->active()) {
+                const qdb::Field *key = dtsMain->findField(QLatin1String(p->key));
+                const qdb::Field *name = dtsMain->findField(QLatin1String(p->name));
+                auto *edit = qobject_cast<QLineEdit *>(o);
+                if (key && key->isNull() && (!name || name->asString().isEmpty()) && edit && edit->text().isEmpty()) {
+                    RunHeaderPicker(p->tag);
+                    return true;
+                }
+            }
+    }
+    return TfrmRootOrder::eventFilter(o, e);
+}
+
+// ================================================================ header pickers
+
+void TfrmRootOrderBill::RunHeaderPicker(int tag)
+{
+    const HeaderPicker *p = pickerOf(tag);
+    if (!p || !dtsMain->active())
+        return;
+    if (tag == 2) {
+        SelectClient();
+        return;
+    }
+    // the typed text: the box of that Tag (the last one when several carry it)
+    QLineEdit *box = nullptr;
+    for (QLineEdit *e : findChildren<QLineEdit *>())
+        if (tagOf(e) == tag && dynamic_cast<qui::DBControl *>(e))
+            box = e;
+    if (box && box->isReadOnly())
+        return;
+    const QString typed = box ? box->text() : QString();
+    qdb::Field *name = dtsMain->findField(QLatin1String(p->name));
+    // its handler is bound again whatever the lookup does
+    struct Rebind {
+        TfrmRootOrderBill *f;
+        ~Rebind() { f->bindNameHandlers(); }
+    } rebind{this};
+    if (name)
+        name->onChange = nullptr;
+    qdb::DataSet found(&DMFM.PADOConnetion1);
+    bool chosen = false;
+    // the department tree does not use the typed text
+    chosen = RunLookup(p->lookup, QLatin1String(p->lookupField), p->lookup == LookupKind::Department ? QString() : typed,
+                       QString(), found);
+    dtsMain->edit();
+    if (chosen && !found.isEmpty()) {
+        for (const auto &[head, row] : p->copy)
+            setIf(*dtsMain, QLatin1String(head), valueOf(found, QLatin1String(row)));
+        if (p->contacts)
+            for (const QString &c : kContacts)
+                if (found.findField(c))
+                    setIf(*dtsMain, c, valueOf(found, c));
+        if (tag == 6)
+            m_salesman = true; // the employee name now belongs to the salesman picker
+        else if (tag == 60)
+            m_salesman = false;
+    } else {
+        setIf(*dtsMain, QLatin1String(p->key), QVariant());
+        setIf(*dtsMain, QLatin1String(p->name), p->emptyText ? QVariant(kEmpty) : QVariant());
+        if (p->code)
+            setIf(*dtsMain, QLatin1String(p->code), kEmpty);
+    }
+}
+
+void TfrmRootOrderBill::SelectClient()
+{
+    const HeaderPicker *p = pickerOf(2);
+    QLineEdit *box = nullptr;
+    for (QLineEdit *e : findChildren<QLineEdit *>())
+        if (tagOf(e) == 2 && dynamic_cast<qui::DBControl *>(e))
+            box = e;
+    if (!dtsMain->active() || (box && box->isReadOnly()))
+        return;
+    struct Rebind {
+        TfrmRootOrderBill *f;
+        ~Rebind() { f->bindNameHandlers(); }
+    } rebind{this};
+    if (qdb::Field *name = dtsMain->findField(QStringLiteral("ClientName")))
+        name->onChange = nullptr;
+    qdb::DataSet found(&DMFM.PADOConnetion1);
+    const bool chosen =
+        RunLookup(LookupKind::Client, QLatin1String(p->lookupField), box ? box->text() : QString(), QString(), found);
+    dtsMain->edit();
+    if (chosen && !found.isEmpty()) {
+        for (const auto &[head, row] : p->copy)
+            setIf(*dtsMain, QLatin1String(head), valueOf(found, QLatin1String(row)));
+        for (const QString &c : kContacts)
+            if (found.findField(c))
+                setIf(*dtsMain, c, valueOf(found, c));
+    } else {
+        setIf(*dtsMain, QStringLiteral("ClientNo"), QVariant());
+        setIf(*dtsMain, QStringLiteral("ClientName"), QVariant());
+    }
+}
+
+void TfrmRootOrderBill::bindNameHandlers()
+{
+    if (!dtsMain->active())
+        return;
+    for (const auto &[column, tag] : kNameTags) {
+        qdb::Field *name = dtsMain->findField(QLatin1String(column));
+        if (!name)
+            continue;
+        const int t = (tag == 60 && m_salesman) ? 6 : tag;
+        const HeaderPicker *p = pickerOf(t);
+        name->onChange = [this, p](qdb::Field &f) {
+            const qdb::Field *key = dtsMain->findField(QLatin1String(p->key));
+            // a chosen record's name replaced, or a name typed
+            if ((key && !key->isNull()) || (!(key && !key->isNull()) && !f.asString().isEmpty()))
+                RunHeaderPicker(p->tag);
+        };
+    }
+    for (const char *amount : {"PatchAmount", "ThisAdjAmount"})
+        if (qdb::Field *f = dtsMain->findField(QLatin1String(amount)))
+            f->onChange = [this](qdb::Field &field) { PayAmountChange(field); };
+}
+
+// ---------------------------------------------------------------- settle modes
+
+void TfrmRootOrderBill::SettleTypeFlagChange(qdb::Field &field)
+{
+    if (!findChild<QWidget *>(QStringLiteral("grbSelectType")))
+        return;
+    const int v = field.asInteger();
+    const std::pair<const char *, int> boxes[] = {{"chkSelectPayNStore", 3}, {"chkSelectPay", 2}, {"chkSelectStore", 1}};
+    for (const auto &[name, value] : boxes)
+        if (auto *b = findChild<QCheckBox *>(QLatin1String(name))) {
+            const QSignalBlocker quiet(b);
+            b->setChecked(v == value);
+        }
+}
+
+void TfrmRootOrderBill::settleBoxClicked(QCheckBox *box, const char *right, int flag)
+{
+    if (!box)
+        return;
+    if (!HasModuleRight(ProAndFunc::UserNo, strModuleNo, QLatin1String(right))) {
+        ShowInfo(QStringLiteral("对不起，你没有权限使用改功能!"));
+        const QSignalBlocker quiet(box);
+        box->setChecked(!box->isChecked());
+        return;
+    }
+    const auto check = [this](const char *name, bool on) {
+        if (auto *b = findChild<QCheckBox *>(QLatin1String(name))) {
+            const QSignalBlocker quiet(b);
+            b->setChecked(on);
+        }
+    };
+    const auto enable = [this](std::initializer_list<const char *> names, bool on) {
+        for (const char *n : names)
+            if (auto *w = findChild<QWidget *>(QLatin1String(n)))
+                w->setEnabled(on);
+    };
+    const bool hasFlag = dtsMain->findField(QStringLiteral("SettleTypeFlag")) != nullptr;
+    const auto write = [&](std::initializer_list<std::pair<const char *, QVariant>> values) {
+        if (!hasFlag)
+            return;
+        dtsMain->edit();
+        for (const auto &[f, v] : values)
+            setIf(*dtsMain, QLatin1String(f), v);
+    };
+    const QVariant null;
+    const bool on = box->isChecked();
+    const auto prepay = {"lblPreAmount", "suidbPreAmount"};
+    const auto account = {"lblRePayType", "suidbRePayType", "btSelectRePay"};
+    // the prepayment box is emptied whenever it is switched
+    const auto emptyPrepay = [&] {
+        if (hasFlag && dtsMain->findField(QStringLiteral("PreAmount")))
+            write({{"PreAmount", null}});
+    };
+    switch (flag) {
+    case 1:
+        if (on) {
+            check("chkSelectPayNStore", false);
+            check("chkSelectPay", false);
+            enable(prepay, false);
+            enable(account, false);
+            emptyPrepay();
+            write({{"RePayType", null}, {"RePayName", null}, {"SettleTypeFlag", 1}});
+        } else {
+            check("chkSelectPayNStore", false);
+            write({{"SettleTypeFlag", 0}});
+        }
+        break;
+    case 2:
+        if (on) {
+            check("chkSelectPayNStore", false);
+            check("chkSelectStore", false);
+            enable(prepay, true);
+            enable(account, true);
+            emptyPrepay();
+            write({{"SettleTypeFlag", 2}});
+        } else {
+            check("chkSelectPayNStore", false);
+            enable(prepay, false);
+            enable(account, false);
+            emptyPrepay();
+            write({{"RePayType", null}, {"RePayName", null}, {"SettleTypeFlag", 0}});
+        }
+        break;
+    default:
+        if (on) {
+            check("chkSelectPay", false);
+            check("chkSelectStore", false);
+            enable(prepay, false);
+            enable(account, true);
+            emptyPrepay();
+            write({{"SettleTypeFlag", 3}});
+        } else {
+            check("chkSelectStore", false);
+            enable(account, false);
+            write({{"RePayType", null}, {"RePayName", null}, {"SettleTypeFlag", 0}});
+        }
+        break;
+    }
+}
+
+void TfrmRootOrderBill::StoreCheckClick()
+{
+    settleBoxClicked(findChild<QCheckBox *>(QStringLiteral("chkSelectStore")), "bGoods", 1);
+}
+
+void TfrmRootOrderBill::PayCheckClick()
+{
+    settleBoxClicked(findChild<QCheckBox *>(QStringLiteral("chkSelectPay")), "bMoney", 2);
+}
+
+void TfrmRootOrderBill::PayNStoreCheckClick()
+{
+    settleBoxClicked(findChild<QCheckBox *>(QStringLiteral("chkSelectPayNStore")), "bGoodsNMoney", 3);
+}
+
+// ================================================================ datasets
+
+void TfrmRootOrderBill::dtsMainAfterOpen()
+{
+    TfrmRootOrder::dtsMainAfterOpen();
+    m_salesman = false;
+    if (qdb::Field *d = dtsMain->findField(QStringLiteral("OrderDate")))
+        d->displayFormat = QStringLiteral("yyyy-MM-dd hh:nn:ss");
+    bindNameHandlers();
+    if (qdb::Field *f = dtsMain->findField(QStringLiteral("SettleTypeFlag"))) {
+        f->onChange = [this](qdb::Field &field) { SettleTypeFlagChange(field); };
+        SettleTypeFlagChange(*f);
+    }
+}
+
+void TfrmRootOrderBill::dtsDetailAfterOpen()
+{
+    TfrmRootOrder::dtsDetailAfterOpen();
+    const auto bind = [this](const char *name, std::function<void(qdb::Field &)> fn) {
+        if (qdb::Field *f = dtsDetail->findField(QLatin1String(name)))
+            f->onChange = std::move(fn);
+    };
+    bind("GoodsName", [this](qdb::Field &f) { GoodsFieldChange(f); });
+    bind("GoodsCode", [this](qdb::Field &f) { GoodsFieldChange(f); });
+    bind("StoreName", [this](qdb::Field &f) { LineStoreNameChange(f); });
+    bind("ExpenseName", [this](qdb::Field &f) { ExpenseNameChange(f); });
+    bind("OutRePayName", [this](qdb::Field &f) { LineRePayNameChange(f); });
+    bind("InRePayName", [this](qdb::Field &f) { LineRePayNameChange(f); });
+    bind("NowCollated", [this](qdb::Field &f) { CollateChanged(f); });
+    bind("Adjust", [this](qdb::Field &f) { CollateChanged(f); });
+    NQGoods->setVisible(dtsDetail->findField(QStringLiteral("GoodsCode")) != nullptr);
+    intSeria = MaxFieldInDataSet(*dtsDetail, QStringLiteral("SerialNo"));
+    PadDataSetRows(*dtsDetail, 30);
+    bind("Unit", [this](qdb::Field &f) { UnitChanged(f); });
+    m_allDiscount = QVariant();
+    NAllDiscount->setVisible(dtsDetail->findField(QStringLiteral("Discount")) != nullptr);
+    BindCalcEvents();
+}
+
+// ================================================================ actions
+
+void TfrmRootOrderBill::bAddExecute()
+{
+    intSeria = 0;
+    TfrmRootOrder::bAddExecute();
+    if (!dtsMain->active())
+        return;
+    dtsMain->edit();
+    if (!strJBBillName.isEmpty() && ProAndFunc::GetBillType != 2) {
+        const QString no = GetBillNo(strJBBillName, false);
+        if (no.isEmpty())
+            ShowError(QStringLiteral("取单号失败！"));
+        setIf(*dtsMain, QStringLiteral("OrderNo"), no);
+    }
+    setIf(*dtsMain, QStringLiteral("OrderDate"), GetServerTime());
+    setIf(*dtsMain, QStringLiteral("Operator"), ProAndFunc::UserName);
+    for (const auto &[column, value] : def().newBill)
+        setIf(*dtsMain, column, value);
+    for (const char *name : {"grbSelectType", "chkCollateMoney"})
+        if (auto *w = findChild<QWidget *>(QLatin1String(name)))
+            w->setEnabled(true);
+    if (!ProAndFunc::DefaultStoreNo.isEmpty()) {
+        if (dtsMain->findField(QStringLiteral("StoreNo")))
+            SetDefaultStore(ProAndFunc::DefaultStoreNo);
+        if (dtsMain->findField(QStringLiteral("OutStoreNo")))
+            SetDefaultOutStore(ProAndFunc::DefaultStoreNo);
+    }
+    if (!ProAndFunc::DefaultClientNo.isEmpty() && dtsMain->findField(QStringLiteral("ClientNo")))
+        SetDefaultClient(ProAndFunc::DefaultClientNo);
+    if (!ProAndFunc::DefaultSupplierNo.isEmpty() && dtsMain->findField(QStringLiteral("SupplierNo")))
+        SetDefaultSupplier(ProAndFunc::DefaultSupplierNo);
+    if (!ProAndFunc::DefaultRePayTypeNo.isEmpty() && dtsMain->findField(QStringLiteral("RePayType")))
+        SetDefaultRePay(ProAndFunc::DefaultRePayTypeNo);
+}
+
+void TfrmRootOrderBill::bEditExecute()
+{
+    TfrmRootOrder::bEditExecute();
+    if (intEdit != 2)
+        return;
+    for (const char *name : {"grbSelectType", "chkCollateMoney"})
+        if (auto *w = findChild<QWidget *>(QLatin1String(name)))
+            w->setEnabled(true);
+}
+
+// ================================================================ the grid
+
+void TfrmRootOrderBill::initDbGrid(qui::TDBGrid *grid, const QString &DataNo)
+{
+    grid->setFrozenCols(0);
+    TfrmRootOrder::initDbGrid(grid, DataNo);
+    if (grid != dbgDetail)
+        return;
+    const auto editable = [grid](const char *field) {
+        const int c = grid->columnByField(QLatin1String(field));
+        return c >= 0 && !grid->column(c).readOnly ? c : -1;
+    };
+    const int goods = editable("GoodsCode");
+    if (goods >= 0)
+        grid->column(goods).editButton = true;
+    if (const int unit = editable("Unit"); unit >= 0)
+        grid->column(unit).editButton = true;
+    if (const int store = grid->columnByField(QStringLiteral("StoreName")); store >= 0 && goods >= 0)
+        grid->column(store).editButton = true;
+    if (const int expense = editable("ExpenseName"); expense >= 0)
+        grid->column(expense).editButton = true;
+    if (grid->columnCount() > 2)
+        grid->setFrozenCols(2);
+}
+
+void TfrmRootOrderBill::dbgDetailEditButtonClick(int column)
+{
+    if (column < 0 || column >= dbgDetail->columnCount())
+        return;
+    const QString field = dbgDetail->column(column).fieldName;
+    if (field.compare(QLatin1String("GoodsCode"), Qt::CaseInsensitive) == 0)
+        GoodsButtonClick();
+    else if (field.compare(QLatin1String("Unit"), Qt::CaseInsensitive) == 0)
+        UnitButtonClick();
+    else if (field.compare(QLatin1String("StoreName"), Qt::CaseInsensitive) == 0)
+        LineStoreButtonClick();
+    else if (field.compare(QLatin1String("ExpenseName"), Qt::CaseInsensitive) == 0)
+        ExpenseButtonClick();
+}
+
+void TfrmRootOrderBill::dbgDetailDblClick(const QModelIndex &index)
+{
+    if (dbgDetail->isReadOnly() || !index.isValid())
+        return;
+    const QString field = dbgDetail->column(index.column()).fieldName;
+    const auto columnWritable = [this](const char *name) {
+        const int c = dbgDetail->columnByField(QLatin1String(name));
+        return c >= 0 && !dbgDetail->column(c).readOnly;
+    };
+    static const std::pair<const char *, const char *> pickers[] = {{"GoodsCode", "GoodsCode"},
+                                                                    {"Unit", "Unit"},
+                                                                    {"StoreName", "GoodsCode"},
+                                                                    {"ExpenseName", "ExpenseName"},
+                                                                    {"OutRePayName", "OutRePayName"},
+                                                                    {"InRePayName", "InRePayName"}};
+    for (const auto &[name, decides] : pickers)
+        if (field == QLatin1String(name) && columnWritable(decides)) {
+            if (dtsDetail->recNo() != index.row())
+                dtsDetail->setRecNo(index.row());
+            dtsDetail->edit();
+            dtsDetail->fieldByName(field).setValue(QVariant());
+            return;
+        }
+}
+
+// ================================================================ goods entry
+
+bool TfrmRootOrderBill::findGoods(const QString &text, qdb::DataSet &goods, QString &barCode)
+{
+    goods.setConnection(&DMFM.PADOConnetion1);
+    // the exact code first, then the barcode, then the name; the lowest
+    // number within each
+    goods.open(QStringLiteral("Select * From JBGoods Where IsNull(StopFlag,0)=0 And "
+                              "(GoodsCode=$1 Or BarCode=$1 Or GoodsName=$1) "
+                              "Order By Case When GoodsCode=$1 Then 0 When BarCode=$1 Then 1 Else 2 End, GoodsNo "
+                              "Limit 1"),
+               {text});
+    if (!goods.isEmpty()) {
+        barCode = goods.fieldByName(QStringLiteral("BarCode")).asString();
+        return true;
+    }
+    if (ProAndFunc::PinyinFlag != 0) {
+        goods.open(QStringLiteral("Select * From JBGoods Where IsNull(StopFlag,0)=0 And PinyinCode=$1 Limit 2"),
+                   {text});
+        if (goods.recordCount() == 1) {
+            barCode = goods.fieldByName(QStringLiteral("BarCode")).asString();
+            return true;
+        }
+    }
+    goods.open(QStringLiteral("Select g.* From JBGoodsBarCode b Join JBGoods g On g.GoodsNo=b.GoodsNo "
+                              "Where b.BarCode=$1 And IsNull(g.StopFlag,0)=0 Order By g.GoodsNo Limit 1"),
+               {text});
+    if (!goods.isEmpty()) {
+        barCode = text;
+        return true;
+    }
+    return false;
+}
+
+void TfrmRootOrderBill::GoodsFieldChange(qdb::Field &field)
+{
+    if (m_inGoodsChange)
+        return;
+    m_inGoodsChange = true;
+    struct Done {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{m_inGoodsChange};
+    const QString text = field.asString().trimmed();
+    if (!text.isEmpty()) {
+        qdb::DataSet goods;
+        QString barCode;
+        if (findGoods(text, goods, barCode)) {
+            FillGoodsLine(goods, barCode);
+            return;
+        }
+    }
+    // the goods picker, narrowed to the text; it fills the lines as goods are chosen
+    std::unique_ptr<QWidget> w(FormRegistry::global().create(QStringLiteral("frmSelectGoods"), this));
+    auto *picker = qobject_cast<TfrmSelect *>(w.get());
+    if (!picker)
+        return;
+    picker->strCodeFieldValue = text;
+    picker->strNameFieldValue = text;
+    picker->strWhereSelect = QStringLiteral(" a.StopFlag=0");
+    m_inGoodsChange = false;
+    FormServices::RunModal(*picker);
+    picker->strWhereSelect.clear();
+    if (picker->property("intChangeTap").toInt() == 2) {
+        // on to the next cell
+        const QModelIndex cur = dbgDetail->currentIndex();
+        if (cur.isValid() && cur.column() + 1 < dbgDetail->model()->columnCount())
+            dbgDetail->setCurrentIndex(cur.siblingAtColumn(cur.column() + 1));
+    }
+}
+
+qui::LRESULT TfrmRootOrderBill::WndMessage(int msg, qui::WPARAM wParam, qui::LPARAM lParam)
+{
+    if (msg == qui::WM_SELECTGOODS) {
+        WMSelectGoods(wParam, lParam);
+        return 1;
+    }
+    return TfrmRootOrder::WndMessage(msg, wParam, lParam);
+}
+
+void TfrmRootOrderBill::WMSelectGoods(qui::WPARAM wParam, qui::LPARAM lParam)
+{
+    qdb::DataSet goods(&DMFM.PADOConnetion1);
+    goods.open(QStringLiteral("Select * From JBGoods Where GoodsNo=$1"), {QString::number(qlonglong(wParam))});
+    if (!goods.isEmpty())
+        FillGoodsLine(goods, QString());
+    if (lParam == 1) {
+        // further goods follow: the next line
+        dtsDetail->checkBrowseMode();
+        dtsDetail->next();
+        if (dtsDetail->eof())
+            dtsDetail->append();
+    } else if (lParam == 2) {
+        // the last one: a line is added only past the end
+        if (dtsDetail->eof())
+            dtsDetail->append();
+    } else {
+        dtsDetail->checkBrowseMode();
+        const qdb::DataSet::Bookmark at = dtsDetail->bookmark();
+        dtsDetail->append();
+        dtsDetail->post();
+        dtsDetail->disableControls();
+        if (dtsDetail->bookmarkValid(at))
+            dtsDetail->gotoBookmark(at);
+        dtsDetail->enableControls();
+        dtsDetail->edit();
+    }
+}
+
+int TfrmRootOrderBill::FillGoodsLine(qdb::DataSet &Goods, const QString &BarCode)
+{
+    qdb::DataSet &line = *dtsDetail;
+    // the goods fields are written without starting their own handlers
+    std::vector<qdb::Field *> quiet;
+    for (const char *n : {"GoodsCode", "GoodsName", "Unit", "UnitQuantity", "OrigPrice", "Price", "UnitPrice"})
+        if (qdb::Field *f = line.findField(QLatin1String(n)))
+            quiet.push_back(f);
+    struct Rebind {
+        TfrmRootOrderBill *form;
+        ~Rebind()
+        {
+            qdb::DataSet &d = *form->dtsDetail;
+            for (const char *n : {"GoodsCode", "GoodsName"})
+                if (qdb::Field *f = d.findField(QLatin1String(n)))
+                    f->onChange = [form = form](qdb::Field &x) { form->GoodsFieldChange(x); };
+            if (qdb::Field *f = d.findField(QStringLiteral("Unit")))
+                f->onChange = [form = form](qdb::Field &x) { form->UnitChanged(x); };
+            form->BindCalcEvents();
+        }
+    } rebind{this};
+    for (qdb::Field *f : quiet)
+        f->onChange = nullptr;
+
+    line.edit();
+    if (Goods.isEmpty()) {
+        setIf(line, QStringLiteral("GoodsNo"), QVariant());
+        setIf(line, QStringLiteral("GoodsCode"), QVariant());
+        for (const char *n : {"GoodsName", "Model", "BaseUnit"})
+            setIf(line, QLatin1String(n), kEmpty);
+        return 0;
+    }
+    for (const char *n : {"GoodsNo", "GoodsCode", "GoodsName"})
+        setIf(line, QLatin1String(n), valueOf(Goods, QLatin1String(n)));
+    setIf(line, QStringLiteral("BarCode"),
+          BarCode.isEmpty() ? valueOf(Goods, QStringLiteral("BarCode")) : QVariant(BarCode));
+    for (const char *n : {"Model", "BaseUnit", "SmallUnit", "SmallUnitQty", "BigUnit", "BigUnitQty", "ProduceArea",
+                          "ProduceName"})
+        setIf(line, QLatin1String(n), valueOf(Goods, QLatin1String(n)));
+    setIf(line, QStringLiteral("CKPrice"), valueOf(Goods, QStringLiteral("CostPrice")));
+    if (line.findField(QStringLiteral("Unit"))) {
+        const QString base = valueOf(Goods, QStringLiteral("BaseUnit")).toString();
+        setIf(line, QStringLiteral("Unit"), base);
+        setIf(line, QStringLiteral("UnitRate"), 1);
+        setIf(line, QStringLiteral("MixUnit"), QString(QStringLiteral("1") + base));
+    }
+    // the prices are set before the recalculation events are bound again
+    BindCalcEvents();
+    setIf(line, QStringLiteral("Discount"), 100);
+    SetDefaultPrice(line, Goods);
+    if (def().levelDiscount && ProAndFunc::SGetPriceType == 4) {
+        const QVariant d = GetClientLevelPrice(Goods, valueOf(*dtsMain, QStringLiteral("ClientNo")).toString());
+        if (!isZero(d))
+            setIf(line, QStringLiteral("Discount"), d);
+    }
+    setIf(line, QStringLiteral("UnitQuantity"), 1);
+    setIf(line, QStringLiteral("Quantity"), 1);
+    CopyHeaderStoreToLine(line);
+    GoodsLineFilled();
+    return line.findField(QStringLiteral("SerialNo")) ? line.fieldByName(QStringLiteral("SerialNo")).asInteger() : 0;
+}
+
+void TfrmRootOrderBill::SetDefaultPrice(qdb::DataSet &Line, qdb::DataSet &Goods)
+{
+    const QString goodsNo = valueOf(Goods, QStringLiteral("GoodsNo")).toString();
+    QVariant p;
+    bool set = true;
+    switch (def().side) {
+    case doc::Side::Purchase:
+        p = GetPurchasePrice(Goods, valueOf(*dtsMain, QStringLiteral("SupplierNo")).toString(), goodsNo);
+        break;
+    case doc::Side::Sale:
+        p = GetSalePrice(Goods, valueOf(*dtsMain, QStringLiteral("ClientNo")).toString(), goodsNo);
+        break;
+    default:
+        set = false;
+        break;
+    }
+    if (set) {
+        if (p.isNull())
+            p = 0;
+        setIf(Line, QStringLiteral("OrigPrice"), p);
+        setIf(Line, QStringLiteral("Price"), p);
+        setIf(Line, QStringLiteral("LastPrice"), 0);
+    } else if (def().transferPrice) {
+        setIf(Line, QStringLiteral("Price"), valueOf(Goods, QStringLiteral("SRefPrice")));
+    }
+    if (const qdb::Field *price = Line.findField(QStringLiteral("Price")))
+        setIf(Line, QStringLiteral("UnitPrice"), price->value());
+}
+
+QVariant TfrmRootOrderBill::GetPurchasePrice(qdb::DataSet &Goods, const QString &SupplierNo, const QString &GoodsNo)
+{
+    switch (ProAndFunc::BuyPriceType) {
+    case 0:
+        return GetRefBuyPrice(Goods);
+    case 1:
+        return GetLastReceiptPrice(SupplierNo, GoodsNo);
+    case 2: {
+        QVariant p = GetSupplierLevelPrice(Goods, SupplierNo);
+        if (isZero(p))
+            p = GetRefBuyPrice(Goods);
+        if (isZero(p))
+            p = GetLastReceiptPrice(SupplierNo, GoodsNo);
+        return p;
+    }
+    default:
+        return GetCostBuyPrice(Goods);
+    }
+}
+
+QVariant TfrmRootOrderBill::GetSalePrice(qdb::DataSet &Goods, const QString &ClientNo, const QString &GoodsNo)
+{
+    switch (ProAndFunc::SGetPriceType) {
+    case 0:
+    case 4:
+        return GetRefSalePrice(Goods);
+    case 1: {
+        const QVariant p = GetLastDeliveryPrice(ClientNo, GoodsNo);
+        return isZero(p) ? GetRefSalePrice(Goods) : p;
+    }
+    case 2: {
+        QVariant p = GetClientLevelPrice(Goods, ClientNo);
+        if (isZero(p))
+            p = GetRefSalePrice(Goods);
+        if (isZero(p))
+            p = GetLastDeliveryPrice(ClientNo, GoodsNo);
+        return p;
+    }
+    default:
+        return GetCostSalePrice(Goods);
+    }
+}
+
+QVariant TfrmRootOrderBill::GetRefBuyPrice(qdb::DataSet &Goods) { return valueOf(Goods, QStringLiteral("BRefPrice")); }
+
+QVariant TfrmRootOrderBill::GetRefSalePrice(qdb::DataSet &Goods) { return valueOf(Goods, QStringLiteral("SRefPrice")); }
+
+namespace {
+
+// The price of the goods on the party's bill of the latest date, the highest
+// number winning on that date.
+QVariant lastPrice(const char *bill, const char *party, const QString &partyNo, const QString &goodsNo)
+{
+    const qdb::Result r = conn().query(
+        QStringLiteral("Select a.Price From %1Detail a Join %1 b On a.OrderNo=b.OrderNo Where b.%2=$1 And a.GoodsNo=$2 "
+                       "Order By b.OrderDate Desc Nulls Last, b.OrderNo Desc Limit 1")
+            .arg(QLatin1String(bill), QLatin1String(party)),
+        {partyNo, goodsNo});
+    return r.rowCount() > 0 ? r.value(0, 0) : QVariant(0);
+}
+
+// The goods' price of the party's level (BPriceLevelN / SPriceLevelN); 0 for
+// level 0 or a level without its column.
+QVariant levelPrice(qdb::DataSet &goods, const char *table, const char *key, const QString &partyNo, const char *prefix)
+{
+    const int level = conn()
+                          .scalar(QStringLiteral("Select IsNull(PriceLevel,0) From %1 Where %2=$1")
+                                      .arg(QLatin1String(table), QLatin1String(key)),
+                                  {partyNo})
+                          .toInt();
+    if (level == 0)
+        return 0;
+    const qdb::Field *f = goods.findField(QLatin1String(prefix) + QString::number(level));
+    return f && !f->isNull() ? f->value() : QVariant(0);
+}
+
+// The goods' cost price times the account set's factor (CPriceX or CPriceY of
+// the registry, 1 when null), multiplied on the server.
+QVariant costTimesFactor(qdb::DataSet &goods, const char *factorColumn)
+{
+    const QVariant cost = valueOf(goods, QStringLiteral("CostPrice"));
+    if (cost.isNull())
+        return 0;
+    QVariant factor;
+    try {
+        factor = RegistryConnection().scalar(QStringLiteral("Select %1 From AccountInfo Where AccountNo=$1")
+                                                 .arg(QLatin1String(factorColumn)),
+                                             {ProAndFunc::AccountNo});
+    } catch (const qdb::DbError &) {
+        factor = QVariant();
+    }
+    if (factor.isNull())
+        return cost;
+    return conn().scalar(QStringLiteral("Select $1::numeric * $2::numeric"), {cost, factor});
+}
+
+} // namespace
+
+QVariant TfrmRootOrderBill::GetLastReceiptPrice(const QString &SupplierNo, const QString &GoodsNo)
+{
+    return lastPrice("CKJHCheck", "SupplierNo", SupplierNo, GoodsNo);
+}
+
+QVariant TfrmRootOrderBill::GetLastDeliveryPrice(const QString &ClientNo, const QString &GoodsNo)
+{
+    return lastPrice("CKXSCheck", "ClientNo", ClientNo, GoodsNo);
+}
+
+QVariant TfrmRootOrderBill::GetSupplierLevelPrice(qdb::DataSet &Goods, const QString &SupplierNo)
+{
+    return levelPrice(Goods, "JBSupplier", "SupplierNo", SupplierNo, "BPriceLevel");
+}
+
+QVariant TfrmRootOrderBill::GetClientLevelPrice(qdb::DataSet &Goods, const QString &ClientNo)
+{
+    return levelPrice(Goods, "JBClient", "ClientNo", ClientNo, "SPriceLevel");
+}
+
+QVariant TfrmRootOrderBill::GetCostBuyPrice(qdb::DataSet &Goods) { return costTimesFactor(Goods, "CPriceX"); }
+
+QVariant TfrmRootOrderBill::GetCostSalePrice(qdb::DataSet &Goods) { return costTimesFactor(Goods, "CPriceY"); }
+
+void TfrmRootOrderBill::CopyHeaderStoreToLine(qdb::DataSet &Line)
+{
+    qdb::Field *name = Line.findField(QStringLiteral("StoreName"));
+    if (!Line.findField(QStringLiteral("StoreNo")) || !name)
+        return;
+    auto handler = std::move(name->onChange);
+    name->onChange = nullptr;
+    setIf(Line, QStringLiteral("StoreNo"), valueOf(*dtsMain, QStringLiteral("StoreNo")));
+    if (Line.findField(QStringLiteral("StoreCode")) && dtsMain->findField(QStringLiteral("StoreCode")))
+        setIf(Line, QStringLiteral("StoreCode"), valueOf(*dtsMain, QStringLiteral("StoreCode")));
+    setIf(Line, QStringLiteral("StoreName"), valueOf(*dtsMain, QStringLiteral("StoreName")));
+    name->onChange = [this](qdb::Field &f) { LineStoreNameChange(f); };
+}
+
+// ================================================================ line pickers
+
+namespace {
+
+// Runs a line lookup with the changed field's handler detached (bound again
+// whatever happens) and writes the chosen record's columns into the line.
+void lineLookup(qdb::DataSet &line, qdb::Field &field, std::function<void(qdb::Field &)> handler,
+                const std::function<bool(qdb::DataSet &)> &lookup,
+                const std::function<void(qdb::DataSet &found, bool chosen)> &write)
+{
+    field.onChange = nullptr;
+    struct Rebind {
+        qdb::Field &f;
+        std::function<void(qdb::Field &)> &h;
+        ~Rebind() { f.onChange = h; }
+    } rebind{field, handler};
+    qdb::DataSet found(&DMFM.PADOConnetion1);
+    const bool chosen = lookup(found);
+    line.edit();
+    write(found, chosen && found.active() && !found.isEmpty());
+}
+
+} // namespace
+
+void TfrmRootOrderBill::LineStoreNameChange(qdb::Field &field)
+{
+    lineLookup(
+        *dtsDetail, field, [this](qdb::Field &f) { LineStoreNameChange(f); },
+        [](qdb::DataSet &ds) { return RunLookup(LookupKind::Store, QStringLiteral("StoreName"), QString(), QString(), ds); },
+        [this](qdb::DataSet &found, bool chosen) {
+            if (!chosen)
+                return;
+            for (const char *n : {"StoreNo", "StoreCode", "StoreName"})
+                setIf(*dtsDetail, QLatin1String(n), valueOf(found, QLatin1String(n)));
+        });
+}
+
+void TfrmRootOrderBill::LineStoreButtonClick()
+{
+    if (dbgDetail->isReadOnly() || !dtsDetail->findField(QStringLiteral("StoreName")))
+        return;
+    dtsDetail->edit();
+    dtsDetail->fieldByName(QStringLiteral("StoreName")).setValue(QVariant());
+}
+
+void TfrmRootOrderBill::ExpenseNameChange(qdb::Field &field)
+{
+    ProAndFunc::ExpenseForIncome = strModuleNo == QLatin1String("frmCWIncome");
+    const QString typed = field.asString();
+    lineLookup(
+        *dtsDetail, field, [this](qdb::Field &f) { ExpenseNameChange(f); },
+        [typed](qdb::DataSet &ds) { return RunLookup(LookupKind::Expense, QStringLiteral("ExpenseName"), typed, QString(), ds); },
+        [this](qdb::DataSet &found, bool chosen) {
+            if (!chosen)
+                return;
+            for (const char *n : {"ExpenseNo", "ExpenseCode", "ExpenseName"})
+                setIf(*dtsDetail, QLatin1String(n), valueOf(found, QLatin1String(n)));
+        });
+}
+
+void TfrmRootOrderBill::ExpenseButtonClick()
+{
+    if (dbgDetail->isReadOnly() || !dtsDetail->findField(QStringLiteral("ExpenseName")))
+        return;
+    dtsDetail->edit();
+    dtsDetail->fieldByName(QStringLiteral("ExpenseName")).setValue(QVariant());
+}
+
+void TfrmRootOrderBill::GoodsButtonClick()
+{
+    if (dbgDetail->isReadOnly() || !dtsDetail->findField(QStringLiteral("GoodsCode")))
+        return;
+    dtsDetail->edit();
+    dtsDetail->fieldByName(QStringLiteral("GoodsCode")).setValue(QVariant());
+}
+
+void TfrmRootOrderBill::LineRePayNameChange(qdb::Field &field)
+{
+    const QString name = field.name();
+    const QString key = name.startsWith(QLatin1String("Out"), Qt::CaseInsensitive)  ? QStringLiteral("OutRePayType")
+                        : name.startsWith(QLatin1String("In"), Qt::CaseInsensitive) ? QStringLiteral("InRePayType")
+                                                                                    : QStringLiteral("RePayType");
+    const QString other = name.startsWith(QLatin1String("Out"), Qt::CaseInsensitive)  ? QStringLiteral("InRePayName")
+                          : name.startsWith(QLatin1String("In"), Qt::CaseInsensitive) ? QStringLiteral("OutRePayName")
+                                                                                      : QString();
+    lineLookup(
+        *dtsDetail, field, [this](qdb::Field &f) { LineRePayNameChange(f); },
+        [](qdb::DataSet &ds) { return RunLookup(LookupKind::RePay, QStringLiteral("AccSubjectName"), QString(), QString(), ds); },
+        [&](qdb::DataSet &found, bool chosen) {
+            const QString chosenName = chosen ? valueOf(found, QStringLiteral("AccSubjectName")).toString() : QString();
+            const bool same = chosen && !other.isEmpty() && !chosenName.isEmpty() &&
+                              valueOf(*dtsDetail, other).toString() == chosenName;
+            if (!chosen || same) {
+                setIf(*dtsDetail, key, QVariant());
+                field.setValue(kEmpty);
+                if (same)
+                    ShowInfo(QStringLiteral("转出帐户与转入帐户不能相同！"));
+                return;
+            }
+            setIf(*dtsDetail, key, valueOf(found, QStringLiteral("AccSubjectNo")));
+            field.setValue(chosenName);
+        });
+}
+
+// ================================================================ header defaults
+
+void TfrmRootOrderBill::SetDefaultStore(const QString &StoreNo)
+{
+    qdb::Field *name = dtsMain->findField(QStringLiteral("StoreName"));
+    const qdb::FieldEventsOff off{name};
+    qdb::DataSet found(&DMFM.PADOConnetion1);
+    if (!RunLookup(LookupKind::Store, QStringLiteral("StoreNo"), StoreNo, QString(), found) || found.isEmpty())
+        return;
+    dtsMain->edit();
+    for (const char *n : {"StoreNo", "StoreCode", "StoreName"})
+        setIf(*dtsMain, QLatin1String(n), valueOf(found, QLatin1String(n)));
+}
+
+void TfrmRootOrderBill::SetDefaultOutStore(const QString &StoreNo)
+{
+    qdb::Field *name = dtsMain->findField(QStringLiteral("OutStoreName"));
+    const qdb::FieldEventsOff off{name};
+    qdb::DataSet found(&DMFM.PADOConnetion1);
+    const bool ok = RunLookup(LookupKind::Store, QStringLiteral("StoreNo"), StoreNo, QString(), found) && !found.isEmpty();
+    dtsMain->edit();
+    setIf(*dtsMain, QStringLiteral("OutStoreNo"), ok ? valueOf(found, QStringLiteral("StoreNo")) : QVariant());
+    setIf(*dtsMain, QStringLiteral("OutStoreCode"), ok ? valueOf(found, QStringLiteral("StoreCode")) : QVariant(kEmpty));
+    setIf(*dtsMain, QStringLiteral("OutStoreName"), ok ? valueOf(found, QStringLiteral("StoreName")) : QVariant(kEmpty));
+}
+
+namespace {
+// A default party: the row's number, name and contact columns; nothing found
+// leaves the pair empty.
+void defaultParty(qdb::DataSet &head, LookupKind lookup, const char *key, const char *name, const QString &no)
+{
+    qdb::Field *nameField = head.findField(QLatin1String(name));
+    const qdb::FieldEventsOff off{nameField};
+    qdb::DataSet found(&DMFM.PADOConnetion1);
+    const bool ok = RunLookup(lookup, QLatin1String(key), no, QString(), found) && !found.isEmpty();
+    head.edit();
+    setIf(head, QLatin1String(key), ok ? valueOf(found, QLatin1String(key)) : QVariant());
+    setIf(head, QLatin1String(name), ok ? valueOf(found, QLatin1String(name)) : QVariant());
+    if (ok)
+        for (const QString &c : kContacts)
+            if (found.findField(c))
+                setIf(head, c, valueOf(found, c));
+}
+} // namespace
+
+void TfrmRootOrderBill::SetDefaultClient(const QString &ClientNo)
+{
+    defaultParty(*dtsMain, LookupKind::Client, "ClientNo", "ClientName", ClientNo);
+}
+
+void TfrmRootOrderBill::SetDefaultSupplier(const QString &SupplierNo)
+{
+    defaultParty(*dtsMain, LookupKind::Supplier, "SupplierNo", "SupplierName", SupplierNo);
+}
+
+void TfrmRootOrderBill::SetDefaultRePay(const QString &AccSubjectNo)
+{
+    qdb::Field *name = dtsMain->findField(QStringLiteral("RePayName"));
+    const qdb::FieldEventsOff off{name};
+    qdb::DataSet found(&DMFM.PADOConnetion1);
+    const bool ok = RunLookup(LookupKind::RePay, QStringLiteral("AccSubjectNo"), AccSubjectNo, QString(), found) && !found.isEmpty();
+    dtsMain->edit();
+    setIf(*dtsMain, QStringLiteral("RePayType"), ok ? valueOf(found, QStringLiteral("AccSubjectNo")) : QVariant());
+    setIf(*dtsMain, QStringLiteral("RePayName"), ok ? valueOf(found, QStringLiteral("AccSubjectName")) : QVariant(kEmpty));
+}
+
+// ================================================================ printing
+
+void TfrmRootOrderBill::frDBDataSet1Open(const QVariantMap &variables)
+{
+    const QString sort = variables.value(QStringLiteral("StortStr")).toString().trimmed();
+    if (!sort.isEmpty() && dtsDetail->active())
+        dtsDetail->setSort(sort);
+}
+
+void TfrmRootOrderBill::frDBDataSet1Close()
+{
+    if (dtsDetail->active() && dtsDetail->findField(QStringLiteral("SerialNo")))
+        dtsDetail->setSort(QStringLiteral("SerialNo"));
+}
+
+// ================================================================ generated bills and bill state
+
+doc::Generator TfrmRootOrderBill::generator(doc::Side side) const
+{
+    const QDateTime now = GetServerTime();
+    return {doc::sideOf(side), def().returnOrder, ProAndFunc::UserName, now.date()};
+}
+
+void TfrmRootOrderBill::InsertCKJHCheck(qdb::DataSet &Source, const QString &OrderNo, const QString &Memo)
+{
+    doc::InsertGoodsBill(conn(), generator(doc::Side::Purchase), Source, OrderNo, Memo);
+}
+
+void TfrmRootOrderBill::InsertCKJHCheckDetail(qdb::DataSet &Lines, const QString &OrderNo)
+{
+    doc::InsertGoodsBillLines(conn(), generator(doc::Side::Purchase), Lines, OrderNo);
+}
+
+void TfrmRootOrderBill::InsertJHPay(qdb::DataSet &Source, const QString &OrderNo, const QString &Memo, int PayType,
+                                    bool Positive)
+{
+    doc::InsertPayBill(conn(), generator(doc::Side::Purchase), Source, OrderNo, Memo, PayType, Positive);
+}
+
+void TfrmRootOrderBill::InsertJHPayDetail(qdb::DataSet &Source, const QString &OrderNo, const QString &PayOrderNo,
+                                          const QString &Memo, bool Positive)
+{
+    doc::InsertPayBillLine(conn(), generator(doc::Side::Purchase), Source, OrderNo, PayOrderNo, Memo, Positive);
+}
+
+void TfrmRootOrderBill::InsertCKXSCheck(qdb::DataSet &Source, const QString &OrderNo, const QString &Memo)
+{
+    doc::InsertGoodsBill(conn(), generator(doc::Side::Sale), Source, OrderNo, Memo);
+}
+
+void TfrmRootOrderBill::InsertCKXSCheckDetail(qdb::DataSet &Lines, const QString &OrderNo)
+{
+    doc::InsertGoodsBillLines(conn(), generator(doc::Side::Sale), Lines, OrderNo);
+}
+
+void TfrmRootOrderBill::InsertXSReceive(qdb::DataSet &Source, const QString &OrderNo, const QString &Memo, int PayType,
+                                        bool Positive)
+{
+    doc::InsertPayBill(conn(), generator(doc::Side::Sale), Source, OrderNo, Memo, PayType, Positive);
+}
+
+void TfrmRootOrderBill::InsertXSReceiveDetail(qdb::DataSet &Source, const QString &OrderNo, const QString &PayOrderNo,
+                                              const QString &Memo, bool Positive)
+{
+    doc::InsertPayBillLine(conn(), generator(doc::Side::Sale), Source, OrderNo, PayOrderNo, Memo, Positive);
+}
+
+bool TfrmRootOrderBill::IsPrepaymentUnused(const QString &SourceOrderNo, const QString &OwnOrderNo)
+{
+    return ::IsPrepaymentUnused(strMTableName, SourceOrderNo, OwnOrderNo);
+}
+
+bool TfrmRootOrderBill::FindBelowCostLine(bool Check, const QString &OrderNo, QString &Text)
+{
+    return ::FindBelowCostLine(Check, strDTableName, OrderNo, Text);
+}

@@ -1,0 +1,159 @@
+#pragma once
+// TfrmRootOrderBill: the base of every document with goods or money lines. On
+// TfrmRootOrder it adds:
+//
+//  - header pickers wired by Tag: an edit box and a button of the document's
+//    layout with the same dynamic property "Tag" get the picker of that Tag
+//    (1 supplier, 2 client, 3 store, 4 settlement account, 5 department, 6
+//    salesman, 7/8 transfer source/target store, 60 any employee): the button
+//    opens it, Enter in an empty box opens it, typing a name over the box
+//    looks the name up (code, unique pinyin code, then the picker narrowed to
+//    it). A read-only box opens nothing. The name's handler is bound again
+//    whatever the lookup does.
+//  - the settle-mode boxes of orders and the "结款" box, guarded by rights;
+//  - a new bill's provisional number, server time, operator and workstation
+//    defaults; line numbers that continue after the highest one (intSeria)
+//    with 30 lines shown;
+//  - the grid's set-up: edit buttons on the goods code, unit, store and item
+//    columns, the first 2 columns frozen, a double click that clears a
+//    picker column so that its picker opens;
+//  - goods entry by code, barcode, name, unique pinyin code and extra barcode,
+//    or through the goods picker (WM_SELECTGOODS), with the default price by
+//    the account set's price options;
+//  - line recalculation (LineCalc.h) wired to the line fields' events;
+//  - the generated bills (GeneratedBills.h) and bill state helpers
+//    (BillState.h) under the names the documents call.
+#include "documents/framework/BillState.h"
+#include "documents/framework/GeneratedBills.h"
+#include "documents/framework/RootOrder.h"
+
+class QCheckBox;
+class QGroupBox;
+class QPushButton;
+
+class TfrmRootOrderBill : public TfrmRootOrder {
+    Q_OBJECT
+public:
+    TfrmRootOrderBill(const doc::DocDef &def, QWidget *parent = nullptr);
+    ~TfrmRootOrderBill() override;
+
+    // One header picker (the table of Tags).
+    struct HeaderPicker;
+
+    bool blnSelectUnitAuto = false; // a unit change is applied without the unit dialog
+    int intSeria = 0;               // the last line number handed out
+
+    QAction *N18, *NAllDiscount, *NQGoods;
+
+    // ---- virtual operations, in slot order (after SetsuiToolar)
+    void IniForm() override;
+    void initDbGrid(qui::TDBGrid *grid, const QString &DataNo) override;
+    virtual void BindCalcEvents();
+    virtual void UnitChanged(qdb::Field &field);
+    virtual void LineAmountChanged(qdb::Field &field);
+    virtual void TaxChanged(qdb::Field &field);
+    virtual void CollateChanged(qdb::Field &field);
+    // The client picker (Tag 2).
+    virtual void SelectClient();
+    // Fills the current line from the goods row and returns its SerialNo (0
+    // when the goods dataset has no row: the line's goods are cleared).
+    virtual int FillGoodsLine(qdb::DataSet &Goods, const QString &BarCode);
+    // After a goods line was filled: the document completes it.
+    virtual void GoodsLineFilled() {}
+
+    // ---- actions
+    void bAddExecute() override;
+    void bEditExecute() override;
+
+    // ---- header pickers
+    // The picker of a Tag (table in the header); nothing for a read-only box.
+    void RunHeaderPicker(int tag);
+    void SettleTypeFlagChange(qdb::Field &field);
+    void StoreCheckClick();
+    void PayCheckClick();
+    void PayNStoreCheckClick();
+
+    // ---- goods entry
+    // The goods of a typed text (the changed GoodsCode or GoodsName): exact
+    // code, barcode, name (the lowest GoodsNo of each), a unique pinyin code
+    // with pinyin codes on, an extra barcode; else the goods picker narrowed to
+    // the text.
+    void GoodsFieldChange(qdb::Field &field);
+    qui::LRESULT WndMessage(int msg, qui::WPARAM wParam, qui::LPARAM lParam) override;
+    void WMSelectGoods(qui::WPARAM wParam, qui::LPARAM lParam);
+    void SetDefaultPrice(qdb::DataSet &Line, qdb::DataSet &Goods);
+    // The default purchase and sale price of a goods row by the account
+    // set's price options; a price level without its column gives 0.
+    QVariant GetPurchasePrice(qdb::DataSet &Goods, const QString &SupplierNo, const QString &GoodsNo);
+    QVariant GetSalePrice(qdb::DataSet &Goods, const QString &ClientNo, const QString &GoodsNo);
+    QVariant GetRefBuyPrice(qdb::DataSet &Goods);
+    QVariant GetLastReceiptPrice(const QString &SupplierNo, const QString &GoodsNo);
+    QVariant GetSupplierLevelPrice(qdb::DataSet &Goods, const QString &SupplierNo);
+    QVariant GetCostBuyPrice(qdb::DataSet &Goods);
+    QVariant GetRefSalePrice(qdb::DataSet &Goods);
+    QVariant GetLastDeliveryPrice(const QString &ClientNo, const QString &GoodsNo);
+    QVariant GetClientLevelPrice(qdb::DataSet &Goods, const QString &ClientNo);
+    QVariant GetCostSalePrice(qdb::DataSet &Goods);
+    void CopyHeaderStoreToLine(qdb::DataSet &Line);
+
+    // ---- line pickers
+    void LineStoreNameChange(qdb::Field &field);
+    void LineStoreButtonClick();
+    void ExpenseNameChange(qdb::Field &field);
+    void ExpenseButtonClick();
+    void GoodsButtonClick();
+    void LineRePayNameChange(qdb::Field &field);
+    void UnitButtonClick();
+    void dbgDetailDblClick(const QModelIndex &index);
+    void dbgDetailEditButtonClick(int column);
+
+    // ---- header defaults of a new bill
+    void SetDefaultStore(const QString &StoreNo);
+    void SetDefaultOutStore(const QString &StoreNo);
+    void SetDefaultClient(const QString &ClientNo);
+    void SetDefaultSupplier(const QString &SupplierNo);
+    void SetDefaultRePay(const QString &AccSubjectNo);
+
+    // ---- immediate settlement ("结款") and the amounts paid now
+    void CollateMoneyClick();
+    void PayAmountChange(qdb::Field &field);
+
+    // ---- printing: the line source of a template opens and closes
+    // (the template's variable "StortStr" sorts the lines while printing)
+    virtual void frDBDataSet1Open(const QVariantMap &variables);
+    virtual void frDBDataSet1Close();
+
+    // ---- generated bills, in the caller's transaction
+    void InsertCKJHCheck(qdb::DataSet &Source, const QString &OrderNo, const QString &Memo);
+    void InsertCKJHCheckDetail(qdb::DataSet &Lines, const QString &OrderNo);
+    void InsertJHPay(qdb::DataSet &Source, const QString &OrderNo, const QString &Memo, int PayType, bool Positive);
+    void InsertJHPayDetail(qdb::DataSet &Source, const QString &OrderNo, const QString &PayOrderNo,
+                           const QString &Memo, bool Positive);
+    void InsertCKXSCheck(qdb::DataSet &Source, const QString &OrderNo, const QString &Memo);
+    void InsertCKXSCheckDetail(qdb::DataSet &Lines, const QString &OrderNo);
+    void InsertXSReceive(qdb::DataSet &Source, const QString &OrderNo, const QString &Memo, int PayType,
+                         bool Positive);
+    void InsertXSReceiveDetail(qdb::DataSet &Source, const QString &OrderNo, const QString &PayOrderNo,
+                               const QString &Memo, bool Positive);
+    // ---- bill state on this document's tables
+    bool IsPrepaymentUnused(const QString &SourceOrderNo, const QString &OwnOrderNo);
+    bool FindBelowCostLine(bool Check, const QString &OrderNo, QString &Text);
+
+protected:
+    void dtsMainAfterOpen() override;
+    void dtsDetailAfterOpen() override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    const HeaderPicker *pickerOf(int tag) const;
+    void bindHeaderPickers();
+    void bindNameHandlers();
+    void settleBoxClicked(QCheckBox *box, const char *right, int flag);
+    doc::Generator generator(doc::Side side) const;
+    // The goods row of a typed text (the empty dataset when none).
+    bool findGoods(const QString &text, qdb::DataSet &goods, QString &barCode);
+    bool m_tagsBound = false;
+    bool m_inGoodsChange = false;
+    bool m_salesman = false;  // the employee name belongs to the salesman picker (Tag 6)
+    QVariant m_allDiscount;   // the whole-bill discount last entered
+};

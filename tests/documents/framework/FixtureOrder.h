@@ -1,0 +1,17 @@
+#pragma once
+// The fixture document: a goods receipt from a supplier into a store, declared
+// as every document is declared (a definition and a one-line class) and used
+// by the tests to drive every behaviour of the document bases. It stores into
+// the purchase receipt tables under texts of its own (SQLTestOrder).
+#include "documents/framework/RootOrderBill.h"
+
+extern const doc::DocDef kTestOrder;
+
+class TfrmTestOrder : public TfrmRootOrderBill {
+    Q_OBJECT
+public:
+    explicit TfrmTestOrder(QWidget *parent = nullptr, const doc::DocDef &def = kTestOrder);
+};
+
+// Its texts and grid columns (the account sets carry a document's own).
+void InstallTestOrderTexts();
