@@ -4,11 +4,14 @@
 // (EXPLAIN ANALYZE) go to standard error once.
 #include "basedata/pinyin/IMCode.h"
 #include "basedata/search/FragmentSearch.h"
+#include "bench/support/Paired.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Dialect.h"
 #include "shell/core/ProAndFunc.h"
 #include "tests/support/TestDb.h"
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 
 #include <cstdio>
 #include <random>
@@ -98,17 +101,20 @@ void loadGoods()
     done = true;
 }
 
-// The fragments: 0 a product word of three characters, 1 two characters,
-// 2 pinyin initials, 3 digits of the code.
+// The fragments a picker is typed: 0 one character of a product word, 1 two,
+// 2 three, 3 pinyin initials of a product word, 4 digits of the code.
+const int kFragmentKinds = 5;
 QString fragment(int kind)
 {
     const auto &c = catalogue();
     switch (kind) {
     case 0:
-        return c.products[2].left(3);
+        return c.products[3].left(1);
     case 1:
         return c.products[1].left(2);
     case 2:
+        return c.products[2].left(3);
+    case 3:
         return TextToPinyin(c.products[2], 2);
     default:
         return QStringLiteral("4567");
@@ -130,7 +136,7 @@ QString searchSql(const QString &text, QVariantList &params)
 
 void explain(int kind)
 {
-    static bool shown[4] = {};
+    static bool shown[kFragmentKinds] = {};
     if (shown[kind])
         return;
     shown[kind] = true;
@@ -143,6 +149,26 @@ void explain(int kind)
         fprintf(stderr, "%s\n", qPrintable(plan.field(0).asString()));
 }
 
+// The same text and values straight through libpq, every row fetched.
+double bareSearch(const QString &sql, const QVariantList &params, int &rows)
+{
+    const QByteArray text = qdb::translateSql(sql, true).toUtf8();
+    std::vector<QByteArray> values(size_t(params.size()));
+    std::vector<const char *> v;
+    for (int i = 0; i < params.size(); ++i) {
+        values[size_t(i)] = params[i].toString().toUtf8();
+        v.push_back(values[size_t(i)].constData());
+    }
+    return bench::timed([&] {
+        PGresult *r = PQexecParams(testdb::conn().raw(), text.constData(), int(v.size()), nullptr, v.data(), nullptr,
+                                   nullptr, 0);
+        rows = PQntuples(r);
+        PQclear(r);
+    });
+}
+
+// The picker's search by a fragment until its first screen of rows is at hand,
+// against the bare query of all its rows.
 void BM_GoodsFragmentSearch(benchmark::State &state)
 {
     loadGoods();
@@ -150,17 +176,22 @@ void BM_GoodsFragmentSearch(benchmark::State &state)
     explain(kind);
     QVariantList params;
     const QString sql = searchSql(fragment(kind), params);
-    int rows = 0;
-    for (auto _ : state) {
-        qdb::DataSet ds(&testdb::conn());
-        ds.open(sql, params);
-        rows = ds.recordCount();
-        benchmark::DoNotOptimize(rows);
-    }
-    static const char *const kinds[] = {"3 characters", "2 characters", "pinyin initials", "code digits"};
-    state.SetLabel(QStringLiteral("%1 '%2', %3 rows").arg(QLatin1String(kinds[kind]), fragment(kind)).arg(rows).toStdString());
+    int rows = 0, bareRows = 0;
+    bench::alternate(
+        state,
+        [&] {
+            return bench::timed([&] {
+                qdb::DataSet ds(&testdb::conn());
+                ds.open(sql, params);
+                rows = ds.recordCount();
+            });
+        },
+        [&] { return bareSearch(sql, params, bareRows); })
+        .report(state, "first_screen", "bare_all_rows");
+    static const char *const kinds[] = {"1 character", "2 characters", "3 characters", "pinyin initials", "code digits"};
+    state.SetLabel(QStringLiteral("%1 '%2', %3 rows").arg(QLatin1String(kinds[kind]), fragment(kind)).arg(bareRows).toStdString());
 }
-BENCHMARK(BM_GoodsFragmentSearch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GoodsFragmentSearch)->DenseRange(0, kFragmentKinds - 1)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // "批量生成拼音码" over the 100,000 goods: every name read and coded, and, as the
 // option switches between whole syllables and initials, every code rewritten.

@@ -1,8 +1,9 @@
 // Auditing a 30-line purchase receipt (stock, cost price, last purchase price,
 // order progress, payable, audit marks) through the posting procedures, against
 // the same row changes written by hand as plain UPDATEs in one transaction, in
-// the same run; and eight workstations auditing 30-line receipts at once, each
-// bill over its own goods but all for the same supplier and store.
+// the same run; and eight workstations auditing 30-line receipts at once against
+// one workstation auditing as many alone.
+#include "bench/support/Paired.h"
 #include "documents/framework/Postings.h"
 #include "platform/db/Connection.h"
 #include "tests/support/TestDb.h"
@@ -16,15 +17,14 @@
 #include <thread>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::seconds;
 using namespace posting;
 
 namespace {
 
 const int kLines = 30;
 int g_bill = 0;
-
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 // A firm of 2000 goods held in two stores and a supplier. Every receipt comes
 // from a purchase order of its own, 30 lines over goods spread through the
@@ -107,12 +107,6 @@ void auditByHand(qdb::Connection &c, const QString &no)
                     p);
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // Each iteration audits one receipt each way, the two in turns first, so that
 // the ratio of the medians is not bent by the other load on the server.
 void BM_AuditReceipt30Lines(benchmark::State &state)
@@ -153,56 +147,69 @@ void BM_AuditReceipt30Lines(benchmark::State &state)
         hand.push_back(th);
         state.SetIterationTime(tp);
     }
-    state.counters["procedures_ms"] = median(procedures) * 1000;
-    state.counters["plain_updates_ms"] = median(hand) * 1000;
-    state.counters["ratio"] = median(procedures) / median(hand);
+    bench::Paired{procedures, hand}.report(state, "procedures", "plain_updates");
 }
 BENCHMARK(BM_AuditReceipt30Lines)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Eight workstations, each auditing its own 30-line receipts for the same
-// supplier and store: over goods of their own (argument 0), or all over the
-// same 30 goods (1), where they have to wait for each other.
-void BM_EightWorkstationsAudit30Lines(benchmark::State &state)
+// Auditing 200 receipts of 30 lines each for the same supplier and store: by
+// eight workstations at once, 25 each, against one workstation auditing 200
+// bills of the same kind alone, in turns first in every repetition; the ratio
+// is the bills per second of the eight over those of the one. Over goods of
+// their own (argument 0) the eight should go about eight times as fast as the
+// one, less what they share (the supplier's balance, the order numbering);
+// all over the same 30 goods (1) they have to wait for each other and should
+// not go slower than the one.
+double auditAll(const std::vector<QString> &nos, int workstations)
+{
+    const size_t each = nos.size() / size_t(workstations);
+    std::latch ready(workstations + 1);
+    std::atomic<int> failed{0};
+    std::vector<std::thread> ts;
+    for (int w = 0; w < workstations; ++w)
+        ts.emplace_back([&, w] {
+            qdb::Connection db;
+            db.open(testdb::params());
+            ready.arrive_and_wait();
+            for (size_t k = 0; k < each; ++k) {
+                try {
+                    qdb::inTransaction(db, [&] { auditByProcedures(db, nos[size_t(w) * each + k]); });
+                } catch (const qdb::DbError &) {
+                    ++failed;
+                }
+            }
+        });
+    ready.arrive_and_wait();
+    const auto t0 = Clock::now();
+    for (auto &t : ts)
+        t.join();
+    const double s = seconds(t0, Clock::now());
+    if (failed)
+        throw qdb::DbError(QStringLiteral("a posting failed"));
+    return double(nos.size()) / s;
+}
+
+void BM_EightWorkstationsAgainstOne(benchmark::State &state)
 {
     prepareFirm();
-    const int workstations = 8, billsEach = 25;
+    const int bills = 200;
     const bool shared = state.range(0) == 1;
-    double bills = 0, wall = 0;
-    for (auto _ : state) {
+    const auto stored = [&] {
         std::vector<QString> nos;
-        for (int i = 0; i < workstations * billsEach; ++i)
+        for (int i = 0; i < bills; ++i)
             nos.push_back(newReceipt(shared));
         testdb::conn().execute(QStringLiteral("analyze"));
-        std::latch ready(workstations + 1);
-        std::atomic<int> failed{0};
-        std::vector<std::thread> ts;
-        for (int w = 0; w < workstations; ++w)
-            ts.emplace_back([&, w] {
-                qdb::Connection db;
-                db.open(testdb::params());
-                ready.arrive_and_wait();
-                for (int k = 0; k < billsEach; ++k) {
-                    try {
-                        qdb::inTransaction(db, [&] { auditByProcedures(db, nos[size_t(w * billsEach + k)]); });
-                    } catch (const qdb::DbError &) {
-                        ++failed;
-                    }
-                }
-            });
-        ready.arrive_and_wait();
-        const auto t0 = Clock::now();
-        for (auto &t : ts)
-            t.join();
-        const double s = seconds(t0, Clock::now());
-        state.SetIterationTime(s);
-        wall += s;
-        bills += workstations * billsEach - failed;
-        if (failed)
-            state.SkipWithError("a posting failed");
+        return nos;
+    };
+    try {
+        // seconds per bill, so that the iteration's time is the eight's
+        bench::alternate(state, [&] { return 1 / auditAll(stored(), 8); }, [&] { return 1 / auditAll(stored(), 1); })
+            .report(state, "eight_per_bill", "one_per_bill", true);
+    } catch (const qdb::DbError &e) {
+        state.SkipWithError(e.what());
+        return;
     }
-    state.counters["bills_per_s"] = bills / wall;
-    state.counters["ms_per_bill_per_workstation"] = wall * 1000 * workstations / bills;
+    state.SetLabel(shared ? "the same 30 goods" : "goods of their own");
 }
-BENCHMARK(BM_EightWorkstationsAudit30Lines)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EightWorkstationsAgainstOne)->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,26 +2,16 @@
 // (rights, opening log, SQL text and columns from the metadata, the rows, the
 // footer sums), against the bare query of the same text in the same run.
 #include "bench/support/BenchLogin.h"
+#include "bench/support/ListWindow.h"
 #include "platform/ui/DBGrid.h"
-#include "platform/ui/MdiHost.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/core/ProgramDir.h"
 #include "shell/forms/RootMDI.h"
 #include "shell/framework/ModuleMeta.h"
 #include "tests/support/TestDb.h"
 
-#include <QApplication>
-#include <QPixmap>
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
-#include <libpq-fe.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cstring>
-#include <vector>
-
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -36,10 +26,10 @@ void prepare()
     qdb::Connection &c = testdb::conn();
     c.executeBatch(QStringLiteral(
         "create table uibench (GoodsNo citext primary key, GoodsCode citext, GoodsName citext, Spec citext,"
-        " Unit citext, Quantity double precision, CostPrice double precision, Amount double precision,"
+        " Unit citext, Quantity numeric(18,4), CostPrice numeric(18,4), Amount numeric(18,2),"
         " InDate timestamp, StopFlag smallint);"
         "insert into uibench select '1001' || lpad(i::text, 6, '0'), lpad(i::text, 5, '0'), '商品名称' || i,"
-        " '规格' || (i % 50), '个', i % 97, (i % 1000) / 7.0, (i % 97) * (i % 1000) / 7.0,"
+        " '规格' || (i % 50), '个', i % 97, round((i % 1000) / 7.0, 4), round((i % 97) * (i % 1000) / 7.0, 2),"
         " timestamp '2026-01-01' + i * interval '1 minute', i % 2 from generate_series(1, 10000) i;"
         "analyze uibench;"
         "insert into XTSqlData(DataNo, Name, DataType, DataSql) values"
@@ -90,80 +80,15 @@ public:
     qdb::DataSet *rows;
 };
 
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-double bareQuery()
-{
-    const auto t0 = Clock::now();
-    PGresult *r = PQexec(testdb::conn().raw(), "select * from uibench where 1=1");
-    size_t bytes = 0;
-    const int n = PQntuples(r), f = PQnfields(r);
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < f; ++j)
-            bytes += strlen(PQgetvalue(r, i, j));
-    benchmark::DoNotOptimize(bytes);
-    PQclear(r);
-    return seconds(t0, Clock::now());
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// One opening: the form shown in the module area and its grid painted.
-// Returns the seconds to the painted grid and, in paint, those of the paint.
-double openOnce(double &paint, bool &rowsOk)
-{
-    const auto t0 = Clock::now();
-    auto *f = new BenchList;
-    f->Show();
-    const auto t1 = Clock::now();
-    // into a picture kept between openings, as a window's backing store is
-    static QPixmap target;
-    if (target.size() != f->grid->size())
-        target = QPixmap(f->grid->size());
-    f->grid->render(&target);
-    benchmark::DoNotOptimize(target);
-    const auto t2 = Clock::now();
-    paint = seconds(t1, t2);
-    rowsOk = f->rows->recordCount() == kRows;
-    f->Close();
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return seconds(t0, t2);
-}
-
 // The machine is shared: each iteration runs the bare query and the opening
-// back to back, and the figures are the medians over the iterations (after
-// one opening that warms the caches of fonts, styles and statements).
+// back to back, in turns first (bench/support/ListWindow.h).
 void BM_OpenModuleForm10k(benchmark::State &state)
 {
     prepare();
-    qui::MdiHost host;
-    host.resize(1024, 700);
-    host.show();
-    TfrmRootMDI::setMainHost(&host);
-    double paint = 0;
-    bool rowsOk = true;
-    openOnce(paint, rowsOk);
-    std::vector<double> bare, open, paints;
-    for (auto _ : state) {
-        bare.push_back(bareQuery());
-        open.push_back(openOnce(paint, rowsOk));
-        paints.push_back(paint);
-        if (!rowsOk)
-            state.SkipWithError("wrong row count");
-        state.SetIterationTime(open.back());
-    }
-    TfrmRootMDI::setMainHost(nullptr);
-    state.counters["bare_ms"] = median(bare) * 1000;
-    state.counters["open_ms"] = median(open) * 1000;
-    state.counters["paint_ms"] = median(paints) * 1000; // footer sums and the first paint
-    state.counters["ratio"] = median(open) / median(bare);
+    const bench::ListWindow w{[] { return new BenchList; },
+                              [](TfrmRootMDI *f) { return static_cast<BenchList *>(f)->grid; }};
+    bench::compareWithBareQuery(state, w, kRows);
 }
-BENCHMARK(BM_OpenModuleForm10k)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenModuleForm10k)->Iterations(41)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

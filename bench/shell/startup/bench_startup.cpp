@@ -1,18 +1,23 @@
-// Start-up to the login page on screen, against a bare Qt program that shows
-// one dialog, both run as programs of their own (offscreen), in one run. The
-// program's path is timed with the splash's 2 s as operators see it and
-// without it (what the start-up itself costs). The registry is one of the
-// benchmark's own with one account set on the benchmark's database, so
-// nothing is restored.
+// Start-up to the login page on screen, splash off, against a bare Qt program
+// that opens one libpq connection to the same server and shows one dialog:
+// both run as programs of their own (offscreen), in turns first in every
+// repetition. The registry is one of the benchmark's own with one account set
+// on the benchmark's database, so nothing is restored. Each run also gives the
+// program's peak resident memory (the child's high-water mark).
+#include "bench/support/Paired.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/core/ServerConfig.h"
 #include "shell/startup/Startup.h"
 #include "tests/support/TestDb.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char **environ;
 
 namespace {
 
@@ -35,35 +40,100 @@ void prepareRegistry()
     DMFM.MSDB.close();
     // dropped with the benchmark's own database at the end
     std::atexit([] { testdb::serverExec(QStringLiteral("drop database if exists \"%1\" with (force)").arg(registry())); });
+    // the bare program's one connection: the same server and login
+    const qdb::ConnectParams p = testdb::params();
+    const QString conninfo = QStringLiteral("host=%1 port=%2 user=%3 password=%4 dbname=%5")
+                                 .arg(p.host.isEmpty() || p.host == QLatin1String(".") ? QStringLiteral("127.0.0.1") : p.host)
+                                 .arg(p.port)
+                                 .arg(p.user, p.password, p.database.toLower());
+    qputenv("QUENDO_BENCH_CONNINFO", conninfo.toUtf8());
 }
 
-void runChild(benchmark::State &state, const QString &program, const QStringList &args)
+struct Run {
+    double seconds = 0;
+    double peakMiB = 0;
+};
+
+// Runs a program of the benchmark folder to its end: wall time from the start
+// to its exit and its peak resident memory.
+Run runChild(const char *program, const std::vector<std::string> &args)
 {
-    const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') + program;
-    for (auto _ : state) {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QElapsedTimer t;
-        t.start();
-        p.start(path, args);
-        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-            state.SkipWithError(qPrintable(program + QStringLiteral(" failed")));
-            return;
-        }
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-    }
+    const std::string path = QCoreApplication::applicationDirPath().toStdString() + "/" + program;
+    std::vector<char *> argv{const_cast<char *>(path.c_str())};
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    Run r;
+    const auto t0 = bench::Clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        throw qdb::DbError(QStringLiteral("cannot start %1").arg(QLatin1String(program)));
+    int status = 0;
+    struct rusage ru {};
+    wait4(pid, &status, 0, &ru);
+    r.seconds = bench::seconds(t0, bench::Clock::now());
+    r.peakMiB = double(ru.ru_maxrss) / 1024;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw qdb::DbError(QStringLiteral("%1 failed").arg(QLatin1String(program)));
+    return r;
 }
 
-void BM_BareDialog(benchmark::State &state) { runChild(state, QStringLiteral("bare_dialog"), {}); }
+Run bare() { return runChild("bare_dialog", {}); }
+Run program(const char *until)
+{
+    return runChild("startup_probe", {"--registry", registry().toStdString(), "--splash", "0", "--until", until});
+}
 
+// Whole process to the login page, splash off, against the bare program.
 void BM_StartupToLoginPage(benchmark::State &state)
 {
     prepareRegistry();
-    runChild(state, QStringLiteral("startup_probe"),
-             {QStringLiteral("--registry"), registry(), QStringLiteral("--splash"), QString::number(state.range(0))});
+    std::vector<double> programMiB, bareMiB;
+    try {
+        bench::alternate(
+            state,
+            [&] {
+                const Run r = program("login");
+                programMiB.push_back(r.peakMiB);
+                return r.seconds;
+            },
+            [&] {
+                const Run r = bare();
+                bareMiB.push_back(r.peakMiB);
+                return r.seconds;
+            })
+            .report(state, "program", "bare");
+    } catch (const qdb::DbError &e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    state.counters["program_peak_MiB"] = bench::median(programMiB);
+    state.counters["bare_peak_MiB"] = bench::median(bareMiB);
 }
+BENCHMARK(BM_StartupToLoginPage)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// On to the main window on screen (the operator logged in), against the same
+// bare program: the time and the peak memory with the main window open.
+void BM_StartupToMainWindow(benchmark::State &state)
+{
+    prepareRegistry();
+    std::vector<double> programMiB;
+    try {
+        bench::alternate(
+            state,
+            [&] {
+                const Run r = program("main");
+                programMiB.push_back(r.peakMiB);
+                return r.seconds;
+            },
+            [&] { return bare().seconds; })
+            .report(state, "program", "bare");
+    } catch (const qdb::DbError &e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    state.counters["program_peak_MiB"] = bench::median(programMiB);
+}
+BENCHMARK(BM_StartupToMainWindow)->Iterations(11)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK(BM_BareDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_StartupToLoginPage)->Arg(2000)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
