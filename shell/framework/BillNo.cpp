@@ -111,13 +111,24 @@ QString NextSerialNo(const QString &TableName, const QString &FieldName, int Wid
     }
     CheckSqlIdentifier(TableName);
     CheckSqlIdentifier(FieldName);
-    const QVariant max = sharedConn().scalar(QStringLiteral("select max(cast(cast(%1 as text) as bigint)) from %2")
-                                                 .arg(FieldName, TableName));
+    // The largest key by its number, read as the text it is stored as: a sign
+    // that begins with 0 keeps its zeros. Keys that are not digits have no
+    // number and do not count.
+    const QString maxKey = sharedConn()
+                               .scalar(QStringLiteral("select k from (select cast(%1 as text) as k from %2) s "
+                                                      "where k ~ '^[0-9]+$' order by length(ltrim(k, '0')) desc, "
+                                                      "ltrim(k, '0') desc, length(k) desc limit 1")
+                                           .arg(FieldName, TableName))
+                               .toString();
     const QString sign = ProAndFunc::OrgDptNo;
-    const QString maxText = max.isNull() ? QString() : QString::number(max.toLongLong());
-    if (max.isNull() || maxText.size() - sign.size() != Width)
+    if (maxKey.isEmpty() || maxKey.size() - sign.size() != Width)
         return sign + QStringLiteral("000001").right(qMax(Width, 0));
-    return QString::number(max.toLongLong() + 1);
+    // the serial after the key's sign counts on within its width
+    const qlonglong next = maxKey.right(Width).toLongLong() + 1;
+    const QString serial = QString::number(next).rightJustified(Width, QLatin1Char('0'));
+    if (serial.size() > Width)
+        throw qdb::DbError(QStringLiteral("数据表 %1 的%2位序号已用完（最大编号 %3）").arg(TableName).arg(Width).arg(maxKey));
+    return maxKey.left(maxKey.size() - Width) + serial;
 }
 
 QString NextNumericCode(const QString &TableName, const QString &FieldName, int Length)

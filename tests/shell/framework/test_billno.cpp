@@ -144,6 +144,34 @@ TEST_F(BillNoTest, KeysAndCodes)
     EXPECT_EQ(NextSerialNo("fw_codes", "ItemNo", 7), QString());
     EXPECT_EQ(messages, QStringList{"表序号超过6位"});
 
+    // the key counts on as the text it is: a sign with leading zeros keeps
+    // them, the serial keeps its width, and a full series is refused
+    const struct {
+        const char *sign;
+        const char *keys; // comma-separated, added to the table
+        int width;
+        const char *next;
+    } serials[] = {
+        {"0123", "", 6, "0123000001"},
+        {"0123", "0123000001,0123000002", 6, "0123000003"},
+        {"0012", "00120009,0012000a", 4, "00120010"},
+        {"0123", "0123000001,1001000005", 6, "1001000006"},
+        {"0999", "999000002,0999000002", 6, "0999000003"},
+    };
+    for (const auto &c : serials) {
+        exec("delete from fw_codes where Code is null");
+        for (const QString &k : QString::fromLatin1(c.keys).split(',', Qt::SkipEmptyParts))
+            exec("insert into fw_codes(ItemNo) values(?)", {k});
+        ProAndFunc::OrgDptNo = c.sign;
+        EXPECT_EQ(NextSerialNo("fw_codes", "ItemNo", c.width), c.next) << c.sign << " " << c.keys;
+    }
+    exec("delete from fw_codes where Code is null");
+    exec("insert into fw_codes(ItemNo) values('0123999999')");
+    EXPECT_THROW(NextSerialNo("fw_codes", "ItemNo", 6), qdb::DbError) << "999999 + 1 leaves the sign's series";
+    exec("delete from fw_codes where Code is null");
+    exec("insert into fw_codes(ItemNo) values('1001000009'),('1001000002')");
+    ProAndFunc::OrgDptNo = "1001";
+
     EXPECT_EQ(GetMaxFieldValue("fw_codes", "ItemNo"), 1001000009);
     EXPECT_TRUE(RecordExists("fw_codes", "Code", "A003"));
     EXPECT_FALSE(RecordExists("fw_codes", "Code", "x' or '1'='1"));
