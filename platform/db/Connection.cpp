@@ -79,6 +79,14 @@ QVariant Result::value(int row, int col) const
     return v;
 }
 
+QString Result::text(int row, int col) const
+{
+    PGresult *r = m_res.get();
+    if (PQgetisnull(r, row, col))
+        return QString();
+    return QString::fromUtf8(PQgetvalue(r, row, col), PQgetlength(r, row, col));
+}
+
 QVariant Result::value(int row, const QString &name) const
 {
     const int c = column(name);

@@ -44,6 +44,9 @@ public:
     bool isNull(int row, int col) const;
     QVariant value(int row, int col) const;
     QVariant value(int row, const QString &name) const;
+    // The server's text of a value, exactly as sent (a null QString for NULL):
+    // bound as a parameter it gives the same value back.
+    QString text(int row, int col) const;
     int affectedRows() const;
     std::shared_ptr<PGresult> shared() const { return m_res; }
 

@@ -255,8 +255,14 @@ int CopyTableRows(qdb::Connection &SourceConn, qdb::Connection &TargetConn, cons
             srcCols.push_back(s);
         }
     }
+    // each value as the server's text: the target reads back exactly what the
+    // source holds (microseconds, infinities, dates before the common era,
+    // numbers beyond a double), whatever the client makes of it
     const int copied = fw::insertRows(TargetConn, TargetTable, cols, QStringList(cols.size(), QStringLiteral("?")),
-                                      src.rowCount(), [&](int row, int k) { return src.value(row, srcCols[size_t(k)]); });
+                                      src.rowCount(), [&](int row, int k) {
+                                          const QString t = src.text(row, srcCols[size_t(k)]);
+                                          return t.isNull() ? QVariant() : QVariant(t);
+                                      });
 
     // Rows that came with their own numbers must not meet them again later.
     const qdb::Connection::TableInfo &ti = TargetConn.tableInfo(TargetTable);

@@ -188,6 +188,20 @@ TEST_F(DataSetUtilsTest, TablesAcrossConnections)
 
     EXPECT_EQ(DeleteTableRows(db(), "fw_copy", "OrderNo=?", {"A"}), 2);
     EXPECT_EQ(DeleteTableRows(db(), "fw_copy"), 2);
+
+    // every value arrives exactly: the text of each copied row is the source's
+    exec("drop table if exists fw_exact_src, fw_exact_dst");
+    const char *columns = "(Id integer, T timestamp, F float8, D date, N numeric, M money, Z timestamptz)";
+    exec(QStringLiteral("create table fw_exact_src ") + columns);
+    exec(QStringLiteral("create table fw_exact_dst ") + columns);
+    exec("insert into fw_exact_src values"
+         " (1, '2026-01-01 10:00:00.123456', 'Infinity', 'infinity', 12345678901234567890.123456789, 12.34,"
+         "  '2026-01-01 10:00:00.000001+08'),"
+         " (2, '-infinity', '-Infinity', '0044-03-15 BC', 'NaN', -0.01, 'infinity'),"
+         " (3, '10000-01-01 00:00:00', 0.1, '10000-12-31', 0.000000000000000000001, null, '0001-01-01 00:00:00+00 BC')");
+    EXPECT_EQ(CopyTableRows(source, db(), "fw_exact_src", "", "fw_exact_dst"), 3);
+    EXPECT_EQ(scalar("select count(*) from fw_exact_src s join fw_exact_dst x on x.Id = s.Id and s::text = x::text").toInt(), 3)
+        << scalar("select string_agg(x::text, ' | ') from fw_exact_dst x").toString().toStdString();
 }
 
 } // namespace
