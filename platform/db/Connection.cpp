@@ -21,15 +21,36 @@ ConnectParams ConnectParams::fromServerName(const QString &server, const QString
 {
     ConnectParams p;
     QString s = server.trimmed();
-    static const QRegularExpression sep(QStringLiteral("[:,]"));
-    const int i = s.lastIndexOf(sep);
-    if (i > 0) {
+    // the port after the last separator of the given ones, when it is a number
+    auto takePort = [&](const QRegularExpression &sep) {
+        const int i = int(s.lastIndexOf(sep));
+        if (i <= 0)
+            return;
         bool ok = false;
         const int port = s.mid(i + 1).trimmed().toInt(&ok);
         if (ok && port > 0) {
             p.port = port;
             s = s.left(i).trimmed();
         }
+    };
+    static const QRegularExpression colonOrComma(QStringLiteral("[:,]")), comma(QStringLiteral(","));
+    if (s.startsWith(QLatin1Char('[')) && s.indexOf(QLatin1Char(']')) > 0) {
+        // "[::1]", "[::1]:5433", "[::1],5433": an IPv6 address in brackets
+        const int close = int(s.indexOf(QLatin1Char(']')));
+        QString rest = s.mid(close + 1).trimmed();
+        s = s.mid(1, close - 1).trimmed();
+        if (rest.size() > 1 && (rest[0] == QLatin1Char(':') || rest[0] == QLatin1Char(','))) {
+            bool ok = false;
+            const int port = rest.mid(1).trimmed().toInt(&ok);
+            if (ok && port > 0)
+                p.port = port;
+        }
+    } else if (s.count(QLatin1Char(':')) > 1) {
+        // a bare IPv6 address ("::1", "fe80::1"): its colons are no port; a
+        // port may follow a comma
+        takePort(comma);
+    } else {
+        takePort(colonOrComma);
     }
     p.host = s;
     p.user = user;

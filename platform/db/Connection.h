@@ -24,7 +24,8 @@ struct ConnectParams {
     int commandTimeout = 1800;
     QString applicationName = QStringLiteral("quendo");
 
-    // "host", "host:port" or "host,port" as operators type a server name.
+    // "host", "host:port" or "host,port" as operators type a server name; an
+    // IPv6 address bare ("::1", a port after a comma) or in brackets ("[::1]:5433").
     static ConnectParams fromServerName(const QString &server, const QString &user,
                                         const QString &password, const QString &database);
 };

@@ -205,7 +205,10 @@ TEST(Connection, ServerNamesWithPorts)
         const char *host;
         int port;
     } cases[] = {{"", "", 5432}, {".", ".", 5432}, {"db1", "db1", 5432}, {"db1:5433", "db1", 5433},
-                 {"10.0.0.5,6000", "10.0.0.5", 6000}, {"quendo.example.com", "quendo.example.com", 5432}};
+                 {"10.0.0.5,6000", "10.0.0.5", 6000}, {"quendo.example.com", "quendo.example.com", 5432},
+                 // IPv6: bare, with a port after a comma, in brackets
+                 {"::1", "::1", 5432}, {"fe80::1:2", "fe80::1:2", 5432}, {"2001:db8::5,6000", "2001:db8::5", 6000},
+                 {"[::1]", "::1", 5432}, {"[::1]:5433", "::1", 5433}, {" [fe80::1] , 6001 ", "fe80::1", 6001}};
     for (const auto &c : cases) {
         const ConnectParams p = ConnectParams::fromServerName(QString::fromUtf8(c.server), QStringLiteral("sa"), {}, {});
         EXPECT_EQ(p.host.toStdString(), c.host);
