@@ -298,8 +298,13 @@ TEST_F(MenuTest, RegistrarLineAndFormsWithoutArgumentConstructor)
     EXPECT_TRUE(FormRegistry::global().contains(QStringLiteral("frmRegisteredHere")));
     // a program linked with the form libraries holds the forms they register,
     // those of the base-form library included
-    for (const char *name : {"frmGuidForm", "frmSystemLog", "frmSQLMade", "frmSupplierInfo", "frmDepartMent"})
+    for (const char *name : {"frmGuidForm", "frmSystemLog", "frmSQLMade", "frmSupplierInfo", "frmDepartMent", "frmMobileSet"})
         EXPECT_TRUE(FormRegistry::global().contains(QString::fromLatin1(name))) << name;
+    // and the program's menu opens them: the mobile settings among them
+    QMainWindow programWindow;
+    MainMenu programMenu(&programWindow);
+    ASSERT_NE(programMenu.item(QStringLiteral("N54")), nullptr);
+    EXPECT_TRUE(programMenu.item(QStringLiteral("N54"))->isEnabled());
 }
 
 TEST_F(MenuTest, FrameworkFormsShowThemselvesInTheModuleArea)
