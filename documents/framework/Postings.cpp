@@ -302,8 +302,10 @@ void Postings::UpdateOrderReturnQty(int kind, qdb::DataSet &lines, bool add)
     const Lines l(lines);
     const int cOrder = l.column("RelateOrderNo"), cSerial = l.column("OrderSerialNo"), cQty = l.column("Quantity");
     QStringList orders;
-    for (int i = 0; i < l.count(); ++i)
+    for (int i = 0; i < l.count(); ++i) {
         orders << l.text(i, cOrder);
+        finite(l.number(i, cQty), "单据", orders.last(), "数量"); // all checked before the first is written
+    }
     lockOrders(kind == 1 ? 0 : 2, orders);
     const QString sql = QStringLiteral("update ") + (kind == 1 ? QLatin1String("JHOrderDetail") : QLatin1String("XSOrderDetail"))
                         + QStringLiteral(" set ReturnQty = coalesce(ReturnQty, 0) + $1 where OrderNo = $2 and SerialNo = $3");
@@ -445,7 +447,9 @@ void Postings::writeOffLines(qdb::DataSet &lines, Sign sign, const char *billTab
         if (type != 1 && type != 2)
             throw qdb::DbError(QStringLiteral("结算明细《%1》的单据类型无效：%2").arg(bill, l.text(i, cType)));
         const double k = sign == Sign::Add ? 1 : -1;
-        rows.push_back({type == 1 ? billTable : expenseTable, bill, k * l.number(i, cNow), k * l.number(i, cAdjust)});
+        // every line is checked before the first is written
+        rows.push_back({type == 1 ? billTable : expenseTable, bill, k * finite(l.number(i, cNow), "单据", bill, "金额"),
+                        k * finite(l.number(i, cAdjust), "单据", bill, "金额")});
     }
     // the settled bills are locked in one order whatever the order of the lines
     std::stable_sort(rows.begin(), rows.end(), [](const WriteOff &a, const WriteOff &b) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <libpq-fe.h>
 #include <map>
 #include <random>
 
@@ -261,6 +262,13 @@ TEST_F(PostingTest, StockDocumentsPostWhatTheirLinesSay)
     EXPECT_EQ(value(c, QStringLiteral("select sum(UsedQty) from SCManuOrderDetail where OrderNo='M1'")), 12);
     EXPECT_EQ(c.scalar(QStringLiteral("select CheckMan from SCInStoreOrder where OrderNo='SI1'")).toString(), op);
     EXPECT_EQ(value(c, QStringLiteral("select CheckFlag from SCInStoreOrder where OrderNo='SI1'")), 1);
+    // the production order is complete once all its 10 are received
+    EXPECT_EQ(value(c, QStringLiteral("select InAllFlag from SCManuOrder where OrderNo='M1'")), 0);
+    c.execute(QStringLiteral("insert into SCInStoreOrder (OrderNo, StoreNo, ManuOrderNo, GoodsNo, Quantity, CKPrice) "
+                             "values ('SI2', 'S1', 'M1', 'G3', 6, 12.5)"));
+    post.UpdateCKStock(QStringLiteral("SI2"), QStringLiteral("SCInStoreOrder"), InOut::In, true, JX::Stock, Marks::Audit, op);
+    EXPECT_EQ(value(c, QStringLiteral("select InStoreQty from SCManuOrder where OrderNo='M1'")), 10);
+    EXPECT_EQ(value(c, QStringLiteral("select InAllFlag from SCManuOrder where OrderNo='M1'")), 1);
 
     // full stock-taking of S1 counting only G1 (95 of 100): G2 and G3 are cleared
     stockBill(c, "CKCheck", "K1", {{"G1", 95, 10}});
@@ -338,7 +346,7 @@ TEST_F(PostingTest, NumbersThatCannotBeStoredAreRefused)
          [&] { post.SetPaidAmount(QStringLiteral("CKJHCheck"), QStringLiteral("R1"), nan, Sign::Add); }},
         {"a returned quantity not a number", [&] {
              auto l = lines({QStringLiteral("RelateOrderNo"), QStringLiteral("OrderSerialNo"), QStringLiteral("Quantity")},
-                            {{"O1", 1, nan}});
+                            {{"O1", 2, 1.0}, {"O1", 1, nan}});
              post.UpdateOrderReturnQty(1, *l, true);
          }},
     };
@@ -346,8 +354,12 @@ TEST_F(PostingTest, NumbersThatCannotBeStoredAreRefused)
         SCOPED_TRACE(k.name);
         c.begin();
         EXPECT_FALSE(errorOf(k.call).isEmpty());
+        // nothing written in the caller's transaction, which could go on and
+        // commit; one a failed statement has aborted can commit nothing
+        if (PQtransactionStatus(c.raw()) != PQTRANS_INERROR)
+            EXPECT_EQ(snapshot(c, postedTables()).join(QLatin1Char('\n')).toStdString(),
+                      before.join(QLatin1Char('\n')).toStdString());
         c.rollback();
-        EXPECT_EQ(snapshot(c, postedTables()), before);
     }
 
     const struct {
