@@ -153,7 +153,7 @@ void resetFirm(qdb::Connection &c)
     order("XSOrder", "ClientNo", "SO1", {{"G1", 6}, {"G2", 4}});
     order("XSReOrder", "ClientNo", "XR1", {{"G1", 2}});
     insert(c, "SCManuOrder", {{"OrderNo", QStringLiteral("M1")}, {"GoodsNo", QStringLiteral("G3")}, {"Quantity", 10.0},
-                              {"CheckFlag", 1}, {"InAllFlag", 1}, {"InStoreQty", 0.0}});
+                              {"CheckFlag", 1}, {"InAllFlag", 0}, {"InStoreQty", 0.0}});
     insert(c, "SCManuOrderDetail", {{"OrderNo", QStringLiteral("M1")}, {"SerialNo", 1}, {"GoodsNo", QStringLiteral("G1")},
                                     {"Quantity", 20.0}, {"TakeQuantity", 20.0}, {"UsedQty", 0.0}});
     insert(c, "SCManuOrderDetail", {{"OrderNo", QStringLiteral("M1")}, {"SerialNo", 2}, {"GoodsNo", QStringLiteral("G2")},

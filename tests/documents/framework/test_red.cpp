@@ -13,7 +13,7 @@ const QString op = QStringLiteral("张三");
 // The books a reversal must give back: stock, cost, balances, accounts, the
 // progress of the orders netted per goods over the order and its red copy, and
 // the finish state of the orders reversed through their receipts. (The last
-// purchase price keeps the red bill's stamp, which is the same price.)
+// purchase price takes the red bill's stamp, checked on its own.)
 QStringList books(qdb::Connection &c)
 {
     QStringList b = snapshot(c, {QStringLiteral("CKCurrStore"), QStringLiteral("JBSupplier"), QStringLiteral("JBClient"),
@@ -95,6 +95,8 @@ TEST_F(PostingTest, RedReversalNetsToZero)
     const struct {
         const char *name;
         Step bill, audit, red;
+        // what the books leave out: the red bill's own stamps
+        std::function<void(qdb::Connection &)> stamped;
     } cases[] = {
         {"采购入库",
          [](qdb::Connection &c, Postings &) { tradeBill(c, "CKJHCheck", "R1", 1, {{"G1", 10, 12, "O1", 1}, {"G2", 5, 20, "O1", 2}}); },
@@ -107,7 +109,15 @@ TEST_F(PostingTest, RedReversalNetsToZero)
              p.PostLinesStock(*l, QStringLiteral("S1"), InOut::In, true);
              p.UpdateSupplierBalance(QStringLiteral("P1"), Balance::Payable, redAmount(c, "CKJHCheck", "R1"), Sign::Add);
              p.UpdateOrderFinish(*l, 0, JX::Purchase, OrderLine::Source);
-             p.UpdateLastBuyPrice(*l, QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
+             p.UpdateLastBuyPrice(*l, QDateTime(QDate(2026, 3, 5), QTime(9, 30))); // the red bill's date
+         },
+         [](qdb::Connection &c) {
+             EXPECT_EQ(c.scalar(QStringLiteral("select string_agg(GoodsNo || ' ' || LastBuyPrice || ' ' || "
+                                               "to_char(LastBuyDate, 'YYYY-MM-DD HH24:MI'), ', ' order by GoodsNo) "
+                                               "from JBGoods where GoodsNo in ('G1', 'G2')"))
+                          .toString()
+                          .toStdString(),
+                      "G1 12 2026-03-05 09:30, G2 20 2026-03-05 09:30");
          }},
         {"采购入库结款",
          [](qdb::Connection &c, Postings &) {
@@ -232,5 +242,7 @@ TEST_F(PostingTest, RedReversalNetsToZero)
         EXPECT_NE(books(c), before);
         qdb::inTransaction(c, [&] { k.red(c, post); });
         EXPECT_EQ(books(c), before);
+        if (k.stamped)
+            k.stamped(c);
     }
 }
