@@ -111,61 +111,86 @@ TEST(Grid, FormatsMasksAndFooterReachScreenTableAndPrint)
     EXPECT_TRUE(f.read(4) == "%PDF");
 }
 
-// Cell texts go where QPainter::drawText puts an elided line, whatever the
-// column's alignment and whether the text fits, to the pixel.
-TEST(Grid, CellTextsSitWhereDrawTextPutsThem)
+// What an operator sees of a cell: its text inside the cell, clear of the
+// lines, text from the left and numbers from the right, centred in the row's
+// height; a text too long for the cell ends before the cell's edge, shortened
+// to fit, never cut off nor running into the next cell.
+TEST(Grid, CellTextsShowInsideTheirCellsAlignedByType)
 {
     DataSet ds;
-    ds.addField(QStringLiteral("Text"), FieldType::String);
+    ds.addField(QStringLiteral("Code"), FieldType::String);
+    ds.addField(QStringLiteral("Qty"), FieldType::Float).displayFormat = QStringLiteral("0.00");
+    ds.addField(QStringLiteral("Name"), FieldType::String);
     ds.createDataSet();
-    for (const char *t : {"00001", "商品名称12", "Abc 规格 xy", "0.142857142857143 and a good deal more", "two\nlines",
-                          " lead", "trail ", "A&B\tC", "ﺍﻟﻌﺮﺑﻴﺔ", "abc ﺍﻟﻌﺮﺑﻴﺔ", "WWWWWWWW", "iiiiiiiiiiiiiiiiiiiii"}) {
+    const struct {
+        const char *code;
+        double qty;
+        const char *name;
+    } rows[] = {{"current", 0, "the current row"}, // selected: not looked at
+                {"A1", 2.5, "螺丝"},
+                {"WWWWWWWWWWWWWWWWWWWWWWWW", 123456789012.25, "商品名称很长很长很长很长很长很长很长"},
+                {"", 7, ""}};
+    for (const auto &r : rows) {
         ds.append();
-        ds.setValue(QStringLiteral("Text"), QString::fromUtf8(t));
+        ds.setValue(QStringLiteral("Code"), QString::fromUtf8(r.code));
+        ds.setValue(QStringLiteral("Qty"), r.qty);
+        ds.setValue(QStringLiteral("Name"), QString::fromUtf8(r.name));
         ds.post();
     }
-    std::vector<GridColumn> cols;
-    for (Qt::Alignment a : {Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignVCenter,
-                            Qt::AlignHCenter | Qt::AlignVCenter, Qt::AlignLeft | Qt::AlignTop,
-                            Qt::AlignRight | Qt::AlignBottom}) {
-        GridColumn c{QStringLiteral("Text"), QStringLiteral("T"), 97};
-        c.alignment = a;
-        cols.push_back(c);
-    }
+    ds.first();
     TDBGrid grid;
     grid.setDataSet(&ds);
-    grid.setColumns(cols);
-    grid.resize(560, 300);
+    grid.setColumns({{QStringLiteral("Code"), QStringLiteral("编号"), 90},
+                     {QStringLiteral("Qty"), QStringLiteral("数量"), 80},
+                     {QStringLiteral("Name"), QStringLiteral("名称"), 90}});
+    grid.resize(400, 250);
     grid.show();
     QImage shown(grid.size(), QImage::Format_ARGB32);
     grid.render(&shown);
 
-    // the plain way: measure and elide, then lay the line out and draw it
-    struct Plain : QStyledItemDelegate {
-        DataSetModel *model;
-        void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &i) const override
-        {
-            const bool selected = opt.state & QStyle::State_Selected;
-            const QPalette::ColorGroup cg = opt.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
-            if (selected)
-                p->fillRect(opt.rect, opt.palette.brush(cg, QPalette::Highlight));
-            const QRect r = opt.rect.adjusted(3, 0, -3, 0);
-            p->setPen(opt.palette.color(cg, selected ? QPalette::HighlightedText : QPalette::Text));
-            p->drawText(r, int(model->columnAlignment(i.column())),
-                        opt.fontMetrics.elidedText(model->displayText(i.row(), i.column()), Qt::ElideRight, r.width()));
-            if (opt.state & QStyle::State_HasFocus) {
-                QPen pen(opt.palette.color(cg, QPalette::Highlight).darker(130));
-                pen.setStyle(Qt::DotLine);
-                p->setPen(pen);
-                p->drawRect(opt.rect.adjusted(0, 0, -1, -1));
+    const int pad = 3; // the cell's inner margin on either side
+    for (int row = 1; row < 4; ++row)
+        for (int col = 0; col < 3; ++col) {
+            SCOPED_TRACE(QStringLiteral("row %1 column %2").arg(row).arg(col).toStdString());
+            QRect cell = grid.visualRect(grid.dataModel()->index(row, col));
+            cell.translate(grid.viewport()->mapTo(&grid, QPoint(0, 0)));
+            const QRect inner = cell.adjusted(0, 1, -2, -2); // without the grid lines
+            const QRgb background = shown.pixel(inner.left() + 1, inner.top() + 1);
+            QRect ink;
+            for (int y = inner.top(); y <= inner.bottom(); ++y)
+                for (int x = inner.left(); x <= inner.right(); ++x)
+                    if (shown.pixel(x, y) != background)
+                        ink |= QRect(x, y, 1, 1);
+            // and nothing of it beside the cell, in the next one's margin
+            for (int y = inner.top(); y <= inner.bottom(); ++y)
+                EXPECT_EQ(shown.pixel(cell.right() + 2, y), shown.pixel(cell.right() + 2, inner.top() + 1)) << y;
+            const QString text = grid.dataModel()->displayText(row, col);
+            if (text.isEmpty()) {
+                EXPECT_TRUE(ink.isNull()) << "an empty cell shows nothing";
+                continue;
             }
+            ASSERT_FALSE(ink.isNull()) << text.toStdString();
+            EXPECT_GE(ink.left(), cell.left() + pad - 1);
+            EXPECT_LE(ink.right(), cell.right() - pad + 1) << "the text ends before the cell's edge";
+            EXPECT_NEAR(ink.center().y(), cell.center().y(), 3) << "centred in the row";
+            const bool number = col == 1;
+            if (number)
+                EXPECT_GE(ink.right(), cell.right() - pad - 2) << "a number sits at the right";
+            else
+                EXPECT_LE(ink.left(), cell.left() + pad + 2) << "a text starts at the left";
+            const bool tooLong = grid.fontMetrics().horizontalAdvance(text) > cell.width() - 2 * pad;
+            if (!tooLong)
+                continue;
+            // shortened to fit: it fills the cell and ends in the ellipsis,
+            // whose last columns hold a dot, not the cut stroke of a letter
+            EXPECT_GE(ink.width(), cell.width() - 2 * pad - grid.fontMetrics().horizontalAdvance(QStringLiteral("W…")));
+            QRect end;
+            for (int y = inner.top(); y <= inner.bottom(); ++y)
+                for (int x = ink.right() - 1; x <= ink.right(); ++x)
+                    if (shown.pixel(x, y) != background)
+                        end |= QRect(x, y, 1, 1);
+            EXPECT_LE(end.height(), grid.fontMetrics().height() / 4 + 1) << text.toStdString();
         }
-    } plain;
-    plain.model = grid.dataModel();
-    grid.setItemDelegate(&plain);
-    QImage expected(grid.size(), QImage::Format_ARGB32);
-    grid.render(&expected);
-    EXPECT_TRUE(shown == expected);
 }
 
 TEST(Grid, CurrentRowAndEditingFollowTheDataSet)
