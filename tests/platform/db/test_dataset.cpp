@@ -748,3 +748,22 @@ TEST_F(DataSetTest, KeysWithNullAndKeysThatAreNotUnique)
     EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from dsnokey where V=6")).toInt(), 0);
     c.execute(QStringLiteral("drop table dsnokey"));
 }
+
+// A number with decimals stored into an integer field is rounded to the
+// nearest, halves away from zero, never cut off.
+TEST(FieldValues, DecimalsIntoAnIntegerFieldRound)
+{
+    DataSet ds;
+    ds.addField(QStringLiteral("Qty"), FieldType::Integer);
+    ds.createDataSet();
+    ds.append();
+    const struct {
+        QVariant in;
+        int out;
+    } cases[] = {{2.6, 3}, {-2.6, -3}, {2.5, 3}, {-2.5, -3}, {2.4, 2}, {QStringLiteral("2.6"), 3},
+                 {QStringLiteral(" -0.7 "), -1}, {QStringLiteral("1e1"), 10}};
+    for (const auto &c : cases) {
+        ds.setValue(QStringLiteral("Qty"), c.in);
+        EXPECT_EQ(ds.value(QStringLiteral("Qty")), QVariant(c.out)) << c.in.toString().toStdString();
+    }
+}

@@ -370,6 +370,7 @@ TEST_F(MainTest, LeavingTheWizardAfterTheConnectionPageKeepsTheSet)
     });
     main->suiMainMenu1->click(QStringLiteral("NXTChangeAccount"));
     settle();
+    ASSERT_EQ(d.runs(), 1) << "the wizard opened and was left";
     EXPECT_TRUE(boxes.seen.empty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(DMFM.PADOConnetion1.database(), testdb::name());
     EXPECT_EQ(ProAndFunc::UserName, QStringLiteral("系统管理员"));
