@@ -1,8 +1,9 @@
 // The main menu and the navigation window as the main window makes them at
 // start: the menu bar of some 400 items from the menu table, and the
 // navigation window with its fifteen tile pages, pictures, trees and colours
-// shown and painted. The yardstick, in the same run, is a bare window with as
-// many labels showing the same picture files.
+// shown and painted. The yardstick, in the same run, is a bare window of as
+// many stacked pages of labels loading the same picture files, one page shown
+// and painted as the window shows one.
 #include "bench/support/BenchLogin.h"
 #include "platform/ui/MdiHost.h"
 #include "shell/core/ProAndFunc.h"
@@ -37,18 +38,20 @@ void settle()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The pictures of the tiles that the navigation window's own pages show.
-QStringList pagePictures()
+// The pictures of the tiles of the navigation window's pages, page by page.
+std::vector<QStringList> pagePictures()
 {
-    QStringList files;
+    std::vector<QStringList> pages;
     for (const char *code : {"ZDH", "JBZL", "QTGL", "CGGL", "XSGL", "CKGL", "SCGL", "KHGL", "CWGL", "BBZX", "XTGL",
                              "YDHLWBG", "WLYX", "FZGJ"}) {
         const QString folder = programFile(QStringLiteral("Image/") + QString::fromLatin1(code));
+        QStringList files;
         QDirIterator it(folder, {QStringLiteral("*.png")}, QDir::Files);
         while (it.hasNext())
             files.append(it.next());
+        pages.push_back(files);
     }
-    return files;
+    return pages;
 }
 
 void BM_BuildMainMenu(benchmark::State &state)
@@ -70,18 +73,27 @@ void BM_OpenNavigationWindow(benchmark::State &state)
     MainMenu menu(&window);
     window.resize(1280, 800);
     window.show();
-    const QStringList pictures = pagePictures();
+    const std::vector<QStringList> pages = pagePictures();
+    int pictures = 0;
+    for (const QStringList &p : pages)
+        pictures += int(p.size());
     double bare = 0, guide = 0;
     for (auto _ : state) {
-        // the yardstick: the same pictures on plain labels, shown and painted
+        // the yardstick does what the window does at its minimum: every page's
+        // pictures loaded onto labels of stacked pages, one page shown and
+        // painted
         auto t0 = Clock::now();
         {
-            QWidget plain;
-            auto *grid = new QGridLayout(&plain);
-            for (int i = 0; i < pictures.size(); ++i) {
-                auto *label = new QLabel(&plain);
-                label->setPixmap(QPixmap(pictures[i]));
-                grid->addWidget(label, i / 15, i % 15);
+            QStackedWidget plain;
+            for (const QStringList &files : pages) {
+                auto *page = new QWidget;
+                auto *grid = new QGridLayout(page);
+                for (int i = 0; i < files.size(); ++i) {
+                    auto *label = new QLabel(page);
+                    label->setPixmap(QPixmap(files[i]));
+                    grid->addWidget(label, i / 6, i % 6);
+                }
+                plain.addWidget(page);
             }
             plain.resize(1100, 700);
             plain.show();
@@ -106,7 +118,7 @@ void BM_OpenNavigationWindow(benchmark::State &state)
     state.counters["bare_ms"] = bare / n;
     state.counters["guide_ms"] = guide / n;
     state.counters["ratio"] = guide / bare;
-    state.counters["pictures"] = double(pictures.size());
+    state.counters["pictures"] = double(pictures);
 }
 
 } // namespace
