@@ -163,6 +163,19 @@ TEST_F(MetaFormsTest, SqlEditorSaveResetsTheOperatorColumns)
     EXPECT_EQ(r.value(1, 0).toString(), QStringLiteral("乙"));
     EXPECT_EQ(r.value(1, 2).toInt(), 0);
 
+    // a column row added with its flags left empty shows the stored defaults,
+    // and ticking its flags saves again
+    editor.dtsFields->append();
+    editor.dtsFields->setValue(QStringLiteral("SerialNo"), 3);
+    editor.dtsFields->setValue(QStringLiteral("SqFieldName"), QStringLiteral("C"));
+    ASSERT_TRUE(editor.btSaveClick());
+    EXPECT_EQ(editor.dtsFields->value(QStringLiteral("VisibleFlag")).toInt(), 1);
+    editor.dtsFields->edit();
+    editor.dtsFields->setValue(QStringLiteral("ReadFlag"), 1);
+    editor.dtsFields->setValue(QStringLiteral("VisibleFlag"), 0);
+    ASSERT_TRUE(editor.btSaveClick()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(scalar("select ReadFlag * 10 + VisibleFlag from XTSqlField where DataNo='UiMade' and SerialNo=3").toInt(), 10);
+
     // the search narrows the list; its wildcards are taken literally
     editor.ui()->suiEdit1->setText(QStringLiteral("Ui%"));
     editor.OpenTexts(true);
