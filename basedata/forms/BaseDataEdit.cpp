@@ -118,14 +118,17 @@ void TBaseDataEdit::suibtSaveClick()
             editRow();
             ds.fieldByName(codeField).clear();
         }
-        if (ReportSaveFailure(e) == SaveFailure::DuplicateCode && codeEdit)
-            codeEdit->setFocus();
+        AfterSaveFailure(ReportSaveFailure(e));
         return;
     }
     m_drawCode = false;
     ShowInfo(QStringLiteral("保存成功"));
-    if (!closeAfterSave)
+    if (!closeAfterSave) {
+        // on the record just saved: a further save changes it
+        intEdit = 2;
+        strKeyValue = ds.value(strTableKey).toString();
         return;
+    }
     if (suichkContinue->isChecked()) {
         AddData();
         for (QLineEdit *t : std::as_const(relatedTexts))
@@ -136,6 +139,12 @@ void TBaseDataEdit::suibtSaveClick()
     } else {
         Close();
     }
+}
+
+void TBaseDataEdit::AfterSaveFailure(SaveFailure cause)
+{
+    if (cause == SaveFailure::DuplicateCode && codeEdit)
+        codeEdit->setFocus();
 }
 
 QList<fw::DrawnValue> TBaseDataEdit::DrawnValues()

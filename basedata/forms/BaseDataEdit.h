@@ -49,13 +49,18 @@ protected:
     QString codeTable, codeField;    // the automatic code
     int codeLength = 0;              // 0: no automatic code
     QList<Required> required;
-    bool closeAfterSave = true; // false: the editor stays open after "保存成功"
+    // false: the editor stays open after "保存成功", on the record it saved
+    // (in edit mode: a further save changes that record, it adds none)
+    bool closeAfterSave = true;
 
     // Steps of the save inside its transaction, before and after the base save.
     virtual void BeforeSave() {}
     virtual void AfterBaseSave() {}
     // After "保存成功" with continued input: the further record has been started.
     virtual void AfterAddData() {}
+    // After a failed save has been told: by default the code box gets the
+    // focus after a duplicate code.
+    virtual void AfterSaveFailure(SaveFailure cause);
 
     // Helpers for descendants.
     // The editor's layout on its body; the caption is the layout's.

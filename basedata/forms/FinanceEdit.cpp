@@ -157,10 +157,3 @@ void TfrmInOutTypeEdit::BeforeSave()
         dtsBaseInfo->setValue(QStringLiteral("SysFlag"), 0);
     }
 }
-
-void TfrmInOutTypeEdit::AfterBaseSave()
-{
-    // the editor stays on the record it saved: a further save changes it
-    intEdit = 2;
-    strKeyValue = dtsBaseInfo->value(QStringLiteral("STInOutTypeNo")).toString();
-}

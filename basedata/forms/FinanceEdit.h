@@ -70,7 +70,6 @@ protected:
     // a plain number: the largest plus one
     QVariant NextKey() override;
     void BeforeSave() override;
-    void AfterBaseSave() override;
 
 private:
     void flagChosen(int flag);

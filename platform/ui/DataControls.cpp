@@ -147,6 +147,45 @@ bool FieldDataLink::updateRecord(qdb::DataSet *ds)
     return ok;
 }
 
+// ================================================================ binding by layout
+
+namespace {
+
+const QLatin1String kLayoutPrefix("suidb");
+
+// The column the layout names for a data-aware control (empty: none).
+QString layoutField(const QWidget *w)
+{
+    QString field = w->property("dataField").toString();
+    if (field.isEmpty() && w->objectName().startsWith(kLayoutPrefix))
+        field = w->objectName().mid(kLayoutPrefix.size());
+    return field;
+}
+
+} // namespace
+
+void bindFromLayout(QWidget *root, qdb::DataSet *ds)
+{
+    const QList<QWidget *> children = root->findChildren<QWidget *>();
+    for (QWidget *w : children)
+        if (auto *control = dynamic_cast<DBControl *>(w)) {
+            const QString field = layoutField(w);
+            if (!field.isEmpty() && ds->findField(field))
+                control->bind(ds, field);
+        }
+}
+
+QWidget *layoutControl(QWidget *root, const QString &field)
+{
+    if (auto *w = root->findChild<QWidget *>(kLayoutPrefix + field); w && dynamic_cast<DBControl *>(w))
+        return w;
+    const QList<QWidget *> children = root->findChildren<QWidget *>();
+    for (QWidget *w : children)
+        if (dynamic_cast<DBControl *>(w) && layoutField(w).compare(field, Qt::CaseInsensitive) == 0)
+            return w;
+    return nullptr;
+}
+
 // ================================================================ line edit
 
 DBEdit::DBEdit(QWidget *parent)

@@ -74,6 +74,16 @@ public:
     virtual ~DBControl() = default;
 };
 
+// Binds every data-aware control below root to its column of ds, as the
+// layout names it: the control's dynamic property "dataField" when it has one,
+// else what its object name spells after "suidb" (suidbLinkManName ->
+// LinkManName). A control whose column ds lacks is left as it is, for the
+// form to bind itself.
+void bindFromLayout(QWidget *root, qdb::DataSet *ds);
+// The data-aware control below root that the layout names for a column (the
+// one called "suidb" + field first), null when there is none.
+QWidget *layoutControl(QWidget *root, const QString &field);
+
 class DBEdit : public QLineEdit, public DBControl {
     Q_OBJECT
 public:

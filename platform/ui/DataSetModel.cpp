@@ -207,6 +207,16 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return QVariant();
+    if (m_cols[size_t(index.column())].checkBox) {
+        if (role == Qt::CheckStateRole) {
+            const QVariant v = value(index.row(), index.column());
+            return int(!v.isNull() && v.toString() != QLatin1String("0") && v.toString() != QLatin1String("false")
+                           ? Qt::Checked
+                           : Qt::Unchecked);
+        }
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return QVariant();
+    }
     switch (role) {
     case Qt::DisplayRole: return displayText(index.row(), index.column());
     case Qt::EditRole: {
@@ -234,6 +244,21 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
 
 bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
+    if (role == Qt::CheckStateRole && index.isValid() && m_cols[size_t(index.column())].checkBox &&
+        (flags(index) & Qt::ItemIsUserCheckable)) {
+        try {
+            if (m_ds->recNo() != index.row())
+                m_ds->setRecNo(index.row());
+            if (m_ds->state() == qdb::DataSet::Browse)
+                m_ds->edit();
+            field(index.column())->setValue(value.toInt() == Qt::Checked ? 1 : 0);
+            m_ds->post();
+            return true;
+        } catch (const qdb::DbError &e) {
+            reportError(e.message());
+            return false;
+        }
+    }
     if (role != Qt::EditRole || !index.isValid() || !(flags(index) & Qt::ItemIsEditable))
         return false;
     qdb::Field *f = field(index.column());
@@ -266,7 +291,7 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
     Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     qdb::Field *f = field(index.column());
     if (!m_readOnly && f && !f->readOnly && !m_cols[size_t(index.column())].readOnly)
-        fl |= Qt::ItemIsEditable;
+        fl |= m_cols[size_t(index.column())].checkBox ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     return fl;
 }
 

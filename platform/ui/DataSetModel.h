@@ -22,6 +22,9 @@ struct GridColumn {
     int tag = 0;          // SerialNo of the XTSqlField row the column was built from
     Qt::Alignment alignment = {}; // 0: numbers right, everything else left
     bool editButton = false;      // its editor carries a "…" button (TDBGrid::editButtonClicked)
+    // A tick box over a switch (1 ticked, 0 not): clicking it writes and posts
+    // the row at once.
+    bool checkBox = false;
 };
 
 class DataSetModel : public QAbstractTableModel {

@@ -153,44 +153,50 @@ QString TfrmRootBaseInfo::FindCondition(const QString &condition) const
 
 // ---------------------------------------------------------------- editing
 
-void TfrmRootBaseInfo::runEditor(int mode, const QString &keyValue)
+bool RunRecordEditor(TfrmRootSet &ed, qdb::DataSet &ds, const QString &table, const QString &keyField,
+                     const QString &sql, int mode)
 {
-    TfrmRootSet &ed = *frmSRootSet;
-    ed.strTableName = strMTableName;
-    ed.strTableKey = strBTableKey;
-    ed.strBaseSQL = FormServices::FormatSQL(strBSQL, mode == 1 ? QStringLiteral("1=2") : QStringLiteral("1=1"));
-    ed.strKeyValue = keyValue;
-    ed.intEdit = mode;
+    QVariant keyValue;
     if (mode == 1) {
-        ed.strTypeNOValue = strBTypeNoValue;
-        ed.strTypeNameValue = strBTypeNameValue;
+        if (ProAndFunc::OrgDptNo.isEmpty()) {
+            ShowInfo(QStringLiteral("请在本单位信息中设置机构标志"));
+            return false;
+        }
+    } else {
+        if (!ds.active() || ds.isEmpty())
+            return false;
+        qdb::Field *key = ds.findField(keyField);
+        if (!key || (mode == 2 && key->isNull()))
+            return false;
+        keyValue = key->value();
+        ed.strKeyValue = key->asString();
     }
+    if (mode == 1)
+        ed.strKeyValue.clear();
+    ed.strTableName = table;
+    ed.strTableKey = keyField;
+    ed.strBaseSQL = FormServices::FormatSQL(sql, mode == 1 ? QStringLiteral("1=2") : QStringLiteral("1=1"));
+    ed.intEdit = mode;
     FormServices::RunModal(ed);
+    // back on the row (the list has been read again meanwhile)
+    if (!keyValue.isNull() && ds.active() && !ds.isEmpty())
+        ds.locate(keyField, keyValue);
+    return true;
 }
 
 void TfrmRootBaseInfo::bAddExecute()
 {
-    if (ProAndFunc::OrgDptNo.isEmpty()) {
-        ShowInfo(QStringLiteral("请在本单位信息中设置机构标志"));
-        return;
-    }
     if (!frmSRootSet || strBSQL.isEmpty())
         return;
-    runEditor(1, QString());
+    frmSRootSet->strTypeNOValue = strBTypeNoValue;
+    frmSRootSet->strTypeNameValue = strBTypeNameValue;
+    RunRecordEditor(*frmSRootSet, *dtsBaseData, strMTableName, strBTableKey, strBSQL, 1);
 }
 
 void TfrmRootBaseInfo::editCurrentRow(int mode)
 {
-    if (!frmSRootSet || !dtsBaseData->active() || dtsBaseData->isEmpty())
-        return;
-    qdb::Field *key = dtsBaseData->findField(strBTableKey);
-    if (!key || (mode == 2 && key->isNull()))
-        return;
-    const QVariant keyValue = key->value();
-    runEditor(mode, key->asString());
-    // back on the row (the list has been read again meanwhile)
-    if (dtsBaseData->active() && !dtsBaseData->isEmpty())
-        dtsBaseData->locate(strBTableKey, keyValue);
+    if (frmSRootSet)
+        RunRecordEditor(*frmSRootSet, *dtsBaseData, strMTableName, strBTableKey, strBSQL, mode);
 }
 
 void TfrmRootBaseInfo::bEditExecute() { editCurrentRow(2); }
@@ -199,26 +205,34 @@ void TfrmRootBaseInfo::dbgBaseInfoDblClick() { editCurrentRow(3); }
 
 void TfrmRootBaseInfo::bDeleteOrderExecute()
 {
-    if (!dtsBaseData->active() || dtsBaseData->isEmpty())
-        return;
-    qdb::Field *key = dtsBaseData->findField(strBTableKey);
+    DeleteCurrentRecord(*this, *dtsBaseData, strMTableName, strBTableKey, QStringLiteral("删除") + strModuleCName);
+}
+
+bool DeleteCurrentRecord(TfrmRoot &form, qdb::DataSet &ds, const QString &table, const QString &keyField,
+                         const QString &logText, const std::function<void(const QVariant &key)> &before)
+{
+    if (!ds.active() || ds.isEmpty())
+        return false;
+    qdb::Field *key = ds.findField(keyField);
     if (!key || key->isNull())
-        return;
+        return false;
     for (const char *flag : {"SysFlag", "SystemFlag"})
-        if (qdb::Field *f = dtsBaseData->findField(QLatin1String(flag)); f && !f->isNull() && f->asInteger() == 1) {
+        if (qdb::Field *f = ds.findField(QLatin1String(flag)); f && !f->isNull() && f->asInteger() == 1) {
             ShowError(QStringLiteral("系统默认，不能删除"));
-            return;
+            return false;
         }
     if (!AskYesNo(QStringLiteral("确实要删除该资料吗？"), QStringLiteral("询问"), MsgIcon::Information))
-        return;
+        return false;
     const QVariant keyValue = key->value();
     const QString keyText = key->asString();
-    CheckSqlIdentifier(strMTableName);
-    CheckSqlIdentifier(strBTableKey);
+    CheckSqlIdentifier(table);
+    CheckSqlIdentifier(keyField);
     qdb::Connection &conn = DMFM.PADOConnetion1;
     try {
         fw::runAtomically(conn, [&] {
-            conn.execute(QStringLiteral("Delete From ") + strMTableName + QStringLiteral(" Where ") + strBTableKey +
+            if (before)
+                before(keyValue);
+            conn.execute(QStringLiteral("Delete From ") + table + QStringLiteral(" Where ") + keyField +
                              QStringLiteral("=?"),
                          {keyValue});
         });
@@ -227,12 +241,13 @@ void TfrmRootBaseInfo::bDeleteOrderExecute()
         how.inUseText = QStringLiteral("该记录可能已经发生业务关系！，不能删除");
         how.refusedPrefix = QStringLiteral("删除失败！原因：");
         ReportSaveError(e, how);
-        return;
+        return false;
     }
     // logged once the record is gone
-    WriteLog(ProAndFunc::UserName, QStringLiteral("删除") + strModuleCName + keyText);
+    form.WriteLog(ProAndFunc::UserName, logText + keyText);
     // on the row that followed, or the last one
-    dtsBaseData->requery();
+    ds.requery();
+    return true;
 }
 
 // ---------------------------------------------------------------- find, export, columns

@@ -66,7 +66,7 @@ public:
     void IniForm() override;
 
     // ---- commands
-    void bAddExecute();
+    virtual void bAddExecute();
     void bEditExecute();
     void dbgBaseInfoDblClick(); // view the current record
     void bDeleteOrderExecute();
@@ -99,11 +99,28 @@ public:
 
 protected:
     void FormShow() override;
-    // Fills the editor's fields for a showing and shows it modally.
-    void runEditor(int mode, const QString &keyValue);
     // Edits (2) or views (3) the current row, and comes back to it.
     void editCurrentRow(int mode);
 
 private:
     std::unique_ptr<Ui::TfrmRootBaseInfo> m_ui;
 };
+
+// Deletes the current row of ds, as every list deletes: nothing without a key;
+// a system row (SysFlag or SystemFlag 1) is refused with "系统默认，不能删除";
+// the operator is asked; before (when given) and the delete by the bound key
+// run as one; the log line logText + key is written once the row is gone; a
+// refusal is told by its cause ("该记录可能已经发生业务关系！，不能删除" when
+// other records name the row). Then ds is read again, on the row that
+// followed or the last one. True when the row was deleted.
+bool DeleteCurrentRecord(TfrmRoot &form, qdb::DataSet &ds, const QString &table, const QString &keyField,
+                         const QString &logText, const std::function<void(const QVariant &key)> &before = {});
+
+// Opens a list's record editor as every list does: the table, its key column
+// and the list's text (its "%s" "1=2" to add (1), "1=1" to edit (2) or view
+// (3)), in that mode, on the current row of ds; shown modally, after which ds
+// is back on that row. Adding needs the organisation sign
+// ("请在本单位信息中设置机构标志"); editing a current row with a key, viewing a
+// current row. False when the editor was not shown.
+bool RunRecordEditor(TfrmRootSet &ed, qdb::DataSet &ds, const QString &table, const QString &keyField,
+                     const QString &sql, int mode);

@@ -83,6 +83,8 @@ void TfrmRootSet::IniForm()
     dtsBaseInfo->open();
     for (int i = 0; i < dtsBaseInfo->fieldCount(); ++i)
         dtsBaseInfo->field(i).readOnly = intEdit == 3;
+    // the layout names the column of each data-aware control
+    qui::bindFromLayout(pnlBody, dtsBaseInfo);
     suibtSave->setEnabled(intEdit != 3);
     SetEditState();
 }

@@ -2,8 +2,9 @@
 // TfrmRootSet: the single-record editor. A list or picker owns one editor,
 // fills its public fields and shows it modally to add (1), edit (2) or view (3)
 // one record; the editor saves the row with a generated key and tells its owner
-// to requery with WM_REFRESHDATA. Descendants put their data-aware controls,
-// bound to dtsBaseInfo, on pnlBody.
+// to requery with WM_REFRESHDATA. Descendants put their data-aware controls
+// on pnlBody; each is bound to dtsBaseInfo by its name in the layout
+// (qui::bindFromLayout) when the record is opened.
 #include "shell/core/SaveErrors.h"
 #include "shell/forms/RootSui.h"
 #include "shell/framework/DrawnValues.h"

@@ -1,0 +1,67 @@
+#pragma once
+// The client-relations tests: the base-data fixture with no client-relations
+// records, two clients of one type, the operators 001 (administrator), 002
+// 张三 and 003 李四 (003 stopped) and 004 王五, and helpers that fill a
+// record editor's boxes as an operator does.
+#include "tests/basedata/forms/BaseDataFixture.h"
+
+#include "platform/ui/DataControls.h"
+
+class CrmTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        if (!DMFM.PADOConnetion1.isOpen())
+            DMFM.PADOConnetion1.open(testdb::params());
+        for (const char *table : {"KHSaleChanceDetail", "KHSaleChance", "KHContact", "KHServer", "KHInterview",
+                                  "KHCompact", "KHStop", "KHOPChange", "KHContactMan"})
+            DMFM.PADOConnetion1.execute(QStringLiteral("delete from ") + QLatin1String(table));
+        EditorTest::SetUp();
+        exec("delete from JBUser where UserNo in ('003','004')");
+        exec("insert into JBUser (UserNo, UserCode, UserName, Password, StopFlag, SystemFlag) values"
+             " ('003','li','李四','',1,0), ('004','wang','王五','',0,0)");
+        exec("insert into JBClientType (TypeNo, TypeCode, TypeName, ParentNo, AutoCode) values"
+             " ('10010001','01','华东','0','10010001')");
+        exec("insert into JBClient (ClientNo, ClientCode, ClientName, TypeNo, StopFlag) values"
+             " ('K1','0001','甲商行','10010001',0), ('K2','0002','乙公司','10010001',0)");
+    }
+
+    // The control a record editor's layout names for a column.
+    static QWidget *control(QWidget &form, const QString &field)
+    {
+        QWidget *w = qui::layoutControl(&form, field);
+        EXPECT_NE(w, nullptr) << field.toStdString();
+        return w;
+    }
+    // Fills a column's box as an operator does: a pick list takes its first
+    // entry, a date today, a text box or memo the text.
+    static void fill(QWidget &form, const QString &field, const QString &text = QStringLiteral("内容"))
+    {
+        QWidget *w = control(form, field);
+        if (!w)
+            return;
+        if (auto *box = qobject_cast<qui::DBLookupComboBox *>(w)) {
+            ASSERT_GT(box->count(), 0) << field.toStdString();
+            box->setCurrentIndex(0);
+            Q_EMIT box->activated(0);
+        } else if (auto *memo = qobject_cast<qui::DBMemo *>(w)) {
+            memo->setFocus();
+            memo->setPlainText(text);
+        } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+            edit->setFocus();
+            edit->selectAll();
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, text);
+            QApplication::sendEvent(edit, &key);
+        } else {
+            ADD_FAILURE() << "no way to fill " << field.toStdString();
+        }
+    }
+    static QStringList column(const QString &sql, const QVariantList &params = {})
+    {
+        QStringList out;
+        const qdb::Result r = db().query(sql, params);
+        for (int i = 0; i < r.rowCount(); ++i)
+            out << r.value(i, 0).toString();
+        return out;
+    }
+};
