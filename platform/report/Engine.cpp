@@ -1,6 +1,7 @@
 #include "platform/report/Engine.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/db/DbError.h"
 #include "platform/report/Barcode.h"
 
 #include <QFontMetricsF>
@@ -307,6 +308,8 @@ private:
         try {
             return c.text.evaluate(m_state, c.o->format);
         } catch (const ReportError &e) {
+            throw ReportError(printFailure(QStringLiteral("对象“%1”：%2").arg(c.o->name, e.message())));
+        } catch (const qdb::DbError &e) { // a number out of range, a division by zero
             throw ReportError(printFailure(QStringLiteral("对象“%1”：%2").arg(c.o->name, e.message())));
         }
     }

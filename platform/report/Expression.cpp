@@ -1,6 +1,7 @@
 #include "platform/report/Expression.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/db/DbError.h"
 #include "platform/report/Template.h"
 
 #include <QHash>
@@ -37,7 +38,7 @@ Value Value::fromVariant(const QVariant &v)
         return r;
     }
     default:
-        if (const auto n = Number::fromVariant(v))
+        if (const auto n = numberOf(v))
             return number(*n);
         return string(v.toString());
     }
@@ -50,8 +51,9 @@ Value Value::fromField(const qdb::Field &f)
     case qdb::FieldType::Integer:
     case qdb::FieldType::LargeInt:
     case qdb::FieldType::Float:
+    case qdb::FieldType::Decimal:
         if (!f.isNull()) {
-            const auto n = Number::fromVariant(f.value());
+            const auto n = numberOf(f.value());
             v = n ? number(*n) : string(f.asString());
         }
         break;
@@ -77,8 +79,8 @@ QString Value::display(const QString &objectFormat) const
         return QString();
     case Num:
         if (fmt.isEmpty())
-            return num.toString();
-        return qdb::Field::formatValue(num.toString(), qdb::FieldType::Float, fmt);
+            return numberText(num);
+        return qdb::Field::formatValue(QVariant::fromValue(num), qdb::FieldType::Decimal, fmt);
     case Text:
         return text;
     case DateTime:
@@ -111,7 +113,7 @@ QVariant Value::toVariant() const
     if (masked)
         return display();
     if (kind == Num)
-        return num.toString().toDouble();
+        return numberToDouble(num);
     return display();
 }
 
@@ -200,7 +202,7 @@ Value Accumulator::result() const
         r = Value::number(sum);
         break;
     case Aggregate::Avg:
-        r = count ? Value::number(Number::div(sum, Number::fromInteger(count))) : Value();
+        r = count ? Value::number(divide(sum, Number::fromInteger(count))) : Value();
         break;
     case Aggregate::Min:
     case Aggregate::Max:
@@ -294,8 +296,8 @@ public:
         switch (m_op.unicode()) {
         case '+': n = x + y; break;
         case '-': n = x - y; break;
-        case '*': n = Number::mul(x, y); break;
-        default: n = Number::div(x, y); break;
+        case '*': n = multiply(x, y); break;
+        default: n = divide(x, y); break;
         }
         return withMask(Value::number(n), a, b);
     }

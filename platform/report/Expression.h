@@ -8,7 +8,7 @@
 // variable, PAGE#, TOTALPAGES, LINE#, DATE, TIME; "[name]" for any of them),
 // + - * / and parentheses, the sums SUM, COUNT, AVG, MIN, MAX over the data
 // band, and template functions ("ChangeToCh"). Names are found without regard
-// to letter case. Numbers are exact (Number); a value read from a masked
+// to letter case. Numbers are exact (qdb::Decimal); a value read from a masked
 // price field stays masked through arithmetic and sums and prints as its mask.
 #include "platform/report/Number.h"
 

@@ -17,6 +17,7 @@ CellKind kindOf(qdb::FieldType t)
     case qdb::FieldType::LargeInt:
         return CellKind::Integer;
     case qdb::FieldType::Float:
+    case qdb::FieldType::Decimal:
         return CellKind::Number;
     default:
         return CellKind::Text;
@@ -43,6 +44,14 @@ private:
     qdb::DataSet::Bookmark m_mark;
 };
 
+// A NUMBER cell holds an IEEE double: the exact decimal goes in by its text.
+double cellNumber(const QVariant &v)
+{
+    if (v.metaType() == qdb::Decimal::metaType())
+        return v.value<qdb::Decimal>().toPlainString().toDouble();
+    return v.toDouble();
+}
+
 } // namespace
 
 XlsBook DataSetBook(bool WithHeader, qdb::DataSet &DataSet)
@@ -68,7 +77,7 @@ XlsBook DataSetBook(bool WithHeader, qdb::DataSet &DataSet)
                     book.addInteger(f.isNull() ? 0 : f.asLargeInt());
                     break;
                 case CellKind::Number:
-                    book.addNumber(f.isNull() ? 0.0 : f.asFloat());
+                    book.addNumber(f.isNull() ? 0.0 : cellNumber(f.value()));
                     break;
                 case CellKind::Text:
                     book.addText(f.asString());
@@ -123,7 +132,7 @@ bool ExportGridToXls(qui::TDBGrid &Grid, const QString &FileName)
             else if (k == CellKind::Integer)
                 book.addInteger(v.toLongLong());
             else
-                book.addNumber(v.toDouble());
+                book.addNumber(cellNumber(v));
         }
         book.nextRow();
     }

@@ -43,7 +43,7 @@ void fillLines(DataSet &ds, int n, bool maskPrice = false)
     ds.addField(QStringLiteral("Client"), FieldType::String);
     ds.addField(QStringLiteral("GoodsName"), FieldType::String);
     ds.addField(QStringLiteral("Qty"), FieldType::Integer);
-    ds.addField(QStringLiteral("Price"), FieldType::Float).displayFormat =
+    ds.addField(QStringLiteral("Price"), FieldType::Decimal, 0, 4).displayFormat =
         maskPrice ? QStringLiteral("******") : QStringLiteral("0.00");
     ds.createDataSet();
     for (int i = 0; i < n; ++i) {
@@ -51,7 +51,7 @@ void fillLines(DataSet &ds, int n, bool maskPrice = false)
         ds.setValue(QStringLiteral("Client"), i < n / 2 ? QStringLiteral("甲公司") : QStringLiteral("乙公司"));
         ds.setValue(QStringLiteral("GoodsName"), QStringLiteral("螺丝%1").arg(i + 1));
         ds.setValue(QStringLiteral("Qty"), i + 1);
-        ds.setValue(QStringLiteral("Price"), 0.1);
+        ds.setValue(QStringLiteral("Price"), QVariant::fromValue(qdb::Decimal::fromUnits(1, 1)));
         ds.post();
     }
     ds.first();
@@ -142,7 +142,7 @@ TEST(ReportExpressions, ValuesAsPrinted)
     head.setValue(QStringLiteral("ClientName"), QStringLiteral("甲公司"));
     head.post();
     setTemplateFunction(QStringLiteral("Twice"), [](const QList<Value> &a) {
-        return Value::number(Number::mul(a.value(0).toNumber(), Number::fromInteger(2)));
+        return Value::number(multiply(a.value(0).toNumber(), Number::fromInteger(2)));
     });
     const struct {
         const char *text;
