@@ -13,6 +13,9 @@
 #include <QTableView>
 
 class QPrinter;
+namespace qreport {
+struct ListColumn;
+}
 
 namespace qui {
 
@@ -126,8 +129,10 @@ public:
 
     // ---- export and printing
     GridTable displayedTable() const;
-    // Prints the displayed table (title line, column titles on every page,
-    // rows, footer). Column widths shrink to the page when the grid is wider.
+    // Prints the grid through the generic list printout (platform/report):
+    // title, column titles on every page, rows, footer, page numbers; column
+    // widths shrink to the page when the grid is wider.
+    QList<qreport::ListColumn> printColumns() const;
     void print(QPrinter *printer, const QString &title = QString()) const;
     bool printToPdf(const QString &fileName, const QString &title = QString()) const;
 

@@ -2,6 +2,7 @@
 #include "platform/ui/MdiHost.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -106,9 +107,22 @@ TEST(Grid, FormatsMasksAndFooterReachScreenTableAndPrint)
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("grid.pdf"));
     ASSERT_TRUE(grid.printToPdf(pdf, QStringLiteral("商品明细")));
-    QFile f(pdf);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.read(4) == "%PDF");
+    // the generic printout: title, captions, the lines as shown, the footer
+    // (masked sum included), page numbers
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QStringList lines = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\n'));
+    auto line = [&](const QString &needle) {
+        for (const QString &l : lines)
+            if (l.contains(needle))
+                return l.simplified();
+        return QString();
+    };
+    EXPECT_FALSE(line(QStringLiteral("明细")).isEmpty());
+    EXPECT_EQ(line(QStringLiteral("螺丝")), QStringLiteral("20.00 001 螺丝 ******"));
+    EXPECT_EQ(line(QStringLiteral("合计")), QStringLiteral("25.50 3 合计 ******"));
+    EXPECT_FALSE(line(QStringLiteral("共1")).isEmpty());
 }
 
 // What an operator sees of a cell: its text inside the cell, clear of the

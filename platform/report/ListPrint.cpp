@@ -1,0 +1,93 @@
+#include "platform/report/ListPrint.h"
+
+namespace qreport {
+
+Template ListTemplate(const QString &title, const QList<ListColumn> &columns, bool landscape)
+{
+    Template t;
+    if (landscape) {
+        t.page.width = 297;
+        t.page.height = 210;
+        t.page.landscape = true;
+    }
+    const double body = t.page.width - t.page.left - t.page.right;
+    double total = 0;
+    for (const ListColumn &c : columns)
+        total += std::max(1, c.width) * 25.4 / 96.0;
+    const double shrink = total > body ? body / total : 1.0;
+    int lines = 1;
+    for (const ListColumn &c : columns)
+        lines = std::max(lines, int(c.caption.count(QLatin1Char('\n'))) + 1);
+    FontSpec font;
+    font.size = shrink < 0.75 ? 8 : 9;
+    const double row = 6.5, head = 5.0 * lines + 1.5;
+
+    Band titleBand{BandKind::ReportTitle, 12, {}, {}};
+    ReportObject titleText;
+    titleText.name = QStringLiteral("Title");
+    titleText.text = title;
+    titleText.w = body;
+    titleText.h = 10;
+    titleText.font.size = 14;
+    titleText.font.bold = true;
+    titleText.align = Qt::AlignCenter;
+    titleBand.objects << titleText;
+
+    Band header{BandKind::ColumnHeader, head, {}, {}}, data{BandKind::MasterData, row, {}, {}},
+        summary{BandKind::Summary, row, {}, {}};
+    bool anyFooter = false;
+    double x = 0;
+    for (int i = 0; i < columns.size(); ++i) {
+        const ListColumn &c = columns[i];
+        const double w = std::max(1, c.width) * 25.4 / 96.0 * shrink;
+        auto cell = [&](const QString &name, const QString &text, double h) {
+            ReportObject o;
+            o.name = name + QString::number(i + 1);
+            o.text = text;
+            o.x = x;
+            o.w = w;
+            o.h = h;
+            o.font = font;
+            o.frame = FrameAll;
+            o.frameWidth = 0.15;
+            return o;
+        };
+        ReportObject caption = cell(QStringLiteral("Caption"), c.caption, head);
+        caption.align = Qt::AlignCenter;
+        caption.font.bold = true;
+        caption.wordWrap = true;
+        header.objects << caption;
+        // the field by its name in brackets, so any name prints
+        ReportObject value = cell(QStringLiteral("Field"), QLatin1Char('[') + c.fieldName + QLatin1Char(']'), row);
+        value.align = (c.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+        data.objects << value;
+        ReportObject foot = cell(QStringLiteral("Footer"), QString(), row);
+        foot.align = value.align;
+        foot.font.bold = true;
+        switch (c.footer) {
+        case ListColumn::Sum: foot.text = QStringLiteral("[SUM([%1])]").arg(c.fieldName); break;
+        case ListColumn::Count: foot.text = QStringLiteral("[COUNT()]"); break;
+        case ListColumn::Text: foot.text = c.footerText; break;
+        case ListColumn::None: break;
+        }
+        anyFooter = anyFooter || c.footer != ListColumn::None;
+        summary.objects << foot;
+        x += w;
+    }
+    Band footer{BandKind::PageFooter, 8, {}, {}};
+    ReportObject pageNo;
+    pageNo.name = QStringLiteral("PageNo");
+    pageNo.text = QStringLiteral("第[PAGE#]页 共[TOTALPAGES]页");
+    pageNo.y = 2;
+    pageNo.w = body;
+    pageNo.font = font;
+    pageNo.align = Qt::AlignCenter;
+    footer.objects << pageNo;
+    t.bands = {titleBand, header, data};
+    if (anyFooter)
+        t.bands << summary;
+    t.bands << footer;
+    return t;
+}
+
+} // namespace qreport

@@ -1,0 +1,29 @@
+#pragma once
+// The generic list printout: a template made from a grid's columns, so that
+// any list prints without a stored template. The title on the first page, the
+// column captions on every page, one framed line per row, the footer's sums,
+// counts and texts after the last row, and "第N页 共M页" at the foot. Columns
+// keep their order and their widths (96 dpi pixels), shrunk together to the
+// page's width when wider; numbers are right-aligned unless the column says;
+// masked prices print their mask, in the lines and the sums.
+#include "platform/report/Template.h"
+
+#include <QList>
+#include <QString>
+
+namespace qreport {
+
+struct ListColumn {
+    enum Footer { None, Sum, Count, Text };
+    QString fieldName;
+    QString caption; // line breaks for titles of several lines
+    int width = 90;  // pixels
+    Qt::Alignment alignment = Qt::AlignLeft;
+    Footer footer = None;
+    QString footerText;
+};
+
+// landscape: A4 across (the grid printouts' default).
+Template ListTemplate(const QString &title, const QList<ListColumn> &columns, bool landscape = true);
+
+} // namespace qreport
