@@ -3,6 +3,7 @@
 // option PrintPrivew, the template manager's rules, templates that cannot be
 // printed, and the spreadsheet export behind "导出".
 #include "tests/shell/forms/FormsFixture.h"
+#include "tests/support/PdfText.h"
 
 #include "platform/report/Output.h"
 #include "platform/report/PageView.h"
@@ -176,20 +177,6 @@ QString run(const QString &program, const QStringList &args)
     if (!p.waitForFinished(60000))
         return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// The text of a PDF. The PDF's text map names a few ideographs by the radical
-// of the same glyph in the CJK font (金 as U+2FA6, 页 as U+2EDA, 角 as
-// U+2EC6): folded back here; the printed glyphs are the right ones.
-QString pdfText(const QString &pdf)
-{
-    QString t = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    for (QChar &c : t)
-        if (c.unicode() >= 0x2F00 && c.unicode() <= 0x2FDF) // Kangxi radicals
-            c = QString(c).normalized(QString::NormalizationForm_KC).at(0);
-    t.replace(QChar(0x2EDA), QChar(0x9875));
-    t.replace(QChar(0x2EC6), QChar(0x89D2));
-    return t;
 }
 
 class PrintTest : public FormsTest {
