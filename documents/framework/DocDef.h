@@ -139,6 +139,10 @@ struct DocDef {
     std::vector<Rule> rules;
     // A goods line may have quantity 0 (stock-taking counts).
     bool zeroQuantity = false;
+    // Stock-taking: a line's counted quantity is RealQuantity, which the unit
+    // quantity and the Excel import fill, and Quantity = RealQuantity -
+    // AccountQuantity.
+    bool stockTaking = false;
     // Red reversal is offered; the red copy's own columns.
     bool red = true;
     RedCopy redCopy;

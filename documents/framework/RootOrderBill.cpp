@@ -130,6 +130,11 @@ TfrmRootOrderBill::TfrmRootOrderBill(const doc::DocDef &def, QWidget *parent) : 
     dbgDetail->setMultiSortMarking(true);
     connect(dbgDetail, &QAbstractItemView::doubleClicked, this, &TfrmRootOrderBill::dbgDetailDblClick);
     connect(dbgDetail, &qui::TDBGrid::editButtonClicked, this, &TfrmRootOrderBill::dbgDetailEditButtonClick);
+    connect(btAA, &QToolButton::clicked, this, &TfrmRootOrderBill::btAAClick);
+    connect(N18, &QAction::triggered, this, &TfrmRootOrderBill::N18Click);
+    connect(NAllDiscount, &QAction::triggered, this, &TfrmRootOrderBill::NAllDiscountClick);
+    connect(NQGoods, &QAction::triggered, this, &TfrmRootOrderBill::NQGoodsClick);
+    connect(suiEdtBarcode, &QLineEdit::returnPressed, this, &TfrmRootOrderBill::suiEdtBarcodeKeyPress);
 }
 
 TfrmRootOrderBill::~TfrmRootOrderBill() = default;
@@ -149,8 +154,10 @@ void TfrmRootOrderBill::IniForm()
             connect(box, &QCheckBox::clicked, this, handler, Qt::UniqueConnection);
     if (auto *g = findChild<QWidget *>(QStringLiteral("grbSelectType")))
         g->setEnabled(false);
-    if (auto *c = findChild<QWidget *>(QStringLiteral("chkCollateMoney")))
+    if (auto *c = findChild<QCheckBox *>(QStringLiteral("chkCollateMoney"))) {
         c->setEnabled(false);
+        connect(c, &QCheckBox::clicked, this, &TfrmRootOrderBill::CollateMoneyClick, Qt::UniqueConnection);
+    }
 }
 
 // The buttons and edit boxes of the layout with a picker's Tag.
@@ -448,7 +455,7 @@ void TfrmRootOrderBill::dtsDetailAfterOpen()
     intSeria = MaxFieldInDataSet(*dtsDetail, QStringLiteral("SerialNo"));
     PadDataSetRows(*dtsDetail, 30);
     bind("Unit", [this](qdb::Field &f) { UnitChanged(f); });
-    m_allDiscount = QVariant();
+    fltNAllDiscount = qdb::Decimal();
     NAllDiscount->setVisible(dtsDetail->findField(QStringLiteral("Discount")) != nullptr);
     BindCalcEvents();
 }

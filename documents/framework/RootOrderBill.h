@@ -25,6 +25,7 @@
 //    (BillState.h) under the names the documents call.
 #include "documents/framework/BillState.h"
 #include "documents/framework/GeneratedBills.h"
+#include "documents/framework/LineCalc.h"
 #include "documents/framework/RootOrder.h"
 
 class QCheckBox;
@@ -41,6 +42,7 @@ public:
     struct HeaderPicker;
 
     bool blnSelectUnitAuto = false; // a unit change is applied without the unit dialog
+    qdb::Decimal fltNAllDiscount;   // the whole-bill discount last entered
     int intSeria = 0;               // the last line number handed out
 
     QAction *N18, *NAllDiscount, *NQGoods;
@@ -53,6 +55,9 @@ public:
     virtual void LineAmountChanged(qdb::Field &field);
     virtual void TaxChanged(qdb::Field &field);
     virtual void CollateChanged(qdb::Field &field);
+    // UnitRate, UnitQuantity and the mixed-unit text ("1箱0盒1个") from the
+    // base quantity and the line's unit.
+    void CalcMixUnit(qdb::Field &field);
     // The client picker (Tag 2).
     virtual void SelectClient();
     // Fills the current line from the goods row and returns its SerialNo (0
@@ -95,6 +100,25 @@ public:
     QVariant GetClientLevelPrice(qdb::DataSet &Goods, const QString &ClientNo);
     QVariant GetCostSalePrice(qdb::DataSet &Goods);
     void CopyHeaderStoreToLine(qdb::DataSet &Line);
+
+    // ---- Excel import, barcode bar, whole-bill discount, find goods
+    // "导入": only while a bill is entered ("非编辑状态，不能导入！").
+    void btAAClick();
+    // Replaces the lines by the rows of the first worksheet of an .xls file
+    // (checked whole first); false when nothing was imported.
+    bool ImportLines(const QString &file);
+    // The sheet columns of the current row into the current line.
+    virtual void ImportFieldMap(qdb::DataSet &Row, qdb::DataSet &Lines);
+    // A goods record made from a sheet row; false when none was made.
+    virtual bool ImportAddGoods(qdb::DataSet &Row, QString &GoodsNo);
+    void N18Click();
+    // Enter in the barcode box.
+    void suiEdtBarcodeKeyPress();
+    // The goods of a barcode (its own, its code, an extra barcode with its
+    // unit) onto the line that holds them, else onto the current line.
+    bool AddGoodsByBarcode(const QString &Code, const qdb::Decimal &Quantity);
+    void NAllDiscountClick();
+    void NQGoodsClick();
 
     // ---- line pickers
     void LineStoreNameChange(qdb::Field &field);
@@ -145,6 +169,7 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    doc::calc::Options calcOptions() const;
     const HeaderPicker *pickerOf(int tag) const;
     void bindHeaderPickers();
     void bindNameHandlers();
@@ -154,6 +179,6 @@ private:
     bool findGoods(const QString &text, qdb::DataSet &goods, QString &barCode);
     bool m_tagsBound = false;
     bool m_inGoodsChange = false;
-    bool m_salesman = false;  // the employee name belongs to the salesman picker (Tag 6)
-    QVariant m_allDiscount;   // the whole-bill discount last entered
+    bool m_salesman = false; // the employee name belongs to the salesman picker (Tag 6)
+    QString m_unitBefore;    // the unit a line had before its unit picker opened
 };

@@ -1,12 +1,316 @@
+// The line recalculation wired to the line fields' events: each handler reads
+// the current line into a calc::Line, lets LineCalc.h work out what follows,
+// and writes back what changed with the events of the fields it writes
+// detached, so that its own writes start no other handler (a unit change
+// writes its unit price and unit quantity with their events on, so that they
+// are carried on as typed ones are). Also the unit dialog, the "结款" box and
+// the amounts paid now.
+#include "documents/framework/LineCalc.h"
 #include "documents/framework/RootOrderBill.h"
+#include "documents/framework/SelectUnit.h"
 
-// The line recalculation wired to the line fields' events.
+#include "platform/ui/DBGrid.h"
+#include "shell/calc/Calc.h"
+#include "shell/core/Messages.h"
+#include "shell/core/ProAndFunc.h"
+#include "shell/forms/FormServices.h"
+#include "shell/framework/Rights.h"
+#include "shell/framework/SqlHelpers.h"
 
-void TfrmRootOrderBill::BindCalcEvents() {}
-void TfrmRootOrderBill::UnitChanged(qdb::Field &) {}
-void TfrmRootOrderBill::LineAmountChanged(qdb::Field &) {}
-void TfrmRootOrderBill::TaxChanged(qdb::Field &) {}
-void TfrmRootOrderBill::CollateChanged(qdb::Field &) {}
-void TfrmRootOrderBill::UnitButtonClick() {}
-void TfrmRootOrderBill::CollateMoneyClick() {}
-void TfrmRootOrderBill::PayAmountChange(qdb::Field &) {}
+#include <QCheckBox>
+
+using doc::calc::Decimal;
+
+namespace {
+
+// The line fields the recalculation reads and writes.
+const char *const kNumbers[] = {"Quantity",  "RealQuantity", "UnitRate",  "UnitQuantity", "UnitPrice", "OrigPrice",
+                                "Discount",  "Price",        "BuyAmount", "SaleAmount",   "TaxRate",   "TaxAmount",
+                                "Amount",    "CKPrice",      "CKAmount",  "NowCollated",  "Adjust"};
+
+std::optional<Decimal> *slot(doc::calc::Line &l, int i)
+{
+    std::optional<Decimal> *fields[] = {&l.Quantity,  &l.RealQuantity, &l.UnitRate,  &l.UnitQuantity, &l.UnitPrice,
+                                       &l.OrigPrice, &l.Discount,     &l.Price,     &l.BuyAmount,    &l.SaleAmount,
+                                       &l.TaxRate,   &l.TaxAmount,    &l.Amount,    &l.CKPrice,      &l.CKAmount,
+                                       &l.NowCollated, &l.Adjust};
+    return fields[i];
+}
+
+QString text(qdb::DataSet &ds, const char *name)
+{
+    const qdb::Field *f = ds.findField(QLatin1String(name));
+    return f ? f->asString() : QString();
+}
+
+doc::calc::Line readLine(qdb::DataSet &ds)
+{
+    doc::calc::Line l;
+    for (int i = 0; i < int(std::size(kNumbers)); ++i)
+        if (const qdb::Field *f = ds.findField(QLatin1String(kNumbers[i])))
+            *slot(l, i) = f->asDecimal();
+    if (const qdb::Field *f = ds.findField(QStringLiteral("Unit")))
+        l.Unit = f->asString();
+    if (const qdb::Field *f = ds.findField(QStringLiteral("MixUnit")))
+        l.MixUnit = f->asString();
+    l.BaseUnit = text(ds, "BaseUnit");
+    l.SmallUnit = text(ds, "SmallUnit");
+    l.BigUnit = text(ds, "BigUnit");
+    if (const qdb::Field *f = ds.findField(QStringLiteral("SmallUnitQty")))
+        l.SmallUnitQty = f->asDecimal();
+    if (const qdb::Field *f = ds.findField(QStringLiteral("BigUnitQty")))
+        l.BigUnitQty = f->asDecimal();
+    return l;
+}
+
+// Detaches the change handlers of the line fields for the life of the guard.
+class EventsOff {
+public:
+    explicit EventsOff(qdb::DataSet &ds, std::initializer_list<const char *> names)
+    {
+        for (const char *n : names)
+            if (qdb::Field *f = ds.findField(QLatin1String(n))) {
+                m_saved.emplace_back(f, std::move(f->onChange));
+                f->onChange = nullptr;
+            }
+    }
+    ~EventsOff()
+    {
+        for (auto &[f, fn] : m_saved)
+            f->onChange = std::move(fn);
+    }
+
+private:
+    std::vector<std::pair<qdb::Field *, std::function<void(qdb::Field &)>>> m_saved;
+};
+
+// Writes what the recalculation changed (values compared exactly).
+void writeLine(qdb::DataSet &ds, const doc::calc::Line &before, const doc::calc::Line &after)
+{
+    doc::calc::Line b = before, a = after;
+    const auto write = [&](qdb::Field &f, const QVariant &v) {
+        if (ds.state() == qdb::DataSet::Browse)
+            ds.edit();
+        f.setValue(v);
+    };
+    for (int i = 0; i < int(std::size(kNumbers)); ++i) {
+        const std::optional<Decimal> &now = *slot(a, i);
+        qdb::Field *f = ds.findField(QLatin1String(kNumbers[i]));
+        if (!f || !now || (!f->isNull() && *slot(b, i) && **slot(b, i) == *now))
+            continue;
+        write(*f, QVariant::fromValue(*now));
+    }
+    if (qdb::Field *f = ds.findField(QStringLiteral("MixUnit")); f && a.MixUnit && a.MixUnit != b.MixUnit)
+        write(*f, *a.MixUnit);
+}
+
+void tell(const doc::calc::Outcome &out)
+{
+    if (!out.error.isEmpty())
+        ShowError(out.error);
+    if (!out.info.isEmpty())
+        ShowInfo(out.info);
+}
+
+} // namespace
+
+doc::calc::Options TfrmRootOrderBill::calcOptions() const
+{
+    doc::calc::Options o;
+    o.stockTaking = def().stockTaking;
+    const auto scale = [this](const char *field, int fallback) {
+        const qdb::Field *f = dtsDetail->findField(QLatin1String(field));
+        return f && f->scale() >= 0 ? f->scale() : fallback;
+    };
+    o.scales.money = scale("Amount", o.scales.money);
+    o.scales.price = scale("Price", o.scales.price);
+    o.scales.qty = scale("Quantity", o.scales.qty);
+    o.scales.rate = scale("UnitRate", o.scales.rate);
+    return o;
+}
+
+void TfrmRootOrderBill::BindCalcEvents()
+{
+    if (def().moneyLines)
+        return;
+    for (const char *n :
+         {"Quantity", "OrigPrice", "UnitQuantity", "UnitPrice", "Price", "Discount", "BuyAmount", "SaleAmount", "Amount"})
+        if (qdb::Field *f = dtsDetail->findField(QLatin1String(n)))
+            f->onChange = [this](qdb::Field &field) { LineAmountChanged(field); };
+    for (const char *n : {"TaxRate", "TaxAmount"})
+        if (qdb::Field *f = dtsDetail->findField(QLatin1String(n)))
+            f->onChange = [this](qdb::Field &field) { TaxChanged(field); };
+}
+
+void TfrmRootOrderBill::LineAmountChanged(qdb::Field &field)
+{
+    const EventsOff off(*dtsDetail, {"Quantity", "UnitQuantity", "UnitPrice", "OrigPrice", "Price", "Discount",
+                                     "TaxRate", "TaxAmount", "BuyAmount", "SaleAmount", "Amount"});
+    doc::calc::Options o = calcOptions();
+    if (field.name().compare(QLatin1String("Discount"), Qt::CaseInsensitive) == 0)
+        o.noDiscount = ProAndFunc::GetGoodsFlag(text(*dtsDetail, "GoodsNo"), ProAndFunc::GoodsDiscount);
+    const doc::calc::Line before = readLine(*dtsDetail);
+    doc::calc::Line l = before;
+    const doc::calc::Outcome out = doc::calc::LineAmountChanged(l, field.name(), o);
+    if (!out.stopped)
+        writeLine(*dtsDetail, before, l);
+    tell(out);
+}
+
+void TfrmRootOrderBill::TaxChanged(qdb::Field &field)
+{
+    const EventsOff off(*dtsDetail, {"Quantity", "OrigPrice", "UnitQuantity", "UnitPrice", "Price", "Discount",
+                                     "TaxRate", "TaxAmount", "Amount", "BuyAmount", "SaleAmount"});
+    const doc::calc::Line before = readLine(*dtsDetail);
+    doc::calc::Line l = before;
+    tell(doc::calc::TaxChanged(l, field.name(), calcOptions()));
+    writeLine(*dtsDetail, before, l);
+}
+
+void TfrmRootOrderBill::CollateChanged(qdb::Field &)
+{
+    const EventsOff off(*dtsDetail, {"NowCollated", "Adjust", "Amount"});
+    const doc::calc::Line before = readLine(*dtsDetail);
+    doc::calc::Line l = before;
+    doc::calc::CollateChanged(l);
+    writeLine(*dtsDetail, before, l);
+}
+
+void TfrmRootOrderBill::CalcMixUnit(qdb::Field &)
+{
+    const EventsOff off(*dtsDetail, {"UnitRate", "UnitQuantity", "MixUnit"});
+    const doc::calc::Line before = readLine(*dtsDetail);
+    doc::calc::Line l = before;
+    doc::calc::CalcMixUnit(l, calcOptions());
+    writeLine(*dtsDetail, before, l);
+}
+
+void TfrmRootOrderBill::UnitChanged(qdb::Field &field)
+{
+    const EventsOff off(*dtsDetail, {"Unit"});
+    const qdb::Result r = fw::sharedConn().query(
+        QStringLiteral("Select BaseUnit,SmallUnit,BigUnit,SmallUnitQty,BigUnitQty,SUBRefPrice,SUSRefPrice,BUBRefPrice,"
+                       "BUSRefPrice From JBGoods Where GoodsNo=?"),
+        {text(*dtsDetail, "GoodsNo")});
+    if (r.rowCount() == 0)
+        return;
+    const auto num = [&](int c) { return Decimal::fromVariant(r.value(0, c)).value_or(Decimal()); };
+    const doc::calc::GoodsUnits units{r.value(0, 0).toString(), r.value(0, 1).toString(), r.value(0, 2).toString(),
+                                      num(3), num(4), num(5), num(6), num(7), num(8)};
+    const doc::calc::Options o = calcOptions();
+    if (!blnSelectUnitAuto) {
+        // the units of the goods with a positive rate, in the dialog's memory
+        TfrmSelectUnit dialog(this);
+        for (const QString &u : doc::calc::OfferedUnits(units, o))
+            dialog.addUnit(u);
+        FormServices::RunModal(dialog);
+        if (dialog.blnSelect && !dialog.strSelectValue.isEmpty()) {
+            dtsDetail->edit();
+            field.setValue(dialog.strSelectValue);
+        } else if (field.asString().isEmpty() && !m_unitBefore.isEmpty()) {
+            // nothing chosen: the line keeps the unit it had
+            dtsDetail->edit();
+            field.setValue(m_unitBefore);
+            m_unitBefore.clear();
+            return;
+        }
+    }
+    m_unitBefore.clear();
+    doc::calc::Line l = readLine(*dtsDetail);
+    if (!doc::calc::ApplyUnit(l, units, def().side, o))
+        return;
+    // the rate and the text quietly, then the unit price and the unit
+    // quantity as if typed: the price, discount and amounts follow them
+    {
+        const EventsOff quiet(*dtsDetail, {"UnitRate", "MixUnit"});
+        dtsDetail->edit();
+        if (qdb::Field *f = dtsDetail->findField(QStringLiteral("UnitRate")))
+            f->setValue(QVariant::fromValue(*l.UnitRate));
+        if (qdb::Field *f = dtsDetail->findField(QStringLiteral("MixUnit")); f && l.MixUnit)
+            f->setValue(*l.MixUnit);
+    }
+    if (qdb::Field *f = dtsDetail->findField(QStringLiteral("UnitPrice")); f && l.UnitPrice)
+        f->setValue(QVariant::fromValue(*l.UnitPrice));
+    if (qdb::Field *f = dtsDetail->findField(QStringLiteral("UnitQuantity")); f && l.UnitQuantity)
+        f->setValue(QVariant::fromValue(*l.UnitQuantity));
+}
+
+void TfrmRootOrderBill::UnitButtonClick()
+{
+    qdb::Field *unit = dtsDetail->findField(QStringLiteral("Unit"));
+    if (dbgDetail->isReadOnly() || !unit)
+        return;
+    dtsDetail->edit();
+    m_unitBefore = unit->asString();
+    unit->setValue(QVariant());
+    unit->onChange = [this](qdb::Field &f) { UnitChanged(f); };
+}
+
+// ---------------------------------------------------------------- immediate settlement
+
+void TfrmRootOrderBill::CollateMoneyClick()
+{
+    auto *box = findChild<QCheckBox *>(QStringLiteral("chkCollateMoney"));
+    if (!box)
+        return;
+    if (bSave->isEnabled() && !HasModuleRight(ProAndFunc::UserNo, strModuleNo, QStringLiteral("bCollate"))) {
+        ShowInfo(QStringLiteral("对不起，你没有权限使用改功能!"));
+        const QSignalBlocker quiet(box);
+        box->setChecked(!box->isChecked());
+        return;
+    }
+    const bool on = box->isChecked();
+    const bool patch = dtsMain->findField(QStringLiteral("PatchAmount")) != nullptr;
+    for (const char *n : {"lblRePayType", "suidbRePayType", "btSelectRePay"})
+        if (auto *w = findChild<QWidget *>(QLatin1String(n)))
+            w->setEnabled(on);
+    if (patch)
+        for (const char *n : {"lblPayAmount", "suiThisPatchAmount", "lblAdjAmount", "suiDBAdjAmt"})
+            if (auto *w = findChild<QWidget *>(QLatin1String(n)))
+                w->setEnabled(on);
+    const bool hasCollate = dtsMain->findField(QStringLiteral("CollateType")) != nullptr;
+    if (on) {
+        if (patch && bSave->isEnabled()) {
+            // the lines' total less what the order's prepayment already paid
+            const int amount = dtsDetail->fieldIndex(QStringLiteral("Amount"));
+            const Decimal total = amount >= 0 ? dtsDetail->columnSum(amount) : Decimal();
+            const qdb::Field *pre = dtsMain->findField(QStringLiteral("OrderPreAmt"));
+            dtsMain->edit();
+            dtsMain->fieldByName(QStringLiteral("PatchAmount"))
+                .setValue(QVariant::fromValue(pre ? total - pre->asDecimal() : total));
+        }
+        if (hasCollate) {
+            dtsMain->edit();
+            dtsMain->fieldByName(QStringLiteral("CollateType")).setValue(1);
+        }
+    } else {
+        if (patch && bSave->isEnabled()) {
+            const EventsOff quiet(*dtsMain, {"PatchAmount", "ThisAdjAmount"});
+            dtsMain->edit();
+            for (const char *n : {"PatchAmount", "ThisPayAmount", "ThisAdjAmount"})
+                if (qdb::Field *f = dtsMain->findField(QLatin1String(n)))
+                    f->setValue(QVariant::fromValue(Decimal()));
+        }
+        if (hasCollate) {
+            dtsMain->edit();
+            for (const char *n : {"RePayType", "RePayName"})
+                if (qdb::Field *f = dtsMain->findField(QLatin1String(n)))
+                    f->setValue(QVariant());
+            dtsMain->fieldByName(QStringLiteral("CollateType")).setValue(0);
+        }
+    }
+}
+
+void TfrmRootOrderBill::PayAmountChange(qdb::Field &)
+{
+    qdb::Field *total = dtsMain->findField(QStringLiteral("ThisPayAmount"));
+    if (!total)
+        return;
+    const EventsOff quiet(*dtsMain, {"PatchAmount", "ThisAdjAmount"});
+    const auto num = [this](const char *n) {
+        const qdb::Field *f = dtsMain->findField(QLatin1String(n));
+        return f ? f->asDecimal() : Decimal();
+    };
+    dtsMain->edit();
+    total->setValue(QVariant::fromValue(num("PatchAmount") + num("ThisAdjAmount") + num("OrderPreAmt")));
+}

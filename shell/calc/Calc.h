@@ -3,6 +3,8 @@
 // Chinese capitals for printed bills, the stock and switches of a goods item,
 // and the client-sharing marks with the condition that limits an operator to
 // his clients. Database work runs on DMFM.PADOConnetion1, values bound.
+#include "platform/db/Decimal.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -36,6 +38,12 @@ double GetStockQuantity(const QString &storeNo, const QString &goodsNo);
 enum GoodsFlagKind { GoodsStop = 1, GoodsDiscount = 2, GoodsStore = 3, GoodsCombine = 4, GoodsNew = 5 };
 // The switch of the goods item equals 1 (false for an unknown item or kind).
 bool GetGoodsFlag(const QString &goodsNo, int kind);
+
+// Prices of a goods item read by GetGoodsPrice.
+enum GoodsPriceKind { GoodsCostPrice = 1, GoodsMaxBuyPrice = 8 };
+// The goods item's cost price (1) or highest purchase price (8), exactly; 0 for
+// an unknown item, a null price or another kind.
+qdb::Decimal GetGoodsPrice(const QString &goodsNo, int priceType);
 
 // Adds userNo's mark "P<userNo>P" to JBClient.OperatorRight once, or with
 // remove takes every copy of it away (an emptied value stays empty: only

@@ -37,6 +37,16 @@ bool GetGoodsFlag(const QString &goodsNo, int kind)
     return !v.isNull() && v.toInt() == 1;
 }
 
+qdb::Decimal GetGoodsPrice(const QString &goodsNo, int priceType)
+{
+    const char *column = priceType == GoodsCostPrice ? "CostPrice" : priceType == GoodsMaxBuyPrice ? "MaxBPrice" : nullptr;
+    if (!column)
+        return qdb::Decimal();
+    const QVariant v = DMFM.PADOConnetion1.scalar(
+        QStringLiteral("Select %1 From JBGoods Where GoodsNo=?").arg(QLatin1String(column)), {goodsNo});
+    return qdb::Decimal::fromVariant(v).value_or(qdb::Decimal());
+}
+
 void SetClientShare(const QString &clientNo, const QString &userNo, bool remove)
 {
     const QString mark = QStringLiteral("P") + userNo + QStringLiteral("P");

@@ -10,6 +10,7 @@
 #include "platform/ui/DBGrid.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMenu>
 #include <QPointer>
 
@@ -26,6 +27,7 @@ struct Services {
     SaveFileAsker saveAsker;
     SearchProvider search;
     OpenFileAsker openAsker;
+    TextAsker textAsker;
 };
 
 Services &services()
@@ -191,6 +193,24 @@ QString AskOpenFileName(QWidget *parent, const QString &title, const QString &fi
     if (services().openAsker)
         return services().openAsker(parent, title, filter);
     return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+}
+
+TextAsker SetTextAsker(TextAsker asker)
+{
+    TextAsker old = std::move(services().textAsker);
+    services().textAsker = std::move(asker);
+    return old;
+}
+
+bool AskText(QWidget *parent, const QString &caption, const QString &prompt, QString &text)
+{
+    if (services().textAsker)
+        return services().textAsker(parent, caption, prompt, text);
+    bool ok = false;
+    const QString typed = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, text, &ok);
+    if (ok)
+        text = typed;
+    return ok;
 }
 
 } // namespace FormServices

@@ -82,6 +82,13 @@ using OpenFileAsker = std::function<QString(QWidget *parent, const QString &titl
 OpenFileAsker SetOpenFileAsker(OpenFileAsker asker);
 QString AskOpenFileName(QWidget *parent, const QString &title, const QString &filter);
 
+// A text typed into an input box with a caption and a prompt (text holds the
+// starting text, then what was typed); false when cancelled. Replaceable like
+// the modal showing.
+using TextAsker = std::function<bool(QWidget *parent, const QString &caption, const QString &prompt, QString &text)>;
+TextAsker SetTextAsker(TextAsker asker);
+bool AskText(QWidget *parent, const QString &caption, const QString &prompt, QString &text);
+
 // The condition that finds rows by a typed search text, one rule for every
 // search field (the pickers' opening filter and keyword search, the lists'
 // quick search, the lookups): the text is trimmed, and an empty text is no

@@ -226,7 +226,13 @@ TEST_F(DocumentTest, BillsThatCannotBeSaved)
              f->dtsDetail->post();
          },
          QStringLiteral("第2行商品不存在，请重新输入！")},
-        {"quantity 0", [](TfrmTestOrder *f) { setCell(f, 0, "Quantity", 0); }, QStringLiteral("第1行：数量不可为0")},
+        {"quantity 0",
+         [this](TfrmTestOrder *f) {
+             setCell(f, 0, "Quantity", 0);
+             EXPECT_EQ(messages, QStringList{QStringLiteral("数量不可为0")}); // told as it is typed
+             messages.clear();
+         },
+         QStringLiteral("第1行：数量不可为0")},
         {"no supplier",
          [](TfrmTestOrder *f) { f->dtsMain->fieldByName(QStringLiteral("SupplierNo")).clear(); },
          QStringLiteral("请选择供应商！")},

@@ -1,0 +1,381 @@
+// Filling lines besides typing and the goods picker: the Excel import ("导入"),
+// the barcode bar, the whole-bill discount ("整单打折") and "查找商品".
+//
+// The import reads and checks the whole sheet before it touches the lines: a
+// file that is not an Excel 97-2003 workbook, a sheet without "商品编号" or a
+// cell that is not a number where a number belongs is told (naming the row and
+// the column) and the lines stay as they were. Every cell is text from
+// outside: it is bound, never written into SQL.
+#include "documents/framework/RootOrderBill.h"
+
+#include "platform/ui/DBGrid.h"
+#include "platform/xls/XlsReader.h"
+#include "shell/core/Messages.h"
+#include "shell/core/ProAndFunc.h"
+#include "shell/forms/FormServices.h"
+#include "shell/framework/BillNo.h"
+#include "shell/framework/DataSetUtils.h"
+#include "shell/framework/SqlHelpers.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QToolButton>
+
+using qdb::Decimal;
+
+namespace {
+
+qdb::Connection &conn() { return fw::sharedConn(); }
+
+const QString kCode = QStringLiteral("商品编号");
+
+// The sheet's columns that hold numbers, and the line field each fills.
+const std::pair<const char *, const char *> kNumberColumns[] = {
+    {"数量", "Quantity"}, {"单价", "Price"}, {"折扣", "Discount"}, {"税率", "TaxRate"}, {"盘点数量", "RealQuantity"}};
+
+QVariant numberOf(const QString &text)
+{
+    const std::optional<Decimal> d = Decimal::fromString(text.trimmed());
+    return d ? QVariant::fromValue(*d) : QVariant();
+}
+
+void setIf(qdb::DataSet &ds, const QString &name, const QVariant &v)
+{
+    if (qdb::Field *f = ds.findField(name))
+        f->setValue(v);
+}
+
+} // namespace
+
+// ================================================================ Excel import
+
+void TfrmRootOrderBill::btAAClick()
+{
+    if (!suitbSave->isEnabled()) {
+        ShowInfo(QStringLiteral("非编辑状态，不能导入！"));
+        return;
+    }
+    const QString file = FormServices::AskOpenFileName(this, QStringLiteral("导入"),
+                                                       QStringLiteral("Excel文件(*.xls);;所有文件(*.*)"));
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        return;
+    ImportLines(file);
+}
+
+bool TfrmRootOrderBill::ImportLines(const QString &file)
+{
+    // ---- the whole sheet, checked before anything changes
+    qxls::XlsSheet sheet;
+    try {
+        sheet = qxls::readSheet(file, 0);
+    } catch (const qxls::XlsError &e) {
+        ShowError(QStringLiteral("导入失败！该文件不是可以读取的Excel文件：") + e.message());
+        return false;
+    }
+    QStringList names;
+    for (int c = 0; c < sheet.columnCount; ++c)
+        names << sheet.text(0, c).trimmed();
+    const int codeColumn = names.indexOf(kCode);
+    if (sheet.rowCount() == 0 || codeColumn < 0) {
+        ShowError(QStringLiteral("导入失败！工作表的第一行没有“商品编号”列。"));
+        return false;
+    }
+    qdb::DataSet rows;
+    for (const QString &n : names)
+        rows.addField(n.isEmpty() ? QStringLiteral("列%1").arg(rows.fieldCount() + 1) : n, qdb::FieldType::String);
+    rows.createDataSet();
+    QStringList codes;
+    for (int r = 1; r < sheet.rowCount(); ++r) {
+        const QString code = sheet.text(r, codeColumn).trimmed();
+        if (code.isEmpty() || code == QLatin1String("合计"))
+            continue;
+        for (const auto &[column, field] : kNumberColumns) {
+            const int c = names.indexOf(QString::fromUtf8(column));
+            const QString cell = c < 0 ? QString() : sheet.text(r, c).trimmed();
+            if (!cell.isEmpty() && numberOf(cell).isNull()) {
+                ShowError(QStringLiteral("导入失败！第%1行“%2”列不是数值：%3").arg(r + 1).arg(QString::fromUtf8(column), cell));
+                return false;
+            }
+        }
+        rows.append();
+        for (int c = 0; c < names.size(); ++c)
+            rows.field(c).setValue(sheet.text(r, c));
+        rows.post();
+        codes << code;
+    }
+
+    // ---- the goods of the rows (stopped ones too), missing ones added on request
+    qdb::DataSet goods(&conn());
+    goods.open(QStringLiteral("Select * From JBGoods Where GoodsCode = any(string_to_array(?, chr(10))::citext[])"),
+               {codes.join(QLatin1Char('\n'))});
+    std::vector<bool> take(size_t(rows.recordCount()), true);
+    int r = 0;
+    for (rows.first(); !rows.eof(); rows.next(), ++r) {
+        const QString code = rows.fieldByName(kCode).asString().trimmed();
+        if (goods.locate(QStringLiteral("GoodsCode"), code, qdb::LocateOption::CaseInsensitive))
+            continue;
+        if (!AskYesNo(code + QStringLiteral("不存在，是否需要自动添加？"))) {
+            take[size_t(r)] = false;
+            continue;
+        }
+        QString goodsNo;
+        if (!ImportAddGoods(rows, goodsNo) || goodsNo.isEmpty()) {
+            take[size_t(r)] = false;
+            continue;
+        }
+        goods.requery();
+    }
+
+    // ---- the lines are replaced
+    dtsDetail->checkBrowseMode();
+    ClearDataSet(*dtsDetail);
+    dtsDetail->disableControls();
+    r = 0;
+    for (rows.first(); !rows.eof(); rows.next(), ++r) {
+        if (!take[size_t(r)] ||
+            !goods.locate(QStringLiteral("GoodsCode"), rows.fieldByName(kCode).asString().trimmed(),
+                          qdb::LocateOption::CaseInsensitive))
+            continue;
+        dtsDetail->append();
+        FillGoodsLine(goods, QString());
+        ImportFieldMap(rows, *dtsDetail);
+        dtsDetail->post();
+    }
+    PadDataSetRows(*dtsDetail, 30);
+    dtsDetail->enableControls();
+    return true;
+}
+
+void TfrmRootOrderBill::ImportFieldMap(qdb::DataSet &Row, qdb::DataSet &Lines)
+{
+    const auto cell = [&Row](const char *column) -> std::optional<QString> {
+        const qdb::Field *f = Row.findField(QString::fromUtf8(column));
+        if (!f)
+            return std::nullopt;
+        return f->asString().trimmed();
+    };
+    if (def().stockTaking) {
+        if (const auto v = cell("盘点数量"); v && !v->isEmpty())
+            setIf(Lines, QStringLiteral("RealQuantity"), numberOf(*v));
+        if (const auto v = cell("备注"))
+            setIf(Lines, QStringLiteral("Memo"), *v);
+        return;
+    }
+    // each value as typed into its cell: the line recalculates from it
+    for (const auto &[column, field] : kNumberColumns) {
+        if (QLatin1String(field) == QLatin1String("RealQuantity"))
+            continue;
+        if (const auto v = cell(column); v && !v->isEmpty())
+            setIf(Lines, QLatin1String(field), numberOf(*v));
+    }
+    if (const auto v = cell("备注"))
+        setIf(Lines, QStringLiteral("Memo"), *v);
+}
+
+bool TfrmRootOrderBill::ImportAddGoods(qdb::DataSet &Row, QString &GoodsNo)
+{
+    const auto cell = [&Row](const char *column) {
+        const qdb::Field *f = Row.findField(QString::fromUtf8(column));
+        return f ? f->asString().trimmed() : QString();
+    };
+    const QString code = cell("商品编号");
+    const QString name = cell("商品名称").isEmpty() ? code : cell("商品名称");
+    // another workstation may take the same key at the same moment: the key
+    // is drawn again
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        try {
+            fw::runAtomically(conn(), [&] {
+                GoodsNo = NextSerialNo(QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), 6);
+                conn().execute(QStringLiteral("Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,BaseUnit,Model,StopFlag,"
+                                              "DiscountFlag,CombineFlag,StoreFlag) Values (?,?,?,?,?,0,0,0,0)"),
+                               {GoodsNo, code, name, cell("基本单位"), cell("规格")});
+            });
+            return true;
+        } catch (const qdb::DbError &e) {
+            GoodsNo.clear();
+            if (!e.isUniqueViolation() || attempt == 4) {
+                ShowError(QStringLiteral("添加商品失败！原因：") + e.message());
+                return false;
+            }
+        }
+    }
+    return false;
+}
+
+// ================================================================ barcode bar
+
+void TfrmRootOrderBill::N18Click()
+{
+    pnlBarcodeInput->setVisible(!pnlBarcodeInput->isVisible());
+    if (pnlBarcodeInput->isVisible())
+        suiEdtBarcode->setFocus();
+}
+
+void TfrmRootOrderBill::suiEdtBarcodeKeyPress()
+{
+    const QString code = suiEdtBarcode->text().trimmed();
+    if (code.isEmpty()) {
+        ShowMessageBox({QString(), QStringLiteral("请输入条形码！"), MsgIcon::Information});
+        suiEdtBarcode->setFocus();
+        return;
+    }
+    const std::optional<Decimal> quantity = Decimal::fromString(suiEdtBarcodeQty->text().trimmed());
+    if (!quantity) {
+        ShowMessageBox({QString(), QStringLiteral("请输入数量！"), MsgIcon::Information});
+        suiEdtBarcodeQty->setFocus();
+        return;
+    }
+    if (!suitbSave->isEnabled()) {
+        ShowMessageBox({QString(), QStringLiteral("单据不是在编辑状态，不能输入货品！"), MsgIcon::Information});
+        return;
+    }
+    // the first line without goods (a new one when every line has goods)
+    dtsDetail->checkBrowseMode();
+    bool free = false;
+    for (dtsDetail->first(); !dtsDetail->eof() && !free; dtsDetail->next())
+        free = dtsDetail->fieldByName(QStringLiteral("GoodsNo")).isNull();
+    if (free)
+        dtsDetail->prior();
+    else
+        dtsDetail->append();
+    if (AddGoodsByBarcode(code, *quantity)) {
+        dtsDetail->checkBrowseMode();
+        dtsDetail->next();
+        if (dtsDetail->eof())
+            dtsDetail->append();
+    }
+    suiEdtBarcode->clear();
+    suiEdtBarcode->setFocus();
+}
+
+bool TfrmRootOrderBill::AddGoodsByBarcode(const QString &Code, const Decimal &Quantity)
+{
+    // the barcode, then the code, then the extra barcodes (with their unit)
+    qdb::DataSet goods(&conn());
+    goods.open(QStringLiteral("Select * From JBGoods Where BarCode=? And IsNull(StopFlag,0)=0 Order By GoodsNo Limit 1"),
+               {Code});
+    if (goods.isEmpty())
+        goods.open(QStringLiteral("Select * From JBGoods Where GoodsCode=? And IsNull(StopFlag,0)=0 Order By GoodsNo Limit 1"),
+                   {Code});
+    int unitType = 0;
+    QString unit;
+    Decimal unitQty = Decimal::fromInteger(1);
+    if (goods.isEmpty()) {
+        goods.open(QStringLiteral("Select b.*, IsNull(a.UnitType,0) As UnitType, "
+                                  "(Case IsNull(a.UnitType,0) When 0 Then b.BaseUnit When 1 Then b.SmallUnit Else b.BigUnit End) "
+                                  "As BarUnit, (Case IsNull(a.UnitType,0) When 0 Then 1 When 1 Then b.SmallUnitQty "
+                                  "Else b.SmallUnitQty*b.BigUnitQty End) As UnitQty From JBGoodsBarCode a Join JBGoods b "
+                                  "On a.GoodsNo=b.GoodsNo Where a.BarCode=? And IsNull(b.StopFlag,0)=0 Order By b.GoodsNo Limit 1"),
+                   {Code});
+        if (!goods.isEmpty()) {
+            unitType = goods.fieldByName(QStringLiteral("UnitType")).asInteger();
+            unit = goods.fieldByName(QStringLiteral("BarUnit")).asString();
+            const Decimal q = goods.fieldByName(QStringLiteral("UnitQty")).asDecimal();
+            if (q > Decimal())
+                unitQty = q;
+        }
+    }
+    if (goods.isEmpty()) {
+        ShowMessageBox({QStringLiteral("提示"), QStringLiteral("没有找到该条形码！"), MsgIcon::Information});
+        return false;
+    }
+    const QString goodsNo = goods.fieldByName(QStringLiteral("GoodsNo")).asString();
+    const qdb::DataSet::Bookmark at = dtsDetail->bookmark();
+    const auto add = [this](const char *field, const Decimal &q) {
+        qdb::Field *f = dtsDetail->findField(QLatin1String(field));
+        if (!f)
+            return;
+        dtsDetail->edit();
+        f->setValue(QVariant::fromValue(f->asDecimal() + q));
+    };
+    // counted goods: Quantity = RealQuantity - AccountQuantity, without recalculating
+    const auto counted = [this](const Decimal &q) {
+        qdb::Field *real = dtsDetail->findField(QStringLiteral("RealQuantity"));
+        qdb::Field *qty = dtsDetail->findField(QStringLiteral("Quantity"));
+        if (!real || !qty)
+            return;
+        const qdb::FieldEventsOff off{real, qty, dtsDetail->findField(QStringLiteral("UnitQuantity"))};
+        dtsDetail->edit();
+        real->setValue(QVariant::fromValue(real->asDecimal() + q));
+        const qdb::Field *book = dtsDetail->findField(QStringLiteral("AccountQuantity"));
+        qty->setValue(QVariant::fromValue(real->asDecimal() - (book ? book->asDecimal() : Decimal())));
+    };
+    if (dtsDetail->locate(QStringLiteral("GoodsNo"), goodsNo)) {
+        // the goods are on a line already: the quantities add up there
+        const QString lineUnit =
+            dtsDetail->findField(QStringLiteral("Unit")) ? dtsDetail->fieldByName(QStringLiteral("Unit")).asString() : QString();
+        const QString base = dtsDetail->findField(QStringLiteral("BaseUnit"))
+                                 ? dtsDetail->fieldByName(QStringLiteral("BaseUnit")).asString()
+                                 : QString();
+        if (unitType != 0 && unit != base && unit == lineUnit) {
+            add("UnitQuantity", Quantity);
+            return true;
+        }
+        const Decimal q = unitType != 0 && unit != lineUnit ? Decimal::mul(Quantity, unitQty, calcOptions().scales.qty) : Quantity;
+        if (def().stockTaking)
+            counted(q);
+        else
+            add("Quantity", q);
+        return true;
+    }
+    dtsDetail->gotoBookmark(at);
+    FillGoodsLine(goods, Code);
+    if (def().stockTaking)
+        counted(Quantity);
+    if (unitType != 0) {
+        blnSelectUnitAuto = true;
+        struct Auto {
+            bool &flag;
+            ~Auto() { flag = false; }
+        } reset{blnSelectUnitAuto};
+        dtsDetail->edit();
+        setIf(*dtsDetail, QStringLiteral("Unit"), unit);
+        setIf(*dtsDetail, QStringLiteral("UnitQuantity"), QVariant::fromValue(Quantity));
+    } else if (!def().stockTaking) {
+        // the quantity entered, in the base unit
+        setIf(*dtsDetail, QStringLiteral("Quantity"), QVariant::fromValue(Quantity));
+    }
+    return true;
+}
+
+// ================================================================ whole-bill discount, find goods
+
+void TfrmRootOrderBill::NAllDiscountClick()
+{
+    if (!bSave->isEnabled() || !dtsDetail->findField(QStringLiteral("GoodsCode")) ||
+        !dtsDetail->findField(QStringLiteral("GoodsName")) || !dtsDetail->findField(QStringLiteral("Discount")))
+        return;
+    QString text;
+    if (!FormServices::AskText(this, QStringLiteral("整单打折"), QStringLiteral("请输入折扣(%)"), text) ||
+        text.trimmed().isEmpty())
+        return; // nothing entered: the lines stay
+    const std::optional<Decimal> discount = Decimal::fromString(text.trimmed());
+    if (!discount) {
+        ShowInfo(QStringLiteral("请输入数值！"));
+        fltNAllDiscount = Decimal();
+        return;
+    }
+    fltNAllDiscount = *discount;
+    dbgDetail->setUpdatesEnabled(false);
+    for (dtsDetail->first(); !dtsDetail->eof(); dtsDetail->next()) {
+        if (dtsDetail->fieldByName(QStringLiteral("GoodsNo")).isNull())
+            break;
+        dtsDetail->edit();
+        dtsDetail->fieldByName(QStringLiteral("Discount")).setValue(QVariant::fromValue(fltNAllDiscount));
+        dtsDetail->post();
+    }
+    dbgDetail->setUpdatesEnabled(true);
+}
+
+void TfrmRootOrderBill::NQGoodsClick()
+{
+    if (!dtsDetail->findField(QStringLiteral("GoodsCode")) || !dtsDetail->findField(QStringLiteral("GoodsName")))
+        return;
+    QString text;
+    if (!FormServices::AskText(this, QStringLiteral("查询商品"), QStringLiteral("请输入要查询的商品编号或名称"), text) ||
+        text.isEmpty())
+        return;
+    dtsDetail->checkBrowseMode();
+    if (!dtsDetail->locate(QStringLiteral("GoodsCode"), text))
+        dtsDetail->locate(QStringLiteral("GoodsName"), text);
+}
