@@ -168,7 +168,7 @@ SaveErrorReport TBaseDataEdit::SaveErrorTexts()
 bool TBaseDataEdit::FormKeyDown(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        QWidget *focus = focusWidget(); // the form's own, also while another window is active
+        QWidget *focus = focusWidget();
         for (const auto &[control, button] : std::as_const(enterClicks))
             if (focus == control) {
                 if (button->isEnabled())

@@ -6,6 +6,7 @@
 #include "basedata/forms/PartnerEdit.h"
 #include "basedata/forms/StaffEdit.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/KeyboardRules.h"
 #include "shell/forms/FormServices.h"
 #include "shell/menu/FormRegistry.h"
 #include "shell/menu/MainMenu.h"
@@ -102,8 +103,11 @@ void TBaseList::wireQuickSearch()
     bQuery->setText(QStringLiteral("高级查询"));
     connect(btBB, &QToolButton::clicked, this, [this] { pnlQuik->setVisible(!pnlQuik->isVisible()); });
     connect(btQuik, &QPushButton::clicked, this, &TBaseList::QuickSearch);
-    connect(edtQuikCode, &QLineEdit::returnPressed, this, &TBaseList::QuickSearch);
-    connect(edtQuikName, &QLineEdit::returnPressed, this, &TBaseList::QuickSearch);
+    // Enter in a quick-search box searches
+    for (QLineEdit *box : {edtQuikCode, edtQuikName}) {
+        qui::setOwnEnterAction(box);
+        connect(box, &QLineEdit::returnPressed, this, &TBaseList::QuickSearch);
+    }
 }
 
 void TBaseList::QuickSearch()

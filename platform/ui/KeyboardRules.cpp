@@ -9,25 +9,35 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QTreeView>
 
 namespace qui {
 
 namespace {
 const char *kFormProperty = "quiKeyboardForm";
+const char *kOwnEnterProperty = "quiOwnEnter";
 
 bool isMemo(QWidget *w) { return qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w); }
 bool isTree(QWidget *w) { return qobject_cast<QTreeView *>(w) != nullptr; }
 bool isGrid(QWidget *w) { return qobject_cast<QTableView *>(w) != nullptr; }
 
-// The form whose rules apply to a widget: the nearest ancestor carrying them.
+// A push or tool button (check boxes and radio buttons are fields).
+bool isPushButton(QWidget *w) { return qobject_cast<QPushButton *>(w) || qobject_cast<QToolButton *>(w); }
+
+// The form whose rules apply to a widget: the nearest ancestor carrying them,
+// within the widget's own window (a box or dialog over a form is not part of it).
 QWidget *rulesFormOf(QWidget *w)
 {
-    for (; w; w = w->parentWidget())
+    for (; w; w = w->parentWidget()) {
         if (w->property(kFormProperty).toBool())
             return w;
+        if (w->isWindow())
+            return nullptr;
+    }
     return nullptr;
 }
 } // namespace
@@ -51,13 +61,18 @@ QWidget *controlOf(QWidget *focus, QWidget *form)
     return w;
 }
 
+void setOwnEnterAction(QWidget *field) { field->setProperty(kOwnEnterProperty, true); }
+
 KeyAction keyAction(QWidget *control, int key, Qt::KeyboardModifiers mods)
 {
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (isGrid(control) || isMemo(control) || isTree(control))
+        if (isGrid(control) || isMemo(control) || isTree(control) ||
+            (control && control->property(kOwnEnterProperty).toBool()))
             return KeyAction::PassToControl;
+        if (isPushButton(control))
+            return KeyAction::PressButton;
         return KeyAction::NextControl;
     case Qt::Key_Escape: return KeyAction::CloseForm;
     case Qt::Key_Up:
@@ -147,6 +162,10 @@ bool KeyboardRules::handleKey(QWidget *focus, QKeyEvent *e)
     case KeyAction::CloseForm:
         if (m_onClose)
             m_onClose();
+        return true;
+    case KeyAction::PressButton:
+        if (auto *button = qobject_cast<QAbstractButton *>(control); button && button->isEnabled())
+            button->click();
         return true;
     }
     return false;

@@ -1,8 +1,13 @@
 #pragma once
 // The keyboard of every form: Enter moves to the next control (not in grids,
-// memos and trees), Escape closes the form, Up and Down move to the previous
-// and next control where the control does not need the key. The form sees the
-// keys before its controls do.
+// memos and trees; a focused button is pressed; a field with an Enter action
+// of its own runs it), Escape closes the form, Up and Down move to the
+// previous and next control where the control does not need the key. The form
+// sees the keys before its controls do.
+//
+// The rules stop at a window boundary: a message box, a dialog, a file dialog
+// or a pop-up opened over a form is a window of its own and keeps Qt's own
+// keys (Enter presses its default button, Escape closes it), whoever its parent.
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -12,7 +17,11 @@ class QWidget;
 
 namespace qui {
 
-enum class KeyAction { PassToControl, NextControl, PreviousControl, CloseForm };
+enum class KeyAction { PassToControl, NextControl, PreviousControl, CloseForm, PressButton };
+
+// Marks a field whose Enter runs an action of its own (a search field): the
+// rules leave Enter to it.
+void setOwnEnterAction(QWidget *field);
 
 // The control a focused widget stands for: the grid for its cell editor, the
 // combo box or spin box for its line edit.

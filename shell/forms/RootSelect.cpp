@@ -225,7 +225,7 @@ void TfrmSelect::suibtQuitClick() { Close(); }
 bool TfrmSelect::FormKeyDown(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        QWidget *focus = focusWidget(); // the form's own, also while another window is active
+        QWidget *focus = focusWidget();
         if (focus && (focus == dbgSelect || dbgSelect->isAncestorOf(focus))) {
             dbgSelectEnter();
             return true;

@@ -1,6 +1,7 @@
 #include "shell/startup/OpertorLogin.h"
 #include "ui_TfrmOpertorLogin.h"
 
+#include "platform/ui/KeyboardRules.h"
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
 
@@ -11,6 +12,7 @@ TfrmOpertorLogin::TfrmOpertorLogin(QWidget *owner, qdb::Connection *conn)
     m_ui->setupUi(this);
     connect(m_ui->suibtLogin, &QPushButton::clicked, this, &TfrmOpertorLogin::suibtLoginClick);
     connect(m_ui->suibtCancel, &QPushButton::clicked, this, [this] { Close(); });
+    qui::setOwnEnterAction(m_ui->suicmbPassword);
     connect(m_ui->suicmbPassword, &QLineEdit::returnPressed, this, [this] { m_ui->suibtLogin->click(); });
 }
 

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -27,6 +28,8 @@ struct Form {
     QComboBox *combo = new QComboBox;
     DBComboBox *dbCombo = new DBComboBox;
     QLineEdit *last = new QLineEdit;
+    QLineEdit *search = new QLineEdit; // Enter runs its own action
+    QPushButton *button = new QPushButton;
     qdb::DataSet ds;
     bool closed = false;
     KeyboardRules *rules;
@@ -34,8 +37,10 @@ struct Form {
     Form()
     {
         auto *lay = new QVBoxLayout(&w);
-        for (QWidget *c : std::initializer_list<QWidget *>{first, memo, tree, grid, list, combo, dbCombo, last})
+        for (QWidget *c :
+             std::initializer_list<QWidget *>{first, memo, tree, grid, list, combo, dbCombo, last, search, button})
             lay->addWidget(c);
+        setOwnEnterAction(search);
         ds.addField(QStringLiteral("Name"), qdb::FieldType::String);
         ds.createDataSet();
         for (int i = 0; i < 3; ++i) {
@@ -79,6 +84,8 @@ TEST(Keyboard, CaseTable)
         {"Enter in a tree", f.tree, Qt::Key_Return, {}, none, Pass},
         {"Enter in a grid", f.grid, Qt::Key_Return, {}, none, Pass},
         {"Enter in a list box", f.list, Qt::Key_Return, {}, none, Next},
+        {"Enter in a field with its own Enter action", f.search, Qt::Key_Return, {}, none, Pass},
+        {"Enter on a button", f.button, Qt::Key_Return, {}, none, KeyAction::PressButton},
         {"Escape anywhere", f.memo, Qt::Key_Escape, {}, none, Close},
         {"Down in an edit", f.first, Qt::Key_Down, {}, none, Next},
         {"Up in an edit", f.last, Qt::Key_Up, {}, none, Prev},
