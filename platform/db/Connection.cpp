@@ -142,8 +142,13 @@ PreparedText preparedText(const QString &sql, const QVariantList &params)
 }
 } // namespace
 
-void Connection::requireOpen() const
+void Connection::requireOpen()
 {
+    if (m_lost) {
+        ++m_errorCount;
+        throw DbError(QStringLiteral("与数据库服务器的连接已中断（连接已关闭）"), QStringLiteral("08006"), QString(),
+                      true);
+    }
     if (!m_conn)
         throw DbError(QStringLiteral("数据库连接未打开"), QStringLiteral("08003"), QString(), true);
 }
@@ -225,6 +230,7 @@ void Connection::close()
         PQfinish(m_conn);
         m_conn = nullptr;
     }
+    m_lost = false;
     m_cache->prepared.clear();
     m_cache->tables.clear();
 }
@@ -234,10 +240,10 @@ QString Connection::serverVersion() const
     return m_conn ? QString::number(PQserverVersion(m_conn)) : QString();
 }
 
-void Connection::raise(PGresult *res)
+void Connection::raise(PGresult *res, bool broken)
 {
     ++m_errorCount;
-    const bool lost = !m_conn || PQstatus(m_conn) != CONNECTION_OK;
+    const bool lost = broken || !m_conn || PQstatus(m_conn) != CONNECTION_OK;
     QString msg, state, detail;
     if (res) {
         msg = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY));
@@ -260,6 +266,14 @@ void Connection::raise(PGresult *res)
         // end of some later transaction.
         if (m_inTransaction)
             endTransaction(false);
+        // Let the broken session go, whatever mode libpq left it in (a
+        // pipeline cut off on the way stays in pipeline mode): every later use
+        // reports the lost connection until a reopen.
+        if (m_conn) {
+            PQfinish(m_conn);
+            m_conn = nullptr;
+        }
+        m_lost = true;
     }
     throw DbError(msg, state, detail, lost);
 }
@@ -438,10 +452,9 @@ std::vector<Result> Connection::queryAll(const std::vector<Statement> &statement
             PQclear(sync);
     }
     if (!complete || PQexitPipelineMode(m_conn) != 1) {
-        // the connection broke on the way
-        if (failure)
-            PQclear(failure);
-        raise(nullptr);
+        // the connection broke on the way; the server's last word (the
+        // session ended by an administrator ...) says why
+        raise(failure, true);
     }
     if (failure)
         raise(failure);

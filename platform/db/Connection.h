@@ -147,8 +147,10 @@ public:
 
 private:
     Result run(const QString &sql, const QVariantList &params, bool translate);
-    [[noreturn]] void raise(PGresult *res);
-    void requireOpen() const;
+    // Throws the error of res (or of the connection). broken: the connection
+    // broke whatever its status says (a pipeline that could not be ended).
+    [[noreturn]] void raise(PGresult *res, bool broken = false);
+    void requireOpen();
     QByteArray nextStatementName();
     void endTransaction(bool committed);
     int findSavepoint(const QString &name) const;
@@ -157,6 +159,7 @@ private:
     ConnectParams m_params;
     bool m_inTransaction = false;
     int m_errorCount = 0;
+    bool m_lost = false; // the session broke and was let go; a reopen ends it
     std::vector<std::function<void(bool)>> m_txHooks;
     // open savepoints, oldest first: name, and how many hooks were registered before it
     std::vector<std::pair<QString, size_t>> m_savepoints;

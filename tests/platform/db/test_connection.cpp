@@ -4,6 +4,7 @@
 #include "tests/support/TestDb.h"
 
 #include <QThread>
+#include <thread>
 #include <gtest/gtest.h>
 
 using namespace qdb;
@@ -168,6 +169,55 @@ TEST(Connection, ReadsSentTogetherAnswerInOrderAndFailAsOne)
     }
     c.reopen();
     EXPECT_EQ(c.queryAll(reads)[0].value(0, 0).toInt(), 42);
+}
+
+// The backend ends while the reads sent together are being answered: the
+// connection is lost whatever the mode it was in, the next statement says so
+// (and counts as an error for the program's guard), and a reopen brings it back.
+TEST(Connection, BackendKilledDuringReadsSentTogether)
+{
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "outside a transaction");
+        Connection c;
+        c.open(testdb::params());
+        if (inTransaction)
+            c.begin();
+        const std::vector<Connection::Statement> reads = {
+            {QStringLiteral("select 1"), {}},
+            {QStringLiteral("select pg_sleep(0.5)"), {}},
+            {QStringLiteral("select ?::int"), {3}, true},
+        };
+        const int pid = c.scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+        std::thread killer([pid] {
+            QThread::msleep(150);
+            Connection k;
+            k.open(testdb::params());
+            k.execute(QStringLiteral("select pg_terminate_backend(?)"), {pid});
+        });
+        try {
+            c.queryAll(reads);
+            ADD_FAILURE() << "reads on a backend that ended succeeded";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.connectionLost()) << e.message().toStdString();
+        }
+        killer.join();
+        EXPECT_FALSE(c.inTransaction());
+        const int errors = c.errorCount();
+        for (int use = 0; use < 2; ++use)
+            try {
+                c.query(QStringLiteral("select 1"));
+                FAIL() << "a statement on the lost connection succeeded";
+            } catch (const DbError &e) {
+                EXPECT_TRUE(e.connectionLost());
+                EXPECT_TRUE(e.message().contains(QStringLiteral("连接已中断"))) << e.message().toStdString();
+                EXPECT_FALSE(e.message().contains(QStringLiteral("pipeline"))) << e.message().toStdString();
+            }
+        EXPECT_GT(c.errorCount(), errors);
+        EXPECT_FALSE(c.isOpen());
+        c.reopen(15);
+        EXPECT_EQ(c.queryAll({reads[0], reads[2]})[1].value(0, 0).toInt(), 3);
+        EXPECT_EQ(c.scalar(QStringLiteral("select 2")).toInt(), 2);
+    }
 }
 
 TEST(Connection, CommandTimeOutCancelsTheStatementOnly)
