@@ -65,8 +65,9 @@ endfunction()
 # A part of a folder's library (in <folder>/<part>/CMakeLists.txt): its
 # sources join the folder's library, and name becomes another name of it (what
 # tests and benchmarks link). DEPS: parts of its own or lower folders, and
-# libraries from outside; a part of a higher folder or of another folder of the
-# same level stops the configuration.
+# libraries from outside (found in the top CMakeLists.txt: the links are made
+# there); a part of a higher folder or of another folder of the same level
+# stops the configuration.
 function(quendo_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   quendo_folder_of(${CMAKE_CURRENT_SOURCE_DIR} folder)

@@ -11,7 +11,9 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <tuple>
+#include <zlib.h>
 
 namespace qdb {
 
@@ -1644,7 +1646,18 @@ int DataSet::applyUpdates(Connection *c)
 
 // ---------------------------------------------------------------- files
 
-static const quint32 kMagic = 0x51445331; // "QDS1"
+// A file: magic, version, then (checked files) the body's length and CRC-32,
+// then the body: update table, key fields, fields, rows. A damaged or cut
+// file is refused before anything of it is taken. Files of the earlier
+// magic "QDS1" (versions 1 and 2: no check; 1 also without scales) still load.
+static const quint32 kMagic = 0x51445331;        // "QDS1"
+static const quint32 kCheckedMagic = 0x51445343; // "QDSC"
+static const quint32 kCheckedVersion = 3;
+
+static quint32 bodyChecksum(const QByteArray &body)
+{
+    return quint32(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size())));
+}
 
 void DataSet::saveToFile(const QString &path) const
 {
@@ -1652,9 +1665,11 @@ void DataSet::saveToFile(const QString &path) const
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw DbError(QStringLiteral("不能写入文件 %1：%2").arg(path, file.errorString()));
-    QDataStream out(&file);
+    // the body first, to know its length and checksum
+    QByteArray body;
+    QDataStream out(&body, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_6_4);
-    out << kMagic << quint32(2) << m_updateTable << m_keyFields;
+    out << m_updateTable << m_keyFields;
     out << quint32(m_fields.size());
     for (auto &f : m_fields) {
         const bool writable = f->tableOid != 0 || f->m_resultColumn < 0;
@@ -1683,7 +1698,11 @@ void DataSet::saveToFile(const QString &path) const
             for (size_t c = 0; c < m_fields.size(); ++c)
                 out << origCell(p, int(c));
     }
-    if (out.status() != QDataStream::Ok || !file.commit())
+    QDataStream head(&file);
+    head.setVersion(QDataStream::Qt_6_4);
+    head << kCheckedMagic << kCheckedVersion << quint64(body.size()) << bodyChecksum(body);
+    if (out.status() != QDataStream::Ok || head.status() != QDataStream::Ok ||
+        file.write(body) != body.size() || !file.commit())
         throw DbError(QStringLiteral("不能写入文件 %1").arg(path));
 }
 
@@ -1692,14 +1711,30 @@ void DataSet::loadFromFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw DbError(QStringLiteral("不能打开文件 %1：%2").arg(path, file.errorString()));
-    QDataStream in(&file);
-    in.setVersion(QDataStream::Qt_6_4);
+    QDataStream fileIn(&file);
+    fileIn.setVersion(QDataStream::Qt_6_4);
     quint32 magic = 0, version = 0, nf = 0, nr = 0;
-    in >> magic >> version;
+    fileIn >> magic >> version;
+    const bool checked = magic == kCheckedMagic && version == kCheckedVersion;
     // version 1: no scales (files from before Decimal fields)
-    if (magic != kMagic || (version != 1 && version != 2))
+    if (!checked && (magic != kMagic || (version != 1 && version != 2)))
         throw DbError(QStringLiteral("文件 %1 不是数据集文件").arg(path));
     const DbError broken(QStringLiteral("数据集文件 %1 已损坏").arg(path));
+    // a checked file: its whole body, as long and with the checksum it was
+    // written with, or nothing
+    QByteArray body;
+    std::optional<QDataStream> bodyIn;
+    if (checked) {
+        quint64 length = 0;
+        quint32 sum = 0;
+        fileIn >> length >> sum;
+        body = file.readAll();
+        if (fileIn.status() != QDataStream::Ok || quint64(body.size()) != length || bodyChecksum(body) != sum)
+            throw broken;
+        bodyIn.emplace(body);
+        bodyIn->setVersion(QDataStream::Qt_6_4);
+    }
+    QDataStream &in = checked ? *bodyIn : fileIn;
     QString table;
     QStringList keys;
     in >> table >> keys >> nf;

@@ -532,6 +532,85 @@ TEST_F(DataSetTest, FilesKeepRowsAndPendingChanges)
     }
 }
 
+// A dataset file damaged anywhere (one byte of its header or body, cut short,
+// empty) is refused naming the file, and the dataset it was to be loaded into
+// keeps what it held; a file of the earlier format still loads.
+TEST(DataSet, DamagedFilesAreRefusedWhole)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("good.tmp"));
+    DataSet src;
+    src.addField(QStringLiteral("Code"), FieldType::String);
+    src.addField(QStringLiteral("Qty"), FieldType::Integer);
+    src.createDataSet();
+    for (int i = 1; i <= 20; ++i) {
+        src.append();
+        src.setValue(QStringLiteral("Code"), QStringLiteral("货品%1").arg(i));
+        src.setValue(QStringLiteral("Qty"), i * 10);
+        src.post();
+    }
+    src.saveToFile(good);
+    QFile f(good);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    f.close();
+
+    struct Case {
+        QString what;
+        QByteArray content;
+    };
+    std::vector<Case> cases;
+    const qsizetype header = 4 + 4 + 8 + 4; // magic, version, body length, checksum
+    for (qsizetype at = 0; at < header; ++at) // every byte of the header
+        cases.push_back({QStringLiteral("header byte %1 changed").arg(at), QByteArray(bytes).replace(at, 1, QByteArray(1, char(bytes[at] ^ 0x5a)))});
+    for (const qsizetype at : {header, header + 1, (bytes.size() + header) / 2, bytes.size() - 1})
+        cases.push_back({QStringLiteral("body byte %1 changed").arg(at), QByteArray(bytes).replace(at, 1, QByteArray(1, char(bytes[at] ^ 0x01)))});
+    for (const qsizetype keep : {qsizetype(3), header, bytes.size() / 2, bytes.size() - 1})
+        cases.push_back({QStringLiteral("cut to %1 bytes").arg(keep), bytes.left(keep)});
+    cases.push_back({QStringLiteral("empty"), QByteArray()});
+
+    DataSet target;
+    target.addField(QStringLiteral("Name"), FieldType::String);
+    target.createDataSet();
+    target.append();
+    target.setValue(QStringLiteral("Name"), QStringLiteral("原有"));
+    target.post();
+    const QString damaged = dir.filePath(QStringLiteral("坏文件.tmp"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what.toStdString());
+        QFile out(damaged);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(c.content);
+        out.close();
+        try {
+            target.loadFromFile(damaged);
+            ADD_FAILURE() << "a damaged file loaded";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().contains(damaged)) << e.message().toStdString();
+        }
+        ASSERT_TRUE(target.active());
+        ASSERT_EQ(target.recordCount(), 1);
+        EXPECT_EQ(target.value(QStringLiteral("Name")).toString(), QStringLiteral("原有"));
+    }
+
+    // the undamaged file loads whole
+    target.loadFromFile(good);
+    EXPECT_EQ(target.recordCount(), 20);
+    target.last();
+    EXPECT_EQ(target.value(QStringLiteral("Qty")).toInt(), 200);
+
+    // a file written by the earlier format, without a checksum
+    DataSet earlier;
+    earlier.loadFromFile(QStringLiteral(QUENDO_TEST_DATA "/dataset_v2.qds"));
+    ASSERT_EQ(earlier.recordCount(), 2);
+    EXPECT_EQ(earlier.value(QStringLiteral("Code")).toString(), QStringLiteral("甲001"));
+    EXPECT_EQ(earlier.value(QStringLiteral("Qty")).toInt(), 12);
+    EXPECT_EQ(earlier[QStringLiteral("Price")].asString(), QStringLiteral("3.25"));
+    earlier.next();
+    EXPECT_EQ(earlier.value(QStringLiteral("Code")).toString(), QStringLiteral("乙002"));
+    EXPECT_TRUE(earlier[QStringLiteral("Price")].isNull());
+}
+
 TEST(FieldFormat, DisplayFormats)
 {
     const struct {
