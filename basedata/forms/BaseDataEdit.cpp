@@ -1,4 +1,5 @@
 #include "basedata/forms/BaseDataEdit.h"
+#include "platform/db/Filter.h"
 
 #include "platform/ui/DataControls.h"
 #include "shell/core/Messages.h"
@@ -72,20 +73,20 @@ void TBaseDataEdit::ApplyOpeningChange(const QString &openingField, const QStrin
     qdb::Field &opening = ds.fieldByName(openingField);
     if (intEdit == 1 || ds.rowStatus() == qdb::DataSet::Inserted || ds.state() == qdb::DataSet::Insert) {
         editRow();
-        ds.setValue(balanceField, opening.isNull() ? 0.0 : opening.asFloat());
+        ds.setValue(balanceField, QVariant::fromValue(opening.asDecimal()));
         return;
     }
     const QVariant now = opening.value(), before = opening.oldValue();
-    if (now.isNull() == before.isNull() && (now.isNull() || now.toDouble() == before.toDouble()))
+    if (now.isNull() == before.isNull() && (now.isNull() || qdb::compareValues(now, before) == 0))
         return;
     for (const QString &id : {strTableName, strTableKey, openingField, balanceField})
         CheckSqlIdentifier(id);
     // against the stored opening amount, in the save's transaction
     DMFM.PADOConnetion1.execute(QStringLiteral("Update ") + strTableName + QStringLiteral(" Set ") + balanceField +
                                     QStringLiteral("=coalesce(") + balanceField +
-                                    QStringLiteral(",0)+(coalesce(cast(? as double precision),0)-coalesce(") +
+                                    QStringLiteral(",0)+(coalesce(cast(? as numeric),0)-coalesce(") +
                                     openingField + QStringLiteral(",0)) Where ") + strTableKey + QStringLiteral("=?"),
-                                {now.isNull() ? QVariant() : QVariant(now.toDouble()), ds.value(strTableKey)});
+                                {now, ds.value(strTableKey)});
 }
 
 void TBaseDataEdit::suibtSaveClick()

@@ -44,8 +44,8 @@ void TfrmRePayEdit::IniForm()
                                     "Where TypeName='货币资金') Order By AutoCode"));
     TBaseDataEdit::IniForm();
     const qdb::DataSet &ds = *dtsBaseInfo;
-    fltOldFirstAmount = ds.isEmpty() ? 0.0 : ds.value(QStringLiteral("BeginAmount")).toDouble();
-    fltOldAmount = ds.isEmpty() ? 0.0 : ds.value(QStringLiteral("Amount")).toDouble();
+    fltOldFirstAmount = ds.isEmpty() ? qdb::Decimal() : ds.fieldByName(QStringLiteral("BeginAmount")).asDecimal();
+    fltOldAmount = ds.isEmpty() ? qdb::Decimal() : ds.fieldByName(QStringLiteral("Amount")).asDecimal();
 }
 
 void TfrmRePayEdit::BeforeSave() { ApplyOpeningChange(QStringLiteral("BeginAmount"), QStringLiteral("Amount")); }

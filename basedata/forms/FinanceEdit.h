@@ -20,8 +20,8 @@ public:
     ~TfrmRePayEdit() override;
     Ui::TfrmRePayEdit *ui() const { return m_ui.get(); }
 
-    double fltOldFirstAmount = 0; // BeginAmount when the editor was set up
-    double fltOldAmount = 0;      // Amount then
+    qdb::Decimal fltOldFirstAmount = 0; // BeginAmount when the editor was set up
+    qdb::Decimal fltOldAmount = 0;      // Amount then
     qdb::DataSet *dtsSubject;     // the subjects below "货币资金"
 
     void IniForm() override;

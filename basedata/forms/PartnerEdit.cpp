@@ -90,12 +90,14 @@ void TPartnerEdit::IniForm()
     auto text = [&](const QString &field) {
         return row && ds.findField(field) ? ds.value(field).toString() : QString();
     };
-    auto number = [&](const QString &field) { return row && ds.findField(field) ? ds.value(field).toDouble() : 0.0; };
+    auto number = [&](const QString &field) {
+        return row && ds.findField(field) ? ds.fieldByName(field).asDecimal() : qdb::Decimal();
+    };
     suiType->setText(intEdit == 1 ? strTypeNameValue : text(m_cols.typeNameField));
     suiEmployee->setText(intEdit == 1 ? QString() : text(QStringLiteral("EmployeeName")));
     suicmbPriceLevel->setCurrentIndex(
-        std::clamp(int(number(QStringLiteral("PriceLevel"))), 0, suicmbPriceLevel->count() - 1));
-    suidbCType->setCurrentIndex(std::clamp(int(number(QStringLiteral("AccounType"))), 0, suidbCType->count() - 1));
+        std::clamp(int(number(QStringLiteral("PriceLevel")).roundedToInteger()), 0, suicmbPriceLevel->count() - 1));
+    suidbCType->setCurrentIndex(std::clamp(int(number(QStringLiteral("AccounType")).roundedToInteger()), 0, suidbCType->count() - 1));
     fltOldFirstAmount = number(QStringLiteral("PreAmount"));
     fltOldBalance = number(m_cols.balanceField);
     const bool pinyin = ProAndFunc::PinyinFlag != 0;

@@ -41,8 +41,8 @@ class TPartnerEdit : public TBaseDataEdit {
 public:
     TPartnerEdit(const QString &name, const PartnerColumns &cols, QWidget *owner);
 
-    double fltOldFirstAmount = 0; // PreAmount when the editor was set up
-    double fltOldBalance = 0;     // the outstanding balance then (NeedRecive, NeedPay)
+    qdb::Decimal fltOldFirstAmount = 0; // PreAmount when the editor was set up
+    qdb::Decimal fltOldBalance = 0;     // the outstanding balance then (NeedRecive, NeedPay)
 
     // ---- controls (from the layout)
     qui::DBEdit *suidbCode = nullptr, *suidbName = nullptr, *suidbPinyinCode = nullptr;

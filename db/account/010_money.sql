@@ -29,3 +29,14 @@ end $$;
 -- is the same rule; the tests hold the two against each other.
 create or replace function P_Round(v numeric, scale integer) returns numeric
     language sql immutable strict parallel safe as 'select round(v, scale)';
+
+-- n / d rounded once to `scale` decimals by the same rule: worked out on whole
+-- numbers (div, mod), not from a quotient the server has rounded already at a
+-- scale of its own choosing. Division by zero is an error.
+create or replace function P_RoundDiv(n numeric, d numeric, scale integer) returns numeric
+    language sql immutable strict parallel safe as $$
+    select round(sign(n) * sign(d)
+                 * (div(abs(n) * 10::numeric ^ scale, abs(d))
+                    + case when 2 * mod(abs(n) * 10::numeric ^ scale, abs(d)) >= abs(d) then 1 else 0 end)
+                 * 10::numeric ^ (-scale), scale)
+$$;

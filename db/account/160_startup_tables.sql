@@ -51,3 +51,7 @@ select 20, 20, 0, 0, 0, 0 where not exists (select 1 from MB_SysSet);
 -- the data upgrades of later versions start from it.
 insert into XTUpgrade (UpgradeID, CurrVersion, UpgradeDate, Description)
 select 1, 1.0, statement_timestamp(), '初始版本' where not exists (select 1 from XTUpgrade);
+-- 2.0: quantities, prices and amounts are exact decimals (docs/money.md); a set
+-- below it kept them as binary fractions and is refused at login.
+insert into XTUpgrade (UpgradeID, CurrVersion, UpgradeDate, Description)
+select 2, 2.0, statement_timestamp(), '金额、数量改为精确小数' where not exists (select 1 from XTUpgrade where CurrVersion >= 2);

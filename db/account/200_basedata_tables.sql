@@ -157,8 +157,8 @@ alter table JBEmployee add column if not exists IdCard citext;
 alter table JBEmployee add column if not exists Email citext;
 alter table JBEmployee add column if not exists MobilePhone citext;
 alter table JBEmployee add column if not exists Duty citext;
-alter table JBEmployee add column if not exists Wage double precision default 0;
-alter table JBEmployee add column if not exists TSRate double precision default 0;
+alter table JBEmployee add column if not exists Wage t_money default 0;
+alter table JBEmployee add column if not exists TSRate t_rate default 0;
 alter table JBEmployee add column if not exists Memo citext;
 alter table JBEmployee add column if not exists CountermanFlag smallint default 0; -- 1: salesman
 alter table JBEmployee add column if not exists StopFlag smallint default 0;
@@ -203,15 +203,15 @@ alter table JBClient add column if not exists PinyinCode citext;
 alter table JBClient add column if not exists PriceLevel integer default 0;   -- 0 none, 1..4 price level
 alter table JBClient add column if not exists AccounType integer default 0;   -- 0 on delivery, 1 monthly
 alter table JBClient add column if not exists SDayMax integer default 0;
-alter table JBClient add column if not exists SAmountMax double precision default 0;
+alter table JBClient add column if not exists SAmountMax t_money default 0;
 alter table JBClient add column if not exists BankNo citext;
 alter table JBClient add column if not exists BankAccount citext;
-alter table JBClient add column if not exists PreAmount double precision default 0;
-alter table JBClient add column if not exists SaleAmount double precision default 0;
+alter table JBClient add column if not exists PreAmount t_money default 0;
+alter table JBClient add column if not exists SaleAmount t_money default 0;
 alter table JBClient add column if not exists SaleCount integer default 0;
-alter table JBClient add column if not exists NeedRecive double precision default 0;
-alter table JBClient add column if not exists AdvanceAmount double precision default 0;
-alter table JBClient add column if not exists SplusAmount double precision default 0;
+alter table JBClient add column if not exists NeedRecive t_money default 0;
+alter table JBClient add column if not exists AdvanceAmount t_money default 0;
+alter table JBClient add column if not exists SplusAmount t_money default 0;
 alter table JBClient add column if not exists KHSoureceNo citext;
 alter table JBClient add column if not exists KHStatusNo citext;
 alter table JBClient add column if not exists CreditNo citext;
@@ -246,15 +246,15 @@ alter table JBSupplier add column if not exists PinyinCode citext;
 alter table JBSupplier add column if not exists PriceLevel integer default 0;
 alter table JBSupplier add column if not exists AccounType integer default 0;
 alter table JBSupplier add column if not exists PDayMax integer default 0;
-alter table JBSupplier add column if not exists PAmountMax double precision default 0;
+alter table JBSupplier add column if not exists PAmountMax t_money default 0;
 alter table JBSupplier add column if not exists BankNo citext;
 alter table JBSupplier add column if not exists BankAccount citext;
-alter table JBSupplier add column if not exists PreAmount double precision default 0;
-alter table JBSupplier add column if not exists BuyAmount double precision default 0;
+alter table JBSupplier add column if not exists PreAmount t_money default 0;
+alter table JBSupplier add column if not exists BuyAmount t_money default 0;
 alter table JBSupplier add column if not exists BuyCount integer default 0;
-alter table JBSupplier add column if not exists NeedPay double precision default 0;
-alter table JBSupplier add column if not exists AdvanceAmount double precision default 0;
-alter table JBSupplier add column if not exists SplusAmount double precision default 0;
+alter table JBSupplier add column if not exists NeedPay t_money default 0;
+alter table JBSupplier add column if not exists AdvanceAmount t_money default 0;
+alter table JBSupplier add column if not exists SplusAmount t_money default 0;
 alter table JBSupplier add column if not exists StopFlag smallint default 0;
 
 -- ---- settlement accounts (cash and bank)
@@ -264,8 +264,8 @@ alter table JBAccountDetail add column if not exists AccSubjectCode citext;
 alter table JBAccountDetail add column if not exists AccSubjectName citext;
 alter table JBAccountDetail add column if not exists BankNo citext;
 alter table JBAccountDetail add column if not exists TypeNo citext;        -- subject below 货币资金
-alter table JBAccountDetail add column if not exists BeginAmount double precision default 0;
-alter table JBAccountDetail add column if not exists Amount double precision default 0;
+alter table JBAccountDetail add column if not exists BeginAmount t_money default 0;
+alter table JBAccountDetail add column if not exists Amount t_money default 0;
 alter table JBAccountDetail add column if not exists SysFlag smallint default 0;
 
 -- ---- goods: the columns pickers, switches and stock queries read (the goods
@@ -280,9 +280,9 @@ alter table JBGoods add column if not exists BrandNo citext;
 alter table JBGoods add column if not exists BarCode citext;
 alter table JBGoods add column if not exists Model citext;
 alter table JBGoods add column if not exists BaseUnit citext;
-alter table JBGoods add column if not exists BRefPrice double precision default 0;
-alter table JBGoods add column if not exists SRefPrice double precision default 0;
-alter table JBGoods add column if not exists CostPrice double precision;
+alter table JBGoods add column if not exists BRefPrice t_price default 0;
+alter table JBGoods add column if not exists SRefPrice t_price default 0;
+alter table JBGoods add column if not exists CostPrice t_price;
 alter table JBGoods add column if not exists StopFlag smallint default 0;
 alter table JBGoods add column if not exists DiscountFlag smallint default 0;
 alter table JBGoods add column if not exists StoreFlag smallint default 0;
@@ -296,37 +296,37 @@ alter table JBGoods add column if not exists ProduceName citext;
 alter table JBGoods add column if not exists Clolor citext;
 alter table JBGoods add column if not exists Weight citext;
 alter table JBGoods add column if not exists SmallUnit citext;
-alter table JBGoods add column if not exists SmallUnitQty numeric(18,4);
+alter table JBGoods add column if not exists SmallUnitQty t_rate;
 alter table JBGoods add column if not exists BigUnit citext;
-alter table JBGoods add column if not exists BigUnitQty numeric(18,4);
-alter table JBGoods add column if not exists SUBRefPrice numeric(18,4);
-alter table JBGoods add column if not exists SUSRefPrice numeric(18,4);
-alter table JBGoods add column if not exists SUMemberPrice numeric(18,4);
-alter table JBGoods add column if not exists BUBRefPrice numeric(18,4);
-alter table JBGoods add column if not exists BUSRefPrice numeric(18,4);
-alter table JBGoods add column if not exists BMemberPrice numeric(18,4);
+alter table JBGoods add column if not exists BigUnitQty t_rate;
+alter table JBGoods add column if not exists SUBRefPrice t_price;
+alter table JBGoods add column if not exists SUSRefPrice t_price;
+alter table JBGoods add column if not exists SUMemberPrice t_price;
+alter table JBGoods add column if not exists BUBRefPrice t_price;
+alter table JBGoods add column if not exists BUSRefPrice t_price;
+alter table JBGoods add column if not exists BMemberPrice t_price;
 -- highest purchase and lowest sale price; prices by level (the sale levels hold
 -- discounts in percent when the account set's SGetPriceType is 4)
-alter table JBGoods add column if not exists MaxBPrice numeric(18,4);
-alter table JBGoods add column if not exists MinSPrice numeric(18,4);
-alter table JBGoods add column if not exists BPriceLevel1 numeric(18,4);
-alter table JBGoods add column if not exists BPriceLevel2 numeric(18,4);
-alter table JBGoods add column if not exists BPriceLevel3 numeric(18,4);
-alter table JBGoods add column if not exists BPriceLevel4 numeric(18,4);
-alter table JBGoods add column if not exists SPriceLevel1 numeric(18,4);
-alter table JBGoods add column if not exists SPriceLevel2 numeric(18,4);
-alter table JBGoods add column if not exists SPriceLevel3 numeric(18,4);
-alter table JBGoods add column if not exists SPriceLevel4 numeric(18,4);
-alter table JBGoods add column if not exists MemberPrice numeric(18,4);
+alter table JBGoods add column if not exists MaxBPrice t_price;
+alter table JBGoods add column if not exists MinSPrice t_price;
+alter table JBGoods add column if not exists BPriceLevel1 t_price;
+alter table JBGoods add column if not exists BPriceLevel2 t_price;
+alter table JBGoods add column if not exists BPriceLevel3 t_price;
+alter table JBGoods add column if not exists BPriceLevel4 t_price;
+alter table JBGoods add column if not exists SPriceLevel1 t_price;
+alter table JBGoods add column if not exists SPriceLevel2 t_price;
+alter table JBGoods add column if not exists SPriceLevel3 t_price;
+alter table JBGoods add column if not exists SPriceLevel4 t_price;
+alter table JBGoods add column if not exists MemberPrice t_price;
 -- promotion
 alter table JBGoods add column if not exists SalesType citext;
 alter table JBGoods add column if not exists SBeginDate timestamp;
 alter table JBGoods add column if not exists SEndDate timestamp;
-alter table JBGoods add column if not exists SalesQty numeric(18,4);
-alter table JBGoods add column if not exists SalesPrice numeric(18,4);
-alter table JBGoods add column if not exists FinishSaleQty numeric(18,4);
-alter table JBGoods add column if not exists MaxStorage numeric(18,4);
-alter table JBGoods add column if not exists MinStorage numeric(18,4);
+alter table JBGoods add column if not exists SalesQty t_qty;
+alter table JBGoods add column if not exists SalesPrice t_price;
+alter table JBGoods add column if not exists FinishSaleQty t_qty;
+alter table JBGoods add column if not exists MaxStorage t_qty;
+alter table JBGoods add column if not exists MinStorage t_qty;
 alter table JBGoods add column if not exists Picture bytea;
 
 -- extra barcodes of a goods item: UnitType 0 base, 1 small, 2 big unit
@@ -340,7 +340,7 @@ create index if not exists JBGoodsBarCode_GoodsNo on JBGoodsBarCode (GoodsNo);
 
 -- current stock, summed by GetStockQuantity (the stock postings own the table)
 create table if not exists CKCurrStore (StoreNo citext not null, GoodsNo citext not null, primary key (StoreNo, GoodsNo));
-alter table CKCurrStore add column if not exists Quantity double precision default 0;
+alter table CKCurrStore add column if not exists Quantity t_qty default 0;
 
 -- ---- codes are unique per table
 

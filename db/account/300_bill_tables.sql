@@ -117,38 +117,38 @@ select pg_temp.add_columns(array['CKJHCheck', 'CKXSCheck', 'JHPay', 'XSReceive',
 
 -- orders and return orders: SettleTypeFlag 0 none, 1 清货, 2 预付/预收, 3 货款结清
 select pg_temp.add_columns(array['JHOrder', 'JHReOrder', 'XSOrder', 'XSReOrder'],
-    'StoreNo citext, SettleTypeFlag smallint default 0, PreAmount double precision, RePayType citext,
-     Amount double precision, TaxAmount double precision, FinishFlag smallint default 0, StopFlag smallint default 0,
+    'StoreNo citext, SettleTypeFlag smallint default 0, PreAmount t_money, RePayType citext,
+     Amount t_money, TaxAmount t_money, FinishFlag smallint default 0, StopFlag smallint default 0,
      RecordCount integer');
 select pg_temp.add_columns(array['JHOrder', 'JHReOrder'],
-    'SupplierNo citext, BuyAmount double precision, CKJHCheckOrderNO citext, JHPayOrderNO citext');
+    'SupplierNo citext, BuyAmount t_money, CKJHCheckOrderNO citext, JHPayOrderNO citext');
 select pg_temp.add_columns(array['XSOrder', 'XSReOrder'],
-    'ClientNo citext, SaleAmount double precision, CKAmount double precision, CKXSCheckOrderNo citext,
+    'ClientNo citext, SaleAmount t_money, CKAmount t_money, CKXSCheckOrderNo citext,
      XSReceiveOrderNo citext');
 select pg_temp.add_columns(array['JHOrder', 'XSOrder'], 'DeliveryDate timestamp');
-select pg_temp.add_columns(array['JHReOrder', 'XSReOrder'], 'ReturnOrderNo citext, Discount double precision, TaxRate double precision');
+select pg_temp.add_columns(array['JHReOrder', 'XSReOrder'], 'ReturnOrderNo citext, Discount t_rate, TaxRate t_rate');
 
 -- receipts and deliveries: PayAmount / AdjustAmount settled so far; CollateType 1
 -- settled at once with PatchAmount paid, ThisAdjAmount written off and
 -- OrderPreAmt taken from the order's prepayment
 select pg_temp.add_columns(array['CKJHCheck', 'CKXSCheck'],
     'StoreNo citext, InOutTypeNo smallint, CollateType smallint default 0, RePayType citext,
-     PatchAmount double precision, ThisAdjAmount double precision, ThisPayAmount double precision,
-     OrderPreAmt double precision, PayAmount double precision default 0, AdjustAmount double precision default 0,
-     Amount double precision, CKAmount double precision, RecordCount integer');
+     PatchAmount t_money, ThisAdjAmount t_money, ThisPayAmount t_money,
+     OrderPreAmt t_money, PayAmount t_money default 0, AdjustAmount t_money default 0,
+     Amount t_money, CKAmount t_money, RecordCount integer');
 select pg_temp.add_columns(array['CKJHCheck', 'JHExpense'], 'SupplierNo citext, JHPayOrderNo citext');
 select pg_temp.add_columns(array['CKXSCheck', 'XSExpense'], 'ClientNo citext, XSReceiveOrderNo citext');
 
 -- expense bills: ExpenseType 对方垫付, 我方垫付 or 自营费用
 select pg_temp.add_columns(array['JHExpense', 'XSExpense'],
-    'ExpenseType citext, CollateType smallint default 0, RePayType citext, Amount double precision,
-     PayAmount double precision default 0, AdjustAmount double precision default 0');
+    'ExpenseType citext, CollateType smallint default 0, RePayType citext, Amount t_money,
+     PayAmount t_money default 0, AdjustAmount t_money default 0');
 
 -- payments and collections; PayType 1 应付(收)款, 2 预付(收)款, 3 预付冲应付 / 预收冲应收,
 -- 4 应付转预付 / 应收转预收, 5 直接付(收)款
 select pg_temp.add_columns(array['JHPay', 'XSReceive'],
-    'PayType smallint, Amount double precision, TAdjustAmount double precision, RePayType citext, BankNo citext,
-     LastAmount double precision, RecordCount integer');
+    'PayType smallint, Amount t_money, TAdjustAmount t_money, RePayType citext, BankNo citext,
+     LastAmount t_money, RecordCount integer');
 alter table JHPay add column if not exists SupplierNo citext;
 alter table XSReceive add column if not exists ClientNo citext;
 
@@ -158,33 +158,33 @@ select pg_temp.add_columns(array['CKInitStore', 'CKOtherInOut', 'CKCombine', 'CK
         'CKSaveCheck', 'SCTakeMaterial', 'SCReturnMaterial', 'SCInStoreOrder', 'QTSaleORder'],
     'StoreNo citext');
 select pg_temp.add_columns(array['CKInitStore', 'CKOtherInOut', 'CKLose', 'CKMove', 'SCTakeMaterial', 'SCReturnMaterial'],
-    'CKAmount double precision');
+    'CKAmount t_money');
 alter table CKMove
     add column if not exists OutStoreNo citext, add column if not exists InStoreNo citext,
-    add column if not exists Amount double precision;
+    add column if not exists Amount t_money;
 alter table CKOtherInOut add column if not exists InOutFlag smallint default 0, add column if not exists InOutTypeNo citext;
 -- assembly and dismantling: the header names the combined goods
 select pg_temp.add_columns(array['CKCombine', 'CKDepart', 'SCMPlan', 'SCManuOrder', 'SCInStoreOrder'],
-    'GoodsNo citext, Quantity double precision, CKPrice double precision');
-select pg_temp.add_columns(array['CKCombine', 'CKDepart', 'SCManuOrder', 'SCInStoreOrder'], 'CKAmount double precision');
+    'GoodsNo citext, Quantity t_qty, CKPrice t_price');
+select pg_temp.add_columns(array['CKCombine', 'CKDepart', 'SCManuOrder', 'SCInStoreOrder'], 'CKAmount t_money');
 select pg_temp.add_columns(array['CKCheck', 'CKWholeCheck'],
-    'BeginTime citext, EndTime citext, Amount double precision');
+    'BeginTime citext, EndTime citext, Amount t_money');
 alter table CKSaveCheck add column if not exists WholeOrderNo citext;
-select pg_temp.add_columns(array['CKAdjustPc', 'CWBank'], 'Amount double precision');
-select pg_temp.add_columns(array['CWExpense', 'CWInCome'], 'RePayType citext, Amount double precision');
+select pg_temp.add_columns(array['CKAdjustPc', 'CWBank'], 'Amount t_money');
+select pg_temp.add_columns(array['CWExpense', 'CWInCome'], 'RePayType citext, Amount t_money');
 
 -- production: the plan's ManuQuantity is drawn by production orders; a
 -- production order's InStoreQty is received so far, InAllFlag 1 completed;
 -- a production receipt names its order and the quantity received
 alter table SCMPlan
     add column if not exists FinishDate timestamp, add column if not exists SaleORder citext,
-    add column if not exists SOQuantity double precision, add column if not exists StopFlag smallint default 0,
-    add column if not exists ManuQuantity double precision default 0;
+    add column if not exists SOQuantity t_qty, add column if not exists StopFlag smallint default 0,
+    add column if not exists ManuQuantity t_qty default 0;
 alter table SCManuOrder
     add column if not exists BeginDate timestamp, add column if not exists EndDate timestamp,
-    add column if not exists MPlanOrderNo citext, add column if not exists InStoreQty double precision default 0,
+    add column if not exists MPlanOrderNo citext, add column if not exists InStoreQty t_qty default 0,
     add column if not exists InAllFlag smallint default 0;
-alter table SCInStoreOrder add column if not exists ManuOrderNo citext, add column if not exists ManuQuantity double precision;
+alter table SCInStoreOrder add column if not exists ManuOrderNo citext, add column if not exists ManuQuantity t_qty;
 alter table QTSaleORder add column if not exists TotalFlag smallint default 0;
 
 -- ------------------------------------------------------------------ lines
@@ -193,23 +193,23 @@ select pg_temp.add_columns(array['JHOrderDetail', 'JHReOrderDetail', 'CKJHCheckD
         'CKXSCheckDetail', 'CKInitStoreDetail', 'CKMoveDetail', 'CKOtherInOutDetail', 'CKCombineDetail', 'CKDepartDetail',
         'CKLoseDetail', 'CKCheckDetail', 'CKWholeCheckDetail', 'CKSaveCheckDetail', 'SCManuOrderDetail',
         'SCTakeMaterialDetail', 'SCReturnMaterialDetail', 'SCInStoreOrderDetail', 'QTSaleORderDetail'],
-    'GoodsNo citext, Unit citext, MixUnit citext, UnitRate double precision, UnitQuantity double precision,
-     Quantity double precision, CKPrice double precision, CKAmount double precision, Memo citext');
+    'GoodsNo citext, Unit citext, MixUnit citext, UnitRate t_rate, UnitQuantity t_qty,
+     Quantity t_qty, CKPrice t_price, CKAmount t_money, Memo citext');
 
 -- lines with prices, discount and tax
 select pg_temp.add_columns(array['JHOrderDetail', 'JHReOrderDetail', 'CKJHCheckDetail', 'XSOrderDetail', 'XSReOrderDetail',
         'CKXSCheckDetail'],
-    'UnitPrice double precision, OrigPrice double precision, DisCount double precision, Price double precision,
-     TaxRate double precision, TaxAmount double precision, Amount double precision');
-select pg_temp.add_columns(array['JHOrderDetail', 'JHReOrderDetail', 'CKJHCheckDetail'], 'BuyAmount double precision');
-select pg_temp.add_columns(array['XSOrderDetail', 'XSReOrderDetail', 'CKXSCheckDetail'], 'SaleAmount double precision');
-select pg_temp.add_columns(array['CKJHCheckDetail', 'CKXSCheckDetail'], 'PatchPrice double precision, PatchAmount double precision');
-select pg_temp.add_columns(array['CKMoveDetail', 'QTSaleORderDetail'], 'Price double precision, Amount double precision');
+    'UnitPrice t_price, OrigPrice t_price, DisCount t_rate, Price t_price,
+     TaxRate t_rate, TaxAmount t_money, Amount t_money');
+select pg_temp.add_columns(array['JHOrderDetail', 'JHReOrderDetail', 'CKJHCheckDetail'], 'BuyAmount t_money');
+select pg_temp.add_columns(array['XSOrderDetail', 'XSReOrderDetail', 'CKXSCheckDetail'], 'SaleAmount t_money');
+select pg_temp.add_columns(array['CKJHCheckDetail', 'CKXSCheckDetail'], 'PatchPrice t_price, PatchAmount t_money');
+select pg_temp.add_columns(array['CKMoveDetail', 'QTSaleORderDetail'], 'Price t_price, Amount t_money');
 
 -- progress of order lines: received (purchase) or delivered (sales) so far, and returned
-select pg_temp.add_columns(array['JHOrderDetail', 'JHReOrderDetail'], 'InStoreQty double precision default 0');
-select pg_temp.add_columns(array['XSOrderDetail', 'XSReOrderDetail'], 'OutStoreQty double precision default 0');
-select pg_temp.add_columns(array['JHOrderDetail', 'XSOrderDetail', 'XSReOrderDetail'], 'ReturnQty double precision default 0');
+select pg_temp.add_columns(array['JHOrderDetail', 'JHReOrderDetail'], 'InStoreQty t_qty default 0');
+select pg_temp.add_columns(array['XSOrderDetail', 'XSReOrderDetail'], 'OutStoreQty t_qty default 0');
+select pg_temp.add_columns(array['JHOrderDetail', 'XSOrderDetail', 'XSReOrderDetail'], 'ReturnQty t_qty default 0');
 
 -- the source line of a line made from another bill
 select pg_temp.add_columns(array['CKJHCheckDetail', 'CKXSCheckDetail', 'CKInitStoreDetail', 'CKMoveDetail',
@@ -221,33 +221,33 @@ select pg_temp.add_columns(array['JHReOrderDetail', 'XSReOrderDetail', 'SCInStor
 -- stock-taking: Quantity = RealQuantity (counted) - AccountQuantity (book);
 -- NoCheckFlag 1 marks a line the full count added for goods that were not counted
 select pg_temp.add_columns(array['CKCheckDetail', 'CKWholeCheckDetail'],
-    'AccountQuantity double precision, RealQuantity double precision');
+    'AccountQuantity t_qty, RealQuantity t_qty');
 alter table CKCheckDetail add column if not exists NoCheckFlag smallint default 0;
 
 -- production: TakeQuantity issued so far (material issues and returns),
 -- UsedQty consumed by production receipts
 select pg_temp.add_columns(array['SCManuOrderDetail', 'SCInStoreOrderDetail'],
-    'TakeQuantity double precision default 0, UsedQty double precision default 0');
+    'TakeQuantity t_qty default 0, UsedQty t_qty default 0');
 
 -- cost price adjustment: CKOPrice the old, CkNPrice the new cost price
 alter table CKAdjustPcDetail
-    add column if not exists GoodsNo citext, add column if not exists Quantity double precision,
-    add column if not exists CKOPrice double precision, add column if not exists CkNPrice double precision,
-    add column if not exists Price double precision, add column if not exists Amount double precision,
+    add column if not exists GoodsNo citext, add column if not exists Quantity t_qty,
+    add column if not exists CKOPrice t_price, add column if not exists CkNPrice t_price,
+    add column if not exists Price t_price, add column if not exists Amount t_money,
     add column if not exists Memo citext;
 
 -- money lines: expense and income items; transfers between accounts
 select pg_temp.add_columns(array['JHExpenseDetail', 'XSExpenseDetail', 'CWExpenseDetail', 'CWInComeDetail'],
-    'ExpenseNo citext, Amount double precision, Memo citext');
+    'ExpenseNo citext, Amount t_money, Memo citext');
 alter table CWBankDetail
     add column if not exists OutRePayType citext, add column if not exists InRePayType citext,
-    add column if not exists Amount double precision, add column if not exists Memo citext;
+    add column if not exists Amount t_money, add column if not exists Memo citext;
 
 -- payment and collection lines: TableType 1 the settled bill is a receipt or
 -- delivery, 2 an expense bill
 select pg_temp.add_columns(array['JHPayDetail', 'XSReceiveDetail'],
-    'PayOrderNo citext, TableType smallint, NowCollated double precision, Adjust double precision,
-     Amount double precision, Memo citext');
+    'PayOrderNo citext, TableType smallint, NowCollated t_money, Adjust t_money,
+     Amount t_money, Memo citext');
 alter table SMOrderMember add column if not exists Memo citext;
 
 -- ------------------------------------------------------------------ indexes

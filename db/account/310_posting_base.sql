@@ -8,7 +8,7 @@
 create table if not exists JBGoods (GoodsNo citext primary key);
 alter table JBGoods
     add column if not exists GoodsCode citext, add column if not exists GoodsName citext,
-    add column if not exists CostPrice double precision, add column if not exists LastBuyPrice double precision,
+    add column if not exists CostPrice t_price, add column if not exists LastBuyPrice t_price,
     add column if not exists LastBuyDate timestamp, add column if not exists StoreFlag smallint default 0,
     add column if not exists StopFlag smallint default 0, add column if not exists CombineFlag smallint default 0;
 
@@ -19,27 +19,27 @@ alter table JBStore add column if not exists StoreCode citext, add column if not
 create table if not exists JBSupplier (SupplierNo citext primary key);
 alter table JBSupplier
     add column if not exists SupplierCode citext, add column if not exists SupplierName citext,
-    add column if not exists NeedPay double precision default 0, add column if not exists AdvanceAmount double precision default 0;
+    add column if not exists NeedPay t_money default 0, add column if not exists AdvanceAmount t_money default 0;
 
 -- Receivable from a client (NeedRecive) and its prepayment (AdvanceAmount).
 create table if not exists JBClient (ClientNo citext primary key);
 alter table JBClient
     add column if not exists ClientCode citext, add column if not exists ClientName citext,
-    add column if not exists NeedRecive double precision default 0, add column if not exists AdvanceAmount double precision default 0;
+    add column if not exists NeedRecive t_money default 0, add column if not exists AdvanceAmount t_money default 0;
 
 -- Settlement accounts: Amount is the balance; a document's RePayType names AccSubjectNo.
 create table if not exists JBAccountDetail (AccSubjectNo citext primary key);
 alter table JBAccountDetail
     add column if not exists AccSubjectCode citext, add column if not exists AccSubjectName citext,
-    add column if not exists Amount double precision default 0;
+    add column if not exists Amount t_money default 0;
 
 -- Current stock per store and goods. Quantity changes only through the stock
 -- procedures; CostPrice is the goods' cost price (the same in every store) and
 -- Amount = Quantity x CostPrice; LoseQty sums what loss bills wrote off.
 create table if not exists CKCurrStore (StoreNo citext not null, GoodsNo citext not null, primary key (StoreNo, GoodsNo));
 alter table CKCurrStore
-    add column if not exists Quantity double precision default 0, add column if not exists CostPrice double precision,
-    add column if not exists Amount double precision, add column if not exists LoseQty double precision default 0;
+    add column if not exists Quantity t_qty default 0, add column if not exists CostPrice t_price,
+    add column if not exists Amount t_money, add column if not exists LoseQty t_qty default 0;
 
 -- The stock procedures insert-or-update by store and goods: make sure a unique
 -- key on the pair exists whoever created the table.

@@ -10,10 +10,12 @@
 --   4. CKCurrStore rows and order lines (under the locks above),
 --   5. the numbering row of a bill generated on the server (JBBill),
 --   6. supplier and client balances, 7. settlement accounts.
--- Quantities within 1e-9 of zero count as zero.
+-- Quantities, prices and amounts are exact numerics (docs/money.md): zero is
+-- zero, and a computed value is rounded where it is stored, by P_Round.
 
--- A number that can be stored: not null, not NaN, not infinite.
-create or replace function P_IsFinite(v double precision) returns boolean language sql immutable as $$
+-- A number that can be stored: not null, not NaN, not infinite (parameters
+-- are plain numeric, which holds both).
+create or replace function P_IsFinite(v numeric) returns boolean language sql immutable as $$
     select v is not null and v not in ('NaN', 'Infinity', '-Infinity')
 $$;
 
@@ -23,18 +25,19 @@ $$;
 --   qty     the quantity moved (positive in, negative out), amount its value.
 -- Goods received into no stock (or negative stock) take the price received;
 -- a movement that leaves no stock, or whose result would be negative, infinite
--- or not a number, keeps the cost price as it was.
-create or replace function P_NewCostPrice(stock double precision, cost double precision,
-                                          qty double precision, amount double precision)
-    returns double precision language sql immutable as $$
+-- or not a number, keeps the cost price as it was. The numerator and the
+-- denominator are exact; the quotient is rounded once, to the price scale (8).
+create or replace function P_NewCostPrice(stock numeric, cost numeric,
+                                          qty numeric, amount numeric)
+    returns numeric language sql immutable as $$
     -- one expression, so that the planner inlines it into the postings' updates
     select case
-           when not P_IsFinite(qty) or not P_IsFinite(amount) or abs(qty) <= 1e-9
+           when not P_IsFinite(qty) or not P_IsFinite(amount) or qty = 0
                 or (stock is not null and not P_IsFinite(stock)) then cost
-           when qty > 0 and (coalesce(stock, 0) <= 1e-9 or not P_IsFinite(cost)) then
-                case when amount / qty >= 0 then amount / qty else cost end
-           when coalesce(stock, 0) + qty <= 1e-9 or not P_IsFinite(cost) then cost
-           when (stock * cost + amount) / (stock + qty) >= 0 then (stock * cost + amount) / (stock + qty)
+           when qty > 0 and (coalesce(stock, 0) <= 0 or not P_IsFinite(cost)) then
+                case when amount >= 0 then P_RoundDiv(amount, qty, 8) else cost end
+           when coalesce(stock, 0) + qty <= 0 or not P_IsFinite(cost) then cost
+           when stock * cost + amount >= 0 then P_RoundDiv(stock * cost + amount, stock + qty, 8)
            else cost
            end
 $$;
@@ -60,7 +63,7 @@ begin
 end $$;
 
 -- Refuses a quantity or amount that cannot be posted.
-create or replace function P_CheckFinite(v double precision, what text, orderNo citext) returns void
+create or replace function P_CheckFinite(v numeric, what text, orderNo citext) returns void
     language plpgsql as $$
 begin
     if v is not null and not P_IsFinite(v) then
@@ -79,8 +82,8 @@ end $$;
 -- goods are distinct and locked; qty signed (in positive); amount = qty x price
 -- (null: the cost stays); lastPrice null: no stamp. A stamp does not replace
 -- one from a later receipt. Runs before the stock moves.
-create or replace function P_FoldCost(goods citext[], qty double precision[], amount double precision[],
-                                      lastPrice double precision[] default null, lastDate timestamp default null)
+create or replace function P_FoldCost(goods citext[], qty numeric[], amount numeric[],
+                                      lastPrice numeric[] default null, lastDate timestamp default null)
     returns void language plpgsql as $$
 begin
     update JBGoods j
@@ -100,15 +103,15 @@ end $$;
 -- prices into their store rows: the moved rows always, every row of the goods
 -- with carryCost (after a cost fold). qty signed (in positive); goods distinct
 -- and locked. A missing row of the store is created.
-create or replace function P_MoveStock(store citext, goods citext[], qty double precision[],
+create or replace function P_MoveStock(store citext, goods citext[], qty numeric[],
                                        carryCost boolean default false)
     returns void language plpgsql as $$
 begin
     update CKCurrStore c
        set Quantity = coalesce(c.Quantity, 0) + case when c.StoreNo = store then m.q else 0 end,
            CostPrice = coalesce(j.CostPrice, c.CostPrice),
-           Amount = (coalesce(c.Quantity, 0) + case when c.StoreNo = store then m.q else 0 end)
-                    * coalesce(j.CostPrice, c.CostPrice)
+           Amount = P_Round((coalesce(c.Quantity, 0) + case when c.StoreNo = store then m.q else 0 end)
+                            * coalesce(j.CostPrice, c.CostPrice), 2)
       from unnest(goods, qty) m(g, q)
       -- looked up goods by goods: a few goods among many (offset 0 keeps the planner from a hash join)
       left join lateral (select CostPrice from JBGoods where GoodsNo = m.g offset 0) j on true
@@ -117,25 +120,25 @@ begin
         return;
     end if;
     insert into CKCurrStore as c (StoreNo, GoodsNo, Quantity, CostPrice, Amount, LoseQty)
-    select store, m.g, m.q, j.CostPrice, m.q * j.CostPrice, 0
+    select store, m.g, m.q, j.CostPrice, P_Round(m.q * j.CostPrice, 2), 0
       from unnest(goods, qty) m(g, q)
       left join lateral (select CostPrice from JBGoods where GoodsNo = m.g offset 0) j on true
      where not exists (select 1 from CKCurrStore x where x.StoreNo = store and x.GoodsNo = m.g)
     on conflict (StoreNo, GoodsNo) do update
        set Quantity = coalesce(c.Quantity, 0) + excluded.Quantity,
            CostPrice = coalesce(excluded.CostPrice, c.CostPrice),
-           Amount = (coalesce(c.Quantity, 0) + excluded.Quantity) * coalesce(excluded.CostPrice, c.CostPrice);
+           Amount = P_Round((coalesce(c.Quantity, 0) + excluded.Quantity) * coalesce(excluded.CostPrice, c.CostPrice), 2);
 end $$;
 
 -- The first movement (by line position pos) that would take a goods below zero
 -- in the store; goods that keep no stock (StoreFlag 1) are never short.
-create or replace function P_FindShortfall(store citext, goods citext[], qty double precision[], pos integer[])
-    returns table (GoodsNo citext, GoodsName citext, Stock double precision) language sql stable as $$
+create or replace function P_FindShortfall(store citext, goods citext[], qty numeric[], pos integer[])
+    returns table (GoodsNo citext, GoodsName citext, Stock numeric) language sql stable as $$
     select m.g, coalesce(j.GoodsName, m.g), coalesce(c.Quantity, 0)
       from unnest(goods, qty, pos) m(g, q, o)
       left join CKCurrStore c on c.StoreNo = store and c.GoodsNo = m.g
       left join JBGoods j on j.GoodsNo = m.g
-     where m.q < 0 and coalesce(c.Quantity, 0) + m.q < -1e-9 and coalesce(j.StoreFlag, 0) <> 1
+     where m.q < 0 and coalesce(c.Quantity, 0) + m.q < 0 and coalesce(j.StoreFlag, 0) <> 1
      order by m.o
      limit 1
 $$;
@@ -172,7 +175,7 @@ end $$;
 -- aligned; qty signed) and sets each purchase or sales order's FinishFlag: 1
 -- when every line has reached its quantity, else 0. The orders are locked by
 -- the caller (P_LockOrders).
-create or replace function P_AddProgress(kind integer, orders citext[], serials integer[], qty double precision[])
+create or replace function P_AddProgress(kind integer, orders citext[], serials integer[], qty numeric[])
     returns void language plpgsql as $$
 declare
     t record := P_ProgressTable(kind);
@@ -192,7 +195,7 @@ begin
     execute format(
         'update %1$s h set FinishFlag = case when exists (
                 select 1 from %1$sDetail d
-                 where d.OrderNo = h.OrderNo and abs(coalesce(d.%2$s, 0)) < abs(coalesce(d.Quantity, 0)) - 1e-9)
+                 where d.OrderNo = h.OrderNo and abs(coalesce(d.%2$s, 0)) < abs(coalesce(d.Quantity, 0)))
               then 0 else 1 end
           where h.OrderNo = any($1)', t.master, t.qtyColumn)
         using orders;

@@ -6,13 +6,13 @@
 -- 1 and nothing moves. ReturnQty is the store's stock afterwards (before, when
 -- refused). Red lines arrive as negative quantities; the direction that counts
 -- is that of the resulting change.
-create or replace function P_InOutCurrStock(pGoodsNo citext, pStoreNo citext, pQuantity double precision,
+create or replace function P_InOutCurrStock(pGoodsNo citext, pStoreNo citext, pQuantity numeric,
                                             pNegInFlag integer, pInOutFlag integer,
-                                            out ReturnMsg smallint, out ReturnQty double precision)
+                                            out ReturnMsg smallint, out ReturnQty numeric)
     language plpgsql as $$
 declare
     goods citext[] := array[pGoodsNo];
-    qty double precision[] := array[case when pInOutFlag = 0 then 1 else -1 end * coalesce(pQuantity, 0)];
+    qty numeric[] := array[case when pInOutFlag = 0 then 1 else -1 end * coalesce(pQuantity, 0)];
     short record;
 begin
     if coalesce(pInOutFlag, -1) not in (0, 1) then
@@ -40,10 +40,10 @@ end $$;
 
 -- Folds a receipt (InOutFlag 0) or an issue (1) of BuyQty at BuyPrice into the
 -- goods' cost price. Called before the stock moves.
-create or replace function P_UpdateCostPrice(pGoodsNo citext, pBuyQty double precision, pBuyPrice double precision,
+create or replace function P_UpdateCostPrice(pGoodsNo citext, pBuyQty numeric, pBuyPrice numeric,
                                              pInOutFlag integer) returns void language plpgsql as $$
 declare
-    qty double precision := case when pInOutFlag = 0 then 1 else -1 end * coalesce(pBuyQty, 0);
+    qty numeric := case when pInOutFlag = 0 then 1 else -1 end * coalesce(pBuyQty, 0);
 begin
     if coalesce(pInOutFlag, -1) not in (0, 1) then
         raise exception '出入库标志无效：%', pInOutFlag;
@@ -53,7 +53,7 @@ begin
     end if;
     perform P_LockGoods(array[pGoodsNo]);
     perform P_FoldCost(array[pGoodsNo], array[qty], array[qty * pBuyPrice]);
-    perform P_MoveStock(null, array[pGoodsNo], array[0::double precision], true);
+    perform P_MoveStock(null, array[pGoodsNo], array[0::numeric], true);
 end $$;
 
 -- Posts the stock effect of one whole stored bill (see docs/posting.md for the
@@ -65,7 +65,7 @@ end $$;
 create or replace function P_UpdateCKStock(pOrderNo citext, pInOutFlag integer, pNegInFlag integer,
                                            pChangCPrice integer, pJXFlag integer, pTableName citext,
                                            pIsUnCheck integer, pCheckMan citext,
-                                           out ReturnMsg smallint, out ReturnQty double precision,
+                                           out ReturnMsg smallint, out ReturnQty numeric,
                                            out GoodsName citext)
     language plpgsql as $$
 declare
@@ -73,16 +73,16 @@ declare
     detail text := kind || 'detail';
     cols text;
     vStore citext; vInStore citext; vType smallint; vPosted smallint; vGenerated boolean; vDate timestamp;
-    vGoods citext; vQty double precision; vPrice double precision; vManu citext;
+    vGoods citext; vQty numeric; vPrice numeric; vManu citext;
     ownDir smallint;
     newPosted integer;
     posting boolean;
     leg integer := 1;
     progress integer;          -- JXFlag kind of the source orders whose progress moves
-    dir double precision := case when pInOutFlag = 0 then 1 else -1 end;
-    sgn double precision;
-    goods citext[]; qty double precision[]; amount double precision[]; pos integer[]; lastPrice double precision[];
-    orders citext[]; serials integer[]; oqty double precision[];
+    dir numeric := case when pInOutFlag = 0 then 1 else -1 end;
+    sgn numeric;
+    goods citext[]; qty numeric[]; amount numeric[]; pos integer[]; lastPrice numeric[];
+    orders citext[]; serials integer[]; oqty numeric[];
     short record;
     rc integer;
 begin
@@ -217,7 +217,7 @@ begin
     if kind = 'scinstoreorder' and coalesce(vManu, '') <> '' then
         update SCManuOrder
            set InStoreQty = coalesce(InStoreQty, 0) + sgn * coalesce(vQty, 0),
-               InAllFlag = case when posting and coalesce(InStoreQty, 0) + sgn * coalesce(vQty, 0) >= coalesce(Quantity, 0) - 1e-9
+               InAllFlag = case when posting and coalesce(InStoreQty, 0) + sgn * coalesce(vQty, 0) >= coalesce(Quantity, 0)
                                 then 1 else InAllFlag end
          where OrderNo = vManu;
         update SCManuOrderDetail d
@@ -278,7 +278,7 @@ begin
     select array_agg(g order by g) into goods
       from (select GoodsNo g from CKCheckDetail where OrderNo = pOrderNo and GoodsNo is not null
             union
-            select GoodsNo from CKCurrStore where StoreNo = pStoreNo and abs(coalesce(Quantity, 0)) > 1e-9) u;
+            select GoodsNo from CKCurrStore where StoreNo = pStoreNo and coalesce(Quantity, 0) <> 0) u;
     if goods is null then
         return;
     end if;
@@ -286,9 +286,9 @@ begin
     select coalesce(max(SerialNo), 0) into base from CKCheckDetail where OrderNo = pOrderNo;
     insert into CKCheckDetail (OrderNo, SerialNo, GoodsNo, AccountQuantity, RealQuantity, Quantity, CKPrice, CKAmount, NoCheckFlag)
     select pOrderNo, base + row_number() over (order by c.GoodsNo), c.GoodsNo, c.Quantity, 0, -c.Quantity,
-           j.CostPrice, -c.Quantity * j.CostPrice, 1
+           j.CostPrice, P_Round(-c.Quantity * j.CostPrice, 2), 1
       from CKCurrStore c left join JBGoods j on j.GoodsNo = c.GoodsNo
-     where c.StoreNo = pStoreNo and abs(coalesce(c.Quantity, 0)) > 1e-9 and coalesce(j.StoreFlag, 0) <> 1
+     where c.StoreNo = pStoreNo and coalesce(c.Quantity, 0) <> 0 and coalesce(j.StoreFlag, 0) <> 1
        and not exists (select 1 from CKCheckDetail d where d.OrderNo = pOrderNo and d.GoodsNo = c.GoodsNo);
 end $$;
 
@@ -298,7 +298,7 @@ create or replace function P_UpdateCKLose(pStoreNo citext, pORderNo citext, pbln
     returns void language plpgsql as $$
 declare
     goods citext[];
-    qty double precision[];
+    qty numeric[];
 begin
     select array_agg(g order by g), array_agg(q order by g) into goods, qty
       from (select GoodsNo g, sum(coalesce(Quantity, 0)) * case when pblnAdd = 1 then 1 else -1 end q

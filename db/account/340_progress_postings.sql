@@ -6,7 +6,7 @@
 -- 2 sales order (OutStoreQty), 3 sales return order (OutStoreQty); 5 (not a
 -- value the documents pass) the production order lines' TakeQuantity.
 -- A line that does not exist is left alone.
-create or replace function P_UpdateJXOrderFinishi(pOrderNo citext, pSerialNo integer, pQuantity double precision,
+create or replace function P_UpdateJXOrderFinishi(pOrderNo citext, pSerialNo integer, pQuantity numeric,
                                                   pAddFlag integer, pJXFlag integer) returns void language plpgsql as $$
 begin
     if coalesce(pAddFlag, -1) not in (0, 1) then
@@ -23,7 +23,7 @@ end $$;
 -- The quantity issued to a production-order line (TakeQuantity): AddFlag 1
 -- raises it by the quantity, 0 lowers it (the opposite sense to
 -- P_UpdateJXOrderFinishi's AddFlag, as the documents pass it; see docs/posting.md).
-create or replace function P_UpdateManuFinishi(pOrderNo citext, pSerialNo integer, pQuantity double precision,
+create or replace function P_UpdateManuFinishi(pOrderNo citext, pSerialNo integer, pQuantity numeric,
                                                pAddFlag integer) returns void language plpgsql as $$
 begin
     if coalesce(pAddFlag, -1) not in (0, 1) then

@@ -27,23 +27,23 @@ declare
     balance text := case when purchase then 'NeedPay' else 'NeedRecive' end;
     pay text := case when purchase then 'JHPay' else 'XSReceive' end;
     link text := case when purchase then 'JHPayOrderNo' else 'XSReceiveOrderNo' end;
-    cash double precision := case when purchase then -1 else 1 end;  -- how money paid moves the account
+    cash numeric := case when purchase then -1 else 1 end;  -- how money paid moves the account
     checkMan citext := left(coalesce(pCheckMan, ''), 20);
     posting boolean;
-    s double precision;            -- the sign of this call's change of the payable
-    d double precision;            -- the bill's own direction: 1 goods to or from the partner, -1 a return
-    vParty citext; vAccount citext; vAmount double precision; vPosted smallint;
-    vPre double precision; vAdj double precision; vPatch double precision; vLink citext;
+    s numeric;            -- the sign of this call's change of the payable
+    d numeric;            -- the bill's own direction: 1 goods to or from the partner, -1 a return
+    vParty citext; vAccount citext; vAmount numeric; vPosted smallint;
+    vPre numeric; vAdj numeric; vPatch numeric; vLink citext;
     vDate timestamp; vDept citext; vEmp citext; vOper citext;
-    patch double precision;
+    patch numeric;
     payNo citext;
     memo citext;
-    settled double precision := 0; -- payable settled by the settlement
-    paid double precision := 0;    -- the bill's PayAmount change
-    adjusted double precision := 0;
-    advance double precision := 0;
-    account double precision := 0;
-    pa double precision; pt double precision; ph integer; n double precision; j double precision;
+    settled numeric := 0; -- payable settled by the settlement
+    paid numeric := 0;    -- the bill's PayAmount change
+    adjusted numeric := 0;
+    advance numeric := 0;
+    account numeric := 0;
+    pa numeric; pt numeric; ph integer; n numeric; j numeric;
     rc integer;
     generated boolean;
 begin

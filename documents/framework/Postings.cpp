@@ -7,7 +7,6 @@
 
 #include <QRegularExpression>
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -25,7 +24,8 @@ public:
     int column(const char *name) const { return m_ds.active() ? m_ds.fieldIndex(QLatin1String(name)) : -1; }
     QVariant value(int row, int col) const { return col < 0 ? QVariant() : m_ds.valueAt(row, col); }
     QString text(int row, int col) const { return value(row, col).toString().trimmed(); }
-    double number(int row, int col) const { return value(row, col).toDouble(); }
+    // a quantity or amount exactly (null or no number: 0; NaN and infinities as such)
+    qdb::Decimal number(int row, int col) const { return qdb::Decimal::fromVariant(value(row, col)).value_or(qdb::Decimal()); }
 
 private:
     qdb::DataSet &m_ds;
@@ -49,7 +49,7 @@ QString pgArray(QStringList items)
 
 const QString kNegativeTail = QStringLiteral("\r\n\r\n如果允许负库存，请在帐套参数中设置。");
 
-QString stockText(double v) { return QString::number(v, 'g', 15); }
+QString stockText(const qdb::Decimal &v) { return v.toPlainString(); }
 
 void checkTableName(const QString &table)
 {
@@ -60,14 +60,17 @@ void checkTableName(const QString &table)
 
 // A balance, paid amount or quantity the client writes must be a number the
 // books can hold: NaN or infinity added to a row would stay in it for good.
-// The refusal names the row: "单据《R1》的金额无效：nan".
-double finite(double v, const char *owner, const QString &no, const char *what)
+// The refusal names the row: "单据《R1》的金额无效：NaN".
+const qdb::Decimal &finite(const qdb::Decimal &v, const char *owner, const QString &no, const char *what)
 {
-    if (!std::isfinite(v))
+    if (!v.isFinite())
         throw qdb::DbError(QStringLiteral("%1《%2》的%3无效：%4")
-                               .arg(QString::fromUtf8(owner), no, QString::fromUtf8(what), QString::number(v)));
+                               .arg(QString::fromUtf8(owner), no, QString::fromUtf8(what), v.toString()));
     return v;
 }
+
+qdb::Decimal decimalOf(const QVariant &v) { return qdb::Decimal::fromVariant(v).value_or(qdb::Decimal()); }
+QVariant param(const qdb::Decimal &v) { return QVariant::fromValue(v); }
 
 QVariant serialValue(const QVariant &v) { return v.isNull() || v.toString().trimmed().isEmpty() ? QVariant() : v; }
 
@@ -193,30 +196,30 @@ void Postings::UpdateCKStock(const QString &orderNo, const QString &tableName, I
     if (sp.value(QStringLiteral("@ReturnMsg")).toInt() == 1 && !m_minusStorage) {
         const QString name = sp.value(QStringLiteral("@GoodsName")).toString();
         throw NegativeStock(QStringLiteral("商品\"") + name + QStringLiteral("\" 的出库数量可能使库存变为负数！") + kNegativeTail,
-                            name, sp.value(QStringLiteral("@ReturnQty")).toDouble());
+                            name, decimalOf(sp.value(QStringLiteral("@ReturnQty"))));
     }
 }
 
-int Postings::InOutCurrStock(const QString &goodsNo, const QString &storeNo, double quantity, NegIn negIn, InOut inOut,
-                             double &returnQty)
+int Postings::InOutCurrStock(const QString &goodsNo, const QString &storeNo, const qdb::Decimal &quantity, NegIn negIn,
+                             InOut inOut, qdb::Decimal &returnQty)
 {
     qdb::StoredProc sp(m_conn, QStringLiteral("P_InOutCurrStock"));
     sp.in(QStringLiteral("@GoodsNo"), goodsNo)
         .in(QStringLiteral("@StoreNo"), storeNo)
-        .in(QStringLiteral("@Quantity"), quantity)
+        .in(QStringLiteral("@Quantity"), param(quantity))
         .in(QStringLiteral("@NegInFlag"), int(negIn))
         .in(QStringLiteral("@InOutFlag"), int(inOut))
         .out(QStringLiteral("@ReturnMsg"))
         .out(QStringLiteral("@ReturnQty"));
     sp.execute();
-    returnQty = sp.value(QStringLiteral("@ReturnQty")).toDouble();
+    returnQty = decimalOf(sp.value(QStringLiteral("@ReturnQty")));
     return sp.value(QStringLiteral("@ReturnMsg")).toInt();
 }
 
 void Postings::UpdateCostPrice(const QString &goodsNo, InOut inOut, Qty quantity, Price price)
 {
     m_conn.execPrepared(QStringLiteral("select P_UpdateCostPrice($1, $2, $3, $4)"),
-                        {goodsNo, quantity.value, price.value, int(inOut)});
+                        {goodsNo, param(quantity.value), param(price.value), int(inOut)});
 }
 
 void Postings::PostLinesStock(qdb::DataSet &lines, const QString &storeNo, InOut inOut, bool updateCost)
@@ -235,10 +238,10 @@ void Postings::PostLinesStock(qdb::DataSet &lines, const QString &storeNo, InOut
         const QString g = l.text(i, cGoods);
         if (g.isEmpty())
             continue;
-        const double q = l.number(i, cQty);
+        const qdb::Decimal q = l.number(i, cQty);
         if (updateCost)
             UpdateCostPrice(g, inOut, Qty(q), Price(l.number(i, cPrice)));
-        double stock = 0;
+        qdb::Decimal stock;
         if (InOutCurrStock(g, storeNo, q, negInFlag(), inOut, stock) == 1 && !m_minusStorage) {
             const QString name =
                 m_conn.scalar(QStringLiteral("select GoodsName from JBGoods where GoodsNo = $1"), {g}).toString();
@@ -276,7 +279,7 @@ void Postings::UpdateOrderFinish(qdb::DataSet &lines, int addFlag, JX jx, OrderL
     lockOrders(int(jx), orders);
     for (int i = 0; i < l.count(); ++i)
         m_conn.execPrepared(QStringLiteral("select P_UpdateJXOrderFinishi($1, $2, $3, $4, $5)"),
-                            {l.text(i, cOrder), serialValue(l.value(i, cSerial)), l.number(i, cQty), addFlag, int(jx)});
+                            {l.text(i, cOrder), serialValue(l.value(i, cSerial)), param(l.number(i, cQty)), addFlag, int(jx)});
 }
 
 void Postings::UpdateManuFinish(qdb::DataSet &lines, int addFlag)
@@ -291,7 +294,7 @@ void Postings::UpdateManuFinish(qdb::DataSet &lines, int addFlag)
         const QString o = l.text(i, cOrder);
         if (!o.isEmpty())
             m_conn.execPrepared(QStringLiteral("select P_UpdateManuFinishi($1, $2, $3, $4)"),
-                                {o, serialValue(l.value(i, cSerial)), l.number(i, cQty), addFlag});
+                                {o, serialValue(l.value(i, cSerial)), param(l.number(i, cQty)), addFlag});
     }
 }
 
@@ -311,8 +314,8 @@ void Postings::UpdateOrderReturnQty(int kind, qdb::DataSet &lines, bool add)
                         + QStringLiteral(" set ReturnQty = coalesce(ReturnQty, 0) + $1 where OrderNo = $2 and SerialNo = $3");
     for (int i = 0; i < l.count(); ++i) {
         const QString order = l.text(i, cOrder);
-        const double q = finite(l.number(i, cQty), "单据", order, "数量");
-        m_conn.execPrepared(sql, {add ? q : -q, order, serialValue(l.value(i, cSerial))});
+        const qdb::Decimal q = finite(l.number(i, cQty), "单据", order, "数量");
+        m_conn.execPrepared(sql, {param(add ? q : -q), order, serialValue(l.value(i, cSerial))});
     }
 }
 
@@ -325,13 +328,13 @@ void Postings::UpdateReturnQtyViaReturn(int kind, qdb::DataSet &lines, bool add)
     const Lines l(lines);
     const int cOrder = l.column("RelatedOrderNo"), cSerial = l.column("OrderSerialNo"), cQty = l.column("Quantity");
     // the order line each return line was made from
-    std::vector<std::tuple<QString, QVariant, double>> targets;
+    std::vector<std::tuple<QString, QVariant, qdb::Decimal>> targets;
     for (int i = 0; i < l.count(); ++i) {
         const qdb::Result r = m_conn.execPrepared(QStringLiteral("select RelateOrderNo, OrderSerialNo from ") + returnLines
                                                       + QStringLiteral(" where OrderNo = $1 and SerialNo = $2"),
                                                   {l.text(i, cOrder), serialValue(l.value(i, cSerial))});
         if (r.rowCount() > 0 && !r.isNull(0, 0)) {
-            const double q = finite(l.number(i, cQty), "单据", l.text(i, cOrder), "数量");
+            const qdb::Decimal q = finite(l.number(i, cQty), "单据", l.text(i, cOrder), "数量");
             targets.emplace_back(r.value(0, 0).toString(), r.value(0, 1), add ? q : -q);
         }
     }
@@ -342,7 +345,7 @@ void Postings::UpdateReturnQtyViaReturn(int kind, qdb::DataSet &lines, bool add)
     for (const auto &[order, serial, q] : targets)
         m_conn.execPrepared(QStringLiteral("update ") + orderLines
                                 + QStringLiteral(" set ReturnQty = coalesce(ReturnQty, 0) + $1 where OrderNo = $2 and SerialNo = $3"),
-                            {q, order, serial});
+                            {param(q), order, serial});
 }
 
 // ------------------------------------------------------------------ payables, receivables, accounts
@@ -379,8 +382,8 @@ void Postings::UpdateXSPay(const QString &orderNo, const PayFlags &flags, const 
     updatePay(QStringLiteral("P_UpdateXSPay"), QStringLiteral("XSReceive"), orderNo, flags, checkMan);
 }
 
-void Postings::updateBalance(const char *table, const char *key, Balance balance, const QString &no, double amount,
-                             Sign sign)
+void Postings::updateBalance(const char *table, const char *key, Balance balance, const QString &no,
+                             const qdb::Decimal &amount, Sign sign)
 {
     const QLatin1String column(balance == Balance::Prepay ? "AdvanceAmount"
                                : QLatin1String(table) == QLatin1String("JBSupplier") ? "NeedPay"
@@ -388,42 +391,43 @@ void Postings::updateBalance(const char *table, const char *key, Balance balance
     finite(amount, "往来单位", no, "金额");
     m_conn.execPrepared(QStringLiteral("update %1 set %2 = coalesce(%2, 0) + $1 where %3 = $2")
                             .arg(QLatin1String(table), column, QLatin1String(key)),
-                        {sign == Sign::Add ? amount : -amount, no});
+                        {param(sign == Sign::Add ? amount : -amount), no});
 }
 
-void Postings::UpdateSupplierBalance(const QString &supplierNo, Balance balance, double amount, Sign sign)
+void Postings::UpdateSupplierBalance(const QString &supplierNo, Balance balance, const qdb::Decimal &amount, Sign sign)
 {
     updateBalance("JBSupplier", "SupplierNo", balance, supplierNo, amount, sign);
 }
 
-void Postings::UpdateClientBalance(const QString &clientNo, Balance balance, double amount, Sign sign)
+void Postings::UpdateClientBalance(const QString &clientNo, Balance balance, const qdb::Decimal &amount, Sign sign)
 {
     updateBalance("JBClient", "ClientNo", balance, clientNo, amount, sign);
 }
 
-void Postings::UpdateAccountBalance(const QString &accSubjectNo, Sign sign, double amount)
+void Postings::UpdateAccountBalance(const QString &accSubjectNo, Sign sign, const qdb::Decimal &amount)
 {
     finite(amount, "结算账户", accSubjectNo, "金额");
     m_conn.execPrepared(QStringLiteral("update JBAccountDetail set Amount = coalesce(Amount, 0) + $1 where AccSubjectNo = $2"),
-                        {sign == Sign::Add ? amount : -amount, accSubjectNo});
+                        {param(sign == Sign::Add ? amount : -amount), accSubjectNo});
 }
 
-void Postings::addPaid(const char *table, const QString &orderNo, double payAmount, double adjustAmount)
+void Postings::addPaid(const char *table, const QString &orderNo, const qdb::Decimal &payAmount,
+                       const qdb::Decimal &adjustAmount)
 {
     finite(payAmount, "单据", orderNo, "金额");
     finite(adjustAmount, "单据", orderNo, "金额");
     m_conn.execPrepared(QStringLiteral("update %1 set PayAmount = coalesce(PayAmount, 0) + $1, "
                                        "AdjustAmount = coalesce(AdjustAmount, 0) + $2 where OrderNo = $3")
                             .arg(QLatin1String(table)),
-                        {payAmount, adjustAmount, orderNo});
+                        {param(payAmount), param(adjustAmount), orderNo});
 }
 
-void Postings::AddCKJHCheckPaid(const QString &orderNo, double payAmount, double adjustAmount)
+void Postings::AddCKJHCheckPaid(const QString &orderNo, const qdb::Decimal &payAmount, const qdb::Decimal &adjustAmount)
 {
     addPaid("CKJHCheck", orderNo, payAmount, adjustAmount);
 }
 
-void Postings::AddCKXSCheckPaid(const QString &orderNo, double payAmount, double adjustAmount)
+void Postings::AddCKXSCheckPaid(const QString &orderNo, const qdb::Decimal &payAmount, const qdb::Decimal &adjustAmount)
 {
     addPaid("CKXSCheck", orderNo, payAmount, adjustAmount);
 }
@@ -436,7 +440,7 @@ void Postings::writeOffLines(qdb::DataSet &lines, Sign sign, const char *billTab
     struct WriteOff {
         const char *table;
         QString bill;
-        double now, adjust;
+        qdb::Decimal now, adjust;
     };
     std::vector<WriteOff> rows;
     for (int i = 0; i < l.count(); ++i) {
@@ -446,10 +450,11 @@ void Postings::writeOffLines(qdb::DataSet &lines, Sign sign, const char *billTab
         const int type = l.value(i, cType).toInt();
         if (type != 1 && type != 2)
             throw qdb::DbError(QStringLiteral("结算明细《%1》的单据类型无效：%2").arg(bill, l.text(i, cType)));
-        const double k = sign == Sign::Add ? 1 : -1;
+        const qdb::Decimal now = finite(l.number(i, cNow), "单据", bill, "金额"),
+                           adjust = finite(l.number(i, cAdjust), "单据", bill, "金额");
         // every line is checked before the first is written
-        rows.push_back({type == 1 ? billTable : expenseTable, bill, k * finite(l.number(i, cNow), "单据", bill, "金额"),
-                        k * finite(l.number(i, cAdjust), "单据", bill, "金额")});
+        rows.push_back({type == 1 ? billTable : expenseTable, bill, sign == Sign::Add ? now : -now,
+                        sign == Sign::Add ? adjust : -adjust});
     }
     // the settled bills are locked in one order whatever the order of the lines
     std::stable_sort(rows.begin(), rows.end(), [](const WriteOff &a, const WriteOff &b) {
@@ -466,16 +471,16 @@ void Postings::WriteOffReceiveLines(qdb::DataSet &lines, Sign sign)
     writeOffLines(lines, sign, "CKXSCheck", "XSExpense");
 }
 
-void Postings::SetPaidAmount(const QString &table, const QString &orderNo, double amount, Sign sign)
+void Postings::SetPaidAmount(const QString &table, const QString &orderNo, const qdb::Decimal &amount, Sign sign)
 {
     static const QStringList bills = {QStringLiteral("JHExpense"), QStringLiteral("XSExpense"), QStringLiteral("CKJHCheck"),
                                       QStringLiteral("CKXSCheck")};
     if (!bills.contains(table, Qt::CaseInsensitive))
         throw qdb::DbError(QStringLiteral("无效的表名：%1").arg(table), QStringLiteral("42602"));
     // the un-audit takes the settlement back to nothing paid
-    const double paid = sign == Sign::Add ? finite(amount, "单据", orderNo, "金额") : 0.0;
+    const qdb::Decimal paid = sign == Sign::Add ? finite(amount, "单据", orderNo, "金额") : qdb::Decimal();
     m_conn.execPrepared(QStringLiteral("update ") + table + QStringLiteral(" set PayAmount = $1, AdjustAmount = 0 where OrderNo = $2"),
-                        {paid, orderNo});
+                        {param(paid), orderNo});
 }
 
 } // namespace posting

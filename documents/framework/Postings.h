@@ -12,6 +12,7 @@
 // written with the same arguments in other orders; the order here is the one
 // used everywhere (docs/posting.md).
 #include "platform/db/DbError.h"
+#include "platform/db/Decimal.h"
 
 #include <QDateTime>
 #include <QString>
@@ -49,14 +50,14 @@ enum class OrderLine : int { Source = 1, Own = 2 };
 enum class Balance { Payable, Prepay };
 enum class Sign { Subtract = 0, Add = 1 };
 
-// A quantity and a price, kept apart by type (UpdateCostPrice).
+// A quantity and a price, kept apart by type (UpdateCostPrice); exact values.
 struct Qty {
-    explicit Qty(double v) : value(v) {}
-    double value;
+    explicit Qty(const qdb::Decimal &v) : value(v) {}
+    qdb::Decimal value;
 };
 struct Price {
-    explicit Price(double v) : value(v) {}
-    double value;
+    explicit Price(const qdb::Decimal &v) : value(v) {}
+    qdb::Decimal value;
 };
 
 // The five flags of P_UpdateJHPay / P_UpdateXSPay in the order the documents'
@@ -73,16 +74,16 @@ struct PayFlags {
 // set forbids negative stock. The message is the one the operator reads.
 class NegativeStock : public qdb::DbError {
 public:
-    NegativeStock(const QString &message, const QString &goodsName, double stock)
+    NegativeStock(const QString &message, const QString &goodsName, const qdb::Decimal &stock)
         : qdb::DbError(message), m_goodsName(goodsName), m_stock(stock)
     {
     }
     const QString &goodsName() const { return m_goodsName; }
-    double stock() const { return m_stock; }
+    const qdb::Decimal &stock() const { return m_stock; }
 
 private:
     QString m_goodsName;
-    double m_stock;
+    qdb::Decimal m_stock;
 };
 
 // A bill another table holds (a source order, a bill a payment settles, a bill
@@ -148,8 +149,8 @@ public:
                        Marks marks, const QString &checkMan);
     // One goods quantity through P_InOutCurrStock; refuses nothing itself:
     // returns @ReturnMsg (1: refused for lack of stock) and the store's stock.
-    int InOutCurrStock(const QString &goodsNo, const QString &storeNo, double quantity, NegIn negIn, InOut inOut,
-                       double &returnQty);
+    int InOutCurrStock(const QString &goodsNo, const QString &storeNo, const qdb::Decimal &quantity, NegIn negIn,
+                       InOut inOut, qdb::Decimal &returnQty);
     // Folds a receipt or an issue into the goods' cost price (before the stock moves).
     void UpdateCostPrice(const QString &goodsNo, InOut inOut, Qty quantity, Price price);
     // Posts lines (GoodsNo, Quantity, Price or CKPrice) one by one into a store:
@@ -173,11 +174,11 @@ public:
     // ---- payables, receivables, accounts and paid amounts
     void UpdateJHPay(const QString &orderNo, const PayFlags &flags, const QString &checkMan);
     void UpdateXSPay(const QString &orderNo, const PayFlags &flags, const QString &checkMan);
-    void UpdateSupplierBalance(const QString &supplierNo, Balance balance, double amount, Sign sign);
-    void UpdateClientBalance(const QString &clientNo, Balance balance, double amount, Sign sign);
-    void UpdateAccountBalance(const QString &accSubjectNo, Sign sign, double amount);
-    void AddCKJHCheckPaid(const QString &orderNo, double payAmount, double adjustAmount);
-    void AddCKXSCheckPaid(const QString &orderNo, double payAmount, double adjustAmount);
+    void UpdateSupplierBalance(const QString &supplierNo, Balance balance, const qdb::Decimal &amount, Sign sign);
+    void UpdateClientBalance(const QString &clientNo, Balance balance, const qdb::Decimal &amount, Sign sign);
+    void UpdateAccountBalance(const QString &accSubjectNo, Sign sign, const qdb::Decimal &amount);
+    void AddCKJHCheckPaid(const QString &orderNo, const qdb::Decimal &payAmount, const qdb::Decimal &adjustAmount);
+    void AddCKXSCheckPaid(const QString &orderNo, const qdb::Decimal &payAmount, const qdb::Decimal &adjustAmount);
     // Payment (collection) lines: PayAmount += NowCollated, AdjustAmount += Adjust
     // on the bill PayOrderNo (TableType 1 receipt / delivery, 2 expense); taken
     // off with Sign::Subtract. Lines without PayOrderNo are skipped; any other
@@ -186,14 +187,14 @@ public:
     void WriteOffReceiveLines(qdb::DataSet &lines, Sign sign);
     // An expense bill settled at once (table JHExpense or XSExpense): Add sets
     // PayAmount to the amount, Subtract (its un-audit) back to 0; AdjustAmount 0.
-    void SetPaidAmount(const QString &table, const QString &orderNo, double amount, Sign sign);
+    void SetPaidAmount(const QString &table, const QString &orderNo, const qdb::Decimal &amount, Sign sign);
 
 private:
     void updatePay(const QString &procedure, const QString &payBill, const QString &orderNo, const PayFlags &flags,
                    const QString &checkMan);
-    void updateBalance(const char *table, const char *key, Balance balance, const QString &no, double amount,
+    void updateBalance(const char *table, const char *key, Balance balance, const QString &no, const qdb::Decimal &amount,
                        Sign sign);
-    void addPaid(const char *table, const QString &orderNo, double payAmount, double adjustAmount);
+    void addPaid(const char *table, const QString &orderNo, const qdb::Decimal &payAmount, const qdb::Decimal &adjustAmount);
     void writeOffLines(qdb::DataSet &lines, Sign sign, const char *billTable, const char *expenseTable);
     void lockOrders(int kind, const QStringList &orderNos);
 

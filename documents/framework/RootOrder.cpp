@@ -710,7 +710,7 @@ void TfrmRootOrder::ValidateOrder(qdb::DataSet &Header, qdb::DataSet &Lines, QSt
         for (Lines.first(); !Lines.eof(); Lines.next()) {
             ++row;
             const qdb::Field &q = Lines.fieldByName(QStringLiteral("Quantity"));
-            if (q.isNull() || q.asFloat() == 0) {
+            if (q.isNull() || q.asDecimal().isZero()) {
                 refuse(QStringLiteral("第%1行：数量不可为0").arg(row), dbgDetail);
                 return;
             }
@@ -1171,7 +1171,7 @@ void TfrmRootOrder::runPostRows(ActionContext &ctx)
     const doc::SideDef &side = ctx.side();
     const QString billNo = h.fieldByName(QStringLiteral("OrderNo")).asString();
     const auto text = [&](const QString &f) { return h.fieldByName(f).asString(); };
-    const auto amount = [&](const QString &f) { return h.fieldByName(f).asFloat(); };
+    const auto amount = [&](const QString &f) { return h.fieldByName(f).asDecimal(); };
     for (const doc::PostRow &row : m_def.postings) {
         if (row.action != ctx.action || !meets(h, row.when))
             continue;

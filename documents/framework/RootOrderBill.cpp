@@ -38,7 +38,8 @@ QVariant valueOf(const qdb::DataSet &ds, const QString &name)
     return f ? f->value() : QVariant();
 }
 
-bool isZero(const QVariant &v) { return v.isNull() || v.toString().toDouble() == 0; }
+// null, zero, or a text that spells no number
+bool isZero(const QVariant &v) { return qdb::Decimal::fromVariant(v).value_or(qdb::Decimal()).isZero(); }
 
 const QString kEmpty = QStringLiteral("");
 

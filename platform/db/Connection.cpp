@@ -125,9 +125,20 @@ struct Connection::Cache {
 };
 
 namespace {
+// The type a parameter is sent as: binary values as bytea, exact decimals as
+// numeric (so that one parameter may stand for columns of different scale
+// domains, or for a column and an expression), the rest left to the server.
+unsigned paramType(const QVariant &v)
+{
+    if (v.isNull())
+        return 0;
+    if (v.typeId() == QMetaType::QByteArray)
+        return 17;
+    return v.metaType() == Decimal::metaType() ? 1700 : 0;
+}
+
 // What a statement prepared once per connection is sent with: its text for
-// the server and its parameter types (binary values as bytea, the rest left
-// to the server).
+// the server and its parameter types.
 struct PreparedText {
     QByteArray text;
     std::vector<unsigned> types;
@@ -136,8 +147,7 @@ PreparedText preparedText(const QString &sql, const QVariantList &params)
 {
     PreparedText p{translateSql(sql, true).toUtf8(), std::vector<unsigned>(size_t(params.size()), 0)};
     for (int i = 0; i < params.size(); ++i)
-        if (params[i].typeId() == QMetaType::QByteArray)
-            p.types[size_t(i)] = 17;
+        p.types[size_t(i)] = params[i].typeId() == QMetaType::QByteArray ? 17 : paramType(params[i]);
     return p;
 }
 } // namespace
@@ -304,6 +314,7 @@ struct BoundParams {
             } else if (valueToText(v, data[i])) {
                 values[i] = data[i].constData();
                 lengths[i] = int(data[i].size());
+                types[i] = paramType(v);
             } else {
                 values[i] = nullptr;
             }

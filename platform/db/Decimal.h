@@ -27,6 +27,13 @@ public:
     static constexpr int kMaxChars = 24;
 
     constexpr Decimal() noexcept = default;
+    // A whole number (implicit: every int is exact).
+    constexpr Decimal(int v) noexcept : m_units(v) {}
+    // Never from a binary fraction, not even through int (which would cut
+    // 12.5 to 12): write 12.5_dec, or parse the text.
+    Decimal(double) = delete;
+    Decimal(float) = delete;
+    Decimal(long double) = delete;
     // units × 10^-scale; scale 0..kMaxScale (throws DbError otherwise).
     static Decimal fromUnits(qint64 units, int scale);
     static constexpr Decimal fromInteger(qint64 v) noexcept { return Decimal(v, 0, Kind::Finite); }
@@ -133,6 +140,12 @@ private:
     qint64 m_count = 0;
     bool m_nan = false, m_posInf = false, m_negInf = false, m_overflow = false;
 };
+
+namespace literals {
+// 12.50_dec: the decimal as written in the source (a raw literal: the compiler
+// hands over the characters, never a binary fraction).
+inline Decimal operator""_dec(const char *text) { return Decimal::fromString(QString::fromLatin1(text)).value(); }
+} // namespace literals
 
 QDataStream &operator<<(QDataStream &out, const Decimal &d);
 QDataStream &operator>>(QDataStream &in, Decimal &d);

@@ -24,15 +24,15 @@ enum CapitalsMode {
     CapitalsMoney = 0, // 元, 角, 分, 整; rounded to 分
     CapitalsPlain = 1, // 点 and every decimal digit
 };
-// The amount in capital numerals (壹 贰 … 拾 佰 仟 万 亿), "负" before a negative
-// one. The amount is read with 15 significant digits, as it was entered (0.1 +
-// 0.2 is 0.3). Empty for a value that is not a number.
-QString AmountInCapitals(int mode, double amount);
-QString MoneyInCapitals(double amount);
+// The exact amount in capital numerals (壹 贰 … 拾 佰 仟 万 亿), "负" before a
+// negative one; money rounded to the fen by the one rounding rule (half away
+// from zero). Empty for NaN or an infinity.
+QString AmountInCapitals(int mode, const qdb::Decimal &amount);
+QString MoneyInCapitals(const qdb::Decimal &amount);
 
 // Sum of CKCurrStore.Quantity over the given store and/or goods item (an empty
-// argument does not restrict); 0 without rows.
-double GetStockQuantity(const QString &storeNo, const QString &goodsNo);
+// argument does not restrict), exactly; 0 without rows.
+qdb::Decimal GetStockQuantity(const QString &storeNo, const QString &goodsNo);
 
 // Switches of JBGoods read by GetGoodsFlag.
 enum GoodsFlagKind { GoodsStop = 1, GoodsDiscount = 2, GoodsStore = 3, GoodsCombine = 4, GoodsNew = 5 };

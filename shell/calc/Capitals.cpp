@@ -1,8 +1,5 @@
 #include "shell/calc/Calc.h"
 
-#include <cmath>
-#include <cstdio>
-
 namespace ProAndFunc {
 
 namespace {
@@ -12,44 +9,6 @@ const QString kDigits = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
 QString digit(QChar c)
 {
     return kDigits.at(c.digitValue());
-}
-
-// The amount as decimal text with 15 significant digits, no exponent, no
-// trailing zeros: what the operator typed, not the binary neighbour.
-QString decimalText(double v)
-{
-    char buf[400];
-    snprintf(buf, sizeof buf, "%.15g", v);
-    QString s = QString::fromLatin1(buf);
-    if (s.contains(QLatin1Char('e'))) {
-        snprintf(buf, sizeof buf, v >= 1 ? "%.0f" : "%.20f", v);
-        s = QString::fromLatin1(buf);
-        if (s.contains(QLatin1Char('.'))) {
-            while (s.endsWith(QLatin1Char('0')))
-                s.chop(1);
-            if (s.endsWith(QLatin1Char('.')))
-                s.chop(1);
-        }
-    }
-    return s;
-}
-
-// Rounds integer part i and decimals d (digit texts) half up to two decimals.
-void roundToCents(QString &i, QString &d)
-{
-    const bool up = d.at(2) >= QLatin1Char('5');
-    QString digits = i + d.left(2);
-    if (up) {
-        int k = digits.size() - 1;
-        for (; k >= 0 && digits.at(k) == QLatin1Char('9'); --k)
-            digits[k] = QLatin1Char('0');
-        if (k >= 0)
-            digits[k] = QChar(digits.at(k).unicode() + 1);
-        else
-            digits.prepend(QLatin1Char('1'));
-    }
-    i = digits.left(digits.size() - 2);
-    d = digits.right(2);
 }
 
 // One group of four digits: thousands, hundreds, tens, units.
@@ -121,19 +80,18 @@ QString integerText(const QString &digits)
 
 } // namespace
 
-QString AmountInCapitals(int mode, double amount)
+QString AmountInCapitals(int mode, const qdb::Decimal &amount)
 {
-    if (!std::isfinite(amount))
+    if (!amount.isFinite())
         return QString();
-    const bool negative = amount < 0;
-    const QString text = decimalText(std::fabs(amount));
-    const int dot = text.indexOf(QLatin1Char('.'));
-    QString integer = dot < 0 ? text : text.left(dot);
+    const bool negative = amount.sign() < 0;
+    // money to the fen by the one rounding rule (half away from zero), plain
+    // numbers with every decimal they have
+    const qdb::Decimal shown = (mode == CapitalsMoney ? amount.abs().rounded(2) : amount.abs()).normalized();
+    const QString text = shown.toString();
+    const int dot = int(text.indexOf(QLatin1Char('.')));
+    const QString integer = dot < 0 ? text : text.left(dot);
     QString decimals = dot < 0 ? QString() : text.mid(dot + 1);
-    if (mode == CapitalsMoney && decimals.size() > 2)
-        roundToCents(integer, decimals);
-    if (allZero(decimals))
-        decimals.clear();
     const QString integerCaps = integerText(integer);
     // A negative amount that rounds to nothing has no sign.
     const QString sign = negative && (integerCaps != QStringLiteral("零") || !decimals.isEmpty())
@@ -165,7 +123,7 @@ QString AmountInCapitals(int mode, double amount)
     return sign + integerCaps + QStringLiteral("元") + jiao + fen;
 }
 
-QString MoneyInCapitals(double amount)
+QString MoneyInCapitals(const qdb::Decimal &amount)
 {
     return AmountInCapitals(CapitalsMoney, amount);
 }

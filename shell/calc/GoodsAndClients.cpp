@@ -8,7 +8,7 @@
 
 namespace ProAndFunc {
 
-double GetStockQuantity(const QString &storeNo, const QString &goodsNo)
+qdb::Decimal GetStockQuantity(const QString &storeNo, const QString &goodsNo)
 {
     QStringList conditions;
     QVariantList params;
@@ -23,8 +23,7 @@ double GetStockQuantity(const QString &storeNo, const QString &goodsNo)
     QString sql = QStringLiteral("Select Sum(Quantity) As Quantity From CKCurrStore");
     if (!conditions.isEmpty())
         sql += QStringLiteral(" Where ") + conditions.join(QStringLiteral(" And "));
-    const QVariant sum = DMFM.PADOConnetion1.scalar(sql, params);
-    return sum.isNull() ? 0.0 : sum.toDouble();
+    return qdb::Decimal::fromVariant(DMFM.PADOConnetion1.scalar(sql, params)).value_or(qdb::Decimal());
 }
 
 bool GetGoodsFlag(const QString &goodsNo, int kind)

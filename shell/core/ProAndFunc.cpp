@@ -138,6 +138,22 @@ QString GetDBVersion(qdb::Connection &conn)
     return v.isNull() ? QString() : v.toString();
 }
 
+QString ObsoleteSetRefusal(qdb::Connection &conn, const QString &accountName)
+{
+    QString version;
+    try {
+        version = GetDBVersion(conn);
+    } catch (const qdb::DbError &) {
+        // no version table: not a set of this system's template
+    }
+    const std::optional<qdb::Decimal> v = qdb::Decimal::fromString(version);
+    if (v && *v >= 2)
+        return QString();
+    return QStringLiteral("帐套“%1”由早期版本建立（数据版本 %2），其中的金额和数量不是精确小数，本版本不能使用。"
+                          "请新建帐套，再复制基础资料。")
+        .arg(accountName, version.isEmpty() ? QStringLiteral("无") : version);
+}
+
 qdb::Connection &RegistryConnection()
 {
     qdb::Connection &reg = DMFM.MSDB;

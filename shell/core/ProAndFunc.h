@@ -102,6 +102,10 @@ QDateTime GetServerTime();
 // The data version: the largest XTUpgrade.CurrVersion as text, empty without
 // rows; throws qdb::DbError.
 QString GetDBVersion(qdb::Connection &conn);
+// An account set made before data version 2.0 kept quantities and money as
+// binary fractions (docs/money.md) and is not opened: the refusal naming the
+// set, or empty when conn's set can be used.
+QString ObsoleteSetRefusal(qdb::Connection &conn, const QString &accountName);
 // After an account set is opened: PinyinFlag and OrgDptNo from JBOrgan, which
 // gets the sign "1111" when it has none (a new row '001'/'1111'/'Olvan', or the
 // code written into the existing first row); then the registry row of AccountNo

@@ -38,7 +38,7 @@ void InstallPrinting()
     // the amount in capitals, offered to every template
     qreport::setTemplateFunction(QStringLiteral("ChangeToCh"), [](const QList<qreport::Value> &args) {
         const qreport::Number n = args.value(0).toNumber();
-        return qreport::Value::string(ProAndFunc::MoneyInCapitals(qreport::numberToDouble(n)));
+        return qreport::Value::string(ProAndFunc::MoneyInCapitals(n));
     });
     FormServices::SetExporters(exportGrid, [](qdb::DataSet &ds, const QString &fileName) {
         qxls::ExportDataSetToXls(fileName, true, ds);

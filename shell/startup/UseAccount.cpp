@@ -228,12 +228,14 @@ void TfrmUseAccount::suibtNextClick()
     const QString chosen = dtsAccount->value(QStringLiteral("DBName")).toString();
     if (BeforeConnect && !BeforeConnect())
         return;
-    if (!ConnectServer(DMFM.PADOConnetion1, cfg.server, cfg.login, chosen, cfg.password)) {
+    const QString accountName = dtsAccount->value(QStringLiteral("AccountName")).toString();
+    const bool connected = ConnectServer(DMFM.PADOConnetion1, cfg.server, cfg.login, chosen, cfg.password);
+    const QString refusal = connected ? ObsoleteSetRefusal(DMFM.PADOConnetion1, accountName) : QString();
+    if (!connected || !refusal.isEmpty()) {
         // the set that was open stays open
         if (!DBName.isEmpty())
             ConnectServer(DMFM.PADOConnetion1, cfg.server, cfg.login, DBName, cfg.password);
-        ShowError(QStringLiteral("与帐套“%1”的数据库建立连接失败,请重试")
-                      .arg(dtsAccount->value(QStringLiteral("AccountName")).toString()));
+        ShowError(connected ? refusal : QStringLiteral("与帐套“%1”的数据库建立连接失败,请重试").arg(accountName));
         return;
     }
     GetAccountSet();

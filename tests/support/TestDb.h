@@ -3,6 +3,7 @@
 #include "shell/core/ServerConfig.h"
 
 #include <QString>
+#include <ostream>
 
 // Every test program works in a database of its own, copied from the account-set
 // template when the program starts and dropped when it ends. A program started
@@ -28,3 +29,8 @@ QString createDatabase(const QString &suffix);
 void serverExec(const QString &sql);
 
 } // namespace testdb
+
+namespace qdb {
+// Exact decimals print as their text in test failures.
+inline void PrintTo(const Decimal &d, std::ostream *os) { *os << d.toString().toStdString(); }
+} // namespace qdb

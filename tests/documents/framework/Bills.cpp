@@ -14,21 +14,22 @@ void tradeBill(qdb::Connection &c, const char *table, const char *no, int type, 
                int checkFlag)
 {
     const bool purchase = QLatin1String(table) == QLatin1String("CKJHCheck");
-    double amount = 0;
+    qdb::Decimal amount;
     int serial = 0;
     for (const Line &l : lines) {
-        amount += l.qty * l.price;
+        const qdb::Decimal lineAmount = qdb::Decimal::mul(l.qty, l.price, 2);
+        amount += lineAmount;
         c.execute(QStringLiteral("insert into %1 (OrderNo, SerialNo, GoodsNo, Quantity, Price, Amount, CKPrice, "
                                  "RelatedOrderNo, OrderSerialNo) values ($1,$2,$3,$4,$5,$6,$7,$8,$9)")
                       .arg(detailOf(table)),
-                  {L(no), ++serial, L(l.goods), l.qty, l.price, l.qty * l.price, l.price, L(l.source),
+                  {L(no), ++serial, L(l.goods), dv(l.qty), dv(l.price), dv(lineAmount), dv(l.price), L(l.source),
                    l.source ? QVariant(l.serial) : QVariant()});
     }
     c.execute(QStringLiteral("insert into %1 (OrderNo, OrderDate, %2, StoreNo, InOutTypeNo, Amount, RePayType, "
                              "CheckFlag, CheckMan, CollateType, PayAmount, AdjustAmount, Operator) "
                              "values ($1,$2,$3,'S1',$4,$5,'A1',$6,$7,0,0,0,'张三')")
                   .arg(QLatin1String(table), purchase ? QLatin1String("SupplierNo") : QLatin1String("ClientNo")),
-              {L(no), kBillDate, purchase ? QStringLiteral("P1") : QStringLiteral("C1"), type, amount, checkFlag,
+              {L(no), kBillDate, purchase ? QStringLiteral("P1") : QStringLiteral("C1"), type, dv(amount), checkFlag,
                checkFlag ? QStringLiteral("张三") : QString(QLatin1String(""))});
 }
 
@@ -38,15 +39,16 @@ void stockBill(qdb::Connection &c, const char *table, const char *no, const std:
     int serial = 0;
     for (const Line &l : lines) {
         if (t == QLatin1String("CKCheck")) {
-            const double book = stock(c, "S1", l.goods);
+            const qdb::Decimal book = stock(c, "S1", l.goods);
             c.execute(QStringLiteral("insert into CKCheckDetail (OrderNo, SerialNo, GoodsNo, AccountQuantity, RealQuantity, "
                                      "Quantity, CKPrice, CKAmount) values ($1,$2,$3,$4,$5,$6,$7,$8)"),
-                      {L(no), ++serial, L(l.goods), book, l.qty, l.qty - book, l.price, (l.qty - book) * l.price});
+                      {L(no), ++serial, L(l.goods), dv(book), dv(l.qty), dv(l.qty - book), dv(l.price),
+                       dv(qdb::Decimal::mul(l.qty - book, l.price, 2))});
         } else {
             c.execute(QStringLiteral("insert into %1 (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice, CKAmount) "
                                      "values ($1,$2,$3,$4,$5,$6)")
                           .arg(detailOf(table)),
-                      {L(no), ++serial, L(l.goods), l.qty, l.price, l.qty * l.price});
+                      {L(no), ++serial, L(l.goods), dv(l.qty), dv(l.price), dv(qdb::Decimal::mul(l.qty, l.price, 2))});
         }
     }
     if (t == QLatin1String("CKMove"))
@@ -60,18 +62,19 @@ void stockBill(qdb::Connection &c, const char *table, const char *no, const std:
                           {"CheckFlag", 0}, {"CheckMan", QLatin1String("")}});
 }
 
-void generatedPay(qdb::Connection &c, const char *table, const char *no, int payType, double amount, const char *settles)
+void generatedPay(qdb::Connection &c, const char *table, const char *no, int payType, const qdb::Decimal &amount,
+                  const char *settles)
 {
     const bool purchase = QLatin1String(table) == QLatin1String("JHPay");
     c.execute(QStringLiteral("insert into %1 (OrderNo, OrderDate, %2, PayType, Amount, RePayType, CheckFlag, CheckMan, "
                              "CheckDate, BillOrderNo) values ($1,$2,$3,$4,$5,'A1',1,'张三',$2,'O1')")
                   .arg(QLatin1String(table), purchase ? QLatin1String("SupplierNo") : QLatin1String("ClientNo")),
-              {L(no), kBillDate, purchase ? QStringLiteral("P1") : QStringLiteral("C1"), payType, amount});
+              {L(no), kBillDate, purchase ? QStringLiteral("P1") : QStringLiteral("C1"), payType, dv(amount)});
     if (settles)
         c.execute(QStringLiteral("insert into %1 (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust, Amount) "
                                  "values ($1, 1, $2, 1, $3, 0, $3)")
                       .arg(detailOf(table)),
-                  {L(no), L(settles), amount});
+                  {L(no), L(settles), dv(amount)});
 }
 
 void deleteBill(qdb::Connection &c, const char *table, const char *no)
@@ -83,7 +86,7 @@ void deleteBill(qdb::Connection &c, const char *table, const char *no)
 namespace {
 struct OrderBills {
     const char *goodsTable, *goodsBill, *payTable, *prepay, *settle;
-    double prepayAmount, settleAmount;
+    qdb::Decimal prepayAmount, settleAmount;
     Line line;
 };
 OrderBills orderBills(bool purchase)
@@ -151,7 +154,7 @@ std::unique_ptr<qdb::DataSet> storedLines(qdb::Connection &c, const QString &sql
 namespace {
 struct ReturnBills {
     const char *table, *no, *goodsTable, *goodsBill, *payTable, *prepay, *settle, *partner;
-    double amount, pre;
+    qdb::Decimal amount, pre;
 };
 ReturnBills returnBills(bool purchase)
 {
@@ -169,7 +172,7 @@ void postReturnOrder(qdb::Connection &c, posting::Postings &p, bool purchase, in
                           {QLatin1String(b.no)});
     const Sign fwd = forward ? Sign::Add : Sign::Subtract, back = forward ? Sign::Subtract : Sign::Add;
     const QString partner = QLatin1String(b.partner), account = QStringLiteral("A1");
-    const auto balance = [&](Balance k, double amount, Sign s) {
+    const auto balance = [&](Balance k, const qdb::Decimal &amount, Sign s) {
         purchase ? p.UpdateSupplierBalance(partner, k, amount, s) : p.UpdateClientBalance(partner, k, amount, s);
     };
     // goods go back to the supplier (out, at the returned price) or come back from the client (in)
@@ -178,7 +181,7 @@ void postReturnOrder(qdb::Connection &c, posting::Postings &p, bool purchase, in
     const Sign money = purchase ? fwd : back;
     if (mode == 1 || mode == 3) {
         if (forward)
-            tradeBill(c, b.goodsTable, b.goodsBill, 2, {{"G1", purchase ? 4.0 : 2.0, 10, b.no, 1}}, 1);
+            tradeBill(c, b.goodsTable, b.goodsBill, 2, {{"G1", purchase ? 4 : 2, 10, b.no, 1}}, 1);
         else
             deleteBill(c, b.goodsTable, b.goodsBill);
         p.PostLinesStock(*ls, QStringLiteral("S1"), goods, purchase);
@@ -206,13 +209,13 @@ void postReturnOrder(qdb::Connection &c, posting::Postings &p, bool purchase, in
 void returnOrder(qdb::Connection &c, bool purchase)
 {
     const ReturnBills b = returnBills(purchase);
-    const double price = purchase ? 11 : 15;
+    const qdb::Decimal price = purchase ? 11 : 15;
     c.execute(QStringLiteral("update %1 set Amount=$2, PreAmount=$3, RePayType='A1', ReturnOrderNo=$4 where OrderNo=$1")
                   .arg(QLatin1String(b.table)),
-              {QLatin1String(b.no), b.amount, b.pre, purchase ? QStringLiteral("O1") : QStringLiteral("SO1")});
+              {QLatin1String(b.no), dv(b.amount), dv(b.pre), purchase ? QStringLiteral("O1") : QStringLiteral("SO1")});
     c.execute(QStringLiteral("update %1Detail set Price=$2, Amount=Quantity*$2, RelateOrderNo=$3, OrderSerialNo=1 "
                              "where OrderNo=$1").arg(QLatin1String(b.table)),
-              {QLatin1String(b.no), price, purchase ? QStringLiteral("O1") : QStringLiteral("SO1")});
+              {QLatin1String(b.no), dv(price), purchase ? QStringLiteral("O1") : QStringLiteral("SO1")});
 }
 
 void auditReturnOrder(qdb::Connection &c, posting::Postings &p, bool purchase, int mode)

@@ -8,14 +8,15 @@ namespace fixture {
 
 struct Line {
     const char *goods;
-    double qty;
-    double price = 0;
+    qdb::Decimal qty;
+    qdb::Decimal price = 0;
     const char *source = nullptr; // RelatedOrderNo (RelateOrderNo on production receipts)
     int serial = 0;               // OrderSerialNo
 };
 
 // A purchase receipt (CKJHCheck) or sales delivery (CKXSCheck) of InOutTypeNo
-// type in store S1 for P1 / C1; Amount = the lines' quantity x price.
+// type in store S1 for P1 / C1; line Amount = quantity x price rounded to money,
+// the bill's Amount their sum.
 void tradeBill(qdb::Connection &c, const char *table, const char *no, int type, const std::vector<Line> &lines,
                int checkFlag = 0);
 // A stock bill (CKInitStore, CKMove S1 to S2, CKOtherInOut, CKLose, CKCheck) in
@@ -23,7 +24,7 @@ void tradeBill(qdb::Connection &c, const char *table, const char *no, int type, 
 void stockBill(qdb::Connection &c, const char *table, const char *no, const std::vector<Line> &lines,
                int inOutFlag = 0);
 // A payment (JHPay) or collection (XSReceive) an order generated, audited.
-void generatedPay(qdb::Connection &c, const char *table, const char *no, int payType, double amount,
+void generatedPay(qdb::Connection &c, const char *table, const char *no, int payType, const qdb::Decimal &amount,
                   const char *settles = nullptr);
 void deleteBill(qdb::Connection &c, const char *table, const char *no);
 

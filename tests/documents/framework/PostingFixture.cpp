@@ -24,7 +24,7 @@ std::unique_ptr<qdb::DataSet> lines(const QStringList &fields, std::initializer_
     auto ds = std::make_unique<qdb::DataSet>();
     for (const QString &f : fields) {
         const bool text = f.endsWith(QLatin1String("No")) && f != QLatin1String("SerialNo") && f != QLatin1String("OrderSerialNo");
-        ds->addField(f, text ? qdb::FieldType::String : qdb::FieldType::Float);
+        ds->addField(f, text ? qdb::FieldType::String : qdb::FieldType::Decimal);
     }
     ds->createDataSet();
     for (const QVariantList &r : rows) {
@@ -48,16 +48,12 @@ QStringList snapshot(qdb::Connection &c, const QStringList &tables)
                                                             "and not attisdropped order by attnum"),
                                              {t});
             QStringList exprs;
-            for (int i = 0; i < cols.rowCount(); ++i) {
-                const QString n = cols.value(i, 0).toString();
-                exprs << (cols.value(i, 1).toString() == QLatin1String("double precision")
-                              ? QStringLiteral("round(%1::numeric, 6)").arg(n)
-                              : n);
-            }
+            for (int i = 0; i < cols.rowCount(); ++i)
+                exprs << cols.value(i, 0).toString();
             list = exprs.join(QLatin1Char(','));
         }
         const QString where = t.compare(QLatin1String("CKCurrStore"), Qt::CaseInsensitive) == 0
-                                  ? QStringLiteral(" where abs(coalesce(Quantity,0)) > 1e-9 or abs(coalesce(LoseQty,0)) > 1e-9")
+                                  ? QStringLiteral(" where coalesce(Quantity,0) <> 0 or coalesce(LoseQty,0) <> 0")
                                   : QString();
         const qdb::Result r = c.query(QStringLiteral("select x::text from (select %1 from %2%3) x order by 1")
                                           .arg(list, t, where));
@@ -82,9 +78,9 @@ QStringList postedTables()
             QStringLiteral("JHExpense"),        QStringLiteral("XSExpense")};
 }
 
-double value(qdb::Connection &c, const QString &sql, const QVariantList &params)
+qdb::Decimal value(qdb::Connection &c, const QString &sql, const QVariantList &params)
 {
-    return c.scalar(sql, params).toDouble();
+    return qdb::Decimal::fromVariant(c.scalar(sql, params)).value_or(qdb::Decimal());
 }
 
 QString errorOf(const std::function<void()> &fn)
@@ -97,13 +93,13 @@ QString errorOf(const std::function<void()> &fn)
     return QString();
 }
 
-double stock(qdb::Connection &c, const char *store, const char *goods)
+qdb::Decimal stock(qdb::Connection &c, const char *store, const char *goods)
 {
     return value(c, QStringLiteral("select coalesce(sum(Quantity),0) from CKCurrStore where StoreNo=$1 and GoodsNo=$2"),
                  {QLatin1String(store), QLatin1String(goods)});
 }
 
-double cost(qdb::Connection &c, const char *goods)
+qdb::Decimal cost(qdb::Connection &c, const char *goods)
 {
     return value(c, QStringLiteral("select CostPrice from JBGoods where GoodsNo=$1"), {QLatin1String(goods)});
 }
@@ -124,23 +120,23 @@ void resetFirm(qdb::Connection &c)
 
     for (const char *g : {"G1", "G2", "G3", "G4"})
         insert(c, "JBGoods", {{"GoodsNo", QLatin1String(g)}, {"GoodsCode", QLatin1String(g)},
-                              {"GoodsName", QString(QStringLiteral("商品") + QLatin1String(g))}, {"CostPrice", 10.0},
+                              {"GoodsName", QString(QStringLiteral("商品") + QLatin1String(g))}, {"CostPrice", 10},
                               {"StoreFlag", QLatin1String(g) == QLatin1String("G4") ? 1 : 0}});
     for (const char *s : {"S1", "S2"})
         insert(c, "JBStore", {{"StoreNo", QLatin1String(s)}, {"StoreName", QString(QStringLiteral("仓库") + QLatin1String(s))}});
-    const struct { const char *s, *g; double q; } stock[] = {
+    const struct { const char *s, *g; int q; } stock[] = {
         {"S1", "G1", 100}, {"S1", "G2", 50}, {"S1", "G3", 20}, {"S2", "G1", 10}, {"S2", "G2", 5}};
     for (const auto &s : stock)
         insert(c, "CKCurrStore", {{"StoreNo", QLatin1String(s.s)}, {"GoodsNo", QLatin1String(s.g)}, {"Quantity", s.q},
-                                  {"CostPrice", 10.0}, {"Amount", s.q * 10}, {"LoseQty", 0.0}});
-    insert(c, "JBSupplier", {{"SupplierNo", QStringLiteral("P1")}, {"NeedPay", 100.0}, {"AdvanceAmount", 50.0}});
-    insert(c, "JBClient", {{"ClientNo", QStringLiteral("C1")}, {"NeedRecive", 200.0}, {"AdvanceAmount", 30.0}});
-    insert(c, "JBAccountDetail", {{"AccSubjectNo", QStringLiteral("A1")}, {"Amount", 1000.0}});
+                                  {"CostPrice", 10}, {"Amount", s.q * 10}, {"LoseQty", 0}});
+    insert(c, "JBSupplier", {{"SupplierNo", QStringLiteral("P1")}, {"NeedPay", 100}, {"AdvanceAmount", 50}});
+    insert(c, "JBClient", {{"ClientNo", QStringLiteral("C1")}, {"NeedRecive", 200}, {"AdvanceAmount", 30}});
+    insert(c, "JBAccountDetail", {{"AccSubjectNo", QStringLiteral("A1")}, {"Amount", 1000}});
     insert(c, "JBBill", {{"BillName", QStringLiteral("JHPay")}, {"PreNo", QStringLiteral("FK")}});
     insert(c, "JBBill", {{"BillName", QStringLiteral("XSReceive")}, {"PreNo", QStringLiteral("SK")}});
 
     const auto order = [&](const char *master, const char *party, const char *no,
-                           std::initializer_list<std::pair<const char *, double>> goods) {
+                           std::initializer_list<std::pair<const char *, int>> goods) {
         insert(c, master, {{"OrderNo", QLatin1String(no)}, {party, QLatin1String(*party == 'S' ? "P1" : "C1")},
                            {"StoreNo", QStringLiteral("S1")}, {"CheckFlag", 1}, {"FinishFlag", 0}});
         int serial = 0;
@@ -152,12 +148,12 @@ void resetFirm(qdb::Connection &c)
     order("JHReOrder", "SupplierNo", "JR1", {{"G1", 4}});
     order("XSOrder", "ClientNo", "SO1", {{"G1", 6}, {"G2", 4}});
     order("XSReOrder", "ClientNo", "XR1", {{"G1", 2}});
-    insert(c, "SCManuOrder", {{"OrderNo", QStringLiteral("M1")}, {"GoodsNo", QStringLiteral("G3")}, {"Quantity", 10.0},
-                              {"CheckFlag", 1}, {"InAllFlag", 0}, {"InStoreQty", 0.0}});
+    insert(c, "SCManuOrder", {{"OrderNo", QStringLiteral("M1")}, {"GoodsNo", QStringLiteral("G3")}, {"Quantity", 10},
+                              {"CheckFlag", 1}, {"InAllFlag", 0}, {"InStoreQty", 0}});
     insert(c, "SCManuOrderDetail", {{"OrderNo", QStringLiteral("M1")}, {"SerialNo", 1}, {"GoodsNo", QStringLiteral("G1")},
-                                    {"Quantity", 20.0}, {"TakeQuantity", 20.0}, {"UsedQty", 0.0}});
+                                    {"Quantity", 20}, {"TakeQuantity", 20}, {"UsedQty", 0}});
     insert(c, "SCManuOrderDetail", {{"OrderNo", QStringLiteral("M1")}, {"SerialNo", 2}, {"GoodsNo", QStringLiteral("G2")},
-                                    {"Quantity", 10.0}, {"TakeQuantity", 10.0}, {"UsedQty", 0.0}});
+                                    {"Quantity", 10}, {"TakeQuantity", 10}, {"UsedQty", 0}});
 }
 
 } // namespace fixture

@@ -16,23 +16,28 @@
 
 namespace fixture {
 
+using namespace qdb::literals;
+
 using Row = std::initializer_list<std::pair<const char *, QVariant>>;
 
 // Inserts one row with bound values.
 void insert(qdb::Connection &c, const char *table, Row values);
 // A line dataset made in the client (as the document forms hold their lines).
 std::unique_ptr<qdb::DataSet> lines(const QStringList &fields, std::initializer_list<QVariantList> rows);
-// Every row of the tables, as text, doubles rounded to 6 decimals; stock rows
-// with nothing in them count as absent.
+// Every row of the tables, as text (exact decimals as the server writes them);
+// stock rows with nothing in them count as absent.
 QStringList snapshot(qdb::Connection &c, const QStringList &tables);
 // The tables the postings change.
 QStringList postedTables();
 
-double value(qdb::Connection &c, const QString &sql, const QVariantList &params = {});
+// An exact value as a bound parameter.
+inline QVariant dv(const qdb::Decimal &d) { return QVariant::fromValue(d); }
+// The number the statement's first value spells, exactly (null: 0).
+qdb::Decimal value(qdb::Connection &c, const QString &sql, const QVariantList &params = {});
 // The message of the database error fn throws; empty when it throws none.
 QString errorOf(const std::function<void()> &fn);
-double stock(qdb::Connection &c, const char *store, const char *goods);
-double cost(qdb::Connection &c, const char *goods);
+qdb::Decimal stock(qdb::Connection &c, const char *store, const char *goods);
+qdb::Decimal cost(qdb::Connection &c, const char *goods);
 
 // Empties the posting tables and lays the firm down again:
 //   goods G1..G4 at cost 10 (G4 keeps no stock); stores S1, S2;

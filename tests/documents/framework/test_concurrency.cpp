@@ -104,13 +104,14 @@ TEST_F(PostingTest, EightWorkstationsPostingTheSameGoodsEndExact)
 {
     const char *goods[] = {"G1", "G2", "G3"};
     const int workstations = 8, billsEach = 3, lineCount = 30;
-    std::map<QString, double> qty, value0{{"G1", 1100}, {"G2", 550}, {"G3", 200}}, held{{"G1", 110}, {"G2", 55}, {"G3", 20}};
-    double payable = 100;
+    std::map<QString, qdb::Decimal> qty, value0{{"G1", 1100}, {"G2", 550}, {"G3", 200}},
+        held{{"G1", 110}, {"G2", 55}, {"G3", 20}};
+    qdb::Decimal payable = 100;
     for (int b = 0; b < workstations * billsEach; ++b) {
         std::vector<Line> ls;
         for (int i = 0; i < lineCount; ++i) {
             const int g = (i * (b % 5 + 1) + b) % 3; // each bill meets the goods in another order
-            const double q = 1 + (i * 7 + b) % 5, p = 8 + (i + b) % 7;
+            const int q = 1 + (i * 7 + b) % 5, p = 8 + (i + b) % 7;
             ls.push_back({goods[g], q, p, g < 2 ? "O1" : nullptr, g + 1});
             qty[QLatin1String(goods[g])] += q;
             value0[QLatin1String(goods[g])] += q * p;
@@ -133,15 +134,18 @@ TEST_F(PostingTest, EightWorkstationsPostingTheSameGoodsEndExact)
     }
     for (const char *g : goods) {
         const QString k = QLatin1String(g);
-        EXPECT_NEAR(stock(c, "S1", g) + stock(c, "S2", g), held[k] + qty[k], 1e-9) << g;
-        EXPECT_NEAR(cost(c, g), value0[k] / (held[k] + qty[k]), 1e-9) << g;
+        EXPECT_EQ(stock(c, "S1", g) + stock(c, "S2", g), held[k] + qty[k]) << g;
+        // each receipt rounds the average once, by at most half a unit of the
+        // eighth decimal, whatever order the workstations posted in
+        const qdb::Decimal exact = qdb::Decimal::div(value0[k], held[k] + qty[k], 12);
+        EXPECT_LE((cost(c, g) - exact).abs(), qdb::Decimal::mul(workstations * billsEach, 0.000000005_dec, 9)) << g;
     }
-    EXPECT_NEAR(value(c, QStringLiteral("select NeedPay from JBSupplier")), payable, 1e-6);
-    EXPECT_NEAR(value(c, QStringLiteral("select InStoreQty from JHOrderDetail where OrderNo='O1' and SerialNo=1")), qty["G1"], 1e-9);
+    EXPECT_EQ(value(c, QStringLiteral("select NeedPay from JBSupplier")), payable);
+    EXPECT_EQ(value(c, QStringLiteral("select InStoreQty from JHOrderDetail where OrderNo='O1' and SerialNo=1")), qty["G1"]);
 
     // the client loop (red reversals, return orders): each workstation takes
     // goods out line by line, its lines in its own order
-    const double before[] = {stock(c, "S1", "G1"), stock(c, "S1", "G2"), stock(c, "S1", "G3")};
+    const qdb::Decimal before[] = {stock(c, "S1", "G1"), stock(c, "S1", "G2"), stock(c, "S1", "G3")};
     std::latch go(workstations);
     std::vector<std::unique_ptr<Workstation>> ws2;
     for (int w = 0; w < workstations; ++w)
@@ -149,12 +153,12 @@ TEST_F(PostingTest, EightWorkstationsPostingTheSameGoodsEndExact)
             go.arrive_and_wait();
             qdb::DataSet ls;
             ls.addField(QStringLiteral("GoodsNo"), qdb::FieldType::String);
-            ls.addField(QStringLiteral("Quantity"), qdb::FieldType::Float);
+            ls.addField(QStringLiteral("Quantity"), qdb::FieldType::Decimal, 0, 4);
             ls.createDataSet();
             for (int i = 0; i < lineCount; ++i) {
                 ls.append();
                 ls.setValue(QStringLiteral("GoodsNo"), QLatin1String(goods[(i + w) % 3]));
-                ls.setValue(QStringLiteral("Quantity"), 1.0);
+                ls.setValue(QStringLiteral("Quantity"), 1);
                 ls.post();
             }
             qdb::inTransaction(db, [&] { Postings(db, false, op).PostLinesStock(ls, QStringLiteral("S1"), InOut::Out, false); });
@@ -164,7 +168,7 @@ TEST_F(PostingTest, EightWorkstationsPostingTheSameGoodsEndExact)
         EXPECT_TRUE(w->error.isEmpty()) << w->error.toStdString();
     }
     for (int g = 0; g < 3; ++g)
-        EXPECT_NEAR(stock(c, "S1", goods[g]), before[g] - workstations * lineCount / 3, 1e-9) << goods[g];
+        EXPECT_EQ(stock(c, "S1", goods[g]), before[g] - workstations * lineCount / 3) << goods[g];
 }
 
 // Red reversals posted from the client (stock, payable, then the source order's
@@ -175,14 +179,14 @@ TEST_F(PostingTest, RedReversalsBesideAuditsOfTheSameOrderEndExact)
 {
     const int pairs = 4, lineCount = 30;
     const char *goods[] = {"G1", "G2"};
-    double qtyIn[2] = {0, 0}, payable = 100;
+    qdb::Decimal qtyIn[2] = {0, 0}, payable = 100;
     const auto bill = [&](const QString &no, int b) {
         std::vector<Line> ls;
-        double amount = 0;
+        qdb::Decimal amount;
         for (int i = 0; i < lineCount; ++i) {
             const int g = (i + b) % 2;
-            ls.push_back({goods[g], double(1 + i % 3), 10.0 + g, "O1", g + 1});
-            amount += ls.back().qty * ls.back().price;
+            ls.push_back({goods[g], 1 + i % 3, 10 + g, "O1", g + 1});
+            amount += qdb::Decimal::mul(ls.back().qty, ls.back().price, 2);
         }
         tradeBill(c, "CKJHCheck", no.toUtf8().constData(), 1, ls);
         return amount;
@@ -194,8 +198,8 @@ TEST_F(PostingTest, RedReversalsBesideAuditsOfTheSameOrderEndExact)
         for (int i = 0; i < lineCount; ++i)
             qtyIn[(i + w + 1) % 2] += 1 + i % 3;
     }
-    const double start[] = {stock(c, "S1", "G1"), stock(c, "S1", "G2")};
-    const double startIn[] = {value(c, QStringLiteral("select InStoreQty from JHOrderDetail where OrderNo='O1' and SerialNo=1")),
+    const qdb::Decimal start[] = {stock(c, "S1", "G1"), stock(c, "S1", "G2")};
+    const qdb::Decimal startIn[] = {value(c, QStringLiteral("select InStoreQty from JHOrderDetail where OrderNo='O1' and SerialNo=1")),
                               value(c, QStringLiteral("select InStoreQty from JHOrderDetail where OrderNo='O1' and SerialNo=2"))};
 
     std::latch go(2 * pairs);
@@ -207,7 +211,7 @@ TEST_F(PostingTest, RedReversalsBesideAuditsOfTheSameOrderEndExact)
             red.open(QStringLiteral("select GoodsNo, -Quantity as Quantity, Price, RelatedOrderNo, OrderSerialNo "
                                     "from CKJHCheckDetail where OrderNo=$1 order by SerialNo"),
                      {no});
-            const double amount = -db.scalar(QStringLiteral("select Amount from CKJHCheck where OrderNo=$1"), {no}).toDouble();
+            const qdb::Decimal amount = -value(db, QStringLiteral("select Amount from CKJHCheck where OrderNo=$1"), {no});
             go.arrive_and_wait();
             qdb::inTransaction(db, [&] {
                 Postings p(db, false, op);
@@ -234,15 +238,15 @@ TEST_F(PostingTest, RedReversalsBesideAuditsOfTheSameOrderEndExact)
         EXPECT_TRUE(w->error.isEmpty()) << w->error.toStdString();
     }
     for (int g = 0; g < 2; ++g) {
-        double reversed = 0;
+        qdb::Decimal reversed;
         for (int w = 0; w < pairs; ++w)
             for (int i = 0; i < lineCount; ++i)
                 if ((i + w) % 2 == g)
                     reversed += 1 + i % 3;
-        EXPECT_NEAR(stock(c, "S1", goods[g]), start[g] - reversed + qtyIn[g], 1e-9) << goods[g];
-        EXPECT_NEAR(value(c, QStringLiteral("select InStoreQty from JHOrderDetail where OrderNo='O1' and SerialNo=$1"), {g + 1}),
-                    startIn[g] - reversed + qtyIn[g], 1e-9)
+        EXPECT_EQ(stock(c, "S1", goods[g]), start[g] - reversed + qtyIn[g]) << goods[g];
+        EXPECT_EQ(value(c, QStringLiteral("select InStoreQty from JHOrderDetail where OrderNo='O1' and SerialNo=$1"), {g + 1}),
+                  startIn[g] - reversed + qtyIn[g])
             << goods[g];
     }
-    EXPECT_NEAR(value(c, QStringLiteral("select NeedPay from JBSupplier")), payable, 1e-6);
+    EXPECT_EQ(value(c, QStringLiteral("select NeedPay from JBSupplier")), payable);
 }

@@ -149,7 +149,7 @@ TEST_F(DocumentTest, SavingStoresTheUsedLinesInPlace)
     EXPECT_EQ(f->dbOrderNo->text(), no);
     EXPECT_EQ(stored("select count(*) from CKJHCheckDetail where OrderNo=$1", {no}), QStringLiteral("3"));
     EXPECT_EQ(stored("select Amount::text || '/' || CKAmount::text from CKJHCheck where OrderNo=$1", {no}),
-              QStringLiteral("60/60"));
+              QStringLiteral("60.00/60.00"));
     EXPECT_EQ(f->dtsDetail->recordCount(), 30);
     EXPECT_FALSE(f->bSave->isEnabled());
     EXPECT_EQ(logTexts(QStringLiteral("%[测试入库单]%")),
@@ -169,7 +169,7 @@ TEST_F(DocumentTest, SavingStoresTheUsedLinesInPlace)
                      {no}),
               QStringLiteral("1:G1:: 3:G3:改:O1"));
     EXPECT_EQ(stored("select Amount::text || '/' || SaveCount from CKJHCheck where OrderNo=$1", {no}),
-              QStringLiteral("40/1"));
+              QStringLiteral("40.00/1"));
     EXPECT_EQ(logTexts().last(), QStringLiteral("修改[测试入库单]完毕,单据编号为(1001RK0001)"));
 }
 
@@ -306,11 +306,11 @@ TEST_F(DocumentTest, AuditUnauditAndRedReversalPostTheStoredBill)
     EXPECT_EQ(stored("select RedFlag || '/' || CheckFlag || '/' || Memo || '/' || Amount || '/' || RedMan || '/' || "
                      "RedDate::time from CKJHCheck where OrderNo=$1",
                      {red}),
-              QStringLiteral("1/1/冲红单据[P1]/-220/系统管理员/00:00:00"));
+              QStringLiteral("1/1/冲红单据[P1]/-220.00/系统管理员/00:00:00"));
     EXPECT_EQ(stored("select string_agg(GoodsNo || ':' || Quantity, ' ' order by SerialNo) from CKJHCheckDetail "
                      "where OrderNo=$1",
                      {red}),
-              QStringLiteral("G1:-10 G2:-5"));
+              QStringLiteral("G1:-10.0000 G2:-5.0000"));
     EXPECT_EQ(stored("select HasRed from CKJHCheck where OrderNo='P1'"), QStringLiteral("1"));
     // posted and reversed: stock and payable are back; neither bill offers more
     EXPECT_EQ(fixture::stock(db(), "S1", "G1"), 100);

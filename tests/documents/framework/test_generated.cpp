@@ -52,14 +52,14 @@ TEST_F(GeneratedTest, AGoodsBillIsWrittenAuditedLinkedAndTotalledFromItsLines)
                                  "Operator, PayAmount, PatchAmount, CheckFlag, CheckMan, CheckDate, RePayType, "
                                  "RecordCount, Memo, CollateType, CKAmount, Amount) from CKJHCheck where OrderNo=$1"),
                   QStringLiteral("R'1")),
-              QStringLiteral("(P1,S1,1,O1,D1,E1,李四,0,0,1,王五,\"2026-03-05 00:00:00\",A1,2,"
-                             "由进货订单《O1》的<清货>方式生成,1,216,216)"));
+              QStringLiteral("(P1,S1,1,O1,D1,E1,李四,0.00,0.00,1,王五,\"2026-03-05 00:00:00\",A1,2,"
+                             "由进货订单《O1》的<清货>方式生成,1,216.00,216.00)"));
     // one line per source line, linked to it, at its own price
     EXPECT_EQ(row(QStringLiteral("select string_agg(concat_ws('/', SerialNo, GoodsNo, Quantity, CKPrice, CKAmount, "
                                  "RelatedOrderNo, OrderSerialNo, PatchAmount), ' ' order by SerialNo) "
                                  "from CKJHCheckDetail where OrderNo=$1"),
                   QStringLiteral("R'1")),
-              QStringLiteral("1/G1/10/12/120/O1/1/0 2/G2/8/12/96/O1/2/0"));
+              QStringLiteral("1/G1/10.0000/12.00000000/120.00/O1/1/0.00 2/G2/8.0000/12.00000000/96.00/O1/2/0.00"));
 }
 
 TEST_F(GeneratedTest, ReturnsAndSalesTakeTheGoodsCostPrice)
@@ -86,15 +86,15 @@ TEST_F(GeneratedTest, ReturnsAndSalesTakeTheGoodsCostPrice)
         EXPECT_EQ(scalar(QStringLiteral("select InOutTypeNo from %1 where OrderNo=$1").arg(table), {QLatin1String(c.no)})
                       .toInt(),
                   c.type);
-        // G1 at the goods' cost 10.5, G2 at 10
-        const double q1 = c.side == doc::Side::Purchase ? 10 : 6, q2 = c.side == doc::Side::Purchase ? 8 : 4;
+        // G1 at the goods' cost 10.5, G2 at 10: 10 and 8 of them on the purchase side, 6 and 4 on the sales side
+        const bool purchase = c.side == doc::Side::Purchase;
         EXPECT_EQ(row(QStringLiteral("select string_agg(concat_ws('/', CKPrice, CKAmount), ' ' order by SerialNo) "
                                      "from %1Detail where OrderNo=$1").arg(table),
                       QLatin1String(c.no)),
-                  QStringLiteral("10.5/%1 10/%2").arg(q1 * 10.5).arg(q2 * 10));
-        EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select CKAmount from %1 where OrderNo=$1").arg(table), {QLatin1String(c.no)})
-                             .toDouble(),
-                         q1 * 10.5 + q2 * 10);
+                  purchase ? QStringLiteral("10.50000000/105.00 10.00000000/80.00")
+                           : QStringLiteral("10.50000000/63.00 10.00000000/40.00"));
+        EXPECT_EQ(scalar(QStringLiteral("select CKAmount from %1 where OrderNo=$1").arg(table), {QLatin1String(c.no)}).toString(),
+                  purchase ? QStringLiteral("185.00") : QStringLiteral("103.00"));
     }
 }
 
@@ -114,11 +114,11 @@ TEST_F(GeneratedTest, PaymentsAreSignedAndSettleWhatTheyName)
                                  "CheckFlag, CheckMan, CheckDate::date, LastAmount, RecordCount), ' ' order by OrderNo) "
                                  "from JHPay where $1=$1"),
                   QString()),
-              QStringLiteral("PP2/2/80/P1/O1/1/王五/2026-03-05/0/1 PP3/1/-999/P1/O1/1/王五/2026-03-05/0/1"));
+              QStringLiteral("PP2/2/80.00/P1/O1/1/王五/2026-03-05/0.00/1 PP3/1/-999.00/P1/O1/1/王五/2026-03-05/0.00/1"));
     EXPECT_EQ(row(QStringLiteral("select string_agg(concat_ws('/', OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, "
                                  "Adjust, Amount), ' ' order by OrderNo) from JHPayDetail where $1=$1"),
                   QString()),
-              QStringLiteral("PP3/1/R4/1/-999/0/-999 PP4/1/E1/2/999/0/999"));
+              QStringLiteral("PP3/1/R4/1/-999.00/0.00/-999.00 PP4/1/E1/2/999.00/0.00/999.00"));
     EXPECT_EQ(scalar("select CheckDate from JHPay where OrderNo='PP2'").toDateTime().time(), QTime(0, 0));
 }
 

@@ -10,19 +10,21 @@ using namespace posting;
 namespace {
 const QString op = QStringLiteral("张三");
 
+// The balances, exactly.
 struct Books {
-    double needPay, supplierAdvance, needRecive, clientAdvance, account;
+    qdb::Decimal needPay, supplierAdvance, needRecive, clientAdvance, account;
     bool operator==(const Books &o) const
     {
-        const auto near = [](double a, double b) { return std::abs(a - b) < 1e-9; };
-        return near(needPay, o.needPay) && near(supplierAdvance, o.supplierAdvance) && near(needRecive, o.needRecive)
-               && near(clientAdvance, o.clientAdvance) && near(account, o.account);
+        return needPay == o.needPay && supplierAdvance == o.supplierAdvance && needRecive == o.needRecive
+               && clientAdvance == o.clientAdvance && account == o.account;
     }
 };
 void PrintTo(const Books &b, std::ostream *os)
 {
-    *os << "NeedPay " << b.needPay << ", supplier advance " << b.supplierAdvance << ", NeedRecive " << b.needRecive
-        << ", client advance " << b.clientAdvance << ", account " << b.account;
+    *os << "NeedPay " << b.needPay.toString().toStdString() << ", supplier advance "
+        << b.supplierAdvance.toString().toStdString() << ", NeedRecive " << b.needRecive.toString().toStdString()
+        << ", client advance " << b.clientAdvance.toString().toStdString() << ", account "
+        << b.account.toString().toStdString();
 }
 
 Books books(qdb::Connection &c)
@@ -81,8 +83,8 @@ TEST_F(PostingTest, ReceiptSettledAtOnceGeneratesItsPayment)
     ASSERT_EQ(p.rowCount(), 1);
     EXPECT_EQ(p.value(0, 0).toString(), QStringLiteral("JHPay-0007"));
     EXPECT_EQ(p.value(0, 1).toInt(), 1);
-    EXPECT_EQ(p.value(0, 2).toDouble(), 160);
-    EXPECT_EQ(p.value(0, 3).toDouble(), 10);
+    EXPECT_EQ(p.value(0, 2).toString(), QStringLiteral("160.00"));
+    EXPECT_EQ(p.value(0, 3).toString(), QStringLiteral("10.00"));
     EXPECT_EQ(p.value(0, 4).toString(), QStringLiteral("R2"));
     EXPECT_EQ(p.value(0, 5).toInt(), 1);
     EXPECT_EQ(p.value(0, 6).toString(), op);
@@ -91,13 +93,13 @@ TEST_F(PostingTest, ReceiptSettledAtOnceGeneratesItsPayment)
     ASSERT_EQ(l.rowCount(), 1);
     EXPECT_EQ(l.value(0, 0).toString(), QStringLiteral("R2"));
     EXPECT_EQ(l.value(0, 1).toInt(), 1);
-    EXPECT_EQ(l.value(0, 2).toDouble(), 150);
-    EXPECT_EQ(l.value(0, 3).toDouble(), 10);
-    EXPECT_EQ(l.value(0, 4).toDouble(), 160);
+    EXPECT_EQ(l.value(0, 2).toString(), QStringLiteral("150.00"));
+    EXPECT_EQ(l.value(0, 3).toString(), QStringLiteral("10.00"));
+    EXPECT_EQ(l.value(0, 4).toString(), QStringLiteral("160.00"));
     const qdb::Result r = c.query(QStringLiteral("select JHPayOrderNo, PayAmount, AdjustAmount, CheckFlag, CheckMan from CKJHCheck where OrderNo='R2'"));
     EXPECT_EQ(r.value(0, 0).toString(), QStringLiteral("JHPay-0007"));
-    EXPECT_EQ(r.value(0, 1).toDouble(), 190);
-    EXPECT_EQ(r.value(0, 2).toDouble(), 10);
+    EXPECT_EQ(r.value(0, 1).toString(), QStringLiteral("190.00"));
+    EXPECT_EQ(r.value(0, 2).toString(), QStringLiteral("10.00"));
     EXPECT_EQ(r.value(0, 3).toInt(), 1);
     EXPECT_EQ(r.value(0, 4).toString(), op);
 
@@ -129,7 +131,7 @@ TEST_F(PostingTest, BalanceUpdatesAddOrSubtractInOneStatement)
         const char *name;
         std::function<void(Postings &)> call;
         const char *sql;
-        double want;
+        qdb::Decimal want;
     } cases[] = {
         {"payable less 30", [](Postings &p) { p.UpdateSupplierBalance(QStringLiteral("P1"), Balance::Payable, 30, Sign::Subtract); },
          "select NeedPay from JBSupplier where SupplierNo='P1'", 70},
@@ -158,7 +160,7 @@ TEST_F(PostingTest, PaymentLinesSettleTheirBillsAndExpenseBillsSetTheirPaidAmoun
     tradeBill(c, "CKJHCheck", "R1", 1, {{"G1", 10, 12}}, 1);
     c.execute(QStringLiteral("insert into JHExpense (OrderNo, Amount, PayAmount, AdjustAmount) values ('E1', 80, 0, 0)"));
     auto ls = lines({QStringLiteral("PayOrderNo"), QStringLiteral("TableType"), QStringLiteral("NowCollated"), QStringLiteral("Adjust")},
-                    {{"R1", 1, 100.0, 20.0}, {"E1", 2, 80.0, 0.0}, {"", 0, 0.0, 0.0}});
+                    {{"R1", 1, 100, 20}, {"E1", 2, 80, 0}, {"", 0, 0, 0}});
     const auto paid = [&](const char *t, const char *no) {
         return value(c, QStringLiteral("select PayAmount * 1000 + AdjustAmount from %1 where OrderNo=$1").arg(QLatin1String(t)),
                      {QLatin1String(no)});
@@ -169,7 +171,7 @@ TEST_F(PostingTest, PaymentLinesSettleTheirBillsAndExpenseBillsSetTheirPaidAmoun
     post.WriteOffPayLines(*ls, Sign::Subtract);
     EXPECT_EQ(paid("CKJHCheck", "R1"), 0);
     EXPECT_EQ(paid("JHExpense", "E1"), 0);
-    auto bad = lines({QStringLiteral("PayOrderNo"), QStringLiteral("TableType"), QStringLiteral("NowCollated")}, {{"R1", 3, 5.0}});
+    auto bad = lines({QStringLiteral("PayOrderNo"), QStringLiteral("TableType"), QStringLiteral("NowCollated")}, {{"R1", 3, 5}});
     EXPECT_THROW(post.WriteOffPayLines(*bad, Sign::Add), qdb::DbError);
 
     // an expense settled at once: the amount is set, not added; its un-audit
@@ -195,14 +197,14 @@ TEST_F(PostingTest, CheckManReachesThePaymentProcedureCutTo20Characters)
 TEST_F(PostingTest, MaterialIssueAndReturnMoveTheIssuedQuantity)
 {
     auto ls = lines({QStringLiteral("RelatedOrderNo"), QStringLiteral("OrderSerialNo"), QStringLiteral("Quantity")},
-                    {{"M1", 1, 5.0}, {"", 0, 99.0}});
+                    {{"M1", 1, 5}, {"", 0, 99}});
     const auto taken = [&] {
         return value(c, QStringLiteral("select TakeQuantity from SCManuOrderDetail where OrderNo='M1' and SerialNo=1"));
     };
     const struct {
         const char *step;
         int addFlag;
-        double want;
+        qdb::Decimal want;
     } steps[] = {
         {"issue audit", 1, 25}, {"issue un-audit", 0, 20}, {"return audit", 0, 15}, {"return un-audit", 1, 20},
     };
@@ -215,7 +217,7 @@ TEST_F(PostingTest, MaterialIssueAndReturnMoveTheIssuedQuantity)
 TEST_F(PostingTest, ReturnedQuantitiesOfTheOrders)
 {
     // return order lines naming the purchase order line they return
-    auto ret = lines({QStringLiteral("RelateOrderNo"), QStringLiteral("OrderSerialNo"), QStringLiteral("Quantity")}, {{"O1", 2, 3.0}});
+    auto ret = lines({QStringLiteral("RelateOrderNo"), QStringLiteral("OrderSerialNo"), QStringLiteral("Quantity")}, {{"O1", 2, 3}});
     const auto returned = [&] {
         return value(c, QStringLiteral("select ReturnQty from JHOrderDetail where OrderNo='O1' and SerialNo=2"));
     };
@@ -228,7 +230,7 @@ TEST_F(PostingTest, ReturnedQuantitiesOfTheOrders)
     // a red receipt line reaches the order line through the return order line it came from
     c.execute(QStringLiteral("update JHReOrderDetail set RelateOrderNo='O1', OrderSerialNo=2 where OrderNo='JR1'"));
     auto red = lines({QStringLiteral("RelatedOrderNo"), QStringLiteral("OrderSerialNo"), QStringLiteral("Quantity")},
-                     {{"JR1", 1, -4.0}});
+                     {{"JR1", 1, -4}});
     post.UpdateReturnQtyViaReturn(1, *red, true);
     EXPECT_EQ(returned(), -4);
     post.UpdateReturnQtyViaReturn(1, *red, false);

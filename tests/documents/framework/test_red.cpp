@@ -67,23 +67,24 @@ void redOrder(qdb::Connection &c, const char *table, const char *no, const char 
 
 // The red copy O1R / SO1R of an order whose audit generated a goods bill of
 // one line of G1, stored with its red goods bill R4R / D4R; its lines.
-std::unique_ptr<qdb::DataSet> redOrderOfOneLine(qdb::Connection &c, bool purchase, double qty, double price)
+std::unique_ptr<qdb::DataSet> redOrderOfOneLine(qdb::Connection &c, bool purchase, const qdb::Decimal &qty,
+                                                const qdb::Decimal &price)
 {
     const QString t = purchase ? QStringLiteral("JHOrder") : QStringLiteral("XSOrder");
     const QString no = purchase ? QStringLiteral("O1R") : QStringLiteral("SO1R");
     c.execute(QStringLiteral("insert into %1 (OrderNo, %2, StoreNo, Amount, RedFlag, CheckFlag, FinishFlag) "
                              "values ($1, $2, 'S1', $3, 1, 1, 0)")
                   .arg(t, purchase ? QLatin1String("SupplierNo") : QLatin1String("ClientNo")),
-              {no, purchase ? QStringLiteral("P1") : QStringLiteral("C1"), -qty * price});
+              {no, purchase ? QStringLiteral("P1") : QStringLiteral("C1"), dv(-qdb::Decimal::mul(qty, price, 2))});
     c.execute(QStringLiteral("insert into %1Detail (OrderNo, SerialNo, GoodsNo, Quantity, Price) values ($1, 1, 'G1', $2, $3)").arg(t),
-              {no, -qty, price});
+              {no, dv(-qty), dv(price)});
     const QByteArray n = no.toLatin1();
     tradeBill(c, purchase ? "CKJHCheck" : "CKXSCheck", purchase ? "R4R" : "D4R", 1, {{"G1", -qty, price, n.constData(), 1}}, 1);
     return storedLines(c, QStringLiteral("select OrderNo, SerialNo, GoodsNo, Quantity, Price from %1Detail where OrderNo=$1").arg(t),
                        {no});
 }
 
-double redAmount(qdb::Connection &c, const char *table, const char *no)
+qdb::Decimal redAmount(qdb::Connection &c, const char *table, const char *no)
 {
     return -value(c, QStringLiteral("select Amount from %1 where OrderNo=$1").arg(QLatin1String(table)), {QLatin1String(no)});
 }
@@ -117,7 +118,7 @@ TEST_F(PostingTest, RedReversalNetsToZero)
                                                "from JBGoods where GoodsNo in ('G1', 'G2')"))
                           .toString()
                           .toStdString(),
-                      "G1 12 2026-03-05 09:30, G2 20 2026-03-05 09:30");
+                      "G1 12.00000000 2026-03-05 09:30, G2 20.00000000 2026-03-05 09:30");
          }},
         {"采购入库结款",
          [](qdb::Connection &c, Postings &) {

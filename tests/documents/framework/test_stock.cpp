@@ -3,7 +3,6 @@
 #include "platform/db/StoredProc.h"
 #include "tests/documents/framework/Bills.h"
 
-#include <cmath>
 #include <functional>
 #include <libpq-fe.h>
 #include <map>
@@ -20,34 +19,44 @@ void audit(Postings &p, const char *table, const char *no, InOut io, JX jx, bool
     p.UpdateCKStock(QLatin1String(no), QLatin1String(table), io, cost, jx, Marks::Keep, QString());
 }
 
-void setStock(qdb::Connection &c, const char *store, const char *goods, double q)
+void setStock(qdb::Connection &c, const char *store, const char *goods, const qdb::Decimal &q)
 {
     c.execute(QStringLiteral("update CKCurrStore set Quantity=$1, Amount=$1*CostPrice where StoreNo=$2 and GoodsNo=$3"),
-              {q, QLatin1String(store), QLatin1String(goods)});
+              {dv(q), QLatin1String(store), QLatin1String(goods)});
 }
 } // namespace
 
-// The moving weighted average, and what happens where there is nothing to average.
+// The moving weighted average, rounded once to the price's eight decimals
+// (docs/posting.md), and what happens where there is nothing to average: the
+// costs below are worked out by hand.
 TEST_F(PostingTest, CostPriceIsTheWeightedAverageOfTheStockHeld)
 {
     struct Move {
         InOut io;
-        double qty, price;
+        qdb::Decimal qty, price;
     };
     const struct {
         const char *name;
-        double startStock; // G3 in S1, at cost 10 (G3 is held in no other store)
+        qdb::Decimal startStock; // G3 in S1, at cost 10 (G3 is held in no other store)
         std::vector<Move> moves;
-        double cost, stock;
+        const char *cost, *stock;
     } cases[] = {
-        {"receipt onto stock", 20, {{InOut::In, 20, 16}}, 13, 40},
-        {"two receipts at two prices from nothing", 0, {{InOut::In, 10, 12}, {InOut::In, 30, 8}}, 9, 40},
-        {"receipt into negative stock takes its price", -4, {{InOut::In, 10, 9}}, 9, 6},
-        {"return of all the stock keeps the price", 20, {{InOut::Out, 20, 12}}, 10, 0},
-        {"return above the average that would go negative", 20, {{InOut::Out, 19, 300}}, 10, 1},
-        {"red receipt down to nothing", 20, {{InOut::In, -20, 10}}, 10, 0},
-        {"return at the average", 20, {{InOut::Out, 5, 10}}, 10, 15},
-        {"price not a number", 20, {{InOut::In, 5, std::nan("")}}, 10, 25},
+        {"receipt onto stock", 20, {{InOut::In, 20, 16}}, "13.00000000", "40.0000"},
+        {"two receipts at two prices from nothing", 0, {{InOut::In, 10, 12}, {InOut::In, 30, 8}}, "9.00000000", "40.0000"},
+        {"receipt into negative stock takes its price", -4, {{InOut::In, 10, 9}}, "9.00000000", "6.0000"},
+        {"return of all the stock keeps the price", 20, {{InOut::Out, 20, 12}}, "10.00000000", "0.0000"},
+        {"return above the average that would go negative", 20, {{InOut::Out, 19, 300}}, "10.00000000", "1.0000"},
+        {"red receipt down to nothing", 20, {{InOut::In, -20, 10}}, "10.00000000", "0.0000"},
+        {"return at the average", 20, {{InOut::Out, 5, 10}}, "10.00000000", "15.0000"},
+        // (20 x 10 + 3 x 11.75) / 23 = 10.2282608695652...
+        {"an average of eight decimals", 20, {{InOut::In, 3, 11.75_dec}}, "10.22826087", "23.0000"},
+        // (20 x 10 + 0.0003 x 10.00005) / 20.0003 = 10.00000000075 and back:
+        // (20.0003 x 10 - 0.0003 x 10.00005) / 20 = 9.99999999925, both 10 at eight decimals
+        {"a receipt and its return", 20, {{InOut::In, 0.0003_dec, 10.00005_dec}, {InOut::Out, 0.0003_dec, 10.00005_dec}},
+         "10.00000000", "20.0000"},
+        // halfway: (1 x 0 + 1 x 0.00000001) / 2 = 0.000000005, away from zero
+        {"halfway rounds away from zero", 0, {{InOut::In, 1, 0}, {InOut::In, 1, 0.00000001_dec}}, "0.00000001", "2.0000"},
+        {"three receipts", 0, {{InOut::In, 3, 1}, {InOut::In, 3, 2}, {InOut::In, 3, 2}}, "1.66666667", "9.0000"},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.name);
@@ -55,16 +64,17 @@ TEST_F(PostingTest, CostPriceIsTheWeightedAverageOfTheStockHeld)
         setStock(c, "S1", "G3", k.startStock);
         for (const Move &m : k.moves) {
             post.UpdateCostPrice(QStringLiteral("G3"), m.io, Qty(m.qty), Price(m.price));
-            double s = 0;
+            qdb::Decimal s;
             post.InOutCurrStock(QStringLiteral("G3"), QStringLiteral("S1"), m.qty, NegIn::Allow, m.io, s);
         }
-        EXPECT_NEAR(cost(c, "G3"), k.cost, 1e-9);
-        EXPECT_NEAR(stock(c, "S1", "G3"), k.stock, 1e-9);
-        // every store row carries the goods' price and its value; nothing infinite or NaN is stored
+        EXPECT_EQ(c.scalar(QStringLiteral("select CostPrice from JBGoods where GoodsNo='G3'")).toString(),
+                  QLatin1String(k.cost));
+        EXPECT_EQ(c.scalar(QStringLiteral("select Quantity from CKCurrStore where StoreNo='S1' and GoodsNo='G3'")).toString(),
+                  QLatin1String(k.stock));
+        // every store row carries the goods' price and its value rounded to money
         EXPECT_EQ(value(c, QStringLiteral("select count(*) from CKCurrStore c join JBGoods g on g.GoodsNo=c.GoodsNo "
                                           "where c.GoodsNo='G3' and (c.CostPrice <> g.CostPrice "
-                                          "or abs(c.Amount - c.Quantity*c.CostPrice) > 1e-9 "
-                                          "or g.CostPrice in ('NaN','Infinity','-Infinity'))")),
+                                          "or c.Amount <> round(c.Quantity*c.CostPrice, 2))")),
                   0);
     }
 }
@@ -74,8 +84,8 @@ TEST_F(PostingTest, ReceiptFoldsItsLinesAtTheirPricesAndStampsTheLastPurchase)
     // G3: 20 at 10 in S1; two lines of the same goods at two prices
     tradeBill(c, "CKJHCheck", "R1", 1, {{"G3", 10, 12}, {"G3", 10, 18}, {"G2", 5, 20}});
     audit(post, "CKJHCheck", "R1", InOut::In, JX::Purchase, true);
-    EXPECT_NEAR(cost(c, "G3"), (200 + 120 + 180) / 40.0, 1e-9);
-    EXPECT_NEAR(cost(c, "G2"), (550 + 100) / 60.0, 1e-9); // G2 is held in both stores: 55 in all
+    EXPECT_EQ(cost(c, "G3"), 12.5_dec);                // (200 + 120 + 180) / 40
+    EXPECT_EQ(cost(c, "G2"), 10.83333333_dec);         // (550 + 100) / 60: G2 is held in both stores, 55 in all
     EXPECT_EQ(stock(c, "S1", "G3"), 40);
     EXPECT_EQ(value(c, QStringLiteral("select LastBuyPrice from JBGoods where GoodsNo='G3'")), 18); // the last line
     // an older receipt does not take the stamp back, and its un-audit restores the later one
@@ -95,8 +105,8 @@ TEST_F(PostingTest, StockIsTheSumOfTheAuditedMovements)
 {
     Postings loose(c, true, op); // negative stock allowed: nothing is refused
     std::mt19937 rnd(7);
-    std::map<std::pair<QString, QString>, double> want;
-    const struct { const char *s, *g; double q; } start[] = {
+    std::map<std::pair<QString, QString>, qdb::Decimal> want;
+    const struct { const char *s, *g; int q; } start[] = {
         {"S1", "G1", 100}, {"S1", "G2", 50}, {"S1", "G3", 20}, {"S2", "G1", 10}, {"S2", "G2", 5}};
     for (const auto &x : start)
         want[{QLatin1String(x.s), QLatin1String(x.g)}] = x.q;
@@ -107,8 +117,8 @@ TEST_F(PostingTest, StockIsTheSumOfTheAuditedMovements)
         const int kind = b % 3;
         std::vector<Line> ls;
         for (int i = 0; i < 3; ++i)
-            ls.push_back({goods[rnd() % 3], double(rnd() % 9 + 1) + 0.25, 10});
-        std::vector<std::pair<QString, double>> moves; // store, sign
+            ls.push_back({goods[rnd() % 3], int(rnd() % 9 + 1) + 0.25_dec, 10});
+        std::vector<std::pair<QString, int>> moves; // store, sign
         if (kind == 0) {
             tradeBill(c, "CKJHCheck", no, 1, ls);
             audit(loose, "CKJHCheck", no, InOut::In, JX::Purchase, true);
@@ -136,12 +146,12 @@ TEST_F(PostingTest, StockIsTheSumOfTheAuditedMovements)
         }
         for (const Line &l : ls)
             for (const auto &[store, sign] : moves)
-                want[{store, QLatin1String(l.goods)}] += sign * l.qty;
+                want[{store, QLatin1String(l.goods)}] += sign > 0 ? l.qty : -l.qty;
     }
     for (const auto &[key, q] : want)
-        EXPECT_NEAR(value(c, QStringLiteral("select Quantity from CKCurrStore where StoreNo=$1 and GoodsNo=$2"),
-                          {key.first, key.second}),
-                    q, 1e-9)
+        EXPECT_EQ(value(c, QStringLiteral("select Quantity from CKCurrStore where StoreNo=$1 and GoodsNo=$2"),
+                        {key.first, key.second}),
+                  q)
             << key.first.toStdString() << " " << key.second.toStdString();
 }
 
@@ -176,16 +186,16 @@ TEST_F(PostingTest, RefusedPostingChangesNothing)
     sp.execute();
     EXPECT_EQ(sp.value(QStringLiteral("ReturnMsg")).toInt(), 1);
     EXPECT_EQ(sp.value(QStringLiteral("GoodsName")).toString(), QStringLiteral("商品G2"));
-    EXPECT_EQ(sp.value(QStringLiteral("ReturnQty")).toDouble(), 50);
+    EXPECT_EQ(sp.value(QStringLiteral("ReturnQty")).toString(), QStringLiteral("50.0000"));
     // a red receipt line (a negative quantity coming in) is refused as well
-    auto red = lines({QStringLiteral("GoodsNo"), QStringLiteral("Quantity"), QStringLiteral("Price")}, {{"G3", -30.0, 10.0}});
+    auto red = lines({QStringLiteral("GoodsNo"), QStringLiteral("Quantity"), QStringLiteral("Price")}, {{"G3", -30, 10}});
     try {
         post.PostLinesStock(*red, QStringLiteral("S1"), InOut::In, true);
         ADD_FAILURE() << "a red receipt of 30 against 20 went through";
     } catch (const NegativeStock &e) {
         EXPECT_EQ(e.message(), QStringLiteral("商品\"商品G3\" 的出库数量可能使库存变为负数！该商品当前库存为20") + tail);
     }
-    double left = 0;
+    qdb::Decimal left;
     EXPECT_EQ(post.InOutCurrStock(QStringLiteral("G2"), QStringLiteral("S1"), 51, NegIn::Refuse, InOut::Out, left), 1);
     EXPECT_EQ(left, 50);
     // nothing of it was written, even before the caller rolls back
@@ -208,14 +218,15 @@ TEST_F(PostingTest, OrderProgressAndFinishFlagFollowPartialAndFullReceipts)
     tradeBill(c, "CKJHCheck", "RA", 1, {{"G1", 4, 12, "O1", 1}});
     tradeBill(c, "CKJHCheck", "RB", 1, {{"G1", 6, 12, "O1", 1}, {"G2", 8, 20, "O1", 2}});
     audit(post, "CKJHCheck", "RA", InOut::In, JX::Purchase, true);
-    EXPECT_EQ(order(), std::make_tuple(4.0, 0.0, 0.0));
+    using D = qdb::Decimal;
+    EXPECT_EQ(order(), std::make_tuple(D(4), D(0), D(0)));
     audit(post, "CKJHCheck", "RB", InOut::In, JX::Purchase, true);
-    EXPECT_EQ(order(), std::make_tuple(10.0, 8.0, 1.0));
+    EXPECT_EQ(order(), std::make_tuple(D(10), D(8), D(1)));
     audit(post, "CKJHCheck", "RB", InOut::Out, JX::Purchase, true);
-    EXPECT_EQ(order(), std::make_tuple(4.0, 0.0, 0.0));
+    EXPECT_EQ(order(), std::make_tuple(D(4), D(0), D(0)));
 
     // the return order's own lines, through the client loop (mode 2), and back
-    auto own = lines({QStringLiteral("OrderNo"), QStringLiteral("SerialNo"), QStringLiteral("Quantity")}, {{"JR1", 1, 4.0}});
+    auto own = lines({QStringLiteral("OrderNo"), QStringLiteral("SerialNo"), QStringLiteral("Quantity")}, {{"JR1", 1, 4}});
     post.UpdateOrderFinish(*own, 0, JX::PurchaseReturn, OrderLine::Own);
     EXPECT_EQ(value(c, QStringLiteral("select FinishFlag from JHReOrder where OrderNo='JR1'")), 1);
     post.UpdateOrderFinish(*own, 1, JX::PurchaseReturn, OrderLine::Own);
@@ -257,7 +268,7 @@ TEST_F(PostingTest, StockDocumentsPostWhatTheirLinesSay)
                              "values ('SI1', 1, 'G1', 8, 'M1', 1), ('SI1', 2, 'G2', 4, 'M1', 2)"));
     post.UpdateCKStock(QStringLiteral("SI1"), QStringLiteral("SCInStoreOrder"), InOut::In, true, JX::Stock, Marks::Audit, op);
     EXPECT_EQ(stock(c, "S1", "G3"), 24);
-    EXPECT_NEAR(cost(c, "G3"), (200 + 50) / 24.0, 1e-9);
+    EXPECT_EQ(cost(c, "G3"), 10.41666667_dec); // (200 + 50) / 24
     EXPECT_EQ(value(c, QStringLiteral("select InStoreQty from SCManuOrder where OrderNo='M1'")), 4);
     EXPECT_EQ(value(c, QStringLiteral("select sum(UsedQty) from SCManuOrderDetail where OrderNo='M1'")), 12);
     EXPECT_EQ(c.scalar(QStringLiteral("select CheckMan from SCInStoreOrder where OrderNo='SI1'")).toString(), op);
@@ -298,29 +309,38 @@ TEST_F(PostingTest, StockDocumentsPostWhatTheirLinesSay)
 TEST_F(PostingTest, PostLinesStockPostsEachLineInTheHeadersStore)
 {
     auto ls = lines({QStringLiteral("GoodsNo"), QStringLiteral("Quantity"), QStringLiteral("Price"), QStringLiteral("CKPrice")},
-                    {{"G3", 20.0, 16.0, 4.0}, {"", 0.0, 0.0, 0.0}, {"G1", 5.0, 10.0, 10.0}});
+                    {{"G3", 20, 16, 4}, {"", 0, 0, 0}, {"G1", 5, 10, 10}});
     post.PostLinesStock(*ls, QStringLiteral("S2"), InOut::In, true);
     EXPECT_EQ(stock(c, "S2", "G3"), 20);
-    EXPECT_NEAR(cost(c, "G3"), 13, 1e-9); // the line's Price
+    EXPECT_EQ(cost(c, "G3"), 13); // the line's Price
     Postings opening(c, false, op, QStringLiteral("frmInitStoreGoods"));
     opening.PostLinesStock(*ls, QStringLiteral("S2"), InOut::In, true);
-    EXPECT_NEAR(cost(c, "G3"), (40 * 13 + 20 * 4) / 60.0, 1e-9); // the opening stock's CKPrice
+    EXPECT_EQ(cost(c, "G3"), 10); // the opening stock's CKPrice: (40 x 13 + 20 x 4) / 60
     auto none = lines({QStringLiteral("GoodsNo"), QStringLiteral("Quantity")}, {});
     post.PostLinesStock(*none, QStringLiteral("S9"), InOut::Out, false); // sends nothing
     EXPECT_EQ(value(c, QStringLiteral("select count(*) from CKCurrStore where StoreNo='S9'")), 0);
 }
 
 // Quantities and amounts that cannot be stored are refused with nothing
-// changed; a cost price never becomes infinite or not a number.
+// changed: by the columns themselves, by the procedures given them as
+// parameters, and by the client postings; a cost price never becomes infinite
+// or not a number.
 TEST_F(PostingTest, NumbersThatCannotBeStoredAreRefused)
 {
-    const double nan = std::nan(""), inf = INFINITY;
-    tradeBill(c, "CKJHCheck", "R1", 1, {{"G1", 4, 12, "O1", 1}, {"G2", inf, 20}});
-    tradeBill(c, "CKJHCheck", "R2", 1, {{"G1", 4, 12}});
-    c.execute(QStringLiteral("update CKJHCheck set Amount='NaN' where OrderNo='R2'"));
+    const qdb::Decimal nan = qdb::Decimal::nan(), inf = qdb::Decimal::infinity();
+    for (const char *v : {"NaN", "Infinity", "-Infinity"})
+        for (const char *column : {"Quantity", "Price", "Amount", "TaxRate"}) {
+            EXPECT_FALSE(errorOf([&] {
+                             c.execute(QStringLiteral("insert into CKJHCheckDetail (OrderNo, SerialNo, %1) values ('X', 1, $1)")
+                                           .arg(QLatin1String(column)),
+                                       {QLatin1String(v)});
+                         }).isEmpty())
+                << column << " " << v;
+        }
+    tradeBill(c, "CKJHCheck", "R1", 1, {{"G1", 4, 12, "O1", 1}});
     const QStringList before = snapshot(c, postedTables());
-    double left = 0;
-    auto own = lines({QStringLiteral("OrderNo"), QStringLiteral("SerialNo"), QStringLiteral("Quantity")}, {{"O1", 1, nan}});
+    qdb::Decimal left;
+    auto own = lines({QStringLiteral("OrderNo"), QStringLiteral("SerialNo"), QStringLiteral("Quantity")}, {{"O1", 1, dv(nan)}});
     const struct {
         const char *name;
         std::function<void()> call;
@@ -328,9 +348,7 @@ TEST_F(PostingTest, NumbersThatCannotBeStoredAreRefused)
         {"a quantity not a number", [&] { post.InOutCurrStock(QStringLiteral("G1"), QStringLiteral("S1"), nan, NegIn::Allow, InOut::In, left); }},
         {"an infinite quantity", [&] { post.InOutCurrStock(QStringLiteral("G1"), QStringLiteral("S1"), inf, NegIn::Allow, InOut::Out, left); }},
         {"an infinite cost movement", [&] { post.UpdateCostPrice(QStringLiteral("G1"), InOut::In, Qty(inf), Price(1)); }},
-        {"a bill line of infinite quantity", [&] { audit(post, "CKJHCheck", "R1", InOut::In, JX::Purchase, true); }},
         {"order progress not a number", [&] { post.UpdateOrderFinish(*own, 0, JX::Purchase, OrderLine::Own); }},
-        {"a payable not a number", [&] { post.UpdateJHPay(QStringLiteral("R2"), {0, 0, 0, 1, 0}, op); }},
         // what the red reversals, return orders and payments write from the client
         {"a partner balance not a number",
          [&] { post.UpdateSupplierBalance(QStringLiteral("P1"), Balance::Payable, nan, Sign::Add); }},
@@ -339,14 +357,14 @@ TEST_F(PostingTest, NumbersThatCannotBeStoredAreRefused)
         {"a payment line not a number", [&] {
              auto l = lines({QStringLiteral("PayOrderNo"), QStringLiteral("TableType"), QStringLiteral("NowCollated"),
                              QStringLiteral("Adjust")},
-                            {{"R1", 1, 5.0, 0.0}, {"R1", 1, 5.0, inf}});
+                            {{"R1", 1, 5, 0}, {"R1", 1, 5, dv(inf)}});
              post.WriteOffPayLines(*l, Sign::Add);
          }},
         {"a settled amount not a number",
          [&] { post.SetPaidAmount(QStringLiteral("CKJHCheck"), QStringLiteral("R1"), nan, Sign::Add); }},
         {"a returned quantity not a number", [&] {
              auto l = lines({QStringLiteral("RelateOrderNo"), QStringLiteral("OrderSerialNo"), QStringLiteral("Quantity")},
-                            {{"O1", 2, 1.0}, {"O1", 1, nan}});
+                            {{"O1", 2, 1}, {"O1", 1, dv(nan)}});
              post.UpdateOrderReturnQty(1, *l, true);
          }},
     };
@@ -363,15 +381,19 @@ TEST_F(PostingTest, NumbersThatCannotBeStoredAreRefused)
     }
 
     const struct {
-        double stock, cost, qty, amount, want;
+        const char *stock, *cost, *qty, *amount, *want;
     } prices[] = {
-        {NAN, 10, 5, 60, 10},      // the stock held is not a number: kept
-        {20, NAN, 5, 60, 12},      // the cost is not a number: the price received
-        {0, 10, 1e-300, 1, 10},    // next to nothing received: kept
-        {1e-300, 10, -1e-300, -5, 10},
-        {20, 10, 5, inf, 10},
+        {"NaN", "10", "5", "60", "10"},         // the stock held is not a number: kept
+        {"20", "NaN", "5", "60", "12.00000000"}, // the cost is not a number: the price received
+        {"0", "10", "0", "1", "10"},            // nothing received: kept
+        {"20", "10", "5", "Infinity", "10"},
+        {"20", "10", "-20", "-150", "10"},       // nothing left: kept
+        {"20", "10", "-19", "-300", "10"},       // the result would be negative: kept
     };
     for (const auto &k : prices)
-        EXPECT_EQ(value(c, QStringLiteral("select P_NewCostPrice($1, $2, $3, $4)"), {k.stock, k.cost, k.qty, k.amount}), k.want)
+        EXPECT_EQ(c.scalar(QStringLiteral("select P_NewCostPrice($1::numeric, $2::numeric, $3::numeric, $4::numeric)"),
+                           {QLatin1String(k.stock), QLatin1String(k.cost), QLatin1String(k.qty), QLatin1String(k.amount)})
+                      .toString(),
+                  QLatin1String(k.want))
             << k.stock << " " << k.cost << " " << k.qty << " " << k.amount;
 }

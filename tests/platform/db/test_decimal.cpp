@@ -243,7 +243,9 @@ TEST(ServerValues, ReadExactlyOrRefusedNamingTheColumn)
         EXPECT_EQ(ds.value(QStringLiteral("v")), k.want) << k.expr;
         // and sent back as the same value
         if (got.metaType() != QMetaType(QMetaType::Double)) {
-            EXPECT_TRUE(c.scalar(QStringLiteral("select $1 = %1").arg(QLatin1String(k.expr)), {got}).toBool()) << k.expr;
+            const QString type = c.scalar(QStringLiteral("select pg_typeof(%1)::text").arg(QLatin1String(k.expr))).toString();
+            EXPECT_TRUE(c.scalar(QStringLiteral("select $1::text::%1 = %2").arg(type, QLatin1String(k.expr)), {got}).toBool())
+                << k.expr;
         }
     }
 }

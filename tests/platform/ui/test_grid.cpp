@@ -1,5 +1,6 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/MdiHost.h"
+#include "tests/support/TestDb.h"
 
 #include <QFile>
 #include <QProcess>
@@ -25,21 +26,21 @@ void fillLines(DataSet &ds)
 {
     ds.addField(QStringLiteral("GoodsCode"), FieldType::String);
     ds.addField(QStringLiteral("GoodsName"), FieldType::String);
-    ds.addField(QStringLiteral("Quantity"), FieldType::Float).displayFormat = QStringLiteral("0.00");
-    ds.addField(QStringLiteral("CostPrice"), FieldType::Float).displayFormat = QStringLiteral("******");
-    ds.addField(QStringLiteral("Amount"), FieldType::Float);
+    ds.addField(QStringLiteral("Quantity"), FieldType::Decimal, 0, 4).displayFormat = QStringLiteral("0.00");
+    ds.addField(QStringLiteral("CostPrice"), FieldType::Decimal, 0, 8).displayFormat = QStringLiteral("******");
+    ds.addField(QStringLiteral("Amount"), FieldType::Decimal, 0, 2);
     ds.createDataSet();
     const struct {
         const char *code, *name;
-        double qty, cost, amount;
-    } rows[] = {{"003", "垫片", 2.5, 1.2, 3}, {"001", "螺丝", 10, 0.5, 5}, {"002", "螺母", 3, 0.25, 0.75}};
+        const char *qty, *cost, *amount;
+    } rows[] = {{"003", "垫片", "2.5", "1.2", "3"}, {"001", "螺丝", "10", "0.5", "5"}, {"002", "螺母", "3", "0.25", "0.75"}};
     for (const auto &r : rows) {
         ds.append();
         ds.setValue(QStringLiteral("GoodsCode"), QString::fromLatin1(r.code));
         ds.setValue(QStringLiteral("GoodsName"), QString::fromUtf8(r.name));
-        ds.setValue(QStringLiteral("Quantity"), r.qty);
-        ds.setValue(QStringLiteral("CostPrice"), r.cost);
-        ds.setValue(QStringLiteral("Amount"), r.amount);
+        ds.setValue(QStringLiteral("Quantity"), QLatin1String(r.qty));
+        ds.setValue(QStringLiteral("CostPrice"), QLatin1String(r.cost));
+        ds.setValue(QStringLiteral("Amount"), QLatin1String(r.amount));
         ds.post();
     }
     ds.first();
@@ -229,7 +230,7 @@ TEST(Grid, CurrentRowAndEditingFollowTheDataSet)
     grid.setCurrentIndex(grid.dataModel()->index(1, 2));
     EXPECT_EQ(ds.state(), DataSet::Browse);
     EXPECT_EQ(ds.recNo(), 1);
-    EXPECT_DOUBLE_EQ(ds.valueAt(0, ds.fieldIndex(QStringLiteral("Quantity"))).toDouble(), 7.25);
+    EXPECT_EQ(ds.valueAt(0, ds.fieldIndex(QStringLiteral("Quantity"))).toString(), QStringLiteral("7.2500"));
 
     // a value the field refuses is reported and not written
     QString reported;
@@ -246,13 +247,56 @@ TEST(Grid, CurrentRowAndEditingFollowTheDataSet)
     EXPECT_TRUE(ds.bof());
 }
 
+// What an operator types into a number cell is what the server stores and
+// what the cell shows when the rows are read again: exactly, rounded to the
+// column's scale by the one rule where more decimals were typed.
+TEST(Grid, ATypedNumberIsStoredAndReadBackIdentical)
+{
+    qdb::Connection &c = testdb::conn();
+    c.execute(QStringLiteral("create table gridnum (Id integer primary key, Quantity t_qty, Price t_price, Amount t_money)"));
+    c.execute(QStringLiteral("insert into gridnum values (1, 1, 1, 1)"));
+    const struct {
+        int column; // 1 Quantity, 2 Price, 3 Amount
+        const char *typed, *stored, *edited; // edited: what the editor offers again
+    } cases[] = {
+        {3, "0.1", "0.10", "0.1"},
+        {3, "-1234567.89", "-1234567.89", "-1234567.89"},
+        {3, "2.675", "2.68", "2.68"},                       // rounded by the rule
+        {3, "9999999999999999.99", "9999999999999999.99", "9999999999999999.99"},
+        {1, "0.3333", "0.3333", "0.3333"},
+        {1, "1e3", "1000.0000", "1000"},
+        {2, "33.33333333", "33.33333333", "33.33333333"},
+        {2, "0.000000005", "0.00000001", "0.00000001"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.typed);
+        DataSet ds(&c);
+        ds.open(QStringLiteral("select Id, Quantity, Price, Amount from gridnum"));
+        TDBGrid grid;
+        grid.setDataSet(&ds);
+        grid.setReadOnly(false);
+        DataSetModel &m = *grid.dataModel();
+        ASSERT_TRUE(m.setData(m.index(0, k.column), QString::fromLatin1(k.typed)));
+        ds.post();
+        ds.applyUpdates();
+        EXPECT_EQ(c.scalar(QStringLiteral("select %1::text from gridnum")
+                               .arg(ds.field(k.column).name()))
+                      .toString(),
+                  QLatin1String(k.stored));
+        ds.requery();
+        EXPECT_EQ(ds.field(k.column).value().toString(), QLatin1String(k.stored));
+        EXPECT_EQ(m.data(m.index(0, k.column), Qt::EditRole).toString(), QLatin1String(k.edited));
+    }
+    c.execute(QStringLiteral("drop table gridnum"));
+}
+
 TEST(Grid, SortMarkersOnSeveralColumns)
 {
     DataSet ds;
     fillLines(ds);
     ds.setRecNo(1);
     ds.edit();
-    ds.setValue(QStringLiteral("Quantity"), 3.0); // two rows of quantity 3
+    ds.setValue(QStringLiteral("Quantity"), 3); // two rows of quantity 3
     ds.post();
     TDBGrid grid;
     grid.setDataSet(&ds);

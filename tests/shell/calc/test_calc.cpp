@@ -5,61 +5,63 @@
 #include "tests/support/TestDb.h"
 
 #include <gtest/gtest.h>
-#include <cmath>
-#include <limits>
 
 using namespace ProAndFunc;
 
 TEST(Capitals, Money)
 {
     const struct {
-        double amount;
+        const char *amount;
         const char *text;
     } cases[] = {
-        {0, "零元整"},
-        {10, "拾元整"},
-        {15, "拾伍元整"},
-        {110, "壹佰壹拾元整"},
-        {1001, "壹仟零壹元整"},
-        {1010, "壹仟零壹拾元整"},
-        {1100, "壹仟壹佰元整"},
-        {10500, "壹万零伍佰元整"},
-        {11000, "壹万壹仟元整"},
-        {100010, "拾万零拾元整"},
-        {12.05, "拾贰元零伍分"},
-        {0.5, "伍角"},
-        {0.05, "伍分"},
-        {10.5, "拾元伍角"},
-        {-3.2, "负叁元贰角"},
-        {2.999, "叁元整"},
-        {0.1 + 0.2, "叁角"},
-        {2.675, "贰元陆角捌分"},   // rounded as written, not as stored in binary
-        {99.995, "壹佰元整"},       // the carry runs into the integer part
-        {-0.001, "零元整"},         // nothing left to be negative
-        {100000000, "壹亿元整"},
-        {123456789, "壹亿贰仟叁佰肆拾伍万陆仟柒佰捌拾玖元整"},
-        {100000001, "壹亿零壹元整"},
-        {100001000, "壹亿零壹仟元整"},
-        {1000010000, "拾亿零壹万元整"},
-        {1200005000.5, "拾贰亿零伍仟元伍角"},
-        {1e12, "壹万亿元整"},
+        {"0", "零元整"},
+        {"10", "拾元整"},
+        {"15", "拾伍元整"},
+        {"110", "壹佰壹拾元整"},
+        {"1001", "壹仟零壹元整"},
+        {"1010", "壹仟零壹拾元整"},
+        {"1100", "壹仟壹佰元整"},
+        {"10500", "壹万零伍佰元整"},
+        {"11000", "壹万壹仟元整"},
+        {"100010", "拾万零拾元整"},
+        {"12.05", "拾贰元零伍分"},
+        {"0.50", "伍角"},
+        {"0.05", "伍分"},
+        {"10.5", "拾元伍角"},
+        {"-3.2", "负叁元贰角"},
+        {"2.999", "叁元整"},
+        {"2.675", "贰元陆角捌分"},    // half away from zero, as the server rounds
+        {"-2.675", "负贰元陆角捌分"},
+        {"2.665", "贰元陆角柒分"},
+        {"99.995", "壹佰元整"},       // the carry runs into the integer part
+        {"-0.001", "零元整"},         // nothing left to be negative
+        {"100000000", "壹亿元整"},
+        {"123456789", "壹亿贰仟叁佰肆拾伍万陆仟柒佰捌拾玖元整"},
+        {"100000001", "壹亿零壹元整"},
+        {"100001000", "壹亿零壹仟元整"},
+        {"1000010000", "拾亿零壹万元整"},
+        {"1200005000.5", "拾贰亿零伍仟元伍角"},
+        {"1000000000000", "壹万亿元整"},
+        {"9999999999999999.99", "玖仟玖佰玖拾玖万玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"}, // the largest money
     };
     for (const auto &c : cases)
-        EXPECT_EQ(MoneyInCapitals(c.amount), QString::fromUtf8(c.text)) << c.amount;
-    EXPECT_EQ(MoneyInCapitals(std::numeric_limits<double>::quiet_NaN()), QString());
+        EXPECT_EQ(MoneyInCapitals(*qdb::Decimal::fromString(QLatin1String(c.amount))), QString::fromUtf8(c.text)) << c.amount;
+    EXPECT_EQ(MoneyInCapitals(qdb::Decimal::nan()), QString());
+    EXPECT_EQ(MoneyInCapitals(qdb::Decimal::infinity()), QString());
 }
 
 TEST(Capitals, PlainNumber)
 {
     const struct {
-        double amount;
+        const char *amount;
         const char *text;
     } cases[] = {
-        {12.5, "拾贰点伍"}, {112, "壹佰壹拾贰"}, {0.1 + 0.2, "零点叁"}, {-7.05, "负柒点零伍"},
-        {3.14159, "叁点壹肆壹伍玖"}, {0, "零"},
+        {"12.5", "拾贰点伍"}, {"112", "壹佰壹拾贰"}, {"0.30", "零点叁"}, {"-7.05", "负柒点零伍"},
+        {"3.14159", "叁点壹肆壹伍玖"}, {"0", "零"}, {"0.123456789012345678", "零点壹贰叁肆伍陆柒捌玖零壹贰叁肆伍陆柒捌"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(AmountInCapitals(CapitalsPlain, c.amount), QString::fromUtf8(c.text)) << c.amount;
+        EXPECT_EQ(AmountInCapitals(CapitalsPlain, *qdb::Decimal::fromString(QLatin1String(c.amount))), QString::fromUtf8(c.text))
+            << c.amount;
 }
 
 TEST(Periods, WeekMonthYear)
@@ -118,12 +120,12 @@ TEST_F(CalcDb, StockQuantity)
     exec(QStringLiteral("delete from CKCurrStore"));
     exec(QStringLiteral("insert into CKCurrStore (StoreNo, GoodsNo, Quantity) values"
                         " ('S1','G1',5), ('S1','G2',3), ('S2','G1',2.5)"));
-    EXPECT_DOUBLE_EQ(GetStockQuantity(QString(), QString()), 10.5);
-    EXPECT_DOUBLE_EQ(GetStockQuantity(QStringLiteral("S1"), QString()), 8);
-    EXPECT_DOUBLE_EQ(GetStockQuantity(QString(), QStringLiteral("G1")), 7.5);
-    EXPECT_DOUBLE_EQ(GetStockQuantity(QStringLiteral("S2"), QStringLiteral("G1")), 2.5);
-    EXPECT_DOUBLE_EQ(GetStockQuantity(QStringLiteral("S2"), QStringLiteral("G2")), 0);
-    EXPECT_DOUBLE_EQ(GetStockQuantity(QStringLiteral("x' or '1'='1"), QString()), 0);
+    EXPECT_EQ(GetStockQuantity(QString(), QString()).toString(), QStringLiteral("10.5000"));
+    EXPECT_EQ(GetStockQuantity(QStringLiteral("S1"), QString()), 8);
+    EXPECT_EQ(GetStockQuantity(QString(), QStringLiteral("G1")).toString(), QStringLiteral("7.5000"));
+    EXPECT_EQ(GetStockQuantity(QStringLiteral("S2"), QStringLiteral("G1")).toString(), QStringLiteral("2.5000"));
+    EXPECT_EQ(GetStockQuantity(QStringLiteral("S2"), QStringLiteral("G2")), 0);
+    EXPECT_EQ(GetStockQuantity(QStringLiteral("x' or '1'='1"), QString()), 0);
 }
 
 TEST_F(CalcDb, GoodsFlags)

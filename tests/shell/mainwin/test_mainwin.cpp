@@ -105,7 +105,7 @@ TEST_F(MainTest, ShowsTheSetTheOperatorAndTheNavigationWindow)
     EXPECT_EQ(main->panelText(0), QStringLiteral("服务器名：") + testdb::server().server);
     EXPECT_EQ(main->panelText(1), QStringLiteral("帐套名：测试帐套"));
     EXPECT_EQ(main->panelText(2), QStringLiteral("当前用户：系统管理员"));
-    EXPECT_EQ(main->panelText(3), QStringLiteral("版本： V1")); // the template's data version
+    EXPECT_EQ(main->panelText(3), QStringLiteral("版本： V2")); // the template's data version
     EXPECT_NE(FindOpenForm(QStringLiteral("frmGuidForm")), nullptr);
     EXPECT_EQ(main->MDIArea->subWindowList().size(), 1);
     // menu, module area and status bar are parts of the one window

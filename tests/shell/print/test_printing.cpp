@@ -255,7 +255,7 @@ TEST_F(PrintTest, DeliveryNoteToPdfReadsBack)
             EXPECT_TRUE(text.contains(QStringLiteral("甲仓小计：180.00")));
             EXPECT_TRUE(text.contains(QStringLiteral("乙仓小计：517.50")));
             EXPECT_TRUE(text.contains(QStringLiteral("合计金额：697.50")));
-            EXPECT_TRUE(text.contains(QStringLiteral("大写：") + ProAndFunc::MoneyInCapitals(697.5))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("大写：") + ProAndFunc::MoneyInCapitals(qdb::Decimal::fromUnits(69750, 2)))) << text.toStdString();
             EXPECT_EQ(text.count(QStringLiteral("******")), 0);
         } else {
             // the price, the amounts made of it and every sum of them stay masked

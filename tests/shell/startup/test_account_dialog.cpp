@@ -253,3 +253,35 @@ TEST_F(AccountDialogTest, ASetThatCannotBeOpened)
     EXPECT_TRUE(DMFM.PADOConnetion1.isOpen());
     EXPECT_EQ(DMFM.PADOConnetion1.database(), testdb::name());
 }
+
+// A set made by a build that kept money as binary fractions (data version
+// below 2.0) is refused, naming it; the open set stays open.
+TEST_F(AccountDialogTest, ASetOfAnEarlierBuildIsRefused)
+{
+    const QString old = testdb::createDatabase(QStringLiteral("old"));
+    {
+        qdb::Connection set;
+        qdb::ConnectParams p = testdb::params();
+        p.database = old;
+        set.open(p);
+        set.execute(QStringLiteral("delete from XTUpgrade where CurrVersion >= 2"));
+    }
+    freshRegistry();
+    registerSet(1, QStringLiteral("旧帐套"), old);
+    registerSet(2, QStringLiteral("新帐套"), testdb::name());
+    ProAndFunc::DBName = testdb::name();
+    TfrmUseAccount w;
+    w.setActivePage(TfrmUseAccount::PageSelectAccount);
+    w.Show();
+    Boxes boxes;
+    ASSERT_TRUE(w.dtsAccount->locate(QStringLiteral("AccountNo"), 1));
+    w.ui()->suibtNext->click();
+    EXPECT_EQ(w.activePage(), int(TfrmUseAccount::PageSelectAccount));
+    EXPECT_FALSE(w.SelectAccountFlag);
+    EXPECT_TRUE(boxes.saw(QStringLiteral("帐套“旧帐套”由早期版本建立（数据版本 1）")));
+    EXPECT_EQ(DMFM.PADOConnetion1.database(), testdb::name());
+
+    ASSERT_TRUE(w.dtsAccount->locate(QStringLiteral("AccountNo"), 2));
+    w.ui()->suibtNext->click();
+    EXPECT_EQ(w.activePage(), int(TfrmUseAccount::PageLogin)); // the template's own version opens
+}
