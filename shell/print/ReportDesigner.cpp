@@ -105,6 +105,7 @@ void TDesignCanvas::relayout()
 void TDesignCanvas::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    p.fillRect(rect(), Qt::white);
     const double s = scale();
     const Template &t = m_d->m_t;
     const double left = t.page.left * s, right = (t.page.width - t.page.right) * s;

@@ -14,6 +14,7 @@ TfrmReportPreview::TfrmReportPreview(QWidget *owner)
     : TfrmRootDialog(QStringLiteral("frmReportPreview"), owner), m_ui(std::make_unique<Ui::TfrmReportPreview>())
 {
     m_ui->setupUi(this);
+    setWindowFlag(Qt::WindowMaximizeButtonHint); // before showing: a change of flags hides a shown window
     pvPages = m_ui->pvPages;
     for (int z : {50, 75, 100, 125, 150, 200})
         m_ui->cboZoom->addItem(QStringLiteral("%1%").arg(z), z / 100.0);
@@ -57,7 +58,6 @@ void TfrmReportPreview::FormShow()
         layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
     setMinimumSize(640, 480);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    setWindowFlag(Qt::WindowMaximizeButtonHint);
     resize(980, 720);
 }
 
