@@ -19,6 +19,8 @@ inline void put32(char *p, quint32 v) { qToLittleEndian(v, p); }
 char *record(QByteArray &out, quint16 id, int len)
 {
     const qsizetype at = out.size();
+    if (out.capacity() < at + 4 + len) // grow by halves, not by the record
+        out.reserve(std::max<qsizetype>(at + 4 + len, out.capacity() * 3 / 2 + 4096));
     out.resize(at + 4 + len);
     char *p = out.data() + at;
     put16(p, id);
@@ -81,23 +83,91 @@ void appendRk(QByteArray &out, int row, int col, qint32 value)
     put32(p, quint32(value) * 4u + 2u);
 }
 
+namespace {
+
+// The GBK bytes of every character of the Basic Multilingual Plane, made once
+// through iconv: a cell's text is then encoded by looking its characters up.
+// 0 marks a character without a GBK form.
+struct GbkTable {
+    quint16 code[65536];
+    GbkTable()
+    {
+        QString one(1, QChar());
+        for (int c = 0; c < 65536; ++c) {
+            code[c] = 0;
+            if (c < 0x80) {
+                code[c] = quint16(c);
+                continue;
+            }
+            if (c >= 0xD800 && c < 0xE000)
+                continue;
+            one[0] = QChar(char16_t(c));
+            const QByteArray g = qini::toGbk(one, QByteArrayView());
+            if (g.size() == 2)
+                code[c] = quint16(uchar(g[0]) << 8 | uchar(g[1]));
+            else if (g.size() == 1)
+                code[c] = uchar(g[0]);
+        }
+    }
+};
+
+const GbkTable &gbkTable()
+{
+    static const GbkTable table;
+    return table;
+}
+
+} // namespace
+
+// Appends the GBK form of text to out (see labelText); returns its length.
+qsizetype encodeLabel(QByteArray &out, const QString &text)
+{
+    const qsizetype start = out.size();
+    const qsizetype n = text.size();
+    const GbkTable *table = nullptr;
+    int chars = 0;
+    for (qsizetype i = 0; i < n && chars < kMaxTextChars; ++i, ++chars) {
+        const char16_t c = text.at(i).unicode();
+        if (c < 0x80) {
+            out += char(c);
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            ++i; // a character beyond the plane: no GBK form
+            out += '?';
+            continue;
+        }
+        if (!table)
+            table = &gbkTable();
+        const quint16 g = table->code[c];
+        if (g == 0)
+            out += '?';
+        else if (g < 0x100)
+            out += char(g);
+        else {
+            out += char(g >> 8);
+            out += char(g & 0xFF);
+        }
+    }
+    return out.size() - start;
+}
+
 QByteArray labelText(const QString &text)
 {
-    // Plain ASCII (codes, numbers as text) needs no conversion.
-    const qsizetype n = text.size();
-    bool ascii = n <= kMaxTextChars;
-    for (qsizetype i = 0; ascii && i < n; ++i)
-        ascii = text.at(i).unicode() < 0x80;
-    if (ascii)
-        return text.toLatin1();
-    // Cut after 255 characters, a surrogate pair counting as one.
-    qsizetype cut = 0;
-    int chars = 0;
-    while (cut < n && chars < kMaxTextChars) {
-        cut += (text.at(cut).isHighSurrogate() && cut + 1 < n && text.at(cut + 1).isLowSurrogate()) ? 2 : 1;
-        ++chars;
-    }
-    return qini::toGbk(cut < n ? text.left(cut) : text, "?");
+    QByteArray out;
+    encodeLabel(out, text);
+    return out;
+}
+
+void appendLabelText(QByteArray &out, int row, int col, const QString &text)
+{
+    const qsizetype at = out.size();
+    char *p = cell(out, kLabel, 8, row, col);
+    Q_UNUSED(p);
+    const qsizetype n = encodeLabel(out, text);
+    char *rec = out.data() + at;
+    put16(rec + 2, quint16(8 + n));
+    put16(rec + 10, quint16(n));
 }
 
 // ---------------------------------------------------------------- compound document
@@ -252,7 +322,7 @@ void XlsBook::addText(const QString &text)
 {
     ensureRow();
     if (m_col < biff::kMaxColumns)
-        biff::appendLabel(cells(), m_row, m_col, biff::labelText(text));
+        biff::appendLabelText(cells(), m_row, m_col, text);
     ++m_col;
 }
 
@@ -336,10 +406,19 @@ QByteArray XlsBook::bytes() const
         memcpy(p + 11, name.constData(), size_t(name.size()));
     }
     biff::appendEof(globals);
-    QByteArray stream = globals;
+    qsizetype total = globals.size();
+    for (const Sheet &sh : m_sheets)
+        total += sh.cells.size() + 32;
+    QByteArray stream;
+    stream.reserve(total);
+    stream += globals;
     for (int i = 0; i < m_sheets.size(); ++i) {
         biff::put32(stream.data() + offsetAt[i], quint32(stream.size()));
-        stream += sheetStream(i);
+        const Sheet &sh = m_sheets[i];
+        biff::appendBof(stream);
+        biff::appendDimensions(stream, sh.rows, sh.columns);
+        stream += sh.cells;
+        biff::appendEof(stream);
     }
     return biff::compoundDocument(QStringLiteral("Book"), stream);
 }

@@ -55,6 +55,8 @@ void appendEof(QByteArray &out);
 // books of several sheets).
 void appendDimensions(QByteArray &out, int rows, int columns);
 void appendLabel(QByteArray &out, int row, int col, const QByteArray &gbk);
+// The same for a text, encoded as labelText does, straight into out.
+void appendLabelText(QByteArray &out, int row, int col, const QString &text);
 void appendNumber(QByteArray &out, int row, int col, double value);
 void appendRk(QByteArray &out, int row, int col, qint32 value);
 // A text as a LABEL holds it: cut to 255 characters, GBK, "?" for characters

@@ -4,6 +4,8 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/xls/Biff.h"
 
+#include <charconv>
+
 namespace qxls {
 
 namespace {
@@ -47,8 +49,13 @@ private:
 // A NUMBER cell holds an IEEE double: the exact decimal goes in by its text.
 double cellNumber(const QVariant &v)
 {
-    if (v.metaType() == qdb::Decimal::metaType())
-        return v.value<qdb::Decimal>().toPlainString().toDouble();
+    if (v.metaType() == qdb::Decimal::metaType()) {
+        char buf[qdb::Decimal::kMaxChars];
+        const int n = v.value<qdb::Decimal>().toChars(buf);
+        double d = 0;
+        std::from_chars(buf, buf + n, d);
+        return d;
+    }
     return v.toDouble();
 }
 
