@@ -64,13 +64,6 @@ bool meets(qdb::DataSet &ds, const QString &condition)
     return expr->eval([&](int c) { return ds.field(c).value(); });
 }
 
-std::unique_ptr<qdb::DataSet> readRows(const QString &sql, const QVariantList &params)
-{
-    auto ds = std::make_unique<qdb::DataSet>(&conn());
-    ds->open(sql, params);
-    return ds;
-}
-
 QString ident(const QString &name)
 {
     CheckSqlIdentifier(name);
@@ -140,6 +133,10 @@ TfrmRootOrder::TfrmRootOrder(const doc::DocDef &def, QWidget *parent)
     // the document's keys
     setWindowTitle(def.caption);
     Label11->setText(def.caption);
+    QFont title = Label11->font();
+    title.setPointSize(18);
+    title.setBold(true);
+    Label11->setFont(title);
     strMDataSQL = def.master.sql;
     strDDataSQL = def.lines.sql;
     strMTableName = def.master.table;
@@ -339,21 +336,42 @@ void TfrmRootOrder::OpenOrderData()
         dtsDetail->setUpdateTable(strDTableName, {strDTableID, QStringLiteral("SerialNo")});
     }
     dtsMain->setUpdateTable(strMTableName, {strMTableID});
-    if (strMTableIDValue.isEmpty())
-        openHeader(strMsql + QStringLiteral(" where 1=2"), {});
-    else
-        openHeader(strMsql + QStringLiteral(" where ") + ident(strMTableID) + QStringLiteral("=?"), {strMTableIDValue});
+    openBill(strMTableIDValue, false);
 }
 
-void TfrmRootOrder::openHeader(const QString &sql, const QVariantList &params)
+void TfrmRootOrder::openBill(const QString &no, bool navigation)
 {
+    // the header and its lines in one round trip
+    QString head = strMsql + QStringLiteral(" where 1=2");
+    QVariantList params;
+    if (!no.isEmpty()) {
+        head = strMsql + (navigation ? QStringLiteral(" where a.") : QStringLiteral(" where ")) + ident(strMTableID) +
+               QStringLiteral("=?");
+        params << no;
+    }
+    std::vector<qdb::Connection::Statement> reads{{head, params}};
+    if (!strDSql.isEmpty())
+        reads.push_back(no.isEmpty() ? qdb::Connection::Statement{strDSql + QStringLiteral(" where 1=2"), {}}
+                                     : qdb::Connection::Statement{strDSql + QStringLiteral(" where ") +
+                                                                      ident(strDTableID) +
+                                                                      QStringLiteral("=? Order By SerialNo"),
+                                                                  {no}});
     try {
+        std::vector<qdb::Result> results = conn().queryAll(reads);
+        if (results.size() > 1) {
+            m_prefetched = results[1];
+            m_prefetchedFor = no;
+            m_prefetchedSql = reads[1];
+        }
         dtsMain->close();
         dtsMain->setConnection(&DMFM.PADOConnetion1);
-        dtsMain->open(sql, params);
+        dtsMain->setCommandText(head, params);
+        dtsMain->openResult(results[0]);
     } catch (const qdb::DbError &) {
+        m_prefetched.reset();
         ShowError(QStringLiteral("该模块SQL语句有语法错误"));
     }
+    m_prefetched.reset();
 }
 
 void TfrmRootOrder::dtsMainAfterOpen()
@@ -364,12 +382,19 @@ void TfrmRootOrder::dtsMainAfterOpen()
         try {
             dtsDetail->close();
             dtsDetail->setConnection(&DMFM.PADOConnetion1);
-            if (hasBill)
+            const QString no = hasBill ? dtsMain->fieldByName(strMTableID).asString() : QString();
+            if (m_prefetched && m_prefetchedFor == no) {
+                // read with the header
+                dtsDetail->setCommandText(m_prefetchedSql.sql, m_prefetchedSql.params);
+                dtsDetail->openResult(*m_prefetched);
+                m_prefetched.reset();
+            } else if (hasBill) {
                 dtsDetail->open(strDSql + QStringLiteral(" where ") + ident(strDTableID) +
                                     QStringLiteral("=? Order By SerialNo"),
-                                {dtsMain->fieldByName(strMTableID).value()});
-            else
+                                {no});
+            } else {
                 dtsDetail->open(strDSql + QStringLiteral(" where 1=2"));
+            }
             dbgDetail->setReadOnly(true);
             if (dbgDetail->columnCount() == 0 || !dbgDetail->dataModel()->hasOwnColumns())
                 initDbGrid(dbgDetail, strDDataSQL);
@@ -383,6 +408,23 @@ void TfrmRootOrder::dtsMainAfterOpen()
         }
         dtsDetail->enableControls();
     }
+    applyBillState();
+    // the change counter of the shown bill, for the next save
+    m_saveCount = 0;
+    if (hasBill) {
+        if (const qdb::Field *f = dtsMain->findField(QStringLiteral("SaveCount")))
+            m_saveCount = f->asInteger();
+        else
+            m_saveCount = conn()
+                              .scalar(QStringLiteral("select coalesce(SaveCount,0) from ") + ident(strMTableName) +
+                                          QStringLiteral(" where OrderNo=?"),
+                                      {dtsMain->fieldByName(strMTableID).value()})
+                              .toInt();
+    }
+}
+
+void TfrmRootOrder::applyBillState()
+{
     // the actions by the bill's state
     const bool audited = flagSet(*dtsMain, "CheckFlag");
     for (qui::TAction *a : {bEdit, bDeleteOrder, bCheck})
@@ -396,18 +438,6 @@ void TfrmRootOrder::dtsMainAfterOpen()
     if (!m_def.red)
         bRed->setEnabled(false);
     setStamps();
-    // the change counter of the shown bill, for the next save
-    m_saveCount = 0;
-    if (hasBill) {
-        if (const qdb::Field *f = dtsMain->findField(QStringLiteral("SaveCount")))
-            m_saveCount = f->asInteger();
-        else
-            m_saveCount = conn()
-                              .scalar(QStringLiteral("select coalesce(SaveCount,0) from ") + ident(strMTableName) +
-                                          QStringLiteral(" where OrderNo=?"),
-                                      {dtsMain->fieldByName(strMTableID).value()})
-                              .toInt();
-    }
 }
 
 void TfrmRootOrder::setStamps()
@@ -468,7 +498,7 @@ void TfrmRootOrder::SetBrowseState() { SetsuiToolar(3); }
 void TfrmRootOrder::NewOrder()
 {
     // fresh datasets: nothing of the bill shown before can be written
-    openHeader(strMsql + QStringLiteral(" where 1=2"), {});
+    openBill(QString(), false);
     intEdit = 1;
     SetsuiToolar(1);
 }
@@ -490,7 +520,7 @@ void TfrmRootOrder::EditOrder()
 
 void TfrmRootOrder::RefreshOrder()
 {
-    openHeader(strMsql + QStringLiteral(" where ") + ident(strMTableID) + QStringLiteral("=?"), {strMTableIDValue});
+    openBill(strMTableIDValue, false);
 }
 
 void TfrmRootOrder::ShowOrder(const QString &orderNo)
@@ -583,7 +613,7 @@ void TfrmRootOrder::navigate(const QString &sql, const QVariantList &params, boo
         return;
     }
     strMTableIDValue = no;
-    openHeader(strMsql + QStringLiteral(" where a.") + ident(strMTableID) + QStringLiteral("=?"), {no});
+    openBill(no, true);
 }
 
 void TfrmRootOrder::bFirOrderExecute()
@@ -772,8 +802,17 @@ void TfrmRootOrder::SaveOrder(int, QString &ErrText)
             f->dtsDetail->enableControls();
         }
     } refill{this, lines};
-    if (lines)
+    if (lines) {
         DeleteEmptyRows(*dtsDetail, m_def.used);
+        // the header's totals: the sums of its lines, exactly
+        dtsMain->edit();
+        for (const auto &[head, line] : m_def.totals) {
+            const int column = dtsDetail->fieldIndex(line);
+            if (qdb::Field *f = dtsMain->findField(head); f && column >= 0)
+                f->setValue(QVariant::fromValue(dtsDetail->columnSum(column)));
+        }
+        dtsMain->checkBrowseMode();
+    }
 
     ValidateOrder(*dtsMain, *dtsDetail, ErrText);
     if (!ErrText.isEmpty())
@@ -800,8 +839,9 @@ void TfrmRootOrder::SaveOrder(int, QString &ErrText)
     }
     if (lines)
         SetDetailOrderNo(*dtsDetail, no);
+    int saved = 0;
     try {
-        qdb::inTransaction(conn(), [&] { saveBill(no); });
+        qdb::inTransaction(conn(), [&] { saved = saveBill(no); });
     } catch (const Refusal &r) {
         ShowRefusal(r.message());
         ErrText = r.message();
@@ -811,14 +851,17 @@ void TfrmRootOrder::SaveOrder(int, QString &ErrText)
         ErrText = e.message();
         return;
     }
+    // the form shows what is stored: each written row was read back
+    m_saveCount = saved;
     SetsuiToolar(3);
     strMTableIDValue = no;
-    RefreshOrder();
+    applyBillState();
 }
 
-bool TfrmRootOrder::saveBill(const QString &no)
+int TfrmRootOrder::saveBill(const QString &no)
 {
     const QString master = ident(strMTableName);
+    int count = 0;
     if (intEdit == 2) {
         // the bill is the one the form read, unaudited, and nobody saved it since
         const qdb::Result r =
@@ -826,6 +869,8 @@ bool TfrmRootOrder::saveBill(const QString &no)
                              QStringLiteral(" set SaveCount=coalesce(SaveCount,0)+1 where OrderNo=? and "
                                             "coalesce(SaveCount,0)=? and coalesce(CheckFlag,0)<>1 returning SaveCount"),
                          {no, m_saveCount});
+        if (r.rowCount() > 0)
+            count = r.value(0, 0).toInt();
         if (r.rowCount() == 0) {
             if (conn().scalar(QStringLiteral("select CheckFlag from ") + master + QStringLiteral(" where OrderNo=?"),
                               {no})
@@ -837,21 +882,7 @@ bool TfrmRootOrder::saveBill(const QString &no)
     dtsMain->applyUpdates(&conn());
     if (dtsDetail->active() && !strDSql.isEmpty())
         dtsDetail->applyUpdates(&conn());
-    // the header's totals are the sums of its stored lines
-    if (!m_def.totals.empty() && !strDTableName.isEmpty()) {
-        QStringList set;
-        for (const auto &[head, line] : m_def.totals)
-            set << ident(head) + QStringLiteral("=(select sum(") + ident(line) + QStringLiteral(") from ") +
-                       ident(strDTableName) + QStringLiteral(" where OrderNo=?)");
-        QVariantList params;
-        for (size_t i = 0; i < m_def.totals.size(); ++i)
-            params << no;
-        params << no;
-        conn().execute(QStringLiteral("update ") + master + QStringLiteral(" set ") + set.join(QLatin1Char(',')) +
-                           QStringLiteral(" where OrderNo=?"),
-                       params);
-    }
-    return true;
+    return count;
 }
 
 void TfrmRootOrder::SetDetailOrderNo(qdb::DataSet &Lines, const QString &OrderNo)
@@ -1032,23 +1063,35 @@ QString TfrmRootOrder::runAction(Action action)
     bool refreshOnRefusal = false;
     try {
         qdb::inTransaction(conn(), [&] {
+            // a bill's header and used lines in one round trip (and the
+            // server's clock when asked)
             const auto readBill = [&](const QString &orderNo, std::unique_ptr<qdb::DataSet> &head,
-                                      std::unique_ptr<qdb::DataSet> &lines) {
-                head = readRows(QStringLiteral("select * from ") + master + QStringLiteral(" where OrderNo=?"),
-                                {orderNo});
-                lines = detail.isEmpty()
-                            ? std::make_unique<qdb::DataSet>()
-                            : readRows(QStringLiteral("select * from ") + detail + QStringLiteral(" where OrderNo=? and ") +
-                                           used + QStringLiteral(" is not null and ") + used +
-                                           QStringLiteral("<>'' order by SerialNo"),
-                                       {orderNo});
+                                      std::unique_ptr<qdb::DataSet> &lines, QDateTime *now = nullptr) {
+                std::vector<qdb::Connection::Statement> reads{
+                    {QStringLiteral("select * from ") + master + QStringLiteral(" where OrderNo=?"), {orderNo}}};
+                if (!detail.isEmpty())
+                    reads.push_back({QStringLiteral("select * from ") + detail + QStringLiteral(" where OrderNo=? and ") +
+                                         used + QStringLiteral(" is not null and ") + used +
+                                         QStringLiteral("<>'' order by SerialNo"),
+                                     {orderNo}});
+                if (now)
+                    reads.push_back({QStringLiteral("Select GetDate()"), {}});
+                const std::vector<qdb::Result> r = conn().queryAll(reads);
+                head = std::make_unique<qdb::DataSet>(&conn());
+                head->openResult(r[0]);
+                lines = std::make_unique<qdb::DataSet>(&conn());
+                if (!detail.isEmpty())
+                    lines->openResult(r[1]);
+                if (now)
+                    *now = r.back().value(0, 0).toDateTime();
             };
             // the bill and the bills the action writes, locked first; what is
             // posted is read under the lock
             readBill(no, ctx.m_original, ctx.m_originalLines);
             const std::vector<posting::BillRef> related = RelatedBills(action, *ctx.m_original, *ctx.m_originalLines);
             ctx.state = post.LockBill(strMTableName, no, related);
-            readBill(no, ctx.m_original, ctx.m_originalLines);
+            QDateTime now;
+            readBill(no, ctx.m_original, ctx.m_originalLines, &now);
             // a bill changed between the first reading and the lock may name
             // other bills: those are locked too
             const std::vector<posting::BillRef> again = RelatedBills(action, *ctx.m_original, *ctx.m_originalLines);
@@ -1084,7 +1127,6 @@ QString TfrmRootOrder::runAction(Action action)
                 break;
             }
             CheckAction(ctx);
-            const QDateTime now = GetServerTime();
             ctx.when = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
             if (action == Action::Red) {
                 ctx.redNo = storeRedCopy(ctx);

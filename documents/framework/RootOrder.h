@@ -30,6 +30,7 @@
 
 #include <QDateTime>
 #include <memory>
+#include <optional>
 
 class QFrame;
 class QLabel;
@@ -232,15 +233,24 @@ private:
         std::unique_ptr<UiT> ui;
     };
     void wireActions();
-    void openHeader(const QString &sql, const QVariantList &params);
+    // The bill of that number (none: an empty one) with its lines, read in one
+    // round trip; navigation names the key with the alias a.
+    void openBill(const QString &no, bool navigation);
     void setStamps();
     QString storeRedCopy(doc::ActionContext &ctx);
     void navigate(const QString &sql, const QVariantList &params, bool forward, bool backward);
     void logAction(const QString &verb, const QString &N, const QString &E, bool ok);
-    bool saveBill(const QString &orderNo);
+    // Writes the bill in the open transaction; the new change counter.
+    int saveBill(const QString &orderNo);
+    // The actions and stamps by the shown bill's state.
+    void applyBillState();
 
     doc::DocDef m_def;
     std::unique_ptr<Ui::TfrmRootOrder> m_ui;
     std::unique_ptr<HeaderUiBase> m_headerUi;
     int m_saveCount = 0; // the stored bill's change counter when it was read
+    // lines read together with the header, for the header's after-open
+    std::optional<qdb::Result> m_prefetched;
+    QString m_prefetchedFor;
+    qdb::Connection::Statement m_prefetchedSql;
 };

@@ -1,0 +1,317 @@
+// The document window (the fixture document of tests/documents/framework) on
+// a firm of 100,000 goods: opening a 30-line bill to its painted grid,
+// saving a 30-line bill, an audit round trip, entering one line by its typed
+// code, importing 1,000 lines from an .xls sheet. The first three against the
+// bare statements that do the same work, in turns first in every repetition
+// (bench/support/Paired.h).
+#include "bench/support/BenchLogin.h"
+#include "bench/support/Paired.h"
+#include "documents/framework/Postings.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/MdiHost.h"
+#include "platform/xls/Biff.h"
+#include "shell/core/ProAndFunc.h"
+#include "shell/framework/DataSetUtils.h"
+#include "tests/documents/framework/FixtureOrder.h"
+#include "tests/support/TestDb.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPixmap>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const int kGoods = 100000;
+const int kLines = 30;
+
+qdb::Connection &db() { return DMFM.PADOConnetion1; }
+
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void prepare()
+{
+    static bool done = false;
+    if (done)
+        return;
+    BenchLogIn();
+    InstallTestOrderTexts();
+    db().executeBatch(QStringLiteral(
+        "insert into JBGoods (GoodsNo, GoodsCode, GoodsName, PinyinCode, BarCode, BaseUnit, BRefPrice, SRefPrice,"
+        " CostPrice, StopFlag) select '1001' || lpad(i::text, 6, '0'), lpad(i::text, 6, '0'), '商品' || i,"
+        " 'sp' || i, '69' || lpad(i::text, 11, '0'), '个', 10 + i % 90, 20 + i % 90, 8 + i % 90, 0"
+        " from generate_series(1, 100000) i;"
+        "insert into JBSupplier (SupplierNo, SupplierCode, SupplierName) values ('P1', 'P1', '供应商一');"
+        "insert into JBStore (StoreNo, StoreCode, StoreName) values ('S1', 'S1', '总仓');"
+        "insert into JBAccountDetail (AccSubjectNo, AccSubjectCode, AccSubjectName) values ('A1', 'A1', '现金一')"
+        " on conflict do nothing;"
+        "delete from JBBill where BillName='CKJHCheck';"
+        "insert into JBBill (BillName, PreNo, OrderNo, BillLine, BillCount) values ('CKJHCheck', 'RK', 0, 0, 0);"
+        // the bill the opening and the audit work on
+        "insert into CKJHCheck (OrderNo, OrderDate, SupplierNo, StoreNo, InOutTypeNo, CollateType, RePayType, Amount,"
+        " CKAmount, CheckFlag, CheckMan) values ('B30', now(), 'P1', 'S1', 1, 0, 'A1', 0, 0, 0, '');"
+        "insert into CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Unit, UnitRate, UnitQuantity, Quantity, OrigPrice,"
+        " DisCount, Price, BuyAmount, TaxRate, TaxAmount, Amount, CKPrice, CKAmount)"
+        " select 'B30', i, '1001' || lpad((i * 37)::text, 6, '0'), '个', 1, 2, 2, 12.5, 100, 12.5, 25, 0, 0, 25,"
+        " 12.5, 25 from generate_series(1, 30) i;"
+        "update CKJHCheck set Amount=750, CKAmount=750 where OrderNo='B30';"
+        "analyze JBGoods; analyze CKJHCheckDetail;"));
+    ProAndFunc::GetBillType = 1;
+    ProAndFunc::OrderNoLength = 6;
+    ProAndFunc::OrgDptNo = QStringLiteral("1001");
+    ProAndFunc::BuyPriceType = 0;
+    done = true;
+}
+
+// A module area as the main window's.
+struct Area {
+    Area()
+    {
+        host.resize(1100, 700);
+        host.show();
+        TfrmRootMDI::setMainHost(&host);
+    }
+    ~Area() { TfrmRootMDI::setMainHost(nullptr); }
+    qui::MdiHost host;
+};
+
+TfrmTestOrder *openOn(const QString &no)
+{
+    ProAndFunc::DrillOrderNo = no;
+    auto *f = new TfrmTestOrder;
+    f->Show();
+    return f;
+}
+
+void close(TfrmTestOrder *f)
+{
+    f->Close();
+    settle();
+}
+
+// ---------------------------------------------------------------- opening
+
+void BM_OpenBill30(benchmark::State &state)
+{
+    prepare();
+    Area area;
+    close(openOn(QStringLiteral("B30"))); // fonts, styles, statements
+    static QPixmap target;
+    const QString head = QStringLiteral(
+        "Select a.*, s.SupplierName, t.StoreCode, t.StoreName, r.AccSubjectName As RePayName From CKJHCheck a Left "
+        "Join JBSupplier s On s.SupplierNo=a.SupplierNo Left Join JBStore t On t.StoreNo=a.StoreNo Left Join "
+        "JBAccountDetail r On r.AccSubjectNo=a.RePayType where OrderNo=$1");
+    const QString lines = QStringLiteral(
+        "Select a.OrderNo, a.SerialNo, a.GoodsNo, a.Unit, a.UnitRate, a.UnitQuantity, a.UnitPrice, a.MixUnit, "
+        "a.Quantity, a.OrigPrice, a.DisCount, a.Price, a.BuyAmount, a.TaxRate, a.TaxAmount, a.Amount, a.CKPrice, "
+        "a.CKAmount, a.Memo, g.GoodsCode, g.GoodsName, g.Model, g.BaseUnit, g.SmallUnit, g.SmallUnitQty, g.BigUnit, "
+        "g.BigUnitQty From CKJHCheckDetail a Left Join JBGoods g On g.GoodsNo=a.GoodsNo where OrderNo=$1 Order By "
+        "SerialNo");
+    int shown = 0;
+    bench::alternate(
+        state,
+        [&] {
+            TfrmTestOrder *f = nullptr;
+            const double s = bench::timed([&] {
+                f = openOn(QStringLiteral("B30"));
+                if (target.size() != f->dbgDetail->size())
+                    target = QPixmap(f->dbgDetail->size());
+                f->dbgDetail->render(&target);
+                benchmark::DoNotOptimize(target);
+            });
+            shown = f->dtsDetail->recordCount();
+            close(f);
+            return s;
+        },
+        [&] {
+            return bench::timed([&] {
+                const qdb::Result h = db().query(head, {QStringLiteral("B30")});
+                const qdb::Result l = db().query(lines, {QStringLiteral("B30")});
+                benchmark::DoNotOptimize(h.rowCount() + l.rowCount());
+            });
+        })
+        .report(state, "open", "bare");
+    if (shown != 30)
+        state.SkipWithError("the bill does not show 30 lines");
+}
+BENCHMARK(BM_OpenBill30)->Iterations(31)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- saving
+
+// A new bill of 30 lines entered in the form (not timed).
+TfrmTestOrder *enterBill()
+{
+    TfrmTestOrder *f = openOn(QString());
+    f->bAdd->trigger();
+    qdb::DataSet &h = *f->dtsMain;
+    h.fieldByName(QStringLiteral("SupplierNo")).setValue(QStringLiteral("P1"));
+    h.fieldByName(QStringLiteral("StoreNo")).setValue(QStringLiteral("S1"));
+    qdb::DataSet &l = *f->dtsDetail;
+    l.first();
+    for (int i = 0; i < kLines; ++i, l.next()) {
+        l.edit();
+        l.fieldByName(QStringLiteral("GoodsNo")).setValue(QStringLiteral("1001%1").arg(i * 41 + 7, 6, 10, QLatin1Char('0')));
+        for (const char *n : {"Quantity", "UnitQuantity"})
+            l.fieldByName(QLatin1String(n)).setValue(3);
+        for (const char *n : {"Price", "OrigPrice", "UnitPrice"})
+            l.fieldByName(QLatin1String(n)).setValue(QStringLiteral("10.5"));
+        for (const char *n : {"BuyAmount", "Amount"})
+            l.fieldByName(QLatin1String(n)).setValue(QStringLiteral("31.5"));
+        l.post();
+    }
+    return f;
+}
+
+void removeBills()
+{
+    db().execute(QStringLiteral("delete from CKJHCheckDetail where OrderNo<>'B30'"));
+    db().execute(QStringLiteral("delete from CKJHCheck where OrderNo<>'B30'"));
+}
+
+void BM_SaveBill30(benchmark::State &state)
+{
+    prepare();
+    Area area;
+    int serial = 0;
+    bench::alternate(
+        state,
+        [&] {
+            TfrmTestOrder *f = enterBill();
+            const double s = bench::timed([&] { f->bSave->trigger(); });
+            if (f->bSave->isEnabled())
+                state.SkipWithError("the save failed");
+            close(f);
+            removeBills();
+            return s;
+        },
+        [&] {
+            // the same header and lines as plain inserts in one transaction
+            const QString no = QStringLiteral("X%1").arg(++serial);
+            const double s = bench::timed([&] {
+                qdb::inTransaction(db(), [&] {
+                    db().execute(QStringLiteral("insert into CKJHCheck (OrderNo, OrderDate, SupplierNo, StoreNo, "
+                                                "InOutTypeNo, CollateType, Operator, Amount, CKAmount) values "
+                                                "($1, now(), 'P1', 'S1', 1, 0, '系统管理员', 945, 945)"),
+                                 {no});
+                    for (int i = 0; i < kLines; ++i)
+                        db().execute(QStringLiteral("insert into CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Unit, "
+                                                    "UnitRate, UnitQuantity, Quantity, OrigPrice, DisCount, Price, "
+                                                    "UnitPrice, BuyAmount, Amount) values ($1,$2,$3,'个',1,3,3,10.5,"
+                                                    "100,10.5,10.5,31.5,31.5)"),
+                                     {no, i + 1, QStringLiteral("1001%1").arg(i * 41 + 7, 6, 10, QLatin1Char('0'))});
+                });
+            });
+            removeBills();
+            return s;
+        })
+        .report(state, "save", "inserts");
+}
+BENCHMARK(BM_SaveBill30)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- audit
+
+void BM_AuditRoundTrip(benchmark::State &state)
+{
+    prepare();
+    Area area;
+    TfrmTestOrder *f = openOn(QStringLiteral("B30"));
+    posting::Postings post(db(), false, ProAndFunc::UserName);
+    const QString no = QStringLiteral("B30");
+    const auto unaudit = [&] {
+        qdb::inTransaction(db(), [&] {
+            post.UpdateCKStock(no, QStringLiteral("CKJHCheck"), posting::InOut::Out, true, posting::JX::Purchase,
+                               posting::Marks::Keep, QString());
+            post.UpdateJHPay(no, {0, 0, 1, 0, 0}, ProAndFunc::UserName);
+        });
+    };
+    bench::alternate(
+        state,
+        [&] {
+            f->ShowOrder(no);
+            const double s = bench::timed([&] { f->bCheck->trigger(); });
+            if (f->imgCheck->isHidden())
+                state.SkipWithError("the audit failed");
+            unaudit();
+            return s;
+        },
+        [&] {
+            const double s = bench::timed([&] {
+                qdb::inTransaction(db(), [&] {
+                    post.UpdateCKStock(no, QStringLiteral("CKJHCheck"), posting::InOut::In, true, posting::JX::Purchase,
+                                       posting::Marks::Keep, QString());
+                    post.UpdateJHPay(no, {0, 0, 0, 1, 0}, ProAndFunc::UserName);
+                });
+            });
+            unaudit();
+            return s;
+        })
+        .report(state, "audit", "procedures");
+    close(f);
+}
+BENCHMARK(BM_AuditRoundTrip)->Iterations(31)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- entering a line
+
+void BM_EnterLineByCode(benchmark::State &state)
+{
+    prepare();
+    Area area;
+    TfrmTestOrder *f = openOn(QString());
+    f->bAdd->trigger();
+    f->dtsMain->fieldByName(QStringLiteral("SupplierNo")).setValue(QStringLiteral("P1"));
+    f->dtsMain->fieldByName(QStringLiteral("StoreNo")).setValue(QStringLiteral("S1"));
+    qui::TDBGrid *g = f->dbgDetail;
+    const int code = g->columnByField(QStringLiteral("GoodsCode"));
+    int n = 0;
+    for (auto _ : state) {
+        const int row = n % kLines;
+        const QModelIndex ix = g->model()->index(row, code);
+        const QString typed = QStringLiteral("%1").arg((n * 7919) % kGoods + 1, 6, 10, QLatin1Char('0'));
+        const double s = bench::timed([&] { g->model()->setData(ix, typed); });
+        state.SetIterationTime(s);
+        if (f->dtsDetail->fieldByName(QStringLiteral("GoodsCode")).asString() != typed)
+            state.SkipWithError("the line was not filled");
+        ++n;
+    }
+    f->bCancel->trigger();
+    close(f);
+}
+BENCHMARK(BM_EnterLineByCode)->Iterations(201)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- import
+
+void BM_ImportXls1000(benchmark::State &state)
+{
+    prepare();
+    Area area;
+    const QString file = QDir::temp().filePath(QStringLiteral("bench_import_%1.xls").arg(QCoreApplication::applicationPid()));
+    qxls::XlsBook book;
+    book.setHeader({QStringLiteral("商品编号"), QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("备注")});
+    for (int i = 0; i < 1000; ++i) {
+        book.addText(QStringLiteral("%1").arg(i * 97 + 3, 6, 10, QLatin1Char('0')));
+        book.addInteger(i % 9 + 1);
+        book.addText(QStringLiteral("12.5"));
+        book.addText(QStringLiteral("导入"));
+        book.nextRow();
+    }
+    book.save(file);
+    TfrmTestOrder *f = openOn(QString());
+    for (auto _ : state) {
+        f->bAdd->trigger();
+        const double s = bench::timed([&] { f->ImportLines(file); });
+        state.SetIterationTime(s);
+        if (f->dtsDetail->recordCount() != 1000)
+            state.SkipWithError("not every line was imported");
+        f->bCancel->trigger();
+    }
+    close(f);
+    QFile::remove(file);
+}
+BENCHMARK(BM_ImportXls1000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
