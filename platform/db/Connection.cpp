@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
+#include <utility>
 
 namespace qdb {
 
@@ -159,6 +160,8 @@ void Connection::requireOpen()
         throw DbError(QStringLiteral("与数据库服务器的连接已中断（连接已关闭）"), QStringLiteral("08006"), QString(),
                       true);
     }
+    if (!m_conn && m_openOnFirstUse)
+        open(m_params);
     if (!m_conn)
         throw DbError(QStringLiteral("数据库连接未打开"), QStringLiteral("08003"), QString(), true);
 }
@@ -171,7 +174,14 @@ Connection::Connection() : m_cache(new Cache) {}
 
 Connection::~Connection() { close(); }
 
-bool Connection::isOpen() const { return m_conn && PQstatus(m_conn) == CONNECTION_OK; }
+bool Connection::isOpen() const { return m_openOnFirstUse || (m_conn && PQstatus(m_conn) == CONNECTION_OK); }
+
+void Connection::openOnFirstUse(const ConnectParams &p)
+{
+    close();
+    m_params = p;
+    m_openOnFirstUse = true;
+}
 
 void Connection::open(const ConnectParams &p)
 {
@@ -217,6 +227,22 @@ bool Connection::tryOpen(const ConnectParams &p, QString *error)
     }
 }
 
+void Connection::adopt(Connection &other)
+{
+    if (&other == this)
+        return;
+    if (other.m_inTransaction)
+        throw DbError(QStringLiteral("连接正在事务中，不能转交"));
+    close();
+    m_conn = std::exchange(other.m_conn, nullptr);
+    m_params = other.m_params;
+    m_openOnFirstUse = std::exchange(other.m_openOnFirstUse, false);
+    m_lost = std::exchange(other.m_lost, false);
+    std::swap(m_cache, other.m_cache); // its prepared statements live in its session
+    other.close();
+    m_errorCount = 0;
+}
+
 void Connection::reopen(int connectTimeout)
 {
     ConnectParams p = m_params;
@@ -234,6 +260,7 @@ void Connection::reopen(int connectTimeout)
 
 void Connection::close()
 {
+    m_openOnFirstUse = false;
     if (m_inTransaction)
         endTransaction(false);
     if (m_conn) {

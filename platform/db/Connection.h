@@ -68,6 +68,16 @@ public:
     void open(const ConnectParams &p);
     // The same without exceptions (false and the connection closed on failure).
     bool tryOpen(const ConnectParams &p, QString *error = nullptr);
+    // Opens with p at the first statement rather than now: nothing is sent
+    // (and nothing checked) until then, and isOpen() is true meanwhile; a
+    // failure of that open is thrown by the statement. Closes an open
+    // connection first. For a connection that is opened again elsewhere
+    // before it is ever used, so that no session is made for nothing.
+    void openOnFirstUse(const ConnectParams &p);
+    // Takes over the open session of other (opened on another thread, say),
+    // which is left closed; this connection's own is closed first. other must
+    // not be in a transaction.
+    void adopt(Connection &other);
     // Re-opens with the last parameters (optionally a shorter connect time-out
     // for this attempt only).
     void reopen(int connectTimeout = -1);
@@ -125,7 +135,7 @@ public:
     };
     std::vector<Result> queryAll(const std::vector<Statement> &statements);
 
-    PGconn *raw() const { return m_conn; }
+    PGconn *raw() const { return m_conn; } // null until opened (openOnFirstUse: until used)
     QString serverVersion() const;
 
     // Table metadata the datasets need to write back (cached).
@@ -158,6 +168,7 @@ private:
     PGconn *m_conn = nullptr;
     ConnectParams m_params;
     bool m_inTransaction = false;
+    bool m_openOnFirstUse = false;
     int m_errorCount = 0;
     bool m_lost = false; // the session broke and was let go; a reopen ends it
     std::vector<std::function<void(bool)>> m_txHooks;

@@ -44,7 +44,7 @@ void ResolveServerName(const QString &Server, QString &Catalog, QString &User, Q
 
 // ---------------------------------------------------------------- the connection
 
-bool ConnectServer(qdb::Connection &conn, QString Server, QString UserID, QString Catalog, QString Password)
+bool ServerConnectParams(QString Server, QString UserID, QString Catalog, QString Password, qdb::ConnectParams &out)
 {
     if (Server.isEmpty())
         Server = QStringLiteral(".");
@@ -52,12 +52,21 @@ bool ConnectServer(qdb::Connection &conn, QString Server, QString UserID, QStrin
     try {
         ResolveServerName(Server, Catalog, UserID, newServer, Password);
     } catch (const std::exception &) {
+        return false;
+    }
+    out = qdb::ConnectParams::fromServerName(newServer, UserID, Password, NormalizeDBName(Catalog));
+    out.connectTimeout = 53;
+    out.commandTimeout = 1800;
+    return true;
+}
+
+bool ConnectServer(qdb::Connection &conn, QString Server, QString UserID, QString Catalog, QString Password)
+{
+    qdb::ConnectParams p;
+    if (!ServerConnectParams(Server, UserID, Catalog, Password, p)) {
         conn.close();
         return false;
     }
-    qdb::ConnectParams p = qdb::ConnectParams::fromServerName(newServer, UserID, Password, NormalizeDBName(Catalog));
-    p.connectTimeout = 53;
-    p.commandTimeout = 1800;
     return conn.tryOpen(p);
 }
 

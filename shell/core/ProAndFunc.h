@@ -86,6 +86,9 @@ QString NormalizeDBName(const QString &name);
 // connection time-out 53 s, command time-out 1800 s. False on any failure (a
 // failed hosted resolution included), with conn closed; nothing is shown.
 bool ConnectServer(qdb::Connection &conn, QString Server, QString UserID, QString Catalog, QString Password);
+// The parameters ConnectServer opens with, after the same resolution. False
+// when a hosted name cannot be resolved.
+bool ServerConnectParams(QString Server, QString UserID, QString Catalog, QString Password, qdb::ConnectParams &out);
 // Opens and closes a connection of its own (time-out 35 s) after the same
 // hosted resolution; true when it opened. Nothing is shown.
 bool TestServerConnection(const QString &Server, const QString &UserID, const QString &Password,

@@ -122,12 +122,6 @@ TfrmMain::TfrmMain(QWidget *parent) : TfrmRoot(QStringLiteral("frmMain"), parent
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &TfrmMain::Timer1Timer);
 
-    suiMainMenu1 = new MainMenu(suiMDIForm1);
-    suiMainMenu1->setCommand(QStringLiteral("NXTChangeUeser"), [this] { NXTChangeUeserClick(); });
-    suiMainMenu1->setCommand(QStringLiteral("NXTChangeAccount"), [this] { NXTChangeAccountClick(); });
-    suiMainMenu1->setCommand(QStringLiteral("N45"), [this] { N45Click(); });
-    suiMainMenu1->setCommand(QStringLiteral("N88"), [this] { N88Click(); });
-
     // maximised; the whole desktop also where no window manager maximises it
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         setGeometry(screen->availableGeometry());
@@ -176,9 +170,23 @@ void TfrmMain::fillPanels()
     Panels[3]->setText(QStringLiteral("版本：") + QStringLiteral(" V") + version);
 }
 
+// The menu (some 400 items) is made when the window is first prepared for
+// showing, after the login, not while the operator waits for the login page.
+void TfrmMain::buildMenu()
+{
+    if (suiMainMenu1)
+        return;
+    suiMainMenu1 = new MainMenu(suiMDIForm1);
+    suiMainMenu1->setCommand(QStringLiteral("NXTChangeUeser"), [this] { NXTChangeUeserClick(); });
+    suiMainMenu1->setCommand(QStringLiteral("NXTChangeAccount"), [this] { NXTChangeAccountClick(); });
+    suiMainMenu1->setCommand(QStringLiteral("N45"), [this] { N45Click(); });
+    suiMainMenu1->setCommand(QStringLiteral("N88"), [this] { N88Click(); });
+}
+
 void TfrmMain::IniForm()
 {
     TfrmRoot::IniForm();
+    buildMenu();
     suiMainMenu1->applyAccountVisibility(USeOA, PinyinFlag);
     if (FillUserReportMenu)
         FillUserReportMenu(*this);

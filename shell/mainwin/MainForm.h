@@ -37,7 +37,7 @@ public:
     qui::MdiHost *MDIArea;        // the module windows (tabbed MDI)
     QStatusBar *suiStatusBar1;
     QLabel *Panels[4];            // server, account set, operator, version
-    MainMenu *suiMainMenu1;
+    MainMenu *suiMainMenu1 = nullptr; // made when the window is first shown
     QToolButton *btnSplit;        // the tab button "拆分窗体"
     QTimer *Timer1;               // the OA poll, 1000 ms
     QPointer<TfrmRoot> frmGuidForm;
@@ -83,6 +83,7 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    void buildMenu();
     void fillPanels();
     void openStartWindows();
     void closeStartWindows();

@@ -6,6 +6,7 @@
 #include "shell/core/ProgramDir.h"
 #include "shell/core/ServerConfig.h"
 #include "shell/forms/Root.h"
+#include "shell/startup/ConnectAhead.h"
 #include "shell/startup/UseAccount.h"
 #include "shell/startup/Waiting.h"
 
@@ -53,6 +54,28 @@ bool runAccountDialog(QWidget *owner, int page)
     dlg.setActivePage(page);
     dlg.ShowModal();
     return dlg.Loginflag;
+}
+
+// The set the account page offers first, connected ahead while the splash and
+// the page are on screen (not for a hosted server: its resolution goes over
+// the network and belongs to the page's own connect).
+void connectAheadToFirstSet(const ServerConfig &cfg)
+{
+    if (!HostedDBName.isEmpty() || IsHostedServerName(cfg.server))
+        return;
+    QString db;
+    try {
+        db = DMFM.MSDB
+                 .scalar(QStringLiteral("Select DBName From AccountInfo Where ") + kListedAccountsWhere +
+                             QStringLiteral(" order by AccountNo limit 1"),
+                         {kVersionFlag})
+                 .toString();
+    } catch (const qdb::DbError &) {
+        return; // no registry table yet: the default set comes first
+    }
+    qdb::ConnectParams p;
+    if (!db.isEmpty() && ServerConnectParams(cfg.server, cfg.login, db, cfg.password, p))
+        ConnectAhead(p);
 }
 
 } // namespace
@@ -129,16 +152,21 @@ bool IniMain(QWidget *owner)
     splash->Show();
     PaintNow(splash.get());
 
-    const bool connected = OpenRegistry(cfg.server, cfg.login, cfg.password) &&
-                           ConnectServer(DMFM.PADOConnetion1, cfg.server, cfg.login, Startup().registryDatabase,
-                                         cfg.password);
+    // The shared connection points at the registry as the registry's own
+    // connection does, but makes its session only if something uses it before
+    // an account set is chosen: choosing one connects it to that set, so the
+    // server sees one registry session, not two.
+    const bool connected = OpenRegistry(cfg.server, cfg.login, cfg.password);
     bool loggedIn;
     if (connected) {
+        DMFM.PADOConnetion1.openOnFirstUse(DMFM.MSDB.params());
+        connectAheadToFirstSet(cfg);
         waitShowing(Startup().splashMs);
         splash->Animate1->setActive(false);
         splash.reset();
         CreateDemoAccount(owner);
         loggedIn = runAccountDialog(owner, TfrmUseAccount::PageSelectAccount);
+        DropConnectionAhead(); // another set was chosen, or none
     } else {
         const QString readme = programFile(QStringLiteral("olvanread/olvanreadme.html"));
         if (QFileInfo(readme).isFile())

@@ -30,6 +30,9 @@ void ResetStartupSettings();
 
 // The value of AccountInfo.VersionFlag of every set this system registers.
 inline constexpr int kVersionFlag = 3;
+// The condition of the sets the account page lists (this system's, not
+// hidden), kVersionFlag bound.
+inline const QString kListedAccountsWhere = QStringLiteral("VersionFlag=? And coalesce(HideFlag,0)=0");
 
 // Opens DMFM.MSDB on the registry database of the server with the login. A
 // hosted server name opens the registry of the hosted server with the hosted

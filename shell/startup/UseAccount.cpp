@@ -9,9 +9,11 @@
 #include "shell/core/ProgramDir.h"
 #include "shell/core/ServerConfig.h"
 #include "shell/menu/Support.h"
+#include "shell/startup/ConnectAhead.h"
 #include "shell/startup/OpertorLogin.h"
 #include "shell/startup/Startup.h"
 
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QMouseEvent>
@@ -65,9 +67,13 @@ TfrmUseAccount::TfrmUseAccount(QWidget *owner)
     g->setDataSet(dtsAccount);
     connect(g, &QAbstractItemView::doubleClicked, this, [this] { suibtNextClick(); });
 
-    const QPixmap chat(programFile(QStringLiteral("Image/QQ.png")));
+    // read as the PNG it is: left to guess, the reader would load every image
+    // plugin of the toolkit first, while the operator waits for this page
+    QImageReader chatReader(programFile(QStringLiteral("Image/QQ.png")), "png");
+    chatReader.setAutoDetectImageFormat(false);
+    const QImage chat = chatReader.read();
     if (!chat.isNull())
-        m_ui->Image7->setPixmap(chat.scaledToHeight(24, Qt::SmoothTransformation));
+        m_ui->Image7->setPixmap(QPixmap::fromImage(chat.scaledToHeight(24, Qt::SmoothTransformation)));
     m_ui->Image7->installEventFilter(new ClickFilter(this, OpenSupportChat));
     connect(m_ui->Label9, &QLabel::linkActivated, this, [this] { Label9Click(); });
 
@@ -139,7 +145,7 @@ void TfrmUseAccount::loadAccounts()
     const bool hosted = !HostedDBName.isEmpty();
     m_ui->suibtCreateAccount->setVisible(!hosted);
     m_ui->suibtDeleteAccount->setVisible(!hosted);
-    QString sql = QStringLiteral("Select * From AccountInfo Where VersionFlag=? And coalesce(HideFlag,0)=0");
+    QString sql = QStringLiteral("Select * From AccountInfo Where ") + kListedAccountsWhere;
     QVariantList args{kVersionFlag};
     if (hosted) {
         sql += QStringLiteral(" And DBName=?");
@@ -177,11 +183,13 @@ void TfrmUseAccount::suiButton5Click()
     ServerConfig{server, login, password}.write(configIniPath());
     if (BeforeConnect && !BeforeConnect())
         return;
-    if (!ConnectServer(DMFM.PADOConnetion1, server, login, QString(), password) ||
-        !OpenRegistry(server, login, password)) {
+    if (!OpenRegistry(server, login, password)) {
         ShowError(QStringLiteral("与服务器建立连接失败,请重试"));
         return;
     }
+    // the shared connection leaves the old server; it makes its session when
+    // a set is chosen (or when something needs it before)
+    DMFM.PADOConnetion1.openOnFirstUse(DMFM.MSDB.params());
     CreateDemoAccount(parentWidget());
     setActivePage(PageSelectAccount);
     IniForm();
@@ -229,7 +237,11 @@ void TfrmUseAccount::suibtNextClick()
     if (BeforeConnect && !BeforeConnect())
         return;
     const QString accountName = dtsAccount->value(QStringLiteral("AccountName")).toString();
-    const bool connected = ConnectServer(DMFM.PADOConnetion1, cfg.server, cfg.login, chosen, cfg.password);
+    // the session made ahead for this set, when there is one (ConnectAhead.h)
+    qdb::ConnectParams p;
+    const bool connected = ServerConnectParams(cfg.server, cfg.login, chosen, cfg.password, p)
+                               ? TakeConnectionAhead(p, DMFM.PADOConnetion1) || DMFM.PADOConnetion1.tryOpen(p)
+                               : (DMFM.PADOConnetion1.close(), false);
     const QString refusal = connected ? ObsoleteSetRefusal(DMFM.PADOConnetion1, accountName) : QString();
     if (!connected || !refusal.isEmpty()) {
         // the set that was open stays open
@@ -280,6 +292,8 @@ void TfrmUseAccount::suibtDeleteAccountClick()
     const int accountNo = dtsAccount->value(QStringLiteral("AccountNo")).toInt();
     const QString dbName = dtsAccount->value(QStringLiteral("DBName")).toString();
     const ServerConfig cfg = ServerConfig::read(configIniPath());
+    // a session made ahead to a set would count as somebody working in it
+    DropConnectionAhead();
     try {
         if (DatabaseExists(DMFM.MSDB, NormalizeDBName(dbName))) {
             // an administrator of that set confirms; the shared connection

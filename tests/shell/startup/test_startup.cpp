@@ -10,13 +10,16 @@
 #include "shell/mainwin/MainForm.h"
 #include "shell/mainwin/Program.h"
 #include "shell/menu/FormRegistry.h"
+#include "shell/startup/OpertorLogin.h"
 #include "shell/startup/UseAccount.h"
 #include "shell/startup/Waiting.h"
+#include "ui_TfrmOpertorLogin.h"
 #include "ui_TfrmUseAccount.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
 using namespace sutest;
@@ -96,6 +99,41 @@ TEST_F(StartupTest, EmptyServerReachesTheMainWindowOnTheDefaultSet)
               1);
     main.Close(); // the exit question is answered Yes
     settle();
+}
+
+// The start-up keeps one session on the registry while the account page is
+// up (the shared connection makes none there), and the session it opens ahead
+// to the first set never stands in the way of deleting that set.
+TEST_F(StartupTest, OneRegistrySessionAndTheFirstSetDeletable)
+{
+    const QString first = testdb::createDatabase(QStringLiteral("first"));
+    freshRegistry();
+    registerSet(1, QStringLiteral("先列出的帐套"), first);
+    registerSet(2, QStringLiteral("测试帐套"), testdb::name());
+    DMFM.MSDB.close();
+    Boxes boxes;
+    int registrySessions = -1;
+    Driver wizard(QStringLiteral("frmUseAccount"), [&](TfrmRoot &f) {
+        auto &w = static_cast<TfrmUseAccount &>(f);
+        // a session closed just before may take a moment to leave the list
+        for (int wait = 0; wait < 100 && registrySessions != 1; ++wait, QThread::msleep(10))
+            registrySessions = testdb::conn()
+                                   .scalar(QStringLiteral("select count(*) from pg_stat_activity where datname=?"),
+                                           {registryName().toLower()})
+                                   .toInt();
+        ASSERT_TRUE(w.dtsAccount->locate(QStringLiteral("AccountNo"), 1));
+        Driver confirm(QStringLiteral("frmOpertorLogin"), [](TfrmRoot &c) {
+            static_cast<TfrmOpertorLogin &>(c).ui()->suibtLogin->click(); // the administrator, no password
+        });
+        w.ui()->suibtDeleteAccount->click();
+        EXPECT_FALSE(databaseExists(first)) << boxes.texts().join(QLatin1Char('|')).toStdString();
+        chooseAndLogin(f, testdb::name());
+    });
+    TfrmMain main;
+    ASSERT_TRUE(main.IniMain()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(registrySessions, 1);
+    EXPECT_FALSE(boxes.saw(QStringLiteral("删除帐套失败")));
+    EXPECT_EQ(DMFM.PADOConnetion1.database(), testdb::name());
 }
 
 // When the registry already holds what the default set would be, no default
