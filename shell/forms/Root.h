@@ -9,7 +9,9 @@
 #include "platform/ui/WindowMessages.h"
 
 #include <QPointer>
+#include <QHash>
 #include <QVariantMap>
+#include <functional>
 #include <QWidget>
 #include <memory>
 
@@ -22,7 +24,8 @@ class TDBGrid;
 } // namespace qui
 namespace qreport {
 class DataLink;
-}
+struct Value;
+} // namespace qreport
 
 class TfrmRoot : public QWidget, public qui::MessageReceiver {
     Q_OBJECT
@@ -57,6 +60,9 @@ public:
     // named dataset of the form is readable by templates as well
     // ("[dtsMain.ClientName]").
     qreport::DataLink *frDBDataSet1;
+    // The form's own template functions (the user functions a document
+    // answers), offered to its templates before the program's ("ChangeToCh").
+    QHash<QString, std::function<qreport::Value(const QList<qreport::Value> &)>> reportFunctions;
 
     // ---- virtual operations, in slot order
     virtual void SetGridColor();

@@ -38,6 +38,16 @@ TfrmReportPreview::TfrmReportPreview(QWidget *owner)
     connect(m_ui->btnLast, &QToolButton::clicked, this, [this] { pvPages->setPage(pvPages->pageCount() - 1); });
     connect(m_ui->spnPage, &QSpinBox::valueChanged, this, [this](int v) { pvPages->setPage(v - 1); });
     connect(pvPages, &qreport::PageView::pageChanged, this, [this] { syncPage(); });
+    connect(pvPages, &qreport::PageView::zoomChanged, this, [this](double z) {
+        // the box shows the zoom in force, also after "页宽" and "整页"
+        const QString text = QStringLiteral("%1%").arg(qRound(z * 100));
+        int i = m_ui->cboZoom->findText(text);
+        if (i < 0) {
+            m_ui->cboZoom->addItem(text, z);
+            i = m_ui->cboZoom->count() - 1;
+        }
+        m_ui->cboZoom->setCurrentIndex(i);
+    });
 }
 
 TfrmReportPreview::~TfrmReportPreview() = default;

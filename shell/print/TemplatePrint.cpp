@@ -57,6 +57,8 @@ qreport::Report ReportForForm(TfrmRoot &form, const qreport::Template &t, const 
         if (!ds->objectName().isEmpty())
             r.addDataSet(ds->objectName(), ds);
     form.SetReportVariables(r.variables);
+    for (auto it = form.reportFunctions.cbegin(); it != form.reportFunctions.cend(); ++it)
+        r.functions.insert(it.key(), it.value());
     return r;
 }
 

@@ -66,6 +66,10 @@ public:
         }
         dtsDetail->first();
         frDBDataSet1->setDataSet(dtsDetail);
+        // a template function of its own, besides the program's
+        reportFunctions.insert(QStringLiteral("BillTitle"), [](const QList<Value> &a) {
+            return Value::string(QStringLiteral("单据：") + a.value(0).display());
+        });
     }
     bool CanPrint() override { return m_canPrint; }
     qdb::DataSet *dtsMain, *dtsDetail;
@@ -160,7 +164,9 @@ Template deliveryNote()
         band(BandKind::Summary, 14,
              {memo(QStringLiteral("Total"), QStringLiteral("合计金额：[SUM(Qty * Price)]"), 0, 0, 128),
               memo(QStringLiteral("Capitals"), QStringLiteral("大写：[ChangeToCh(SUM(Qty * Price))]"), 0, 7, 128)}),
-        band(BandKind::PageFooter, 7, {memo(QStringLiteral("Foot"), QStringLiteral("打印日期 [DATE]"), 0, 0, 60)}),
+        band(BandKind::PageFooter, 7,
+             {memo(QStringLiteral("Foot"), QStringLiteral("打印日期 [DATE]"), 0, 0, 60),
+              memo(QStringLiteral("Bill"), QStringLiteral("[BillTitle(dtsMain.OrderNo)]"), 64, 0, 64)}),
     };
     t.page.left = t.page.right = 10;
     for (Band &b : t.bands)
@@ -252,6 +258,7 @@ TEST_F(PrintTest, DeliveryNoteToPdfReadsBack)
         EXPECT_TRUE(text.contains(QStringLiteral("第1页 共2页")));
         EXPECT_TRUE(text.contains(QStringLiteral("第2页 共2页")));
         if (!masked) {
+            EXPECT_TRUE(text.contains(QStringLiteral("单据：QD-"))); // the form's own function
             EXPECT_TRUE(text.contains(QStringLiteral("甲仓小计：180.00")));
             EXPECT_TRUE(text.contains(QStringLiteral("乙仓小计：517.50")));
             EXPECT_TRUE(text.contains(QStringLiteral("合计金额：697.50")));
