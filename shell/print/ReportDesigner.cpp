@@ -7,6 +7,7 @@
 #include "shell/print/ReportPreview.h"
 #include "shell/print/TemplatePrint.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -246,7 +247,7 @@ void TDesignCanvas::mouseReleaseEvent(QMouseEvent *)
     m_drag = Drag::None;
 }
 
-void TDesignCanvas::keyPressEvent(QKeyEvent *e)
+bool TDesignCanvas::handleKey(QKeyEvent *e)
 {
     const bool resize = e->modifiers() & Qt::ShiftModifier;
     const double step = (e->modifiers() & Qt::ControlModifier) ? 0.1 : 0.5;
@@ -256,9 +257,16 @@ void TDesignCanvas::keyPressEvent(QKeyEvent *e)
     case Qt::Key_Up: m_d->Nudge(0, -step, resize); break;
     case Qt::Key_Down: m_d->Nudge(0, step, resize); break;
     case Qt::Key_Delete: m_d->DeleteSelected(); break;
-    default: QWidget::keyPressEvent(e); return;
+    default: return false;
     }
     e->accept();
+    return true;
+}
+
+void TDesignCanvas::keyPressEvent(QKeyEvent *e)
+{
+    if (!handleKey(e))
+        QWidget::keyPressEvent(e);
 }
 
 // ================================================================ the designer
@@ -763,6 +771,13 @@ void TfrmReportDesigner::PageSetup()
     pg.bottom = b->value();
     canvas->relayout();
     changed();
+}
+
+bool TfrmReportDesigner::FormKeyDown(QKeyEvent *e)
+{
+    if (QApplication::focusWidget() == canvas && canvas->handleKey(e))
+        return true;
+    return TfrmRootSui::FormKeyDown(e);
 }
 
 bool TfrmReportDesigner::FormCloseQuery()

@@ -57,6 +57,9 @@ public:
 
 protected:
     bool FormCloseQuery() override;
+    // The canvas keeps its arrows and Delete (the form's keyboard would move
+    // the focus with Up and Down).
+    bool FormKeyDown(QKeyEvent *e) override;
 
 private:
     friend class TDesignCanvas;
@@ -93,6 +96,9 @@ public:
     // The band and object under a point (object -1: the band; band -1: none).
     std::pair<int, int> hit(const QPointF &p) const;
     void relayout();
+    // Arrows move the selection (Shift: resize, Ctrl: by 0.1 mm), Delete
+    // deletes it; true when the key was one of these.
+    bool handleKey(QKeyEvent *e);
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -27,6 +27,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace qreport;
 
@@ -555,4 +556,56 @@ TEST_F(PrintTest, ExportBehindTheListButton)
     messages.clear();
     EXPECT_FALSE(FormServices::ExportGridToXls(grid, dir.filePath(QStringLiteral("no/such/list.xls"))));
     EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(PrintTest, DesignerEditsBandsAndObjects)
+{
+    PrintForm form;
+    TfrmReportDesigner d(&form);
+    d.previewLink = form.frDBDataSet1;
+    d.sourceForm = &form;
+    Template saved;
+    d.onSaveReport = [&](const Template &t, const QString &) { saved = t; };
+    d.setReport(Template(), QStringLiteral("新样式"));
+    d.show();
+    // an object needs a band: the first one is a data band
+    d.AddObject(ObjectKind::Text);
+    ASSERT_EQ(d.report().bands.size(), 1);
+    EXPECT_EQ(d.report().bands[0].kind, BandKind::MasterData);
+    d.AddBand(BandKind::ReportTitle); // goes before the data band
+    EXPECT_EQ(d.report().bands[0].kind, BandKind::ReportTitle);
+    d.Select(1, 0);
+    ASSERT_TRUE(d.currentObject());
+    EXPECT_EQ(d.currentObject()->name, QStringLiteral("Memo1"));
+    // arrow keys move, Shift+arrows resize, in half millimetres (Up and Down
+    // too: the form's keyboard leaves them to the canvas)
+    QApplication::setActiveWindow(&d);
+    d.canvas->setFocus();
+    QTest::keyClick(d.canvas, Qt::Key_Right);
+    QTest::keyClick(d.canvas, Qt::Key_Down);
+    QTest::keyClick(d.canvas, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_DOUBLE_EQ(d.currentObject()->x, 0.5);
+    EXPECT_DOUBLE_EQ(d.currentObject()->y, 0.5);
+    EXPECT_DOUBLE_EQ(d.currentObject()->w, 30.5);
+    // the mouse drags it by 10 mm
+    const QRectF r = d.canvas->objectRect(1, 0);
+    const QPoint from = r.center().toPoint(), to = from + QPoint(qRound(10 * d.canvas->scale()), 0);
+    QTest::mousePress(d.canvas, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, d.canvas->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(d.canvas, &move);
+    QTest::mouseRelease(d.canvas, Qt::LeftButton, {}, to);
+    EXPECT_NEAR(d.currentObject()->x, 10.5, 0.5);
+    // the field picker offers the link's fields and the form's variables
+    EXPECT_TRUE(d.pickerNames().contains(QStringLiteral("GoodsName")));
+    EXPECT_TRUE(d.pickerNames().contains(QStringLiteral("操作员")));
+    d.currentObject()->text = QStringLiteral("[GoodsName]");
+    // Delete removes the object, then the empty band
+    QTest::keyClick(d.canvas, Qt::Key_Delete);
+    EXPECT_TRUE(d.report().bands[1].objects.isEmpty());
+    QTest::keyClick(d.canvas, Qt::Key_Delete);
+    EXPECT_EQ(d.report().bands.size(), 1);
+    d.Save();
+    EXPECT_EQ(saved, d.report());
+    EXPECT_FALSE(d.modified());
+    d.close();
 }
