@@ -7,6 +7,8 @@
 #include "platform/report/Output.h"
 #include "platform/xls/XlsReader.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -373,4 +375,42 @@ TEST(ReportOutput, SheetRowsAndFiles)
     ASSERT_EQ(pngs.size(), 1);
     EXPECT_FALSE(QImage(pngs[0]).isNull());
     EXPECT_THROW(exportPdf(out, dir.filePath(QStringLiteral("no/such/r.pdf"))), ReportError);
+}
+
+TEST(ReportOutput, BarcodesReadBack)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
+        GTEST_SKIP() << "zbarimg not installed";
+    const struct {
+        BarcodeKind kind;
+        const char *data, *read;
+        double w, h;
+    } cases[] = {
+        {BarcodeKind::Code128, "GD-00123", "CODE-128:GD-00123", 60, 15},
+        {BarcodeKind::Ean13, "690123456789", "EAN-13:6901234567892", 50, 20},
+        {BarcodeKind::Ean8, "1234567", "EAN-8:12345670", 40, 20},
+        {BarcodeKind::QrCode, "货号 A-17", "QR-Code:货号 A-17", 30, 30},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.read);
+        ReportObject bar;
+        bar.kind = ObjectKind::Barcode;
+        bar.name = QStringLiteral("Bar");
+        bar.barcode = c.kind;
+        bar.text = QString::fromUtf8(c.data); // literal text, as a text object's
+        bar.x = 10;
+        bar.w = c.w;
+        bar.h = c.h;
+        Template t;
+        t.page.height = 60;
+        t.bands = {band(BandKind::ReportTitle, {bar}, 40)};
+        Report r(t);
+        const QString png = dir.filePath(QStringLiteral("bar.png"));
+        ASSERT_TRUE(renderPage(r.prepare(), 0, 300).save(png));
+        QProcess zbar;
+        zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), png});
+        ASSERT_TRUE(zbar.waitForFinished(30000));
+        EXPECT_EQ(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), QString::fromUtf8(c.read));
+    }
 }
