@@ -191,7 +191,7 @@ TfrmRootClientSet *TfrmClientManage::choosePageEditor()
         return nullptr;
     const ClientPageDef &def = ClientPages().at(index);
     if (frmRootClientSet)
-        frmRootClientSet->deleteLater();
+        delete frmRootClientSet;
     frmRootClientSet = def.editor(this);
     strDetailSQL = m_pages[index].sql;
     strDetailTable = def.table;

@@ -156,6 +156,8 @@ void TfrmKHSaleChance::lineChanged(qdb::Field &f)
         price(clAmount, clPrice);
     }
     diff.setValue(QVariant::fromValue(num(weAmount) - num(clAmount)));
+    // the chance's difference follows
+    SumLines();
 }
 
 void TfrmKHSaleChance::AddGoodsLine()
@@ -198,23 +200,38 @@ void TfrmKHSaleChance::DeleteLine()
         dtsDetail->cancel();
     if (!dtsDetail->isEmpty())
         dtsDetail->deleteRecord();
+    SumLines();
+}
+
+void TfrmKHSaleChance::SumLines()
+{
+    // the chance's difference is the sum over the lines with goods
+    qdb::DataSet &l = *dtsDetail;
+    qdb::DecimalSum sum;
+    const int goodsCol = l.fieldIndex(QStringLiteral("GoodsNo")), diffCol = l.fieldIndex(QStringLiteral("DiffAmount"));
+    const bool editing = l.state() == qdb::DataSet::Edit || l.state() == qdb::DataSet::Insert;
+    for (int r = 0; r < l.recordCount(); ++r) {
+        // the line being typed counts with what it holds now
+        const bool current = editing && r == l.recNo();
+        const QVariant goods = current ? l.field(goodsCol).value() : l.valueAt(r, goodsCol);
+        const QVariant diff = current ? l.field(diffCol).value() : l.valueAt(r, diffCol);
+        if (!goods.isNull())
+            if (const std::optional<qdb::Decimal> d = qdb::Decimal::fromVariant(diff))
+                sum.add(*d);
+    }
+    const qdb::Decimal total = sum.isEmpty() ? qdb::Decimal() : sum.result();
+    const std::optional<qdb::Decimal> shown = qdb::Decimal::fromVariant(dtsBaseInfo->value(QStringLiteral("DiffAmount")));
+    if (shown && *shown == total && !dtsBaseInfo->fieldByName(QStringLiteral("DiffAmount")).isNull())
+        return;
+    editRow();
+    dtsBaseInfo->setValue(QStringLiteral("DiffAmount"), QVariant::fromValue(total));
 }
 
 void TfrmKHSaleChance::BeforeSave()
 {
     TfrmRootClientSet::BeforeSave();
-    qdb::DataSet &l = *dtsDetail;
-    l.checkBrowseMode();
-    // the chance's difference is the sum over the lines with goods
-    qdb::DecimalSum sum;
-    const int goodsCol = l.fieldIndex(QStringLiteral("GoodsNo")), diffCol = l.fieldIndex(QStringLiteral("DiffAmount"));
-    for (int r = 0; r < l.recordCount(); ++r)
-        if (!l.valueAt(r, goodsCol).isNull())
-            if (const std::optional<qdb::Decimal> d = qdb::Decimal::fromVariant(l.valueAt(r, diffCol)))
-                sum.add(*d);
-    editRow();
-    dtsBaseInfo->setValue(QStringLiteral("DiffAmount"),
-                          QVariant::fromValue(sum.isEmpty() ? qdb::Decimal() : sum.result()));
+    dtsDetail->checkBrowseMode();
+    SumLines();
 }
 
 void TfrmKHSaleChance::AfterBaseSave()

@@ -45,6 +45,8 @@ protected:
 
 private:
     void lineChanged(qdb::Field &f);
+    // The chance's DiffAmount := the sum of its lines' with goods.
+    void SumLines();
     bool linesEditable() const;
     std::unique_ptr<Ui::TfrmKHSaleChance> m_ui;
 };

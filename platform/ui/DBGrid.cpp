@@ -104,6 +104,12 @@ public:
 
     void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override
     {
+        // a tick box: the style's indicator, where a click finds it
+        if (const int col = index.column(); col >= 0 && col < int(m_model->columns().size()) &&
+                                            m_model->columns()[size_t(col)].checkBox) {
+            QStyledItemDelegate::paint(p, opt, index);
+            return;
+        }
         const bool selected = opt.state & QStyle::State_Selected;
         const bool active = opt.state & QStyle::State_Active;
         const QPalette::ColorGroup cg = active ? QPalette::Active : QPalette::Inactive;

@@ -1,8 +1,9 @@
 #pragma once
 // The client-relations tests: the base-data fixture with no client-relations
 // records, two clients of one type, the operators 001 (administrator), 002
-// 张三 and 003 李四 (003 stopped) and 004 王五, and helpers that fill a
-// record editor's boxes as an operator does.
+// 张三 and 003 李四 (003 stopped) and 004 王五, the salesmen's rights to the
+// client-relations windows, and helpers that fill a record editor's boxes as
+// an operator does.
 #include "tests/basedata/forms/BaseDataFixture.h"
 
 #include "platform/ui/DataControls.h"
@@ -20,6 +21,12 @@ protected:
         exec("delete from JBUser where UserNo in ('003','004')");
         exec("insert into JBUser (UserNo, UserCode, UserName, Password, StopFlag, SystemFlag) values"
              " ('003','li','李四','',1,0), ('004','wang','王五','',0,0)");
+        // the salesmen may open the client-relations windows
+        exec("insert into XTSysRight (RightTypeNo, RightTypeName, AsRightName, SysFlag) values"
+             " (9200, '浏览', 'bView', 1) on conflict do nothing");
+        exec("delete from XTOPRight where UserNo in ('002','004')");
+        exec("insert into XTOPRight (UserNo, ModuleId, RightTypeNo) select u.no, m.ModuleId, 9200"
+             " from (values ('002'), ('004')) u (no), XTModule m where m.GroupNo=2007");
         exec("insert into JBClientType (TypeNo, TypeCode, TypeName, ParentNo, AutoCode) values"
              " ('10010001','01','华东','0','10010001')");
         exec("insert into JBClient (ClientNo, ClientCode, ClientName, TypeNo, StopFlag) values"

@@ -99,6 +99,8 @@ TEST_F(SaleChanceTest, LinesAreWorkedOutExactlyAndTheChanceTakesTheirSum)
     type(*ed, "G1", {{"Quantity", "4"}, {"WeAmount", "100"}});
     EXPECT_EQ(ed->dbgDetail->footerText(ed->dbgDetail->columnByField(QStringLiteral("DiffAmount"))),
               QStringLiteral("20"));
+    EXPECT_EQ(ed->dtsBaseInfo->value(QStringLiteral("DiffAmount")).toString(), QStringLiteral("20.00"))
+        << "the chance's difference follows its lines";
 
     ed->suibtSave->click();
     EXPECT_EQ(messages.last(), QStringLiteral("保存成功"));

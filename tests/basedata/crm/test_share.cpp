@@ -29,15 +29,18 @@ protected:
         w->Show();
         return w;
     }
-    // Ticks the clients of these codes and goes to page 2.
+    // Ticks the clients of these codes in the grid's tick column and goes to
+    // page 2.
     static void tick(TfrmShareClient &w, const QStringList &codes)
     {
         qdb::DataSet &ds = *w.dtsClient;
+        QAbstractItemModel *model = w.dbgClient->model();
         for (const QString &c : codes) {
             ASSERT_TRUE(ds.locate(QStringLiteral("ClientCode"), c)) << c.toStdString();
-            ds.edit();
-            ds.setValue(QStringLiteral("SelectFlag"), 1);
-            ds.post();
+            const QModelIndex cell = model->index(ds.recNo(), w.dbgClient->columnByField(QStringLiteral("SelectFlag")));
+            ASSERT_TRUE(model->flags(cell) & Qt::ItemIsUserCheckable);
+            ASSERT_TRUE(model->setData(cell, Qt::Checked, Qt::CheckStateRole));
+            EXPECT_EQ(model->data(cell, Qt::CheckStateRole).toInt(), int(Qt::Checked));
         }
         w.NextPage();
     }
