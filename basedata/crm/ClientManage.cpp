@@ -164,22 +164,35 @@ void TfrmClientManage::LoadPage(bool force)
     const QString client = currentClient();
     if (!force && p.ds->active() && client == p.client)
         return;
-    p.ds->close();
-    p.ds->setConnection(&DMFM.PADOConnetion1);
-    // no client in the list: the page shows nobody's records
-    const QString condition = client.isEmpty() ? QStringLiteral("1=2")
-                                               : QStringLiteral("a.ClientNo=") + qdb::quoteLiteral(client);
+    // no client in the list: the page shows nobody's records. The client is
+    // bound, so the text stays the same and is prepared once.
+    const QString sql = FormServices::FormatSQL(p.sql, client.isEmpty() ? QStringLiteral("1=2")
+                                                                        : QStringLiteral("a.ClientNo=?"));
+    const QVariantList params = client.isEmpty() ? QVariantList() : QVariantList{client};
     try {
-        p.ds->open(FormServices::FormatSQL(p.sql, condition));
+        p.ds->setConnection(&DMFM.PADOConnetion1);
+        p.ds->setCommandText(sql, params);
+        const qdb::Result rows = DMFM.PADOConnetion1.execPrepared(sql, params);
+        // closed and opened again, the grid is told once
+        p.ds->disableControls();
+        try {
+            p.ds->openResult(rows);
+        } catch (...) {
+            p.ds->enableControls();
+            throw;
+        }
+        p.ds->enableControls();
     } catch (const qdb::DbError &e) {
         ShowMessageBox({QString(), QStringLiteral("打开数据失败！原因：") + e.message(), MsgIcon::Error});
         return;
     }
     p.client = client;
     const QString word = ClientPages().at(index).word;
-    NAdd->setText(QStringLiteral("新增") + word);
-    NEdit->setText(QStringLiteral("修改") + word);
-    NDelete->setText(QStringLiteral("删除") + word);
+    if (NAdd->text() != QStringLiteral("新增") + word) {
+        NAdd->setText(QStringLiteral("新增") + word);
+        NEdit->setText(QStringLiteral("修改") + word);
+        NDelete->setText(QStringLiteral("删除") + word);
+    }
 }
 
 // ---------------------------------------------------------------- the records

@@ -1,6 +1,8 @@
 // The client process window with 10,000 clients and five contacts each:
-// moving to another client reads its page again, against the bare query of
-// the page's text for that client in the same run (Paired.h). And sharing
+// moving to another client reads its page again; the reading of the page,
+// against the bare query of the page's text for that client in the same run
+// (Paired.h): the text prepared once, the client bound, every value of the
+// answer touched. The whole move (the client grid following too) is move_ms. And sharing
 // 1,000 clients with 5 operators in one press of "完  成", for the record.
 #include "basedata/crm/ClientManage.h"
 #include "basedata/crm/ShareClient.h"
@@ -13,6 +15,7 @@
 #include "tests/support/TestDb.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -53,11 +56,13 @@ void prepare()
     done = true;
 }
 
-// The page's text for one client, fetched and every value touched.
-double bareQuery(const QByteArray &sql)
+// The page's text for one client, prepared once and run with the client
+// bound, fetched and every value touched.
+double bareQuery(const QByteArray &client)
 {
     return bench::timed([&] {
-        PGresult *r = PQexec(testdb::conn().raw(), sql.constData());
+        const char *values[] = {client.constData()};
+        PGresult *r = PQexecPrepared(testdb::conn().raw(), "bare_page", 1, values, nullptr, nullptr, 0);
         size_t bytes = 0;
         const int n = PQntuples(r), f = PQnfields(r);
         for (int i = 0; i < n; ++i)
@@ -79,23 +84,28 @@ void BM_MoveToAnotherClient10k(benchmark::State &state)
     w->Show();
     qdb::DataSet &clients = *w->dtsBaseData;
     const QString text = w->pageSQL(0);
+    const QByteArray prepared =
+        qdb::translateSql(FormServices::FormatSQL(text, QStringLiteral("a.ClientNo=$1"))).toUtf8();
+    PQclear(PQprepare(testdb::conn().raw(), "bare_page", prepared.constData(), 1, nullptr));
     int next = 0;
+    std::vector<double> moves;
     bench::alternate(
         state,
         [&] {
+            // the whole move (the client grid follows, the page is read), then
+            // the reading of the page alone, as every move does it
             next = (next + 997) % clients.recordCount();
-            const double s = bench::timed([&] { clients.setRecNo(next); });
+            moves.push_back(bench::timed([&] { clients.setRecNo(next); }));
+            const double s = bench::timed([&] { w->LoadPage(true); });
             if (w->pageDataSet(0)->recordCount() != 5)
                 state.SkipWithError("the page does not show the client's five contacts");
             return s;
         },
         [&] {
-            const QString client = clients.valueAt(next, clients.fieldIndex(QStringLiteral("ClientNo"))).toString();
-            return bareQuery(qdb::translateSql(FormServices::FormatSQL(
-                                                   text, QStringLiteral("a.ClientNo=") + qdb::quoteLiteral(client)))
-                                 .toUtf8());
+            return bareQuery(clients.valueAt(next, clients.fieldIndex(QStringLiteral("ClientNo"))).toString().toUtf8());
         })
-        .report(state, "move", "bare");
+        .report(state, "page", "bare");
+    state.counters["move_ms"] = bench::median(moves) * 1000;
     w->Close();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -221,12 +221,26 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
 
 QSize GridHeader::sectionSizeFromContents(int logicalIndex) const
 {
+    const QString text = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
+    // the style's sort indicator changes the size of its section alone
+    const bool plain = !isSortIndicatorShown() || sortIndicatorSection() != logicalIndex;
+    if (plain)
+        if (const auto it = m_titleSizes.constFind(text); it != m_titleSizes.constEnd())
+            return *it;
     QSize s = QHeaderView::sectionSizeFromContents(logicalIndex);
     // room for every title line
-    const QString text = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
     const int lines = int(text.count(QLatin1Char('\n'))) + 1;
     s.setHeight(std::max(s.height(), fontMetrics().height() * lines + 8));
+    if (plain)
+        m_titleSizes.insert(text, s);
     return s;
+}
+
+void GridHeader::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+        m_titleSizes.clear();
+    QHeaderView::changeEvent(e);
 }
 
 void GridHeader::mousePressEvent(QMouseEvent *e)
