@@ -7,6 +7,7 @@
 #include "basedata/crm/ShareClient.h"
 #include "platform/ui/DBGrid.h"
 #include "shell/calc/Calc.h"
+#include "shell/menu/FormRegistry.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -182,4 +183,16 @@ TEST_F(ManageTest, HandOverIsRefusedToAnAdministratorAndReusesItsWindow)
     EXPECT_EQ(rows(*move->dtsClient, "ClientCode"), QStringList{QStringLiteral("0002")});
     move->Close();
     w->Close();
+}
+
+TEST_F(ManageTest, TheMenuOpensEachWindowOnce)
+{
+    for (const char *name : {"frmClientManage", "frmShareClient", "frmMoveClient", "frmKHBaseData"}) {
+        SCOPED_TRACE(name);
+        QWidget *first = FormRegistry::global().open(QLatin1String(name), OpenMode::Single, host.get());
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(FormRegistry::global().open(QLatin1String(name), OpenMode::Single, host.get()), first);
+        dynamic_cast<TfrmRoot *>(first)->Close();
+        settle();
+    }
 }
