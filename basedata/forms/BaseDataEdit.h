@@ -69,7 +69,9 @@ protected:
         ui.setupUi(pnlBody);
         setWindowTitle(pnlBody->windowTitle());
     }
-    // Binds the data-aware control of that name to a column at every set-up.
+    // Binds the data-aware control of that name to a column at every set-up:
+    // for the controls whose name is not "suidb" + their column (the others
+    // the layout binds, TfrmRootSet::IniForm).
     void bindField(const QString &objectName, const QString &field);
     // The row in edit state (a new row when the editor holds none).
     void editRow();

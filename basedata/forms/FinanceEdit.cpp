@@ -22,13 +22,7 @@ TfrmRePayEdit::TfrmRePayEdit(QWidget *owner)
     dtsSubject = new qdb::DataSet(&DMFM.PADOConnetion1, this);
     dtsSubject->setObjectName(QStringLiteral("dtsSubject"));
     m_ui->suidbSubject->setListSource(dtsSubject, QStringLiteral("TypeNo"), QStringLiteral("TypeName"));
-    const std::pair<const char *, const char *> fields[] = {{"suidbAccSubjectCode", "AccSubjectCode"},
-                                                            {"suidbAccSubjectName", "AccSubjectName"},
-                                                            {"suidbBankNo", "BankNo"},
-                                                            {"suidbSubject", "TypeNo"},
-                                                            {"suidbBeginAmount", "BeginAmount"}};
-    for (const auto &[control, field] : fields)
-        bindField(QLatin1String(control), QLatin1String(field));
+    bindField(QStringLiteral("suidbSubject"), QStringLiteral("TypeNo"));
     required = {
         Required(QStringLiteral("帐户编号不能为空"), [this] { return fieldEmpty(QStringLiteral("AccSubjectCode")); }),
         Required(QStringLiteral("帐户名称不能为空"), [this] { return fieldEmpty(QStringLiteral("AccSubjectName")); }),
@@ -64,9 +58,6 @@ TfrmExepenseEdit::TfrmExepenseEdit(QWidget *owner)
     codeEdit = m_ui->suidbExpenseCode;
     relatedTexts = {m_ui->suiExpenseType};
     markEditControl(m_ui->btGoodsType);
-    bindField(QStringLiteral("suidbExpenseCode"), QStringLiteral("ExpenseCode"));
-    bindField(QStringLiteral("suidbExpenseName"), QStringLiteral("ExpenseName"));
-    bindField(QStringLiteral("suidbMemo"), QStringLiteral("Memo"));
     required = {
         Required(QStringLiteral("费用编号不能为空"), [this] { return fieldEmpty(QStringLiteral("ExpenseCode")); }),
         Required(QStringLiteral("费用名称不能为空"), [this] { return fieldEmpty(QStringLiteral("ExpenseName")); }),
@@ -111,7 +102,6 @@ TfrmInOutTypeEdit::TfrmInOutTypeEdit(QWidget *owner)
     setUpBody(*m_ui);
     closeAfterSave = false;
     suichkContinue->setVisible(false);
-    bindField(QStringLiteral("suidbName"), QStringLiteral("Name"));
     markEditControl(m_ui->rbIn);
     markEditControl(m_ui->rbOut);
     required = {Required(QStringLiteral("名称不能为空"), [this] { return fieldEmpty(QStringLiteral("Name")); }),

@@ -53,25 +53,11 @@ void TPartnerEdit::wireControls(const QString &kind)
 
     bindField(suidbCode->objectName(), m_cols.codeField);
     bindField(suidbName->objectName(), m_cols.nameField);
-    const std::pair<const char *, QString> common[] = {{"suidbTelePhone", QStringLiteral("TelePhone")},
-                                                       {"suidbFax", QStringLiteral("Fax")},
-                                                       {"suidbLinkMan", QStringLiteral("LinkMan")},
-                                                       {"suidbMobilePhone", QStringLiteral("MobilePhone")},
-                                                       {"suidbPostNo", QStringLiteral("PostNo")},
-                                                       {"suidbEmail", QStringLiteral("Email")},
-                                                       {"suidbAddress", QStringLiteral("Address")},
-                                                       {"suidbSendAddress", QStringLiteral("SendAddress")},
-                                                       {"suidbUrl", QStringLiteral("Url")},
-                                                       {"suidbPinyinCode", QStringLiteral("PinyinCode")},
-                                                       {"suidbMemo", QStringLiteral("Memo")},
-                                                       {"suidbDayMax", m_cols.dayMaxField},
+    // the columns that differ between the twins (the others the layout names)
+    const std::pair<const char *, QString> common[] = {{"suidbDayMax", m_cols.dayMaxField},
                                                        {"suidbAmountMax", m_cols.amountMaxField},
-                                                       {"suidbBankNo", QStringLiteral("BankNo")},
-                                                       {"suidbBankAccount", QStringLiteral("BankAccount")},
-                                                       {"suidbPreAmount", QStringLiteral("PreAmount")},
                                                        {"suidbTradeAmount", m_cols.tradeAmountField},
-                                                       {"suidbTradeCount", m_cols.tradeCountField},
-                                                       {"suidbStopFlag", QStringLiteral("StopFlag")}};
+                                                       {"suidbTradeCount", m_cols.tradeCountField}};
     for (const auto &[control, field] : common)
         bindField(QLatin1String(control), field);
 
@@ -209,9 +195,6 @@ TfrmClientEdit::TfrmClientEdit(QWidget *owner)
 {
     setUpBody(*m_ui);
     wireControls(QStringLiteral("Client"));
-    bindField(QStringLiteral("suidbLegMan"), QStringLiteral("LegMan"));
-    bindField(QStringLiteral("suidbNewFlag"), QStringLiteral("NewFlag"));
-    bindField(QStringLiteral("suidbDemand"), QStringLiteral("Demand"));
     // the level and the client-relations lists: (list, its key, its name) -> box, column
     struct LookupBox {
         qui::DBLookupComboBox *box;

@@ -24,24 +24,8 @@ TfrmEmployeeEdit::TfrmEmployeeEdit(QWidget *owner)
     codeLength = 3;
     relatedTexts = {m_ui->suiDepartment};
     markEditControl(m_ui->btDepartment);
-    const std::pair<const char *, const char *> fields[] = {{"suidbEmployeeCode", "EmployeeCode"},
-                                                            {"suidbEmployeeName", "EmployeeName"},
-                                                            {"suidbSex", "Sex"},
-                                                            {"suidbDiploma", "Diploma"},
-                                                            {"suidbAge", "Age"},
-                                                            {"suidbBirthDay", "BirthDay"},
-                                                            {"suidbJoinDate", "JoinDate"},
-                                                            {"suidbTelephoe", "Telephoe"},
-                                                            {"suidbFax", "Fax"},
-                                                            {"suidbIdCard", "IdCard"},
-                                                            {"suidbEmail", "Email"},
-                                                            {"suidbMobilePhone", "MobilePhone"},
-                                                            {"suidbDuty", "Duty"},
-                                                            {"suidbWage", "Wage"},
-                                                            {"suidbTSRate", "TSRate"},
-                                                            {"suidbMemo", "Memo"},
-                                                            {"suidbCounterman", "CountermanFlag"},
-                                                            {"suidbStopFlag", "StopFlag"},
+    // the boxes whose names are not their columns' (the others the layout names)
+    const std::pair<const char *, const char *> fields[] = {{"suidbCounterman", "CountermanFlag"},
                                                             {"suidbQTEmployee", "QTEmployeeFlag"},
                                                             {"suidbShop", "ShopNo"},
                                                             {"suidbShopTem", "ShopTemNo"}};
@@ -150,12 +134,6 @@ TfrmStoreEdit::TfrmStoreEdit(QWidget *owner)
     codeField = QStringLiteral("StoreCode");
     codeLength = 3;
     markEditControl(m_ui->btEmpolyee);
-    const std::pair<const char *, const char *> fields[] = {
-        {"suidbStoreCode", "StoreCode"},   {"suidbStoreName", "StoreName"}, {"suidbPlace", "Place"},
-        {"suidbLAndHeight", "LAndHeight"}, {"suidbMemo", "Memo"},           {"suidbStopFlag", "StopFlag"},
-        {"suidbMrpFlag", "MrpFlag"}};
-    for (const auto &[control, field] : fields)
-        bindField(QLatin1String(control), QLatin1String(field));
     required = {Required(
                     QStringLiteral("仓库编号不能为空"), [this] { return fieldEmpty(QStringLiteral("StoreCode")); },
                     m_ui->suidbStoreCode),
@@ -197,19 +175,6 @@ TfrmBrandEdit::TfrmBrandEdit(QWidget *owner)
 {
     setUpBody(*m_ui);
     codeEdit = m_ui->suidbBrandCode;
-    const std::pair<const char *, const char *> fields[] = {{"suidbBrandCode", "BrandCode"},
-                                                            {"suidbBrandName", "BrandName"},
-                                                            {"suidbProduceArea", "ProduceArea"},
-                                                            {"suidbProducerName", "ProducerName"},
-                                                            {"suidbTelephone", "Telephone"},
-                                                            {"suidbFax", "Fax"},
-                                                            {"suidbLegName", "LegName"},
-                                                            {"suidbEmail", "Email"},
-                                                            {"suidbUrl", "Url"},
-                                                            {"suidbMemo", "Memo"},
-                                                            {"suidbStopFlag", "StopFlag"}};
-    for (const auto &[control, field] : fields)
-        bindField(QLatin1String(control), QLatin1String(field));
     required = {Required(
                     QStringLiteral("品牌编号不能为空"), [this] { return fieldEmpty(QStringLiteral("BrandCode")); },
                     m_ui->suidbBrandCode),
@@ -225,8 +190,6 @@ TfrmClientLevelEdit::TfrmClientLevelEdit(QWidget *owner)
 {
     setUpBody(*m_ui);
     codeEdit = m_ui->suidbLevelCode;
-    bindField(QStringLiteral("suidbLevelCode"), QStringLiteral("LevelCode"));
-    bindField(QStringLiteral("suidbLevelName"), QStringLiteral("LevelName"));
     required = {Required(
                     QStringLiteral("级别编号不能为空"), [this] { return fieldEmpty(QStringLiteral("LevelCode")); },
                     m_ui->suidbLevelCode),
