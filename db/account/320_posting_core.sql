@@ -7,7 +7,10 @@
 --   2. the source orders whose progress moves (master rows, by OrderNo),
 --   3. the goods (JBGoods rows, by GoodsNo): holding a goods row is the right to
 --      change that goods' cost price and any of its CKCurrStore rows,
---   4. CKCurrStore rows and order lines (under the locks above),
+--   4. CKCurrStore rows (under the goods' locks); order lines and the bill's
+--      own rows are written under the locks of 1 and 2, before the goods are
+--      locked (P_UpdateCKStock), so that the goods are held only while the
+--      cost and the stock change,
 --   5. the numbering row of a bill generated on the server (JBBill),
 --   6. supplier and client balances, 7. settlement accounts.
 -- Quantities, prices and amounts are exact numerics (docs/money.md): zero is
@@ -96,7 +99,8 @@ begin
                               then lastDate else j.LastBuyDate end
       from unnest(goods, qty, amount, lastPrice) m(g, q, a, lp)
       left join lateral (select sum(c.Quantity) stock from CKCurrStore c where c.GoodsNo = m.g) s on true
-     where j.GoodsNo = m.g;
+     where j.GoodsNo = m.g
+       and j.GoodsNo = any(goods); -- an index condition: the work grows with the lines, not the goods
 end $$;
 
 -- Moves stock in one store (store null: none) and carries the goods' cost
@@ -115,7 +119,8 @@ begin
       from unnest(goods, qty) m(g, q)
       -- looked up goods by goods: a few goods among many (offset 0 keeps the planner from a hash join)
       left join lateral (select CostPrice from JBGoods where GoodsNo = m.g offset 0) j on true
-     where c.GoodsNo = m.g and (carryCost or c.StoreNo = store);
+     where c.GoodsNo = m.g and (carryCost or c.StoreNo = store)
+       and c.GoodsNo = any(goods); -- an index condition: the work grows with the lines, not the stock rows
     if store is null then
         return;
     end if;

@@ -177,67 +177,73 @@ begin
 
     perform P_CheckFinite(x, '数量', pOrderNo) from unnest(qty) x;
 
-    -- 4. locks: source orders, then goods
+    -- 4. locks: source orders
     if orders is not null then
         perform P_LockOrders(progress, orders);
     elsif kind = 'scinstoreorder' and coalesce(vManu, '') <> '' then
         perform 1 from SCManuOrder where OrderNo = vManu for no key update;
     end if;
-    if goods is not null then
-        perform P_LockGoods(goods);
-    end if;
 
-    -- 5. the refusal, before anything is written
-    if pNegInFlag = 1 and goods is not null and (select min(x) from unnest(qty) x) < 0 then
-        select * into short from P_FindShortfall(vStore, goods, qty, pos);
-        if found then
-            ReturnMsg := 1;
-            ReturnQty := short.Stock;
-            GoodsName := short.GoodsName;
-            return;
+    -- Everything that needs no goods is written first, under the bill's and
+    -- the orders' locks, so that workstations posting the same goods hold each
+    -- other up only for the stock itself. A shortfall found afterwards takes
+    -- all of it back (the block's own savepoint): a refused bill changes
+    -- nothing.
+    begin
+        -- 5. what follows from the kind of bill
+        if orders is not null then
+            perform P_AddProgress(progress, orders, serials, oqty);
         end if;
-    end if;
-
-    -- 6. cost (and the last purchase price of a receipt), then stock
-    if goods is not null then
-        if pChangCPrice = 1 or (kind = 'ckjhcheck' and vType = 1 and posting) then
-            perform P_FoldCost(goods, qty, case when pChangCPrice = 1 then amount end,
-                               case when kind = 'ckjhcheck' and vType = 1 and posting then lastPrice end, vDate);
+        if kind = 'scinstoreorder' and coalesce(vManu, '') <> '' then
+            update SCManuOrder
+               set InStoreQty = coalesce(InStoreQty, 0) + sgn * coalesce(vQty, 0),
+                   InAllFlag = case when posting and coalesce(InStoreQty, 0) + sgn * coalesce(vQty, 0) >= coalesce(Quantity, 0)
+                                    then 1 else InAllFlag end
+             where OrderNo = vManu;
+            update SCManuOrderDetail d
+               set UsedQty = coalesce(d.UsedQty, 0) + x.q
+              from (select RelateOrderNo o, OrderSerialNo s, sum(sgn * coalesce(Quantity, 0)) q
+                      from SCInStoreOrderDetail
+                     where OrderNo = pOrderNo and coalesce(RelateOrderNo, '') <> '' and OrderSerialNo is not null
+                     group by RelateOrderNo, OrderSerialNo) x
+             where d.OrderNo = x.o and d.SerialNo = x.s;
         end if;
-        perform P_MoveStock(vStore, goods, qty, pChangCPrice = 1);
-    end if;
+        if kind = 'ckcheck' and not posting then
+            delete from CKCheckDetail where OrderNo = pOrderNo and NoCheckFlag = 1;
+        end if;
 
-    -- 7. what follows from the kind of bill
-    if kind = 'ckjhcheck' and vType = 1 and not posting then
-        perform P_RestoreLastBuyPrice(pOrderNo);
-    end if;
-    if orders is not null then
-        perform P_AddProgress(progress, orders, serials, oqty);
-    end if;
-    if kind = 'scinstoreorder' and coalesce(vManu, '') <> '' then
-        update SCManuOrder
-           set InStoreQty = coalesce(InStoreQty, 0) + sgn * coalesce(vQty, 0),
-               InAllFlag = case when posting and coalesce(InStoreQty, 0) + sgn * coalesce(vQty, 0) >= coalesce(Quantity, 0)
-                                then 1 else InAllFlag end
-         where OrderNo = vManu;
-        update SCManuOrderDetail d
-           set UsedQty = coalesce(d.UsedQty, 0) + x.q
-          from (select RelateOrderNo o, OrderSerialNo s, sum(sgn * coalesce(Quantity, 0)) q
-                  from SCInStoreOrderDetail
-                 where OrderNo = pOrderNo and coalesce(RelateOrderNo, '') <> '' and OrderSerialNo is not null
-                 group by RelateOrderNo, OrderSerialNo) x
-         where d.OrderNo = x.o and d.SerialNo = x.s;
-    end if;
-    if kind = 'ckcheck' and not posting then
-        delete from CKCheckDetail where OrderNo = pOrderNo and NoCheckFlag = 1;
-    end if;
+        -- 6. the bill's posting state and audit marks
+        execute format('update %s set PostedFlag = $2%s where OrderNo = $1', kind,
+                       case pIsUnCheck when 0 then ', CheckFlag = 1, CheckMan = $3, CheckDate = date_trunc(''second'', getdate())'
+                                       when 1 then ', CheckFlag = 0, CheckMan = '''', CheckDate = null'
+                                       else '' end)
+            using pOrderNo, newPosted, left(coalesce(pCheckMan, ''), 50);
 
-    -- 8. the bill's posting state and audit marks
-    execute format('update %s set PostedFlag = $2%s where OrderNo = $1', kind,
-                   case pIsUnCheck when 0 then ', CheckFlag = 1, CheckMan = $3, CheckDate = date_trunc(''second'', getdate())'
-                                   when 1 then ', CheckFlag = 0, CheckMan = '''', CheckDate = null'
-                                   else '' end)
-        using pOrderNo, newPosted, left(coalesce(pCheckMan, ''), 50);
+        if goods is not null then
+            -- 7. the goods, locked last; the refusal
+            perform P_LockGoods(goods);
+            if pNegInFlag = 1 and (select min(x) from unnest(qty) x) < 0 then
+                select * into short from P_FindShortfall(vStore, goods, qty, pos);
+                if found then
+                    raise exception using errcode = 'QS001'; -- caught below: everything above is undone
+                end if;
+            end if;
+
+            -- 8. cost (and the last purchase price of a receipt), then stock
+            if pChangCPrice = 1 or (kind = 'ckjhcheck' and vType = 1 and posting) then
+                perform P_FoldCost(goods, qty, case when pChangCPrice = 1 then amount end,
+                                   case when kind = 'ckjhcheck' and vType = 1 and posting then lastPrice end, vDate);
+            end if;
+            perform P_MoveStock(vStore, goods, qty, pChangCPrice = 1);
+        end if;
+        if kind = 'ckjhcheck' and vType = 1 and not posting then
+            perform P_RestoreLastBuyPrice(pOrderNo);
+        end if;
+    exception when sqlstate 'QS001' then
+        ReturnMsg := 1;
+        ReturnQty := short.Stock;
+        GoodsName := short.GoodsName;
+    end;
 end $$;
 
 -- The goods' last purchase price and date follow the audited purchase receipts:
