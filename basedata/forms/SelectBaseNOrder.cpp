@@ -89,10 +89,12 @@ void openOn(qdb::DataSet &ds, const QString &sql, const QVariantList &params)
     ds.open(sql, params);
 }
 
-bool runLookup(const LookupDef &def, const QString &fieldName, const QString &value, const QString &where,
+bool runLookup(const LookupDef &def, const QString &fieldName, const QString &typed, const QString &where,
                qdb::DataSet &ds)
 {
     CheckSqlIdentifier(fieldName);
+    // the one rule of search texts (FormServices::SearchCondition): trimmed
+    const QString value = typed.trimmed();
     // the caller's condition and the lookup's own, which also narrows the picker
     const QString condition =
         (where.trimmed().isEmpty() ? QStringLiteral(" 1=1 ") : QStringLiteral(" (") + where + QStringLiteral(") ")) +

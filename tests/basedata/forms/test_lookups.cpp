@@ -2,6 +2,7 @@
 // unique pinyin code, or through the picker.
 #include "tests/basedata/forms/BaseDataFixture.h"
 
+#include "basedata/forms/BaseLists.h"
 #include "basedata/forms/Pickers.h"
 #include "basedata/forms/SelectBaseNOrder.h"
 #include "platform/ui/DBGrid.h"
@@ -187,4 +188,47 @@ TEST_F(LookupTest, PickerBase)
     accounts.suibtSelect->click();
     EXPECT_TRUE(accounts.blnSelect);
     EXPECT_EQ(accounts.returnNameValue, QStringLiteral("现金"));
+}
+
+// One rule for every search field: the text is trimmed, and a text of spaces
+// is no condition. The same text, padded or not, finds the same clients in the
+// picker's opening filter, its keyword search, the list's quick search and a
+// lookup.
+TEST_F(LookupTest, SearchTextsAreTrimmedEverywhere)
+{
+    TfrmSelectClient picker;
+    auto *list = new TfrmClientInfo(host.get());
+    list->Show();
+    const auto found = [&](const QString &text) {
+        QList<int> rows;
+        picker.strNameFieldValue = text;
+        picker.Show();
+        rows << picker.dtsSelect->recordCount(); // opening filter
+        picker.suicmbSelectType->setCurrentIndex(1);
+        picker.suiCodeWhere->setText(text);
+        picker.siobtQuery->click();
+        rows << picker.dtsSelect->recordCount(); // keyword search
+        picker.Close();
+        list->edtQuikName->setText(text);
+        list->QuickSearch();
+        rows << list->dtsBaseData->recordCount(); // quick search
+        pickerPicks(nullptr);
+        qdb::DataSet ds;
+        LookupClient(QStringLiteral("ClientName"), text, QString(), ds);
+        rows << (seen.name.isEmpty() ? ds.recordCount() : seen.rows); // lookup: what it offered
+        return rows;
+    };
+    const QList<int> zhang = found(QStringLiteral("张"));
+    EXPECT_EQ(zhang, (QList<int>{2, 2, 2, 2}));
+    EXPECT_EQ(found(QStringLiteral("  张 ")), zhang);
+    EXPECT_EQ(found(QStringLiteral("\t张")), zhang);
+    const QList<int> all = found(QString());
+    EXPECT_EQ(all[0], 8) << "no condition: every client";
+    EXPECT_EQ(found(QStringLiteral("   ")), all);
+    // a whole name typed with spaces is a direct hit of the lookup
+    qdb::DataSet ds;
+    pickerPicks(nullptr);
+    EXPECT_TRUE(LookupClient(QStringLiteral("ClientName"), QStringLiteral(" 张三 "), QString(), ds));
+    EXPECT_TRUE(seen.name.isEmpty());
+    list->Close();
 }
