@@ -81,7 +81,12 @@ TfrmUseAccount::TfrmUseAccount(QWidget *owner)
     connect(m_ui->suiButton5, &QPushButton::clicked, this, &TfrmUseAccount::suiButton5Click);
     connect(m_ui->suiButton6, &QPushButton::clicked, this, &TfrmUseAccount::suiButton6Click);
     connect(m_ui->suibtNext, &QPushButton::clicked, this, &TfrmUseAccount::suibtNextClick);
-    connect(m_ui->suibtLast, &QPushButton::clicked, this, [this] { setActivePage(PageConnect); });
+    connect(m_ui->suibtLast, &QPushButton::clicked, this, [this] {
+        // back on the connection page with the settings in force: "测试连接"
+        // and "下一步" work as they stand
+        showServerSettings();
+        setActivePage(PageConnect);
+    });
     connect(m_ui->suibtCancel, &QPushButton::clicked, this, [this] { Close(); });
     connect(m_ui->suibtCreateAccount, &QPushButton::clicked, this, &TfrmUseAccount::suibtCreateAccountClick);
     connect(m_ui->suibtDeleteAccount, &QPushButton::clicked, this, &TfrmUseAccount::suibtDeleteAccountClick);
@@ -108,12 +113,7 @@ void TfrmUseAccount::FormShow()
 {
     Loginflag = false;
     SelectAccountFlag = false;
-    // the connection page shows the workstation's settings
-    const ServerConfig cfg = ServerConfig::read(configIniPath());
-    if (!cfg.server.isEmpty())
-        m_ui->suiSerName->setText(cfg.server);
-    if (!cfg.login.isEmpty())
-        m_ui->suiSaName->setText(cfg.login);
+    showServerSettings();
     TfrmRootSui::FormShow();
     // centred on the desktop, one size for every page
     resize(size().expandedTo(minimumSizeHint()));
@@ -159,6 +159,14 @@ void TfrmUseAccount::loadAccounts()
 }
 
 // ---------------------------------------------------------------- connection page
+
+void TfrmUseAccount::showServerSettings()
+{
+    const ServerConfig cfg = ServerConfig::read(configIniPath());
+    m_ui->suiSerName->setText(cfg.server.isEmpty() ? QStringLiteral(".") : cfg.server);
+    m_ui->suiSaName->setText(cfg.login.isEmpty() ? QStringLiteral("sa") : cfg.login);
+    m_ui->suiSAPasssword->setText(cfg.password);
+}
 
 void TfrmUseAccount::suibtCheckSaveClick()
 {

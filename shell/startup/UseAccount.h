@@ -75,6 +75,9 @@ protected:
 
 private:
     void loadAccounts();
+    // The connection page shows the settings in force (ConfigServer.ini; the
+    // local server "." and "sa" where the file has none), the password masked.
+    void showServerSettings();
     void Label9Click();
     std::unique_ptr<Ui::TfrmUseAccount> m_ui;
 };

@@ -285,3 +285,38 @@ TEST_F(AccountDialogTest, ASetOfAnEarlierBuildIsRefused)
     w.ui()->suibtNext->click();
     EXPECT_EQ(w.activePage(), int(TfrmUseAccount::PageLogin)); // the template's own version opens
 }
+
+// "上一步" from the account page shows the connection settings in force, so
+// that "测试连接" and "下一步" work at once; a file without them shows the
+// local server and "sa".
+TEST_F(AccountDialogTest, BackToTheConnectionPageShowsTheSettingsInForce)
+{
+    freshRegistry();
+    registerSet(1, QStringLiteral("帐套一"), testdb::name());
+    const ServerConfig s = ServerConfig::read(ini);
+    TfrmUseAccount w;
+    w.setActivePage(TfrmUseAccount::PageSelectAccount);
+    w.Show();
+    Boxes boxes;
+    w.ui()->suiSAPasssword->clear();
+    w.ui()->suibtLast->click();
+    EXPECT_EQ(w.activePage(), int(TfrmUseAccount::PageConnect));
+    EXPECT_EQ(w.ui()->suiSerName->text(), s.server.isEmpty() ? QStringLiteral(".") : s.server);
+    EXPECT_EQ(w.ui()->suiSaName->text(), s.login);
+    EXPECT_EQ(w.ui()->suiSAPasssword->text(), s.password);
+    EXPECT_EQ(w.ui()->suiSAPasssword->echoMode(), QLineEdit::Password);
+    w.ui()->suiButton5->click();
+    EXPECT_EQ(w.activePage(), int(TfrmUseAccount::PageSelectAccount));
+    EXPECT_TRUE(boxes.seen.empty()) << boxes.seen.front().text.toStdString();
+    w.Close();
+    openShared(testdb::name()); // "下一步" left the shared connection on the server
+
+    // a settings file that names no server and no login
+    QFile::remove(ini);
+    TfrmUseAccount fresh;
+    fresh.setActivePage(TfrmUseAccount::PageConnect);
+    fresh.Show();
+    EXPECT_EQ(fresh.ui()->suiSerName->text(), QStringLiteral("."));
+    EXPECT_EQ(fresh.ui()->suiSaName->text(), QStringLiteral("sa"));
+    EXPECT_TRUE(fresh.ui()->suiSAPasssword->text().isEmpty());
+}
