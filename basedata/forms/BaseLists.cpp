@@ -64,11 +64,16 @@ TBaseList::TBaseList(const ListDef &def, QWidget *parent) : TfrmRootBaseInfo(def
         CreateTypeTree(def.treeName, def.rootCaption);
 }
 
+void TBaseList::ReloadTree()
+{
+    if (treeType)
+        ReloadTypeTree(treeType, m_def.rootCaption, m_def.treeByParent, typeTreeSource());
+}
+
 void TBaseList::FormShow()
 {
     TfrmRootBaseInfo::FormShow();
-    if (treeType)
-        ReloadTypeTree(treeType, m_def.rootCaption, m_def.treeByParent, typeTreeSource());
+    ReloadTree();
     // the reports about these records, as the main menu opens them
     const MainMenu *menu = MainMenu::instance();
     for (const QString &name : std::as_const(m_def.reports)) {

@@ -31,6 +31,8 @@ public:
     // typed (either may be empty), the texts bound.
     void QuickSearch();
 
+    void ReloadTree() override;
+
 protected:
     void FormShow() override;
     // The quick search on the code and name columns; its panel comes from the

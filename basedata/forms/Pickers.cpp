@@ -36,11 +36,16 @@ TBasePicker::TBasePicker(const PickerDef &def, QWidget *owner) : TfrmSelect(def.
         AddPinyinSearchKind();
 }
 
+void TBasePicker::ReloadTree()
+{
+    if (!m_def.tree.table.isEmpty())
+        ReloadTypeTree(suiTreeSelect, m_def.rootCaption, m_def.treeByParent, typeTreeSource());
+}
+
 void TBasePicker::FormShow()
 {
     TfrmSelect::FormShow();
-    if (!m_def.tree.table.isEmpty())
-        ReloadTypeTree(suiTreeSelect, m_def.rootCaption, m_def.treeByParent, typeTreeSource());
+    ReloadTree();
 }
 
 TfrmSelectClient::TfrmSelectClient(QWidget *owner)

@@ -20,6 +20,8 @@ class TBasePicker : public TfrmSelect {
 public:
     TBasePicker(const PickerDef &def, QWidget *owner);
 
+    void ReloadTree() override;
+
 protected:
     void FormShow() override;
     PickerDef m_def;

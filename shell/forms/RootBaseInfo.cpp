@@ -6,6 +6,7 @@
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/core/SaveErrors.h"
+#include "shell/forms/DataChanges.h"
 #include "shell/forms/FormServices.h"
 #include "shell/forms/RootSet.h"
 #include "shell/framework/BillNo.h"
@@ -47,6 +48,16 @@ TfrmRootBaseInfo::TfrmRootBaseInfo(const QString &name, QWidget *parent)
         *this, dbgBaseInfo, dtsBaseData, [this] { return strMDataSQL; }, QStringLiteral("N1"),
         QStringLiteral("保存列界面"), QStringLiteral("NEdtColumn"));
     popGrid->setObjectName(QStringLiteral("popGrid"));
+    // rows changed in another window of this workstation: read them again (the
+    // list's own editor and delete tell it themselves)
+    connect(&DataChanges::instance(), &DataChanges::changed, this, [this](const QString &table, QObject *source) {
+        if (source == this || (source && source == frmSRootSet))
+            return;
+        if (DataChanges::sameTable(table, strMTableName) && dtsBaseData->active())
+            dtsBaseData->requery();
+        if (DataChanges::sameTable(table, strTypeTableName) && treeType)
+            ReloadTree();
+    });
 
     // the tool buttons carry the actions (the rights enable them)
     const std::pair<QToolButton *, qui::TAction *> bound[] = {
@@ -177,6 +188,7 @@ bool RunRecordEditor(TfrmRootSet &ed, qdb::DataSet &ds, const QString &table, co
     ed.strTableKey = keyField;
     ed.strBaseSQL = FormServices::FormatSQL(sql, mode == 1 ? QStringLiteral("1=2") : QStringLiteral("1=1"));
     ed.intEdit = mode;
+    ed.presetValues.clear();
     FormServices::RunModal(ed);
     // back on the row (the list has been read again meanwhile)
     if (!keyValue.isNull() && ds.active() && !ds.isEmpty())
@@ -247,6 +259,7 @@ bool DeleteCurrentRecord(TfrmRoot &form, qdb::DataSet &ds, const QString &table,
     form.WriteLog(ProAndFunc::UserName, logText + keyText);
     // on the row that followed, or the last one
     ds.requery();
+    DataChanges::tableChanged(table, &form);
     return true;
 }
 

@@ -94,6 +94,8 @@ public:
     // A click on a node: the root lists everything ("1=1"); another node
     // becomes the preset type of new records and lists its subtree.
     virtual void TypeTreeClick(QTreeWidgetItem *item);
+    // Reads the type tree again (rows of its table changed); the base has none.
+    virtual void ReloadTree() {}
 
     qui::LRESULT WndMessage(int msg, qui::WPARAM wParam, qui::LPARAM lParam) override;
 

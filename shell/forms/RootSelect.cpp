@@ -4,6 +4,7 @@
 #include "platform/ui/DBGrid.h"
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
+#include "shell/forms/DataChanges.h"
 #include "shell/forms/FormServices.h"
 #include "shell/forms/RootSet.h"
 #include "shell/framework/ModuleMeta.h"
@@ -73,6 +74,17 @@ TfrmSelect::TfrmSelect(const QString &name, QWidget *owner)
     connect(dbgSelect, &QAbstractItemView::doubleClicked, this, [this] { suibtSelectClick(); });
     connect(suiTreeSelect, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem *item) { suiTreeSelectClick(item); });
+    // rows changed in another window of this workstation (a type added through
+    // the picker's own editor ...): read them again
+    connect(&DataChanges::instance(), &DataChanges::changed, this, [this](const QString &table, QObject *source) {
+        if (source && source == frmSRootSet) // "新增" and "修改" read again themselves
+            return;
+        if (!strSelectSQL.isEmpty() && DataChanges::sameTable(table, GetSqlTableName(strSelectSQL)) &&
+            dtsSelect->active())
+            dtsSelect->requery();
+        if (DataChanges::sameTable(table, strTypeTableName))
+            ReloadTree();
+    });
 }
 
 TfrmSelect::~TfrmSelect() = default;
@@ -240,6 +252,25 @@ bool TfrmSelect::FormKeyDown(QKeyEvent *e)
 
 // ---------------------------------------------------------------- add and edit
 
+QVariantMap SwitchesRequiredBy(const QString &condition)
+{
+    static const QRegularExpression anyOr(QStringLiteral("\\bor\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression term(
+        QStringLiteral("(?<![\\w.<>!])(?:[A-Za-z_]\\w*\\.)?([A-Za-z_]\\w*Flag)\\s*=\\s*(-?\\d+)(?![\\w.])"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression literal(QStringLiteral("'[^']*'"));
+    QVariantMap out;
+    // what stands in quotes is a value, not a term
+    const QString terms = QString(condition).remove(literal);
+    if (terms.contains(anyOr))
+        return out;
+    for (auto it = term.globalMatch(terms); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out.insert(m.captured(1), m.captured(2).toInt());
+    }
+    return out;
+}
+
 void TfrmSelect::runEditor(int mode, const QString &keyValue)
 {
     TfrmRootSet &ed = *frmSRootSet;
@@ -251,6 +282,8 @@ void TfrmSelect::runEditor(int mode, const QString &keyValue)
     ed.strBaseSQL = editText.isEmpty() ? strSelectSQL : FormServices::FormatSQL(editText, cond);
     ed.strTypeNOValue.clear();
     ed.strTypeNameValue.clear();
+    // a new record is one the picker lists
+    ed.presetValues = mode == 1 ? SwitchesRequiredBy(strWhereSelect) : QVariantMap();
     ed.intEdit = mode;
     FormServices::RunModal(ed);
 }
@@ -268,8 +301,13 @@ void TfrmSelect::bAddExecute()
     if (!frmSRootSet || strSelectSQL.isEmpty())
         return;
     runEditor(1, QString());
-    if (dtsSelect->active())
-        dtsSelect->requery();
+    if (!dtsSelect->active())
+        return;
+    dtsSelect->requery();
+    // on the record just added
+    const qdb::DataSet &added = *frmSRootSet->dtsBaseInfo;
+    if (added.active() && !added.isEmpty() && added.findField(strTableKey) && !added.value(strTableKey).isNull())
+        dtsSelect->locate(strTableKey, added.value(strTableKey));
 }
 
 void TfrmSelect::bEditExecute()

@@ -27,6 +27,12 @@ namespace Ui {
 class TfrmSelect;
 }
 
+// The switches a condition demands of every row it keeps: its terms
+// "[alias.]...Flag=<number>" when the terms are joined by And only (a
+// condition with Or demands nothing for sure). A record added through a
+// picker gets them, so that the picker lists it.
+QVariantMap SwitchesRequiredBy(const QString &condition);
+
 class TfrmSelect : public TfrmRootDialog {
     Q_OBJECT
 public:
@@ -86,6 +92,8 @@ public:
 
     // The picker's type tree (loaded with ReloadTypeTree on it).
     TypeTreeSource typeTreeSource() const;
+    // Reads the type tree again (rows of its table changed); the base has none.
+    virtual void ReloadTree() {}
 
 protected:
     void FormShow() override;

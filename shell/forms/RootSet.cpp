@@ -3,6 +3,7 @@
 #include "platform/ui/DataControls.h"
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
+#include "shell/forms/DataChanges.h"
 #include "shell/framework/BillNo.h"
 #include "shell/framework/DataSetUtils.h"
 #include "shell/framework/DrawnValues.h"
@@ -65,6 +66,17 @@ void TfrmRootSet::markEditControl(QWidget *w) { w->setProperty(kEditControl, tru
 void TfrmRootSet::IniForm()
 {
     TfrmRootDialog::IniForm();
+    if (!m_presetsHooked) {
+        // after the descendant's own defaults of a new record
+        m_presetsHooked = true;
+        dtsBaseInfo->onNewRecord = [this, own = dtsBaseInfo->onNewRecord](qdb::DataSet &ds) {
+            if (own)
+                own(ds);
+            for (auto it = presetValues.cbegin(); it != presetValues.cend(); ++it)
+                if (ds.findField(it.key()))
+                    ds.setValue(it.key(), it.value());
+        };
+    }
     // the key is bound, never spliced into the text
     QString sql = strBaseSQL;
     QVariantList params;
@@ -115,6 +127,7 @@ void TfrmRootSet::IniSaveBase()
     CheckSqlIdentifier(strTableKey);
     fw::ApplyWithDrawnValues(DMFM.PADOConnetion1, ds, DrawnValues());
     qui::SendMessage(Owner(), qui::WM_REFRESHDATA, 0, 0);
+    DataChanges::tableChanged(strTableName, this);
     WriteLog(ProAndFunc::UserName,
              (intEdit == 1 ? QStringLiteral("新增完毕") : QStringLiteral("修改完毕")) + strModuleCName);
 }

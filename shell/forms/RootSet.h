@@ -26,6 +26,10 @@ public:
     int intEdit = 1;       // 1 add, 2 edit, 3 view
     QString strTypeNOValue;
     QString strTypeNameValue;
+    // Values a new record starts with besides the editor's own defaults (the
+    // switches a filtered picker lists by), by column; columns the record does
+    // not have are left out.
+    QVariantMap presetValues;
 
     // ---- the frame
     QWidget *pnlBody;          // the descendant's controls
@@ -71,4 +75,7 @@ protected:
     virtual void suibtCancelClick();
     bool FormKeyDown(QKeyEvent *e) override;
     bool FormCloseQuery() override;
+
+private:
+    bool m_presetsHooked = false;
 };

@@ -6,6 +6,7 @@
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/core/SaveErrors.h"
+#include "shell/forms/DataChanges.h"
 #include "shell/forms/FormServices.h"
 #include "shell/framework/BillNo.h"
 #include "shell/framework/DrawnValues.h"
@@ -44,6 +45,11 @@ TfrmTypeBase::TfrmTypeBase(const QString &name, const TypeTreeSource &src, const
     connect(suitreeBase, &QTreeWidget::itemDoubleClicked, this, [this] { ReturnSelectedType(); });
 
     LoadTree();
+    // nodes changed in another window of this workstation: read them again
+    connect(&DataChanges::instance(), &DataChanges::changed, this, [this](const QString &table, QObject *source) {
+        if (source != this && (!source || source != frmTypeEdit) && DataChanges::sameTable(table, strTableName))
+            LoadTree();
+    });
     strReturnTypeNo.clear();
     ProAndFunc::ReturnTypeNo.clear();
     ProAndFunc::ReturnTypeName.clear();
@@ -190,6 +196,7 @@ void TfrmTypeBase::bDeleteOrderExecute()
         return;
     }
     delete item;
+    DataChanges::tableChanged(strTableName, this);
 }
 
 void TfrmTypeBase::bExportExecute()
@@ -325,6 +332,7 @@ void TfrmTypeEdit::suibtSaveClick()
         suidbCode->setFocus();
         return;
     }
+    DataChanges::tableChanged(strTableName, this);
     strName = name;
     strKeyValue = ds.value(KeyNo).toString();
     strAutoCode =

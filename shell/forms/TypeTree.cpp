@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QSet>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -121,6 +122,9 @@ void LoadTypeTreeByCode(QTreeWidget *tree, const TypeTreeSource &src)
 
 void ReloadTypeTree(QTreeWidget *tree, const QString &rootCaption, bool byParent, const TypeTreeSource &src)
 {
+    // read again: the node the operator stood on stays current
+    TNodeData was;
+    const bool stood = tree->currentItem() && !IsTreeRoot(tree->currentItem()) && NodeData(tree->currentItem(), &was);
     tree->clear();
     QTreeWidgetItem *root = TreeRoot(tree, rootCaption);
     if (byParent)
@@ -128,6 +132,17 @@ void ReloadTypeTree(QTreeWidget *tree, const QString &rootCaption, bool byParent
     else
         LoadTypeTreeByCode(tree, src);
     tree->setCurrentItem(root);
+    if (!stood)
+        return;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        TNodeData d;
+        if (NodeData(*it, &d) && d.Key == was.Key) {
+            tree->setCurrentItem(*it);
+            for (QTreeWidgetItem *p = (*it)->parent(); p; p = p->parent())
+                p->setExpanded(true);
+            break;
+        }
+    }
 }
 
 QString TypeTreeCondition(const QTreeWidgetItem *item, QVariantList &params)

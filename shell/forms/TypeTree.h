@@ -53,7 +53,8 @@ void LoadTypeTreeByParent(QTreeWidget *tree, QTreeWidgetItem *parent, const QStr
 void LoadTypeTreeByCode(QTreeWidget *tree, const TypeTreeSource &src);
 
 // Empties the tree, gives it its root node and loads it by parent keys from
-// "0" or by AutoCode.
+// "0" or by AutoCode. The node that was current (by its key) is current again,
+// its branch open; else the root.
 void ReloadTypeTree(QTreeWidget *tree, const QString &rootCaption, bool byParent, const TypeTreeSource &src);
 
 // The condition a node selects: "1=1" at the root, else the node's subtree by

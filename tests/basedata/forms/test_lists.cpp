@@ -4,6 +4,10 @@
 #include "tests/basedata/forms/BaseDataFixture.h"
 
 #include "basedata/forms/BaseLists.h"
+#include "basedata/forms/PartnerEdit.h"
+#include "basedata/forms/SelectBaseNOrder.h"
+#include "shell/forms/RootSelect.h"
+#include "shell/forms/RootTypeBase.h"
 #include "shell/calc/Calc.h"
 #include "shell/forms/RootSet.h"
 
@@ -211,5 +215,76 @@ TEST_F(ListTest, AddEditAndExportCommands)
     FormServices::SetSaveFileAsker(nullptr);
     FormServices::SetExporters(nullptr, nullptr);
     EXPECT_EQ(exported, QStringLiteral("/tmp/品牌.xls.xls"));
+    list->Close();
+}
+
+// The switches a picker's condition demands: terms joined by And only.
+TEST(PickerSwitches, RequiredByTheCondition)
+{
+    const struct {
+        const char *condition;
+        QVariantMap expected;
+    } cases[] = {
+        {" (CountermanFlag=1)  And StopFlag=0 ", {{"CountermanFlag", 1}, {"StopFlag", 0}}},
+        {" 1=1  And a.StopFlag = 0 And a.NewFlag=1", {{"StopFlag", 0}, {"NewFlag", 1}}},
+        {"CountermanFlag=1 Or StopFlag=0", {}},
+        {"StopFlag<>1 And NewFlag>=1 And x.MrpFlag!=0", {}},
+        {"StopFlag=0.5 And Name='NewFlag=1'", {}},
+        {"", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SwitchesRequiredBy(QLatin1String(c.condition)), c.expected) << c.condition;
+}
+
+// A record added where it is not listed yet appears without a refresh: through
+// a filtered picker (created with the picker's switches, current at once), in
+// the open list of its table, and a type added through an editor's type dialog
+// in the open list's tree.
+TEST_F(ListTest, RecordsAddedElsewhereShowAtOnce)
+{
+    auto *list = new TfrmClientInfo(host.get());
+    list->Show();
+    ASSERT_EQ(list->dtsBaseData->recordCount(), 0);
+
+    // the client picker of new clients (NewFlag=1) adds one through "新增"
+    QString current;
+    int listed = -1;
+    actInDialogs([&](TfrmRoot &form) {
+        if (auto *picker = dynamic_cast<TfrmSelect *>(&form)) {
+            picker->suibtAdd->click();
+            listed = picker->dtsSelect->recordCount();
+            current = picker->dtsSelect->isEmpty() ? QString()
+                                                   : picker->dtsSelect->value(QStringLiteral("ClientName")).toString();
+            picker->suibtSelect->click();
+        } else if (auto *ed = dynamic_cast<TfrmRootSet *>(&form)) {
+            typeInto(*ed, "suidbClientName", QStringLiteral("新客户"));
+            ed->suibtSave->click();
+        }
+        return 0;
+    });
+    qdb::DataSet found;
+    EXPECT_TRUE(LookupClient(QStringLiteral("ClientName"), QString(), QStringLiteral("a.NewFlag=1"), found));
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(current, QStringLiteral("新客户"));
+    EXPECT_EQ(found.value(QStringLiteral("ClientName")).toString(), QStringLiteral("新客户"));
+    EXPECT_EQ(scalar("select NewFlag from JBClient").toInt(), 1);
+    EXPECT_EQ(column(*list->dtsBaseData, QStringLiteral("ClientName")), QStringList{QStringLiteral("新客户")});
+
+    // a client type added through a client editor's type dialog
+    actInDialogs([](TfrmRoot &form) {
+        if (auto *types = dynamic_cast<TfrmTypeBase *>(&form)) {
+            types->suitreeBase->setCurrentItem(types->suitreeBase->topLevelItem(0));
+            types->bAddExecute();
+        } else if (auto *node = dynamic_cast<TfrmTypeEdit *>(&form)) {
+            typeInto(*node, "suidnName", QStringLiteral("批发客户"));
+            node->suibtSave->click();
+        }
+        return 0;
+    });
+    TfrmClientEdit editor(nullptr);
+    openEditor(editor, QStringLiteral("SQLClient"), QStringLiteral("JBClient"), QStringLiteral("ClientNo"), 1);
+    editor.btTypeClick();
+    editor.Close();
+    EXPECT_EQ(list->treeType->findItems(QStringLiteral("批发客户"), Qt::MatchExactly | Qt::MatchRecursive).size(), 1);
     list->Close();
 }
