@@ -12,6 +12,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
   qt6-charts-dev libqt6opengl6-dev libqt6svg6 qt6-image-formats-plugins libgl-dev
+  fcitx5-frontend-qt6
   zlib1g-dev libpq-dev postgresql-15 postgresql-contrib postgresql-client-15 postgresql-15-cron
   libsqlite3-dev libfreexl-dev mdbtools-dev libzint-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev

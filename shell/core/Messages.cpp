@@ -1,6 +1,8 @@
 #include "shell/core/Messages.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -69,6 +71,13 @@ MsgResult ShowMessageBox(const MessageRequest &req, QWidget *parent)
                        : req.defaultButton == MsgResult::No ? no
                        : req.defaultButton == MsgResult::Cancel ? cancel
                                                                 : ok;
+    // a short text makes a narrow box: wide enough for its whole title (the
+    // title bar's buttons and icon besides)
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        const int title = QFontMetrics(QApplication::font("QWorkspaceTitleBar")).horizontalAdvance(req.caption);
+        grid->addItem(new QSpacerItem(title + 140, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(),
+                      0, 1, grid->columnCount());
+    }
     if (def)
         box.setDefaultButton(def);
     if (cancel)

@@ -434,8 +434,9 @@ bool TfrmGuidForm::AddMenuNodes(const QList<QAction *> &items, QTreeWidgetItem *
             node = new QTreeWidgetItem(parent, {PlainCaption(caption)});
             node->setData(0, MenuNameRole, c->objectName());
             node->setIcon(0, m_actionIcons.value(hasChildren ? 0 : 2));
-            // a function whose form is not there cannot be opened from its node either
-            if (!c->menu() && !c->isEnabled())
+            // a function whose form is not there cannot be opened from its node
+            // either, nor a submenu none of whose functions can
+            if (!c->isEnabled())
                 node->setDisabled(true);
         }
         if (hasChildren) {

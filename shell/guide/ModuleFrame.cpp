@@ -134,7 +134,8 @@ void SetupTileControl(const QString &frameCode, TTileControl *tiles, MainMenu *m
                         if (menuGuard && !menuGuard->click(name))
                             menuGuard->popupSubmenu(name, t->mapToGlobal(QPoint(0, t->height())));
                     });
-                    tile->setItemEnabled(action->isEnabled() || action->menu());
+                    // a submenu's item is enabled while one of its items is
+                    tile->setItemEnabled(action->isEnabled());
                 }
             } else {
                 tile->setItemVisible(isHeaderTile(name));

@@ -164,7 +164,11 @@ void TfrmMain::fillPanels()
         version = GetDBVersion(DMFM.PADOConnetion1);
     } catch (const qdb::DbError &) {
     }
-    Panels[0]->setText(QStringLiteral("服务器名：") + ServerName);
+    // the local server has no name in the settings: the address in use
+    QString server = ServerName.trimmed();
+    if (server.isEmpty() || server == QLatin1String(".") || server.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
+        server = QStringLiteral("本机 127.0.0.1:%1").arg(DMFM.PADOConnetion1.params().port);
+    Panels[0]->setText(QStringLiteral("服务器名：") + server);
     Panels[1]->setText(QStringLiteral("帐套名：") + AccountName);
     Panels[2]->setText(QStringLiteral("当前用户：") + UserName);
     Panels[3]->setText(QStringLiteral("版本：") + QStringLiteral(" V") + version);

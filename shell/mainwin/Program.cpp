@@ -12,8 +12,9 @@
 
 TQuendoApplication::TQuendoApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
+    // no display name: the window system would append it to every window's
+    // title, and the main window's title is the product's name already
     setApplicationName(QStringLiteral("Quendo"));
-    setApplicationDisplayName(TfrmMain::ProductTitle());
 }
 
 void HandleEscapedError(const QString &message)

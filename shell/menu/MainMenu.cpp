@@ -87,6 +87,7 @@ MainMenu::MainMenu(QMainWindow *window, FormRegistry &registry, std::span<const 
         for (auto it = m_defs.cbegin(); it != m_defs.cend(); ++it)
             if ((*it)->formName() == formName)
                 updateEnabled(m_items.value(it.key()));
+        updateSubmenus();
     });
     g_instance = this;
 }
@@ -225,6 +226,34 @@ void MainMenu::setCommand(const QString &name, std::function<void()> handler)
 {
     m_commands.insert(key(name), std::move(handler));
     updateEnabled(item(name));
+    updateSubmenus();
+}
+
+namespace {
+// Enables the submenus below menu by their items; true when menu has an
+// enabled shown item.
+bool enableByItems(QMenu *menu)
+{
+    bool any = false;
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        bool on = a->isEnabled();
+        if (QMenu *sub = a->menu()) {
+            on = enableByItems(sub);
+            a->setEnabled(on);
+        }
+        any = any || (on && a->isVisible());
+    }
+    return any;
+}
+} // namespace
+
+void MainMenu::updateSubmenus()
+{
+    for (QAction *top : menuBar()->actions())
+        if (QMenu *menu = top->menu())
+            top->setEnabled(enableByItems(menu));
 }
 
 void MainMenu::applyAccountVisibility(bool useOA, int pinyinFlag)
@@ -236,6 +265,7 @@ void MainMenu::applyAccountVisibility(bool useOA, int pinyinFlag)
         if ((*it)->flags & OnlyWithPinyin)
             action->setVisible(pinyinFlag != 0);
     }
+    updateSubmenus();
 }
 
 void MainMenu::toggleDesign()

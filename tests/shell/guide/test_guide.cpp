@@ -297,7 +297,8 @@ TEST_F(GuideTest, TreesMirrorTheMenuAndTheWalkHidesSeparators)
     ASSERT_TRUE(order && reports && pay);
     EXPECT_TRUE(pay->isDisabled()) << "its form is not registered";
     EXPECT_FALSE(order->isDisabled());
-    EXPECT_FALSE(reports->isDisabled());
+    // a submenu's node can be used while one of its functions can
+    EXPECT_EQ(reports->isDisabled(), !menu->item(QStringLiteral("NJHReport"))->isEnabled());
     buy->setCurrentItem(reports);
     guide->treeDblClick(buy);
     buy->setCurrentItem(order);

@@ -102,7 +102,12 @@ TEST_F(MainTest, ShowsTheSetTheOperatorAndTheNavigationWindow)
     Boxes boxes;
     showMain();
     EXPECT_EQ(main->windowTitle().left(TfrmMain::ProductTitle().size()), TfrmMain::ProductTitle());
-    EXPECT_EQ(main->panelText(0), QStringLiteral("服务器名：") + testdb::server().server);
+    // the local server, which the settings leave unnamed, by the address in use
+    const QString server = testdb::server().server;
+    EXPECT_EQ(main->panelText(0), QStringLiteral("服务器名：") +
+                                      (server.isEmpty() || server == QLatin1String(".")
+                                           ? QStringLiteral("本机 127.0.0.1:%1").arg(testdb::params().port)
+                                           : server));
     EXPECT_EQ(main->panelText(1), QStringLiteral("帐套名：测试帐套"));
     EXPECT_EQ(main->panelText(2), QStringLiteral("当前用户：系统管理员"));
     EXPECT_EQ(main->panelText(3), QStringLiteral("版本： V2")); // the template's data version

@@ -183,6 +183,23 @@ TEST_F(MenuTest, ItemsWithoutTheirFormAreDisabledUntilItIsRegistered)
     EXPECT_TRUE(menu->click(QStringLiteral("NXSOrder")));
     EXPECT_EQ(forms(QStringLiteral("frmSaleOrder")).size(), 1);
 
+    // a submenu none of whose items can be opened is disabled (and so its tile
+    // and its node), until one of them can
+    QAction *reports = menu->item(QStringLiteral("NJHReport"));
+    ASSERT_TRUE(reports && reports->menu());
+    QList<QAction *> items;
+    for (QAction *a : reports->menu()->actions())
+        if (!a->isSeparator() && !a->menu())
+            items << a;
+    ASSERT_FALSE(items.isEmpty());
+    for (QAction *a : std::as_const(items))
+        ASSERT_FALSE(a->isEnabled()) << qPrintable(a->objectName());
+    EXPECT_FALSE(reports->isEnabled());
+    registry.add(menu->definition(items.last()->objectName())->formName(),
+                 [](QWidget *o, const FormArgs &a) { return new DummyForm(o, a); });
+    EXPECT_TRUE(items.last()->isEnabled());
+    EXPECT_TRUE(reports->isEnabled());
+
     // commands of the main window are disabled until it binds them
     QAction *changeUser = menu->item(QStringLiteral("NXTChangeUeser"));
     EXPECT_FALSE(changeUser->isEnabled());
