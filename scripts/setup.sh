@@ -11,7 +11,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
-  qt6-charts-dev libqt6opengl6-dev libqt6svg6 qt6-image-formats-plugins libgl-dev
+  qt6-charts-dev qt6-datavisualization-dev qt6-declarative-dev libqt6opengl6-dev libqt6svg6 qt6-image-formats-plugins libgl-dev
   fcitx5-frontend-qt6
   zlib1g-dev libpq-dev postgresql-15 postgresql-contrib postgresql-client-15 postgresql-15-cron
   libsqlite3-dev libfreexl-dev mdbtools-dev libzint-dev libcurl4-openssl-dev

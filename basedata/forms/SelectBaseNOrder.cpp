@@ -222,6 +222,8 @@ static const bool lookupsRegistered = [] {
     RegisterLookup(LookupKind::RePay, &LookupRePay);
     RegisterLookup(LookupKind::Store, &LookupStore);
     RegisterLookup(LookupKind::Goods, &LookupGoods);
+    RegisterLookup(LookupKind::Shop, &LookupShop);
+    RegisterLookup(LookupKind::Cashier, &LookupCashier);
     RegisterLookup(LookupKind::Department, [](const QString &, const QString &, const QString &, qdb::DataSet &ds) {
         LookupDepartment(ds);
         return ds.active() && !ds.isEmpty();

@@ -14,7 +14,7 @@ namespace qdb {
 class DataSet;
 }
 
-enum class LookupKind { Employee, Counterman, Supplier, Client, Expense, RePay, Store, Goods, Department };
+enum class LookupKind { Employee, Counterman, Supplier, Client, Expense, RePay, Store, Goods, Department, Shop, Cashier };
 
 using LookupFunction =
     std::function<bool(const QString &FieldName, const QString &Value, const QString &Where, qdb::DataSet &DataSet)>;

@@ -7,6 +7,8 @@
 #include "platform/ui/KeyboardRules.h"
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
+#include "shell/forms/FilterString.h"
+#include "shell/forms/FormServices.h"
 #include "shell/framework/ModuleMeta.h"
 #include "shell/framework/Rights.h"
 #include "shell/framework/UserLog.h"
@@ -280,6 +282,16 @@ void TfrmRoot::ClearInputControls(QWidget *root)
 }
 
 void TfrmRoot::DrawRowNoTitle(qui::TDBGrid *grid) { grid->setRowNoTitle(QStringLiteral("序号")); }
+
+bool TfrmRoot::ShowFilterDialog(QString &Where, QString &Explain)
+{
+    return FormServices::ShowFilterDialog(*this, Where, Explain);
+}
+
+void TfrmRoot::MakeFilterString(qdb::DataSet &Rows, QString &Where, QString &Explain)
+{
+    ::MakeFilterString(Rows, Where, Explain);
+}
 
 void TfrmRoot::TerminateSelf() { ::_exit(100); }
 

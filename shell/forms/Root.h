@@ -84,6 +84,13 @@ public:
     void ClearInputControls(QWidget *root = nullptr);
     // Gives a grid's row-number column its title "序号".
     void DrawRowNoTitle(qui::TDBGrid *grid);
+    // The advanced find over the module's find fields (XTFCondition of
+    // strModuleNo), its condition rows kept in dtsQuery: true unless it failed;
+    // Where is the condition without a leading connective (empty after a
+    // cancel), Explain its text for the operator.
+    bool ShowFilterDialog(QString &Where, QString &Explain);
+    // Condition rows to a condition and its explanation (FilterString.h).
+    static void MakeFilterString(qdb::DataSet &Rows, QString &Where, QString &Explain);
     // Ends the program's own process at once with exit code 100.
     [[noreturn]] static void TerminateSelf();
 

@@ -5,6 +5,7 @@
 #include "shell/core/Messages.h"
 #include "shell/core/ProgramDir.h"
 #include "shell/core/SaveErrors.h"
+#include "shell/forms/FilterCondition.h"
 #include "shell/mainwin/MainForm.h"
 #include "shell/mainwin/OARec.h"
 #include "shell/menu/FormRegistry.h"
@@ -46,6 +47,8 @@ bool StartProgram(ProgramForms &forms)
 {
     InstallHostedServerResolver();
     InstallPrinting();
+    // the advanced find of lists, reports and finders, and the column settings
+    InstallFindAndColumnDialogs();
     // a save that finds the server gone takes the guard's way: report, reconnect
     SetConnectionLostHandler(HandleEscapedError);
     forms.frmMain = std::make_unique<TfrmMain>();

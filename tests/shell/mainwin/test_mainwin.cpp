@@ -111,8 +111,10 @@ TEST_F(MainTest, ShowsTheSetTheOperatorAndTheNavigationWindow)
     EXPECT_EQ(main->panelText(1), QStringLiteral("帐套名：测试帐套"));
     EXPECT_EQ(main->panelText(2), QStringLiteral("当前用户：系统管理员"));
     EXPECT_EQ(main->panelText(3), QStringLiteral("版本： V2")); // the template's data version
+    // the navigation window and the simple desktop are the start windows
     EXPECT_NE(FindOpenForm(QStringLiteral("frmGuidForm")), nullptr);
-    EXPECT_EQ(main->MDIArea->subWindowList().size(), 1);
+    EXPECT_NE(FindOpenForm(QStringLiteral("frmMainDock")), nullptr);
+    EXPECT_EQ(main->MDIArea->subWindowList().size(), 2);
     // menu, module area and status bar are parts of the one window
     EXPECT_FALSE(main->suiMDIForm1->isWindow());
     EXPECT_TRUE(main->MDIArea->isVisible());
@@ -396,7 +398,7 @@ TEST_F(MainTest, ChangingTheAccountSetWithAModuleWindowOpen)
     module->Show();
     module->touch();
     QPointer<TfrmDirtyModule> watch(module);
-    ASSERT_EQ(main->MDIArea->subWindowList().size(), 2);
+    ASSERT_EQ(main->MDIArea->subWindowList().size(), 3);
 
     const auto chooseOther = [&](TfrmRoot &f) {
         auto &w = static_cast<TfrmUseAccount &>(f);
@@ -417,7 +419,7 @@ TEST_F(MainTest, ChangingTheAccountSetWithAModuleWindowOpen)
         ASSERT_EQ(boxes.seen.size(), 1u);
         EXPECT_TRUE(boxes.seen[0].text.contains(QStringLiteral("脏窗口")));
         EXPECT_TRUE(watch);
-        EXPECT_EQ(main->MDIArea->subWindowList().size(), 2);
+        EXPECT_EQ(main->MDIArea->subWindowList().size(), 3);
         EXPECT_EQ(DMFM.PADOConnetion1.database(), testdb::name());
         EXPECT_EQ(ProAndFunc::UserName, QStringLiteral("系统管理员"));
     }
@@ -471,7 +473,8 @@ TEST_F(MainTest, ChangingTheAccountSetWithAModuleWindowOpen)
     EXPECT_EQ(main->panelText(1), QStringLiteral("帐套名：乙帐套"));
     EXPECT_EQ(main->panelText(2), QStringLiteral("当前用户：系统管理员"));
     EXPECT_NE(FindOpenForm(QStringLiteral("frmGuidForm")), nullptr);
-    EXPECT_EQ(main->MDIArea->subWindowList().size(), 1);
+    EXPECT_NE(FindOpenForm(QStringLiteral("frmMainDock")), nullptr);
+    EXPECT_EQ(main->MDIArea->subWindowList().size(), 2);
     EXPECT_EQ(terminated, 0);
 }
 

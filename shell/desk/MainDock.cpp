@@ -1,0 +1,376 @@
+#include "shell/desk/MainDock.h"
+#include "ui_TfrmMainDock.h"
+
+#include "platform/ui/DataControls.h"
+#include "shell/core/Messages.h"
+#include "shell/core/ProAndFunc.h"
+#include "shell/desk/QryAllOrderMsg.h"
+#include "shell/forms/FilterString.h"
+#include "shell/forms/FormServices.h"
+#include "shell/forms/ReportCharts.h"
+#include "shell/forms/RootReport.h"
+#include "shell/framework/ModuleMeta.h"
+#include "shell/framework/Rights.h"
+#include "shell/menu/FormRegistry.h"
+
+#include <QChartView>
+#include <QHeaderView>
+#include <QImage>
+#include <QLineSeries>
+#include <QPixmap>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr int kKeyColumn = 2;
+
+QString day(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+void addLine(QTreeWidget *list, const QString &caption, const QString &second, const QString &key = QString())
+{
+    auto *item = new QTreeWidgetItem(list, {caption, second, key});
+    Q_UNUSED(item);
+}
+
+} // namespace
+
+TfrmMainDock::TfrmMainDock(QWidget *owner)
+    : TfrmRootMDI(QStringLiteral("frmMainDock"), owner), m_ui(std::make_unique<Ui::TfrmMainDock>())
+{
+    m_ui->setupUi(this);
+    setWindowTitle(QStringLiteral("简易桌面"));
+    strSysMsgSQL = QStringLiteral("Select OrderType,Count(OrderType) As OrderCount From V_JXCAllOrder Where "
+                                  "IsNull(CheckFlag,0)=0 And %s Group By OrderType Order By OrderCount Desc, OrderType");
+    dtsReport = new qdb::DataSet(&DMFM.PADOConnetion1, this);
+    dtsReport->setObjectName(QStringLiteral("dtsReport"));
+    for (qui::DateEdit *d : {m_ui->dtSBeginDate, m_ui->dtSEndDate, m_ui->dtBeginDate, m_ui->dtEndDate}) {
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setCalendarPopup(true);
+    }
+    // the key column carries the line's key and is not shown
+    for (QTreeWidget *list : {m_ui->cxListView2, m_ui->cxListView3, m_ui->cxListView9}) {
+        list->setColumnWidth(0, 150);
+        list->setColumnHidden(kKeyColumn, true);
+    }
+    m_ui->cxListView5->setColumnWidth(0, 170);
+    m_ui->cxListView5->setColumnWidth(1, 60);
+
+    LineSeries1 = new QLineSeries;
+    LineSeries1->setObjectName(QStringLiteral("LineSeries1"));
+    dbChartLine = rptchart::MakeView(m_ui->pnlChart, "dbChartLine", LineSeries1, true);
+    dbChartLine->setMinimumHeight(180);
+    m_ui->pnlChart->layout()->addWidget(dbChartLine);
+
+    connect(m_ui->cxButton4, &QPushButton::clicked, this, [this] { cxButton1Click(); });
+    connect(m_ui->cxButton5, &QPushButton::clicked, this, [this] { cxButton2Click(); });
+    connect(m_ui->cxListView2, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *i) { cxListView2Click(i); });
+    connect(m_ui->cxListView3, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *i) { cxListView3Click(i); });
+    connect(m_ui->cxListView9, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *i) { cxListView9Click(i); });
+    connect(m_ui->suiComboBox1, &QComboBox::activated, this, [this] { suiComboBox1Change(); });
+    // a group's header buttons: remove it until the desktop opens again; fold it
+    const std::tuple<QGroupBox *, QToolButton *, QToolButton *, QWidget *> groups[] = {
+        {m_ui->dxLayoutGroup2, m_ui->btClose2, m_ui->btExpand2, m_ui->pnlChart},
+        {m_ui->dxLayoutGroup3, m_ui->btClose3, m_ui->btExpand3, m_ui->pnlLists},
+        {m_ui->dxLayoutGroup4, m_ui->btClose4, m_ui->btExpand4, m_ui->pnlPictures},
+        {m_ui->dxLayoutGroup11, m_ui->btClose11, m_ui->btExpand11, m_ui->suiComboBox1}};
+    for (const auto &[group, close, expand, content] : groups) {
+        connect(close, &QToolButton::clicked, group, &QWidget::hide);
+        connect(expand, &QToolButton::toggled, content, &QWidget::setVisible);
+    }
+}
+
+TfrmMainDock::~TfrmMainDock() { disconnect(m_chartConn); }
+
+QDate TfrmMainDock::Today() { return GetServerTime().date(); }
+
+QStringList TfrmMainDock::InputMethodNames()
+{
+    // what the platform offers: the input method frameworks installed and the
+    // one the session names
+    QStringList names;
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString module = env.value(QStringLiteral("QT_IM_MODULE"));
+    if (!module.isEmpty())
+        names << module;
+    const QString xim = env.value(QStringLiteral("XMODIFIERS"));
+    if (xim.startsWith(QLatin1String("@im=")) && !names.contains(xim.mid(4)))
+        names << xim.mid(4);
+    for (const char *daemon : {"fcitx5", "fcitx", "ibus-daemon"}) {
+        QString name = QString::fromLatin1(daemon);
+        name.remove(QStringLiteral("-daemon"));
+        if (!names.contains(name) && !QStandardPaths::findExecutable(QString::fromLatin1(daemon)).isEmpty())
+            names << name;
+    }
+    return names;
+}
+
+void TfrmMainDock::FormShow()
+{
+    TfrmRootMDI::FormShow();
+    LoadWXPictures();
+    const QDate today = Today();
+    m_ui->dtBeginDate->setValue(today.addDays(-6));
+    m_ui->dtSBeginDate->setValue(today.addDays(-6));
+    m_ui->dtEndDate->setValue(today);
+    m_ui->dtSEndDate->setValue(today);
+    m_ui->suiComboBox1->clear();
+    m_ui->suiComboBox1->addItems(InputMethodNames());
+    m_ui->suiComboBox1->setCurrentText(ProAndFunc::ImeName);
+    LoadMemos();
+    LoadNotices();
+    LoadPendingOrders();
+    if (HasModuleAccess(QStringLiteral("SeeShopMoney")))
+        LoadBusinessSummary();
+    if (HasModuleAccess(QStringLiteral("SeeMonthMoney"))) {
+        ChartXvalue = QStringLiteral("OrderDate");
+        ChartYvalue = QStringLiteral("Amount");
+        BindChartSeries();
+        openChart();
+    } else {
+        m_ui->dxLayoutGroup2->hide();
+    }
+}
+
+QDate TfrmMainDock::listBegin() const { return m_ui->dtBeginDate->value(); }
+QDate TfrmMainDock::listEnd() const { return m_ui->dtEndDate->value(); }
+
+// ---------------------------------------------------------------- the lists
+
+void TfrmMainDock::LoadPendingOrders()
+{
+    QTreeWidget *list = m_ui->cxListView9;
+    list->clear();
+    const qdb::Result r = DMFM.PADOConnetion1.query(FormServices::FormatSQL(
+        strSysMsgSQL, DateRangeCondition(QStringLiteral("OrderDate"), day(listBegin()), day(listEnd()))));
+    for (int i = 0; i < r.rowCount(); ++i)
+        addLine(list, r.value(i, 0).toString().trimmed(),
+                QStringLiteral("(") + r.value(i, 1).toString() + QStringLiteral(")张"));
+}
+
+void TfrmMainDock::LoadMemos()
+{
+    QTreeWidget *list = m_ui->cxListView3;
+    list->clear();
+    const qdb::Result r = DMFM.PADOConnetion1.query(
+        QStringLiteral("Select ExcutDate,MemoryDate,MemoryContent,FZMemoryNo From FZMemory Where "
+                       "IsNull(ExcuteFlag,0)<>1 And Operator=? And ") +
+            DateRangeCondition(QStringLiteral("MemoryDate"), day(listBegin()), day(listEnd())) +
+            QStringLiteral(" Order By MemoryDate, FZMemoryNo"),
+        {ProAndFunc::UserName});
+    for (int i = 0; i < r.rowCount(); ++i)
+        addLine(list, r.value(i, 0).toDate().toString(QStringLiteral("yyyy-MM-dd")), r.value(i, 2).toString(),
+                r.value(i, 3).toString());
+}
+
+void TfrmMainDock::LoadNotices()
+{
+    QTreeWidget *list = m_ui->cxListView2;
+    list->clear();
+    AddStockAlarms();
+    qdb::Connection &conn = DMFM.PADOConnetion1;
+    const qdb::Result notices = conn.query(
+        QStringLiteral("Select AfficheNo,AfficheMan,AfficheSubject From FZAffiche Where ") +
+        DateRangeCondition(QStringLiteral("AfficheDate"), day(listBegin()), day(listEnd())) +
+        QStringLiteral(" Order By AfficheDate, AfficheNo"));
+    for (int i = 0; i < notices.rowCount(); ++i)
+        addLine(list, notices.value(i, 1).toString().trimmed(), notices.value(i, 2).toString(),
+                notices.value(i, 0).toString());
+    // card holders whose birthday (29 February on the 28th in other years)
+    // comes within AlarmBeforeDay days, across the year's end
+    const qdb::Result cards = conn.query(
+        QStringLiteral("Select CardsCode, HolderNAme, BirhtDate, SendOperator From QTCards Where BirhtDate is not null "
+                       "And P_NextBirthday(BirhtDate, ?::date) - ?::date Between 0 And ? "
+                       "Order By P_NextBirthday(BirhtDate, ?::date), CardsCode"),
+        {Today(), Today(), std::max(0, ProAndFunc::AlarmBeforeDay), Today()});
+    for (int i = 0; i < cards.rowCount(); ++i) {
+        const bool wx = cards.value(i, 3).toString() == QStringLiteral("微信");
+        addLine(list,
+                (wx ? QStringLiteral("微信会员生日:") : QStringLiteral("普通会员生日:")) + cards.value(i, 1).toString(),
+                cards.value(i, 2).toDate().toString(QStringLiteral("yy年MM月dd日")),
+                QStringLiteral("BH:") + cards.value(i, 0).toString());
+    }
+}
+
+int TfrmMainDock::CountStockAlarm(bool lack, QString &key, QString &caption)
+{
+    key = lack ? QStringLiteral("lack") : QStringLiteral("Over");
+    caption = lack ? QStringLiteral("短缺商品") : QStringLiteral("积压商品");
+    const QString sql = GetModuleSQL(lack ? QStringLiteral("SQLQryCKGoodsLack") : QStringLiteral("SQLQryCKGoodsAlarm"));
+    if (sql.isEmpty())
+        return 0;
+    return DMFM.PADOConnetion1
+        .scalar(QStringLiteral("Select Count(*) From (") + FormServices::FormatSQL(sql, QStringLiteral("1=1")) +
+                QStringLiteral(") t"))
+        .toInt();
+}
+
+void TfrmMainDock::AddStockAlarms()
+{
+    for (bool lack : {true, false}) {
+        QString key, caption;
+        const int n = CountStockAlarm(lack, key, caption);
+        if (n > 0)
+            addLine(m_ui->cxListView2, caption, QStringLiteral("(") + QString::number(n) + QStringLiteral(")个"), key);
+    }
+}
+
+void TfrmMainDock::LoadBusinessSummary()
+{
+    QTreeWidget *list = m_ui->cxListView5;
+    list->clear();
+    const qdb::Result r = DMFM.PADOConnetion1.query(QStringLiteral("select * from Operations(?, ?, '')"),
+                                                    {day(listBegin()), day(listEnd())});
+    if (r.rowCount() == 0)
+        return;
+    const struct {
+        const char *caption, *column, *unit;
+    } lines[] = {
+        {"一共有零售店：", "ShopQty", "家"},
+        {"零售总件数为：", "QSaleQty", "件"},
+        {"零售总金额为：", "QSaleAmount", ""},
+        {"零售退货件数为：", "QSaleOutQty", "件"},
+        {"零售现金收款金额为：", "QCashAmount", ""},
+        {"零售储值卡收款金额为：", "QCardAmount", ""},
+        {"零售银行卡收款金额为：", "QBankCardAmount", ""},
+        {"零售其他收款金额为：", "QOrtherAmount", ""},
+        {"销售总件数为：", "HSaleQty", "件"},
+        {"销售退货件数为：", "HSaleOutQty", "件"},
+        {"销售总金额为：", "HSaleAmount", ""},
+        {"销售现金收款金额为：", "HCashAmount", ""},
+        {"销售银行卡收款金额为：", "HBankCardAmount", ""},
+    };
+    for (const auto &l : lines)
+        addLine(list, QString::fromUtf8(l.caption),
+                r.value(0, QLatin1String(l.column)).toString() + QString::fromUtf8(l.unit));
+}
+
+void TfrmMainDock::LoadWXPictures()
+{
+    const qdb::Result r = DMFM.PADOConnetion1.query(
+        QStringLiteral("Select GuidShow, WXBarCode, WebBarCode From WXSysSet Order By WXSysSetID Limit 1"));
+    if (r.rowCount() == 0 || r.value(0, 0).toInt() != 1)
+        return;
+    const std::pair<QLabel *, int> pictures[] = {{m_ui->Image1, 1}, {m_ui->Image2, 2}};
+    for (const auto &[label, column] : pictures) {
+        const QByteArray bytes = r.value(0, column).toByteArray();
+        if (bytes.isEmpty())
+            continue;
+        const QImage image = QImage::fromData(bytes);
+        if (!image.isNull())
+            label->setPixmap(QPixmap::fromImage(image).scaled(label->minimumSize(), Qt::KeepAspectRatio,
+                                                              Qt::SmoothTransformation));
+    }
+}
+
+// ---------------------------------------------------------------- buttons and clicks
+
+namespace {
+// Both ends of a range are dates; else the operator is told.
+bool rangeGiven(const qui::DateEdit *begin, const qui::DateEdit *end)
+{
+    if (!begin->isEmpty() && !end->isEmpty())
+        return true;
+    ShowInfo(QStringLiteral("请选择开始日期和结束日期！"));
+    return false;
+}
+} // namespace
+
+bool TfrmMainDock::cxButton2Click()
+{
+    if (!rangeGiven(m_ui->dtBeginDate, m_ui->dtEndDate))
+        return false;
+    LoadMemos();
+    LoadNotices();
+    LoadPendingOrders();
+    if (HasModuleAccess(QStringLiteral("SeeShopMoney")))
+        LoadBusinessSummary();
+    return true;
+}
+
+bool TfrmMainDock::cxButton1Click()
+{
+    if (!rangeGiven(m_ui->dtSBeginDate, m_ui->dtSEndDate))
+        return false;
+    UnbindChartSeries();
+    BindChartSeries();
+    openChart();
+    return true;
+}
+
+void TfrmMainDock::openChart()
+{
+    dtsReport->close();
+    dtsReport->setConnection(&DMFM.PADOConnetion1);
+    // the day's sales, day by day
+    dtsReport->open(QStringLiteral("select to_char(OrderDate, 'YYYY-MM-DD') as OrderDate, Cast(Sum(Amount) As t_money) "
+                                   "as Amount from CKXSCheck where OrderDate >= ?::date And OrderDate < ?::date + 1 "
+                                   "Group By to_char(OrderDate, 'YYYY-MM-DD') Order By 1"),
+                    {day(m_ui->dtSBeginDate->value()), day(m_ui->dtSEndDate->value())});
+}
+
+void TfrmMainDock::BindChartSeries()
+{
+    disconnect(m_chartConn);
+    rptchart::StyleLine(LineSeries1);
+    m_chartConn = connect(dtsReport, &qdb::DataSet::layoutReset, this, [this] { refillChart(); });
+    refillChart();
+}
+
+void TfrmMainDock::UnbindChartSeries()
+{
+    disconnect(m_chartConn);
+    const QList<QAbstractSeries *> series = dbChartLine->chart()->series();
+    for (int i = 1; i < series.size(); ++i) {
+        dbChartLine->chart()->removeSeries(series[i]);
+        delete series[i];
+    }
+    LineSeries1->clear();
+}
+
+void TfrmMainDock::refillChart()
+{
+    const rptchart::Points p = rptchart::Read(*dtsReport, ChartXvalue, ChartYvalue);
+    rptchart::FillLine(LineSeries1, p);
+    rptchart::FitAxes(dbChartLine->chart(), p);
+}
+
+void TfrmMainDock::cxListView2Click(QTreeWidgetItem *item)
+{
+    const QString key = item ? item->text(kKeyColumn) : QString();
+    if (key.isEmpty())
+        return;
+    if (key == QLatin1String("lack") || key == QLatin1String("Over")) {
+        FormRegistry::global().open(key == QLatin1String("lack") ? QStringLiteral("frmQryCKGoodsLack")
+                                                                  : QStringLiteral("frmQryCKOverTotal"),
+                                    OpenMode::Single, this);
+    } else if (key.startsWith(QLatin1String("BH:"))) {
+        QString code = key;
+        code.remove(QStringLiteral("BH:"));
+        ReplaceOwnedForm(QStringLiteral("frmCardsInfo"), this,
+                         {QStringLiteral(" CardsCode= ") + QuoteSqlText(code), QString()});
+    } else {
+        ReplaceOwnedForm(QStringLiteral("frmAfficheInfo"), this,
+                         {QStringLiteral(" AfficheNo=") + QuoteSqlText(key), QString()});
+    }
+}
+
+void TfrmMainDock::cxListView3Click(QTreeWidgetItem *item)
+{
+    const QString key = item ? item->text(kKeyColumn) : QString();
+    if (!key.isEmpty())
+        ReplaceOwnedForm(QStringLiteral("frmFZMemory"), this,
+                         {QStringLiteral(" FZMemoryNo=") + QuoteSqlText(key), QString()});
+}
+
+void TfrmMainDock::cxListView9Click(QTreeWidgetItem *item)
+{
+    const QString type = item ? item->text(0).trimmed() : QString();
+    if (!type.isEmpty())
+        TfrmQryAllOrderMsg::OpenUnauditedOfType(this, type);
+}
+
+void TfrmMainDock::suiComboBox1Change() { ProAndFunc::ImeName = m_ui->suiComboBox1->currentText(); }
+
+QUENDO_REGISTER_FORM(TfrmMainDock);

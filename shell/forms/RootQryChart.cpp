@@ -1,0 +1,248 @@
+#include "shell/forms/RootQryChart.h"
+
+#include "shell/forms/FormServices.h"
+#include "shell/forms/ReportCharts.h"
+
+#include <Q3DBars>
+#include <Q3DCamera>
+#include <Q3DScene>
+#include <QBar3DSeries>
+#include <QBarDataProxy>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QCategory3DAxis>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QOpenGLContext>
+#include <QPieSeries>
+#include <QPushButton>
+#include <QSlider>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QFileInfo>
+#include <QImage>
+
+TfrmRootQryChart::TfrmRootQryChart(const QString &name, QWidget *parent, const FormArgs &args)
+    : TfrmRootReport(name, parent, args)
+{
+    buildChart();
+}
+
+TfrmRootQryChart::TfrmRootQryChart(const rpt::ReportDef &def, QWidget *parent, const FormArgs &args)
+    : TfrmRootReport(def, parent, args)
+{
+    // the chart area of the report base stays hidden: this base draws its own
+    strXvalue = def.chartX;
+    strYvalue = def.chartY;
+    ChartXvalue.clear();
+    ChartYvalue.clear();
+    buildChart();
+}
+
+TfrmRootQryChart::~TfrmRootQryChart()
+{
+    disconnect(m_conn);
+    delete Bars3D;
+}
+
+bool TfrmRootQryChart::Can3D()
+{
+    static const bool can = [] {
+        const QString platform = QGuiApplication::platformName();
+        if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+            return false;
+        QOpenGLContext context;
+        return context.create();
+    }();
+    return can;
+}
+
+void TfrmRootQryChart::buildChart()
+{
+    // the grid at the bottom, the charts above it
+    auto *main = qobject_cast<QVBoxLayout *>(layout());
+    const int at = main->indexOf(pnlReport);
+    main->removeWidget(pnlReport);
+    splChart = new QSplitter(Qt::Vertical, this);
+    splChart->setObjectName(QStringLiteral("splChart"));
+    pnlChart = new QFrame(splChart);
+    pnlChart->setObjectName(QStringLiteral("pnlChart"));
+    splChart->addWidget(pnlChart);
+    splChart->addWidget(pnlReport);
+    splChart->setStretchFactor(0, 3);
+    splChart->setStretchFactor(1, 2);
+    main->insertWidget(at, splChart, 1);
+
+    auto *chartLay = new QHBoxLayout(pnlChart);
+    chartLay->setContentsMargins(0, 0, 0, 0);
+    PageControl1 = new QStackedWidget(pnlChart);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    chartLay->addWidget(PageControl1, 1);
+
+    Series2 = new QBarSeries;
+    Series2->setObjectName(QStringLiteral("Series2"));
+    m_barPage = new QStackedWidget(PageControl1);
+    DBChart2 = rptchart::MakeView(m_barPage, "DBChart2", Series2, true);
+    m_barPage->addWidget(DBChart2);
+    PageControl1->addWidget(m_barPage);
+
+    Series1 = new QPieSeries;
+    Series1->setObjectName(QStringLiteral("Series1"));
+    DBChart1 = rptchart::MakeView(PageControl1, "DBChart1", Series1, false);
+    DBChart1->chart()->legend()->setAlignment(Qt::AlignRight);
+    DBChart1->chart()->legend()->show();
+    PageControl1->addWidget(DBChart1);
+
+    // the side panel
+    auto *side = new QFrame(pnlChart);
+    side->setObjectName(QStringLiteral("pnlSide"));
+    auto *sideLay = new QVBoxLayout(side);
+    cmbChartType = new QComboBox(side);
+    cmbChartType->setObjectName(QStringLiteral("cmbChartType"));
+    cmbChartType->addItems({QStringLiteral("柱状图"), QStringLiteral("饼状图")});
+    cmbChartType->setCurrentIndex(0);
+    sideLay->addWidget(cmbChartType);
+    suiCheckBox1 = new QCheckBox(QStringLiteral("三维立体图"), side);
+    suiCheckBox1->setObjectName(QStringLiteral("suiCheckBox1"));
+    suiCheckBox1->setChecked(true);
+    sideLay->addWidget(suiCheckBox1);
+    auto slider = [&](const char *name, const char *caption, int value) {
+        sideLay->addWidget(new QLabel(QString::fromUtf8(caption), side));
+        auto *s = new QSlider(Qt::Horizontal, side);
+        s->setObjectName(QLatin1String(name));
+        s->setRange(0, 100);
+        s->setValue(value);
+        sideLay->addWidget(s);
+        connect(s, &QSlider::valueChanged, this, [this] { TrackBarChange(); });
+        return s;
+    };
+    suiTrackBar1 = slider("suiTrackBar1", "缩放", 100);
+    suiTrackBar2 = slider("suiTrackBar2", "左右旋转", 0);
+    suiTrackBar3 = slider("suiTrackBar3", "上下旋转", 0);
+    SpeedButton1 = new QPushButton(QStringLiteral("保存图形"), side);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    sideLay->addWidget(SpeedButton1);
+    sideLay->addStretch(1);
+    chartLay->addWidget(side);
+
+    suipopSaveBmp = new QMenu(this);
+    suipopSaveBmp->setObjectName(QStringLiteral("suipopSaveBmp"));
+    N11 = suipopSaveBmp->addAction(QStringLiteral("保存图形"));
+    N11->setObjectName(QStringLiteral("N11"));
+    PageControl1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(PageControl1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { suipopSaveBmp->popup(PageControl1->mapToGlobal(p)); });
+    connect(N11, &QAction::triggered, this, [this] { N11Click(); });
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] { N11Click(); });
+    connect(cmbChartType, &QComboBox::currentIndexChanged, this, [this] { cmbChartTypeChange(); });
+    connect(suiCheckBox1, &QCheckBox::toggled, this, [this] { suiCheckBox1Click(); });
+
+    tbB->setText(QStringLiteral("隐藏网格"));
+}
+
+void TfrmRootQryChart::IniForm()
+{
+    TfrmRootReport::IniForm();
+    tbB->setText(QStringLiteral("隐藏网格"));
+    tbB->setVisible(true);
+    PageControl1->setCurrentIndex(0);
+    strTitle = windowTitle();
+    LoadChart();
+    suiCheckBox1Click();
+}
+
+void TfrmRootQryChart::LoadChart()
+{
+    DBChart2->chart()->setTitle(strTitle);
+    DBChart1->chart()->setTitle(strTitle);
+    disconnect(m_conn);
+    m_conn = connect(dtsReport, &qdb::DataSet::layoutReset, this, [this] { refill(); });
+    refill();
+}
+
+void TfrmRootQryChart::refill()
+{
+    rptchart::Points p = rptchart::Read(*dtsReport, strXvalue, strYvalue);
+    p.low = 0;
+    rptchart::FillBars(Series2, p, strYvalue);
+    rptchart::FitAxes(DBChart2->chart(), p);
+    rptchart::FillPie(Series1, p);
+    if (m_3dSeries) {
+        auto *row = new QBarDataRow(int(p.values.size()));
+        for (int i = 0; i < p.values.size(); ++i)
+            (*row)[i].setValue(float(p.values[i]));
+        auto *array = new QBarDataArray;
+        array->append(row);
+        m_3dSeries->dataProxy()->resetArray(array, {strYvalue}, p.labels);
+    }
+}
+
+void TfrmRootQryChart::DrillDown(int)
+{
+    const bool hide = tbB->text() == QStringLiteral("隐藏网格");
+    pnlReport->setVisible(!hide);
+    tbB->setText(hide ? QStringLiteral("显示网格") : QStringLiteral("隐藏网格"));
+}
+
+void TfrmRootQryChart::cmbChartTypeChange() { PageControl1->setCurrentIndex(cmbChartType->currentIndex() == 1 ? 1 : 0); }
+
+void TfrmRootQryChart::suiCheckBox1Click()
+{
+    const bool want = suiCheckBox1->isChecked();
+    if (want && !Bars3D && Can3D()) {
+        Bars3D = new Q3DBars;
+        m_3dSeries = new QBar3DSeries;
+        m_3dSeries->setBaseColor(Qt::red);
+        m_3dSeries->setItemLabelFormat(QStringLiteral("@valueLabel"));
+        Bars3D->addSeries(m_3dSeries);
+        Bars3D->setTitle(strTitle);
+        m_3dContainer = QWidget::createWindowContainer(Bars3D, m_barPage);
+        m_barPage->addWidget(m_3dContainer);
+        refill();
+        TrackBarChange();
+    }
+    m_barPage->setCurrentWidget(want && m_3dContainer ? m_3dContainer : static_cast<QWidget *>(DBChart2));
+}
+
+float TfrmRootQryChart::zoomLevel() const { return float(std::max(10, suiTrackBar1->value())); }
+float TfrmRootQryChart::xRotation() const
+{
+    // a full turn over the bar, seen from the front at 0
+    const float degrees = float(suiTrackBar2->value()) * 3.6f;
+    return degrees > 180.0f ? degrees - 360.0f : degrees;
+}
+float TfrmRootQryChart::yRotation() const { return float(suiTrackBar3->value()) * 0.9f; }
+
+void TfrmRootQryChart::TrackBarChange()
+{
+    if (!Bars3D)
+        return;
+    Q3DCamera *camera = Bars3D->scene()->activeCamera();
+    camera->setZoomLevel(zoomLevel());
+    camera->setXRotation(xRotation());
+    camera->setYRotation(yRotation());
+}
+
+bool TfrmRootQryChart::N11Click()
+{
+    QString file = FormServices::AskSaveFileName(this, QStringLiteral("保存图形"), QStringLiteral("Bitmaps (*.bmp)"));
+    if (file.isEmpty())
+        return false;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".bmp");
+    QImage image;
+    if (cmbChartType->currentText() == QStringLiteral("饼状图"))
+        image = DBChart1->grab().toImage();
+    else if (m_3dContainer && m_barPage->currentWidget() == m_3dContainer)
+        image = Bars3D->renderToImage(0, m_3dContainer->size());
+    else
+        image = DBChart2->grab().toImage();
+    return !image.isNull() && image.save(file, "BMP");
+}

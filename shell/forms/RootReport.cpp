@@ -1,0 +1,1134 @@
+#include "shell/forms/RootReport.h"
+
+#include "platform/db/DbError.h"
+#include "platform/report/Engine.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DataControls.h"
+#include "shell/calc/Calc.h"
+#include "shell/core/Messages.h"
+#include "shell/core/ProAndFunc.h"
+#include "shell/forms/BasePick.h"
+#include "shell/forms/FilterString.h"
+#include "shell/forms/FormServices.h"
+#include "shell/forms/ReportCharts.h"
+#include "shell/framework/ModuleMeta.h"
+
+#include <QAbstractButton>
+#include <QBarSeries>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QMenu>
+#include <QPieSeries>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QToolButton>
+
+// ================================================================ definitions
+
+namespace rpt {
+
+Criterion Criterion::dateFrom(const QString &name, const QString &column, const QString &caption)
+{
+    return {Kind::Date, name, caption + QStringLiteral("："), column, caption, 31, 0, {}, 0};
+}
+
+Criterion Criterion::dateTo(const QString &name, const QString &column, const QString &caption)
+{
+    return {Kind::Date, name, caption + QStringLiteral("："), column, caption, 32, 0, {}, 0};
+}
+
+Criterion Criterion::text(const QString &name, const QString &column, const QString &caption, int tag)
+{
+    return {Kind::Edit, name, caption + QStringLiteral("："), column, caption, tag, 0, {}, 0};
+}
+
+Criterion Criterion::list(const QString &name, const QString &column, const QString &caption,
+                          const QStringList &items, int tag)
+{
+    return {Kind::Combo, name, caption + QStringLiteral("："), column, caption, tag, 0, items, 0};
+}
+
+Criterion Criterion::pick(const QString &name, const QString &column, const QString &caption, int lookup, int tag)
+{
+    return {Kind::PickEdit, name, caption + QStringLiteral("："), column, caption, tag, lookup, {}, 0};
+}
+
+namespace {
+std::vector<const ReportDef *> &reports()
+{
+    static std::vector<const ReportDef *> list;
+    return list;
+}
+} // namespace
+
+const std::vector<const ReportDef *> &Reports() { return reports(); }
+
+void AddReport(const ReportDef *def) { reports().push_back(def); }
+
+void PeriodRange(Period p, const QDate &today, QDate &begin, QDate &end, QString &explain)
+{
+    using namespace ProAndFunc;
+    using Bound = QDateTime (*)(int, const QDateTime &);
+    struct Row {
+        Period period;
+        Bound first, last; // null: the day itself
+        int offset;
+        const char *word;
+    };
+    static const Row rows[] = {
+        {Period::Today, nullptr, nullptr, 0, "今天"},
+        {Period::ThisWeek, &GetWeekFirstDay, &GetWeekLastDay, 0, "本周"},
+        {Period::LastWeek, &GetWeekFirstDay, &GetWeekLastDay, -1, "上周"},
+        {Period::ThisMonth, &GetMonthFirstDay, &GetMonthLastDay, 0, "本月"},
+        {Period::LastMonth, &GetMonthFirstDay, &GetMonthLastDay, -1, "上月"},
+        {Period::ThisYear, &GetYearFirstDay, &GetYearLastDay, 0, "本年"},
+        {Period::LastYear, &GetYearFirstDay, &GetYearLastDay, -1, "上年"},
+    };
+    const QDateTime at(today, QTime(0, 0));
+    for (const Row &r : rows) {
+        if (r.period != p)
+            continue;
+        begin = r.first ? r.first(r.offset, at).date() : today;
+        end = r.last ? r.last(r.offset, at).date() : today;
+        explain = QStringLiteral("【时间段：") + QString::fromUtf8(r.word) + QStringLiteral("】");
+    }
+}
+
+namespace detail {
+ReportRegistrar::ReportRegistrar(const ReportDef &def, FormFactory factory)
+{
+    AddReport(&def);
+    const ReportDef *d = &def;
+    if (!factory)
+        factory = [d](QWidget *owner, const FormArgs &args) -> QWidget * { return new TfrmRootReport(*d, owner, args); };
+    FormRegistry::global().add(def.name, std::move(factory));
+}
+} // namespace detail
+
+} // namespace rpt
+
+// ================================================================ helpers
+
+namespace {
+
+// Operator codes: DataType and comparison word of the condition row.
+bool operatorOf(int tag, int &dataType, QString &op)
+{
+    static const char *const numbers[] = {"等于", "不等于", "大于", "小于", "大于等于", "小于等于"};
+    static const char *const texts[] = {"等于", "不等于", "包含", "不包含", "左包含", "右包含"};
+    if (tag >= 11 && tag <= 16) {
+        dataType = 2;
+        op = QString::fromUtf8(numbers[tag - 11]);
+    } else if (tag >= 21 && tag <= 26) {
+        dataType = 1;
+        op = QString::fromUtf8(texts[tag - 21]);
+    } else if (tag == 4) {
+        dataType = 4;
+        op = QStringLiteral("右包含");
+    } else if (tag == 31 || tag == 32) {
+        dataType = 3;
+        op = QStringLiteral("属于");
+    } else if (tag == 33) {
+        dataType = 3; // one day
+        op = QStringLiteral("等于");
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool isLookupKind(int hc) { return (hc >= 1 && hc <= 13) || hc == 31 || hc == 32 || hc == 60; }
+
+PickKind pickKindOfContext(int hc)
+{
+    switch (hc) {
+    case 1: return PickKind::Supplier;
+    case 2: return PickKind::Client;
+    case 4: return PickKind::RePay;
+    case 5: return PickKind::Department;
+    case 6: return PickKind::Counterman;
+    case 60: return PickKind::Employee;
+    case 7: return PickKind::Goods;
+    case 8: return PickKind::SupplierType;
+    case 9: return PickKind::ClientType;
+    case 10: return PickKind::GoodsType;
+    case 11: return PickKind::Expense;
+    case 12: return PickKind::Shop;
+    case 13: return PickKind::Cashier;
+    default: return PickKind::Store; // 3, 31, 32
+    }
+}
+
+bool isPlainLineEdit(const QWidget *w)
+{
+    const auto *e = qobject_cast<const QLineEdit *>(w);
+    if (!e)
+        return false;
+    const QWidget *p = e->parentWidget();
+    return !qobject_cast<const QComboBox *>(p) && !qobject_cast<const QAbstractSpinBox *>(p);
+}
+
+int helpContext(const QObject *o) { return o->property("HelpContext").toInt(); }
+
+QToolButton *toolButton(QWidget *parent, QHBoxLayout *lay, const char *name, QAction *action, const QString &text)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    if (action) {
+        action->setText(text);
+        b->setDefaultAction(action);
+    } else {
+        b->setText(text);
+    }
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setAutoRaise(true);
+    lay->addWidget(b);
+    return b;
+}
+
+QAction *menuItem(QMenu *menu, const char *name, const QString &text)
+{
+    QAction *a = menu->addAction(text);
+    a->setObjectName(QLatin1String(name));
+    return a;
+}
+
+} // namespace
+
+QWidget *ReplaceOwnedForm(const QString &name, QWidget *owner, const FormArgs &args,
+                          const std::function<void(QWidget *)> &prepare)
+{
+    FormRegistry &registry = FormRegistry::global();
+    if (!registry.contains(name))
+        return nullptr;
+    if (QWidget *open = FindOpenForm(name)) {
+        auto *root = qobject_cast<TfrmRoot *>(open);
+        const bool closed = root ? root->Close() : open->close();
+        if (!closed) {
+            // it keeps what the operator has not saved, and stays the one
+            ShowModuleWindow(open, owner);
+            return open;
+        }
+    }
+    QWidget *form = registry.create(name, owner, args);
+    if (!form)
+        return nullptr;
+    QPointer<QWidget> guard(form);
+    try {
+        if (prepare)
+            prepare(form);
+        if (auto *root = qobject_cast<TfrmRoot *>(form))
+            root->Show();
+        else
+            ShowModuleWindow(form, owner);
+    } catch (...) {
+        if (guard && !guard->isVisible())
+            delete guard.data();
+        throw;
+    }
+    if (guard && owner)
+        QObject::connect(owner, &QObject::destroyed, guard.data(), [guard] {
+            if (!guard)
+                return;
+            if (auto *root = qobject_cast<TfrmRoot *>(guard.data()))
+                root->Close();
+            else
+                guard->close();
+        });
+    return guard.data();
+}
+
+// ================================================================ the form
+
+TfrmRootReport::TfrmRootReport(const QString &name, QWidget *parent, const FormArgs &args) : TfrmRootMDI(name, parent)
+{
+    build();
+    DrillQuerystr = args.drillQuery;
+    DrillQueryExplain = args.drillQueryExplain;
+}
+
+TfrmRootReport::TfrmRootReport(const rpt::ReportDef &def, QWidget *parent, const FormArgs &args)
+    : TfrmRootReport(def.name, parent, args)
+{
+    m_def = def;
+    setWindowTitle(def.caption);
+    if (!def.sql.isEmpty())
+        strMDataSQL = def.sql;
+    strFixQueryStr = def.fixed;
+    slstSumFields = def.sums;
+    intViewFormType = def.view;
+    ChartXvalue = def.chartX;
+    ChartYvalue = def.chartY;
+    buildCriteria(def.criteria);
+    if (!def.period.isEmpty())
+        presetPeriod(def.period);
+}
+
+TfrmRootReport::~TfrmRootReport()
+{
+    // the charts let go of the rows first
+    disconnect(m_chartConn);
+}
+
+void TfrmRootReport::build()
+{
+    auto *main = new QVBoxLayout(this);
+    main->setContentsMargins(0, 0, 0, 0);
+    main->setSpacing(2);
+
+    // ---- tool bar
+    suitbHead = new QFrame(this);
+    suitbHead->setObjectName(QStringLiteral("suitbHead"));
+    suitbHead->setFrameShape(QFrame::StyledPanel);
+    auto *bar = new QHBoxLayout(suitbHead);
+    bar->setContentsMargins(2, 1, 2, 1);
+    bar->setSpacing(1);
+    suitbAdd = toolButton(suitbHead, bar, "suitbAdd", bQuery, QStringLiteral("高级查询"));
+    bbtCC = toolButton(suitbHead, bar, "bbtCC", bOtherC, QStringLiteral("时间段"));
+    auto sep = [&] {
+        auto *s = new QFrame(suitbHead);
+        s->setFrameShape(QFrame::VLine);
+        s->setFrameShadow(QFrame::Sunken);
+        bar->addWidget(s);
+    };
+    sep();
+    bbtBB = toolButton(suitbHead, bar, "bbtBB", bOtherB, QStringLiteral("刷新"));
+    bbtAA = toolButton(suitbHead, bar, "bbtAA", bOtherA, QStringLiteral("隐藏说明框"));
+    suitbPrint = toolButton(suitbHead, bar, "suitbPrint", bPrint, QStringLiteral("打   印"));
+    sep();
+    suitbExcel = toolButton(suitbHead, bar, "suitbExcel", bExcel, QStringLiteral("导    出"));
+    tbWord = toolButton(suitbHead, bar, "tbWord", nullptr, QStringLiteral("图形统计"));
+    tbB = toolButton(suitbHead, bar, "tbB", nullptr, QStringLiteral("明  细"));
+    tbC = toolButton(suitbHead, bar, "tbC", nullptr, QStringLiteral("单据"));
+    suitbQuit = toolButton(suitbHead, bar, "suitbQuit", bQuit, QStringLiteral("退 出"));
+    bar->addStretch(1);
+    tbWord->hide();
+    tbB->hide();
+    tbC->hide();
+
+    suiQaueryType = new QMenu(this);
+    suiQaueryType->setObjectName(QStringLiteral("suiQaueryType"));
+    N8 = menuItem(suiQaueryType, "N8", QStringLiteral("简单查询"));
+    N9 = menuItem(suiQaueryType, "N9", QStringLiteral("高级查询"));
+    suitbAdd->setMenu(suiQaueryType);
+    suitbAdd->setPopupMode(QToolButton::MenuButtonPopup);
+
+    suipopDateTime = new QMenu(this);
+    suipopDateTime->setObjectName(QStringLiteral("suipopDateTime"));
+    N1 = menuItem(suipopDateTime, "N1", QStringLiteral("今   天"));
+    N2 = menuItem(suipopDateTime, "N2", QStringLiteral("本   周"));
+    N3 = menuItem(suipopDateTime, "N3", QStringLiteral("上   周"));
+    N6 = menuItem(suipopDateTime, "N6", QStringLiteral("本   月"));
+    N7 = menuItem(suipopDateTime, "N7", QStringLiteral("上   月"));
+    N4 = menuItem(suipopDateTime, "N4", QStringLiteral("本   年"));
+    N5 = menuItem(suipopDateTime, "N5", QStringLiteral("上   年"));
+    bbtCC->setMenu(suipopDateTime);
+    bbtCC->setPopupMode(QToolButton::InstantPopup);
+
+    suitbPrint->setMenu(suiPrintMenu);
+    suitbPrint->setPopupMode(QToolButton::InstantPopup);
+
+    suipopChart = new QMenu(this);
+    suipopChart->setObjectName(QStringLiteral("suipopChart"));
+    NChartShow = menuItem(suipopChart, "NChartShow", QStringLiteral("图形统计"));
+    NRPTShow = menuItem(suipopChart, "NRPTShow", QStringLiteral("报表统计"));
+    tbWord->setMenu(suipopChart);
+    tbWord->setPopupMode(QToolButton::InstantPopup);
+    main->addWidget(suitbHead);
+
+    // ---- criteria
+    pnlSimpleQuery = new QFrame(this);
+    pnlSimpleQuery->setObjectName(QStringLiteral("pnlSimpleQuery"));
+    pnlSimpleQuery->setFrameShape(QFrame::StyledPanel);
+    auto *simple = new QHBoxLayout(pnlSimpleQuery);
+    simple->setContentsMargins(6, 3, 6, 3);
+    pnlCriteria = new QWidget(pnlSimpleQuery);
+    pnlCriteria->setObjectName(QStringLiteral("pnlCriteria"));
+    simple->addWidget(pnlCriteria);
+    suiBtQuery = new QPushButton(QStringLiteral("查 询"), pnlSimpleQuery);
+    suiBtQuery->setObjectName(QStringLiteral("suiBtQuery"));
+    simple->addWidget(suiBtQuery);
+    simple->addStretch(1);
+    main->addWidget(pnlSimpleQuery);
+
+    // ---- the condition in words
+    pnlQueryExplain = new QGroupBox(this);
+    pnlQueryExplain->setObjectName(QStringLiteral("pnlQueryExplain"));
+    auto *explain = new QHBoxLayout(pnlQueryExplain);
+    explain->setContentsMargins(6, 2, 6, 2);
+    explain->addWidget(new QLabel(QStringLiteral("查询条件："), pnlQueryExplain));
+    lblExplain = new QLabel(pnlQueryExplain);
+    lblExplain->setObjectName(QStringLiteral("lblExplain"));
+    lblExplain->setWordWrap(true);
+    explain->addWidget(lblExplain, 1);
+    main->addWidget(pnlQueryExplain);
+
+    // ---- the grid
+    pnlReport = new QFrame(this);
+    pnlReport->setObjectName(QStringLiteral("pnlReport"));
+    auto *report = new QVBoxLayout(pnlReport);
+    report->setContentsMargins(0, 0, 0, 0);
+    dbgReport = new qui::TDBGrid(pnlReport);
+    dbgReport->setObjectName(QStringLiteral("dbgReport"));
+    report->addWidget(dbgReport);
+    main->addWidget(pnlReport, 1);
+    dtsReport = new qdb::DataSet(&DMFM.PADOConnetion1, this);
+    dtsReport->setObjectName(QStringLiteral("dtsReport"));
+    dtsCriteria = new qdb::DataSet(this);
+    dtsCriteria->setObjectName(QStringLiteral("dtsCriteria"));
+    frDBDataSet1->setDataSet(dtsReport);
+    popGrid = FormServices::SetUpListGrid(
+        *this, dbgReport, dtsReport, [this] { return strMDataSQL; }, QStringLiteral("N10"),
+        QStringLiteral("保存列界面"), QStringLiteral("NEdtColumn"));
+    popGrid->setObjectName(QStringLiteral("popGrid"));
+    N10 = NEdtColumn = nullptr;
+    for (QAction *a : popGrid->actions()) {
+        if (a->objectName() == QLatin1String("N10"))
+            N10 = a;
+        else if (a->objectName() == QLatin1String("NEdtColumn"))
+            NEdtColumn = a;
+    }
+
+    // ---- the chart area (its charts are made when first needed)
+    pnlFooter = new QFrame(this);
+    pnlFooter->setObjectName(QStringLiteral("pnlFooter"));
+    auto *footer = new QHBoxLayout(pnlFooter);
+    footer->setContentsMargins(0, 0, 0, 0);
+    pgChart = new QStackedWidget(pnlFooter);
+    pgChart->setObjectName(QStringLiteral("pgChart"));
+    footer->addWidget(pgChart, 1);
+    pnlCharRight = new QFrame(pnlFooter);
+    pnlCharRight->setObjectName(QStringLiteral("pnlCharRight"));
+    auto *side = new QVBoxLayout(pnlCharRight);
+    auto *type = new QComboBox(pnlCharRight);
+    type->addItems({QStringLiteral("线状图"), QStringLiteral("柱状图"), QStringLiteral("饼状图")});
+    side->addWidget(type);
+    side->addWidget(new QCheckBox(QStringLiteral("3D立体"), pnlCharRight));
+    side->addWidget(new QCheckBox(QStringLiteral("不显示0值"), pnlCharRight));
+    for (const char *caption : {"缩放", "左右旋转", "上下旋转"}) {
+        side->addWidget(new QLabel(QString::fromUtf8(caption), pnlCharRight));
+        side->addWidget(new QSlider(Qt::Horizontal, pnlCharRight));
+    }
+    side->addWidget(new QPushButton(QStringLiteral("保存图形"), pnlCharRight));
+    side->addStretch(1);
+    footer->addWidget(pnlCharRight);
+    main->addWidget(pnlFooter, 1);
+    pnlFooter->hide();
+    dbChartLine = dbChartBar = dbCharPie = nullptr;
+    LineSeries1 = nullptr;
+    Barseris = nullptr;
+    Pieseris = nullptr;
+
+    // ---- commands
+    connect(bQuery, &QAction::triggered, this, &TfrmRootReport::bQueryExecute);
+    connect(N8, &QAction::triggered, this, &TfrmRootReport::N8Click);
+    connect(N9, &QAction::triggered, this, &TfrmRootReport::N9Click);
+    connect(bOtherA, &QAction::triggered, this, &TfrmRootReport::bOtherAExecute);
+    connect(bOtherB, &QAction::triggered, this, &TfrmRootReport::bOtherBExecute);
+    connect(bExcel, &QAction::triggered, this, &TfrmRootReport::bExcelExecute);
+    connect(bQuit, &QAction::triggered, this, &TfrmRootReport::bQuitExecute);
+    connect(suiBtQuery, &QPushButton::clicked, this, &TfrmRootReport::suiBtQueryClick);
+    const std::pair<QAction *, rpt::Period> periods[] = {
+        {N1, rpt::Period::Today},     {N2, rpt::Period::ThisWeek},  {N3, rpt::Period::LastWeek},
+        {N6, rpt::Period::ThisMonth}, {N7, rpt::Period::LastMonth}, {N4, rpt::Period::ThisYear},
+        {N5, rpt::Period::LastYear}};
+    for (const auto &[item, period] : periods)
+        connect(item, &QAction::triggered, this, [this, p = period] { PeriodClick(p); });
+    connect(NChartShow, &QAction::triggered, this, &TfrmRootReport::NChartShowClick);
+    connect(NRPTShow, &QAction::triggered, this, &TfrmRootReport::NRPTShowClick);
+    connect(tbB, &QToolButton::clicked, this, &TfrmRootReport::dbgReportDblClick);
+    connect(tbC, &QToolButton::clicked, this, &TfrmRootReport::dbgReportDblClick);
+    connect(dbgReport, &QAbstractItemView::doubleClicked, this, &TfrmRootReport::dbgReportDblClick);
+    connect(dbgReport, &qui::TDBGrid::sortMarkingChanged, this, &TfrmRootReport::dbgReportSortMarkingChanged);
+}
+
+void TfrmRootReport::buildCriteria(const std::vector<rpt::Criterion> &criteria)
+{
+    if (criteria.empty())
+        return;
+    auto *lay = qobject_cast<QHBoxLayout *>(pnlCriteria->layout());
+    if (!lay) {
+        lay = new QHBoxLayout(pnlCriteria);
+        lay->setContentsMargins(0, 0, 0, 0);
+    }
+    for (const rpt::Criterion &c : criteria) {
+        if (!c.label.isEmpty())
+            lay->addWidget(new QLabel(c.label, pnlCriteria));
+        QWidget *control = nullptr;
+        switch (c.kind) {
+        case rpt::Criterion::Kind::Date: {
+            auto *d = new qui::DateEdit(pnlCriteria);
+            d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+            d->setCalendarPopup(true);
+            d->clearValue();
+            control = d;
+            break;
+        }
+        case rpt::Criterion::Kind::Combo: {
+            auto *cb = new QComboBox(pnlCriteria);
+            cb->setEditable(true);
+            cb->addItems(c.items);
+            cb->setCurrentIndex(-1);
+            cb->setMinimumWidth(c.width > 0 ? c.width : 150);
+            control = cb;
+            break;
+        }
+        case rpt::Criterion::Kind::Edit:
+        case rpt::Criterion::Kind::PickEdit: {
+            auto *e = new QLineEdit(pnlCriteria);
+            e->setMinimumWidth(c.width > 0 ? c.width : 120);
+            control = e;
+            break;
+        }
+        }
+        control->setObjectName(c.name);
+        control->setProperty("Hint", c.hint);
+        control->setProperty("HelpKeyword", c.keyword);
+        control->setProperty("Tag", c.tag);
+        control->setProperty("HelpContext", c.lookup);
+        lay->addWidget(control);
+        if (c.kind == rpt::Criterion::Kind::PickEdit) {
+            auto *b = new QToolButton(pnlCriteria);
+            b->setObjectName(c.name + QStringLiteral("Button"));
+            b->setText(QStringLiteral("......."));
+            b->setProperty("HelpContext", c.lookup);
+            lay->addWidget(b);
+        }
+    }
+}
+
+void TfrmRootReport::presetPeriod(const QString &column)
+{
+    QDate begin, end;
+    QString explain;
+    rpt::PeriodRange(rpt::Period::ThisMonth, GetServerTime().date(), begin, end, explain);
+    for (QWidget *w : CriteriaControls()) {
+        const int tag = w->property("Tag").toInt();
+        if ((tag != 31 && tag != 32) || w->property("Hint").toString().compare(column, Qt::CaseInsensitive) != 0)
+            continue;
+        const QDate d = tag == 31 ? begin : end;
+        if (auto *de = qobject_cast<qui::DateEdit *>(w))
+            de->setValue(d);
+        else if (auto *dt = qobject_cast<QDateEdit *>(w))
+            dt->setDate(d);
+        else if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->setText(d.toString(QStringLiteral("yyyy-MM-dd")));
+    }
+    strQuerystr = DateRangeCondition(column, begin.toString(QStringLiteral("yyyy-MM-dd")),
+                                     end.toString(QStringLiteral("yyyy-MM-dd")));
+    strQueryExplain = QStringLiteral("【 时间段:本月 】");
+}
+
+QList<QWidget *> TfrmRootReport::CriteriaControls() const
+{
+    QList<QWidget *> out;
+    const QList<QWidget *> all = pnlSimpleQuery->findChildren<QWidget *>();
+    for (QWidget *w : all) {
+        if (w == suiBtQuery || !w->property("Tag").isValid())
+            continue;
+        if (qobject_cast<QDateEdit *>(w) || qobject_cast<QComboBox *>(w) || isPlainLineEdit(w))
+            out << w;
+    }
+    return out;
+}
+
+void TfrmRootReport::bindCriteriaPickers()
+{
+    if (m_pickersBound)
+        return;
+    m_pickersBound = true;
+    const QList<QWidget *> all = findChildren<QWidget *>();
+    for (QWidget *w : all) {
+        const int hc = helpContext(w);
+        if (!isLookupKind(hc))
+            continue;
+        if (auto *b = qobject_cast<QAbstractButton *>(w))
+            connect(b, &QAbstractButton::clicked, this, [this, hc] { PickCriteria(hc); });
+        else if (isPlainLineEdit(w))
+            w->installEventFilter(this);
+    }
+}
+
+void TfrmRootReport::FormShow()
+{
+    bindCriteriaPickers();
+    TfrmRootMDI::FormShow();
+}
+
+bool TfrmRootReport::FormKeyDown(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        QWidget *focus = focusWidget();
+        if (focus && isPlainLineEdit(focus) && isLookupKind(helpContext(focus)) && isAncestorOf(focus)) {
+            PickCriteria(helpContext(focus));
+            return true;
+        }
+    }
+    return TfrmRootMDI::FormKeyDown(e);
+}
+
+bool TfrmRootReport::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::MouseButtonDblClick && isLookupKind(helpContext(o)) &&
+        isPlainLineEdit(qobject_cast<QWidget *>(o))) {
+        PickCriteria(helpContext(o));
+        return true;
+    }
+    return TfrmRootMDI::eventFilter(o, e);
+}
+
+void TfrmRootReport::PickCriteria(int hc)
+{
+    if (!isLookupKind(hc))
+        return;
+    const PickResult r = PickBaseData(pickKindOfContext(hc), this);
+    const QString text = r.chosen ? r.name : QString();
+    if (hc == 8)
+        strSupplierTypeNo = r.autoCode;
+    else if (hc == 9)
+        strClientTypeNo = r.autoCode;
+    else if (hc == 10)
+        strGoodsTypeNo = r.autoCode;
+    const QList<QLineEdit *> edits = findChildren<QLineEdit *>();
+    for (QLineEdit *e : edits)
+        if (isPlainLineEdit(e) && helpContext(e) == hc)
+            e->setText(text);
+}
+
+// ---------------------------------------------------------------- opening
+
+void TfrmRootReport::initDbGrid(qui::TDBGrid *grid, const QString &DataNo)
+{
+    grid->setFrozenCols(0);
+    TfrmRootMDI::initDbGrid(grid, DataNo);
+    if (grid->columnCount() > 2)
+        grid->setFrozenCols(2);
+}
+
+void TfrmRootReport::OpenReport(const QString &where)
+{
+    dtsReport->close();
+    dtsReport->setConnection(&DMFM.PADOConnetion1);
+    dtsReport->open(FormServices::FormatSQL(strReportSQL, where));
+    if (!dbgReport->sortMarks().isEmpty())
+        dtsReport->setSort(dbgReport->sortSpec());
+}
+
+void TfrmRootReport::IniForm()
+{
+    TfrmRootMDI::IniForm();
+    pgChart->setCurrentIndex(0);
+    if (!ChartXvalue.isEmpty() && !ChartYvalue.isEmpty()) {
+        BindChartSeries();
+        tbWord->show();
+    }
+    tbB->setVisible(intViewFormType == 1);
+    tbC->setVisible(intViewFormType == 2);
+    if (strFixQueryStr.trimmed().isEmpty())
+        strFixQueryStr = QStringLiteral(" 1=1 ");
+    if (strQuerystr.trimmed().isEmpty())
+        strQuerystr = QStringLiteral(" 1=1 ");
+    strReportSQL = GetModuleSQL(strMDataSQL);
+    strMTableName = GetSqlTableName(strReportSQL);
+    if (strReportSQL.isEmpty())
+        return;
+    if (!DrillQuerystr.trimmed().isEmpty())
+        suiBtQueryClick(); // the first query serves the hand-over
+    else
+        OpenReport(JoinConditions({strFixQueryStr, strQuerystr}));
+    lblExplain->setText(strQueryExplain);
+    initDbGrid(dbgReport, strMDataSQL);
+    IniPrintMenu();
+    if (!slstSumFields.isEmpty())
+        SetGridFooter();
+    else
+        dbgReport->setFooterVisible(false);
+}
+
+void TfrmRootReport::SetGridFooter()
+{
+    dbgReport->clearFooters();
+    for (int i = 0; i < slstSumFields.size(); ++i)
+        dbgReport->setFooter(slstSumFields[i], i == 0 ? qui::FooterKind::Text : qui::FooterKind::Sum,
+                             i == 0 ? QStringLiteral("合计") : QString());
+    dbgReport->setFooterVisible(true);
+}
+
+// ---------------------------------------------------------------- criteria and query
+
+QString TfrmRootReport::criteriaValue(QWidget *control, bool *isDate) const
+{
+    *isDate = false;
+    if (auto *de = qobject_cast<qui::DateEdit *>(control)) {
+        *isDate = true;
+        return de->isEmpty() ? QString() : de->value().toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    if (auto *dt = qobject_cast<QDateEdit *>(control)) {
+        *isDate = true;
+        return dt->date().toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    if (auto *cb = qobject_cast<QComboBox *>(control))
+        return cb->currentText();
+    if (auto *e = qobject_cast<QLineEdit *>(control))
+        return e->text();
+    return QString();
+}
+
+bool TfrmRootReport::FillQueryRows(qdb::DataSet &rows)
+{
+    PrepareFilterRows(rows);
+    for (QWidget *w : CriteriaControls()) {
+        const QString field = w->property("Hint").toString().trimmed();
+        const QString caption = w->property("HelpKeyword").toString();
+        int tag = w->property("Tag").toInt();
+        bool isDate = false;
+        QString value = criteriaValue(w, &isDate);
+        QString shown = value;
+        const int hc = helpContext(w);
+        if (isPlainLineEdit(w) && (hc == 8 || hc == 9 || hc == 10)) {
+            // a type: the column holds AutoCodes, the edit shows the name
+            tag = 4;
+            const QString code = hc == 8 ? strSupplierTypeNo : hc == 9 ? strClientTypeNo : strGoodsTypeNo;
+            value = value.isEmpty() ? QString() : code;
+        }
+        int dataType = 0;
+        QString op;
+        if (!operatorOf(tag, dataType, op) || field.isEmpty() || value.isEmpty())
+            continue;
+        if (dataType == 3 && !isDate)
+            value = FilterDate(value); // a typed text that is not a date is no criterion
+        if (value.isEmpty())
+            continue;
+        if (dataType == 2 && !IsFilterNumber(value)) {
+            ShowMessageBox({QStringLiteral("提示"), QStringLiteral("你输入的不是数字类型,请输入数字！ "),
+                            MsgIcon::Information},
+                           this);
+            w->setFocus();
+            return false;
+        }
+        if (tag == 31 || tag == 32) {
+            // one range row per column
+            if (!rows.locate(QStringLiteral("FieldsName"), field, qdb::LocateOption::CaseInsensitive) ||
+                rows.value(QStringLiteral("Operator")).toString() != op) {
+                rows.append();
+                rows.setValue(QStringLiteral("FieldsName"), field);
+                rows.setValue(QStringLiteral("DataType"), dataType);
+                rows.setValue(QStringLiteral("Operator"), op);
+            } else {
+                rows.edit();
+            }
+            rows.setValue(QStringLiteral("CFieldName"), caption);
+            rows.setValue(tag == 31 ? QStringLiteral("CValue1") : QStringLiteral("CValue2"), value);
+            rows.setValue(QStringLiteral("CValue"), QString(rows.value(QStringLiteral("CValue1")).toString() +
+                                                                QStringLiteral("至") +
+                                                                rows.value(QStringLiteral("CValue2")).toString()));
+            rows.post();
+            continue;
+        }
+        rows.append();
+        rows.setValue(QStringLiteral("FieldsName"), field);
+        rows.setValue(QStringLiteral("CFieldName"), caption);
+        rows.setValue(QStringLiteral("DataType"), dataType);
+        rows.setValue(QStringLiteral("Operator"), op);
+        rows.setValue(QStringLiteral("CValue1"), value);
+        rows.setValue(QStringLiteral("CValue"), tag == 4 ? shown : value);
+        rows.post();
+    }
+    return true;
+}
+
+void TfrmRootReport::suiBtQueryClick()
+{
+    if (!ChartXvalue.isEmpty() && !ChartYvalue.isEmpty()) {
+        UnbindChartSeries();
+        BindChartSeries();
+    }
+    if (strReportSQL.isEmpty())
+        return;
+    if (!FillQueryRows(*dtsCriteria))
+        return;
+    QString condition, explain;
+    MakeFilterString(*dtsCriteria, condition, explain);
+    condition = StripLeadingConnective(condition);
+    QString where;
+    if (!condition.isEmpty()) {
+        strQuerystr = QLatin1Char('(') + condition + QLatin1Char(')');
+        strQueryExplain = explain;
+        where = JoinConditions({strFixQueryStr, condition});
+    } else {
+        strQuerystr = QStringLiteral(" 1=1 ");
+        strQueryExplain.clear();
+        where = JoinConditions({strFixQueryStr, QStringLiteral("1=1")});
+    }
+    if (!DrillQuerystr.trimmed().isEmpty()) {
+        // the hand-over, within the fixed condition, for this query only
+        where = JoinConditions({strFixQueryStr, StripLeadingConnective(DrillQuerystr)});
+        strQueryExplain = DrillQueryExplain;
+    }
+    DrillQuerystr.clear();
+    DrillQueryExplain.clear();
+    lblExplain->setText(strQueryExplain);
+    OpenReport(where);
+}
+
+void TfrmRootReport::OpenAdvancedQuery()
+{
+    if (strReportSQL.isEmpty())
+        return;
+    QString condition, explain;
+    if (!ShowFilterDialog(condition, explain) || condition.trimmed().isEmpty())
+        return;
+    strQuerystr = QLatin1Char('(') + condition.trimmed() + QLatin1Char(')');
+    strQueryExplain = explain;
+    lblExplain->setText(strQueryExplain);
+    OpenReport(JoinConditions({strFixQueryStr, condition}));
+}
+
+void TfrmRootReport::bQueryExecute()
+{
+    if (bQuery->text() == QStringLiteral("简单查询")) {
+        N8Click();
+        return;
+    }
+    N9Click();
+}
+
+void TfrmRootReport::N8Click()
+{
+    m_advanced = false;
+    bQuery->setText(QStringLiteral("简单查询"));
+    pnlSimpleQuery->show();
+    lblExplain->setText(strQueryExplain);
+}
+
+void TfrmRootReport::N9Click()
+{
+    m_advanced = true;
+    bQuery->setText(QStringLiteral("高级查询"));
+    pnlSimpleQuery->hide();
+    ClearInputControls(pnlSimpleQuery);
+    strSupplierTypeNo.clear();
+    strClientTypeNo.clear();
+    strGoodsTypeNo.clear();
+    OpenAdvancedQuery();
+}
+
+void TfrmRootReport::bOtherAExecute()
+{
+    const bool show = pnlQueryExplain->isHidden();
+    pnlQueryExplain->setVisible(show);
+    bOtherA->setText(show ? QStringLiteral("隐藏说明框") : QStringLiteral("显示说明框"));
+}
+
+void TfrmRootReport::bOtherBExecute()
+{
+    if (dtsReport->active())
+        dtsReport->requery();
+}
+
+void TfrmRootReport::bExcelExecute()
+{
+    QString file = FormServices::AskSaveFileName(this, QStringLiteral("导出"),
+                                                 QStringLiteral("Microsoft Excel 4.0工作表(*.xls)"));
+    if (file.isEmpty())
+        return;
+    if (!file.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
+        file += QStringLiteral(".xls");
+    FormServices::ExportGridToXls(*dbgReport, file);
+}
+
+void TfrmRootReport::bQuitExecute()
+{
+    dbgReport->setFooterVisible(false);
+    Close();
+}
+
+// ---------------------------------------------------------------- printing
+
+bool TfrmRootReport::CanPrint()
+{
+    if (dtsReport->active() && !dtsReport->isEmpty())
+        return true;
+    ShowInfo(QStringLiteral("没有可打印的数据！"));
+    return false;
+}
+
+void TfrmRootReport::SetReportVariables(QVariantMap &variables)
+{
+    TfrmRootMDI::SetReportVariables(variables);
+    const auto quoted = [](QString s) {
+        s.replace(QLatin1Char('\''), QLatin1String("''"));
+        return QString(QLatin1Char('\'') + s + QLatin1Char('\''));
+    };
+    variables.insert(QStringLiteral("查询条件"), quoted(strQueryExplain));
+    variables.insert(QStringLiteral("打印员"), quoted(ProAndFunc::UserName));
+}
+
+void TfrmRootReport::PrintMenuClick(QAction *sender)
+{
+    // the grid does not follow the rows the engine walks through
+    dtsReport->disableControls();
+    struct Enable {
+        qdb::DataSet *ds;
+        ~Enable() { ds->enableControls(); }
+    } enable{dtsReport};
+    TfrmRootMDI::PrintMenuClick(sender);
+}
+
+// ---------------------------------------------------------------- periods
+
+void TfrmRootReport::PeriodClick(rpt::Period p)
+{
+    QDate begin, end;
+    QString explain;
+    rpt::PeriodRange(p, GetServerTime().date(), begin, end, explain);
+    SetQueryPeriod(!m_advanced, explain, begin, end);
+}
+
+void TfrmRootReport::SetQueryPeriod(bool SimplePanelVisible, const QString &Explain, const QDate &BeginDate,
+                                    const QDate &EndDate)
+{
+    const QString b = BeginDate.toString(QStringLiteral("yyyy-MM-dd")), e = EndDate.toString(QStringLiteral("yyyy-MM-dd"));
+    if (SimplePanelVisible) {
+        for (QWidget *w : CriteriaControls()) {
+            const int tag = w->property("Tag").toInt();
+            if (tag != 31 && tag != 32)
+                continue;
+            const QDate d = tag == 31 ? BeginDate : EndDate;
+            if (auto *de = qobject_cast<qui::DateEdit *>(w))
+                de->setValue(d);
+            else if (auto *dt = qobject_cast<QDateEdit *>(w))
+                dt->setDate(d);
+        }
+        suiBtQueryClick();
+        return;
+    }
+    if (strReportSQL.isEmpty())
+        return;
+    const qdb::Result fields = DMFM.PADOConnetion1.query(
+        QStringLiteral("Select FieldsName From XTFCondition Where DataType=3 And TypeValue=2 And ModuleNo=? "
+                       "Order By FilterID"),
+        {strModuleNo});
+    QStringList parts{strFixQueryStr};
+    for (int r = 0; r < fields.rowCount(); ++r) {
+        const QString f = fields.value(r, 0).toString().trimmed();
+        if (!f.isEmpty())
+            parts << DateRangeCondition(f, b, e);
+    }
+    if (parts.size() == 1)
+        return; // the module has no date field
+    OpenReport(JoinConditions(parts));
+    strQueryExplain = Explain;
+    lblExplain->setText(strQueryExplain);
+}
+
+// ---------------------------------------------------------------- drill-down
+
+void TfrmRootReport::dbgReportDblClick() { DrillDown(intViewFormType); }
+
+QString TfrmRootReport::DrillCondition(const QString &keyTest) const
+{
+    const QString mine = strQuerystr.trimmed().isEmpty() ? QStringLiteral("1=1") : strQuerystr;
+    return JoinConditions({mine, StripLeadingConnective(keyTest)});
+}
+
+QWidget *TfrmRootReport::OpenDetailReport(const QString &name, const QString &keyTest)
+{
+    const FormArgs args{DrillCondition(keyTest), strQueryExplain};
+    return ReplaceOwnedForm(name, this, args, [this](QWidget *form) {
+        // the detail's criteria take the texts of the summary's of the same name
+        for (QWidget *mine : CriteriaControls()) {
+            if (mine->objectName().isEmpty())
+                continue;
+            QWidget *theirs = form->findChild<QWidget *>(mine->objectName());
+            if (!theirs)
+                continue;
+            if (auto *a = qobject_cast<qui::DateEdit *>(mine); a && qobject_cast<qui::DateEdit *>(theirs))
+                static_cast<qui::DateEdit *>(theirs)->setValue(a->value());
+            else if (auto *d = qobject_cast<QDateEdit *>(mine); d && qobject_cast<QDateEdit *>(theirs))
+                static_cast<QDateEdit *>(theirs)->setDate(d->date());
+            else if (auto *c = qobject_cast<QComboBox *>(mine); c && qobject_cast<QComboBox *>(theirs))
+                static_cast<QComboBox *>(theirs)->setCurrentText(c->currentText());
+            else if (auto *e = qobject_cast<QLineEdit *>(mine); e && qobject_cast<QLineEdit *>(theirs))
+                static_cast<QLineEdit *>(theirs)->setText(e->text());
+        }
+        if (auto *detail = qobject_cast<TfrmRootReport *>(form)) {
+            detail->strSupplierTypeNo = strSupplierTypeNo;
+            detail->strClientTypeNo = strClientTypeNo;
+            detail->strGoodsTypeNo = strGoodsTypeNo;
+        }
+    });
+}
+
+void TfrmRootReport::DrillDown(int ViewFormType)
+{
+    if (!dtsReport->active() || dtsReport->isEmpty())
+        return;
+    if (ViewFormType == 1 && !m_def.detail.report.isEmpty()) {
+        QStringList tests;
+        for (const auto &[column, rowField] : m_def.detail.keys) {
+            const qdb::Field &f = dtsReport->fieldByName(rowField);
+            tests << (f.isNull() ? QString(column + QStringLiteral(" is null"))
+                                 : QString(column + QLatin1Char('=') + QuoteSqlText(f.asString())));
+        }
+        OpenDetailReport(m_def.detail.report, JoinConditions(tests));
+        return;
+    }
+    if (ViewFormType == 2 && (!m_def.document.typeField.isEmpty() || !m_def.document.form.isEmpty())) {
+        const qdb::Field *bill = dtsReport->findField(m_def.document.billField);
+        if (!bill || bill->asString().trimmed().isEmpty())
+            return; // a row without a bill number opens nothing
+        ProAndFunc::DrillOrderNo = bill->asString();
+        if (!m_def.document.typeField.isEmpty()) {
+            OpenOrderForm(dtsReport->fieldByName(m_def.document.typeField).asString().trimmed());
+        } else {
+            ReplaceOwnedForm(m_def.document.form, this);
+            ProAndFunc::DrillOrderNo.clear();
+        }
+    }
+}
+
+const QList<std::pair<QString, QString>> &TfrmRootReport::OrderForms()
+{
+    static const QList<std::pair<QString, QString>> forms = [] {
+        const char *const table[][2] = {
+            {"进货订单", "frmBuyOrder"},
+            {"进货退回单", "frmBuyReturnOrder"},
+            {"销售订单", "frmSaleOrder"},
+            {"销售退回单", "frmSaleReturnOrder"},
+            {"采购收货入库单", "frmCKJHOrder"},
+            {"采购退货出库单", "frmCKJHOrder"},
+            {"销售发货出库单", "frmCKXSOrder"},
+            {"销售退货入库单", "frmCKXSOrder"},
+            {"采购费用单", "frmJHExpense"},
+            {"采购付款单", "frmJHPay"},
+            {"销售费用单", "frmXSExpense"},
+            {"销售收款单", "frmXSPay"},
+            {"期初库存录入单", "frmInitStoreGoods"},
+            {"调拨单", "frmCKMove"},
+            {"其他收发货单", "frmCKOtherInOut"},
+            {"组装单", "frmCKCombine"},
+            {"拆卸单", "frmCKDepart"},
+            {"报损单", "frmCKLose"},
+            {"盘点单(方法一)", "frmCKCheck"},
+            {"盘点单(方法二)", "frmCKAllCheck"},
+            {"盘点数录入单(方法二)", "frmCKInputCheck"},
+            {"其他费用单", "frmCWExpense"},
+            {"其他收入单", "frmCWIncome"},
+            {"银行存取款单", "frmCWBank"},
+            {"主生产计划单", "frmSCMPlan"},
+            {"生产单", "frmSCManuOrder"},
+            {"领料单", "frmSCTakeMaterial"},
+            {"退料单", "frmReturnMaterial"},
+            {"生产验收入库单", "frmSCInStoreOrder"},
+        };
+        QList<std::pair<QString, QString>> list;
+        for (const auto &row : table)
+            list.append({QString::fromUtf8(row[0]), QString::fromLatin1(row[1])});
+        return list;
+    }();
+    return forms;
+}
+
+void TfrmRootReport::OpenOrderForm(const QString &OrderType)
+{
+    QString name;
+    for (const auto &[type, form] : OrderForms())
+        if (type == OrderType)
+            name = form;
+    if (!name.isEmpty())
+        ReplaceOwnedForm(name, this);
+    // read by the document when it is made; never left for a later one
+    ProAndFunc::DrillOrderNo.clear();
+}
+
+void TfrmRootReport::dbgReportSortMarkingChanged()
+{
+    // the grid sorts the rows by its marks as they change
+    const QString spec = dbgReport->sortSpec();
+    if (dtsReport->active() && dtsReport->sort() != spec)
+        dtsReport->setSort(spec);
+}
+
+// ---------------------------------------------------------------- charts
+
+void TfrmRootReport::BindChartSeries()
+{
+    if (!dbChartLine) {
+        LineSeries1 = new QLineSeries;
+        LineSeries1->setObjectName(QStringLiteral("LineSeries1"));
+        Barseris = new QBarSeries;
+        Barseris->setObjectName(QStringLiteral("Barseris"));
+        Pieseris = new QPieSeries;
+        Pieseris->setObjectName(QStringLiteral("Pieseris"));
+        dbChartLine = rptchart::MakeView(pgChart, "dbChartLine", LineSeries1, true);
+        dbChartBar = rptchart::MakeView(pgChart, "dbChartBar", Barseris, true);
+        dbCharPie = rptchart::MakeView(pgChart, "dbCharPie", Pieseris, false);
+        pgChart->addWidget(dbChartLine);
+        pgChart->addWidget(dbChartBar);
+        pgChart->addWidget(dbCharPie);
+        pgChart->setCurrentIndex(0);
+    }
+    // detached from whatever they followed, then following the report's rows
+    disconnect(m_chartConn);
+    rptchart::StyleLine(LineSeries1);
+    m_chartsBound = true;
+    m_chartConn = connect(dtsReport, &qdb::DataSet::layoutReset, this, [this] { refillCharts(); });
+    refillCharts();
+}
+
+void TfrmRootReport::UnbindChartSeries()
+{
+    disconnect(m_chartConn);
+    m_chartsBound = false;
+    for (QChartView *view : {dbChartLine, dbChartBar, dbCharPie}) {
+        if (!view)
+            continue;
+        const QList<QAbstractSeries *> series = view->chart()->series();
+        for (int i = 1; i < series.size(); ++i) {
+            view->chart()->removeSeries(series[i]);
+            delete series[i];
+        }
+    }
+    if (LineSeries1)
+        LineSeries1->clear();
+    if (Barseris)
+        Barseris->clear();
+    if (Pieseris)
+        Pieseris->clear();
+}
+
+void TfrmRootReport::refillCharts()
+{
+    if (!m_chartsBound || !LineSeries1)
+        return;
+    const rptchart::Points p = rptchart::Read(*dtsReport, ChartXvalue, ChartYvalue);
+    rptchart::FillLine(LineSeries1, p);
+    rptchart::FillBars(Barseris, p, ChartYvalue);
+    rptchart::FillPie(Pieseris, p);
+    rptchart::FitAxes(dbChartLine->chart(), p);
+    rptchart::FitAxes(dbChartBar->chart(), p);
+}
+
+void TfrmRootReport::NChartShowClick()
+{
+    BindChartSeries();
+    pnlReport->hide();
+    pnlFooter->show();
+}
+
+void TfrmRootReport::NRPTShowClick()
+{
+    pnlFooter->hide();
+    pnlReport->show();
+}

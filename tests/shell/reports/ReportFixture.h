@@ -1,0 +1,140 @@
+#pragma once
+// The report bases' tests: a fixture firm (goods of a small type tree, two
+// stores, sales deliveries of two operators over two months), the test
+// reports' metadata, the server's clock fixed on a Wednesday, the
+// administrator logged in, boxes recorded and answered, and dialogs acted in
+// by name instead of waiting for an operator.
+#include "platform/db/DataSet.h"
+#include "platform/ui/DBGrid.h"
+#include "shell/forms/FilterCondition.h"
+#include "shell/forms/FormServices.h"
+#include "shell/forms/RootReport.h"
+#include "tests/shell/forms/FormsFixture.h"
+#include "tests/shell/reports/TestReports.h"
+
+#include <QMdiSubWindow>
+#include <map>
+
+class ReportTest : public FormsTest {
+protected:
+    void SetUp() override
+    {
+        FormsTest::SetUp();
+        loginAs(QStringLiteral("001"), QStringLiteral("system"), QStringLiteral("系统管理员"));
+        testrep::InstallReportRows();
+        LoadFixtureFirm();
+        InstallFindAndColumnDialogs();
+        SetServerDate(QStringLiteral("2026-03-04 10:00:00")); // a Wednesday
+        setMessageHandler([this](const MessageRequest &r) {
+            messages << r.text;
+            if (r.buttons == MsgButtons::Ok)
+                return MsgResult::Ok;
+            return answer;
+        });
+        FormServices::SetModalRunner([this](TfrmRoot &form) {
+            const auto it = dialogs.find(form.objectName());
+            ++shown[form.objectName()];
+            return it == dialogs.end() ? 0 : it->second(form);
+        });
+        testrep::TfrmTestDoc::made = 0;
+        ProAndFunc::DrillOrderNo.clear();
+    }
+    void TearDown() override
+    {
+        if (host)
+            host->closeAllSubWindows();
+        settle();
+        exec("create or replace function getdate() returns timestamp language sql stable as "
+             "'select statement_timestamp()::timestamp'");
+        FormServices::SetModalRunner(nullptr);
+        FormServices::SetFilterDialog(nullptr);
+        FormServices::SetColumnSettings(nullptr);
+        FormServices::SetSaveFileAsker(nullptr);
+        FormServices::SetExporters(nullptr, nullptr);
+        ProAndFunc::DrillOrderNo.clear();
+        FormsTest::TearDown();
+    }
+
+    // The server's clock (getdate) stands still at this moment.
+    static void SetServerDate(const QString &at)
+    {
+        exec(QStringLiteral("create or replace function getdate() returns timestamp language sql stable as "
+                            "'select timestamp ''%1'''")
+                 .arg(at));
+    }
+
+    // Goods 苏打饼 (type 食品), 夹心饼 (饼干, below 食品), 可乐 (饮料); sales
+    // deliveries of 甲 in February and March, one of 乙 in March, a return.
+    static void LoadFixtureFirm()
+    {
+        // the bills first: base data in use cannot be deleted
+        for (const char *table : {"CKXSCheckDetail", "CKXSCheck", "CKJHCheck", "JHOrder", "QTSaleORder", "XSReceive",
+                                  "CKCurrStore", "JBGoods", "JBGoodsType", "JBStore", "JBClient", "JBSupplier"})
+            exec(QStringLiteral("delete from ") + QLatin1String(table));
+        exec("insert into JBGoodsType (GoodsTypeNo, GoodsTypeCode, GoodsTypeName, ParentNo, AutoCode) values"
+             " ('10010001','01','食品','0','10010001'),"
+             " ('10010002','0101','饼干','10010001','1001000110010002'),"
+             " ('10010003','02','饮料','0','10010003')");
+        exec("insert into JBGoods (GoodsNo, GoodsCode, GoodsName, GoodsTypeNo, StopFlag) values"
+             " ('G1','G1','苏打饼','10010001',0), ('G2','G2','夹心饼','10010002',0), ('G3','G3','可乐','10010003',0)");
+        exec("insert into JBStore (StoreNo, StoreCode, StoreName, StopFlag) values"
+             " ('S01','01','一号仓',0), ('S02','02','二号仓',0)");
+        exec("insert into CKXSCheck (OrderNo, OrderDate, Operator, InOutTypeNo, StoreNo, CheckFlag, Amount) values"
+             " ('X1','2026-03-02 09:00','甲',1,'S01',1,15.15),"
+             " ('X2','2026-03-31 23:30','甲',1,'S01',0,18.45),"
+             " ('X3','2026-03-10 11:00','乙',1,'S02',1,38.05),"
+             " ('X4','2026-02-27 15:00','甲',1,'S01',1,20.20),"
+             " ('R1','2026-03-05 08:00','甲',2,'S01',0,5.05)");
+        exec("insert into CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Amount) values"
+             " ('X1',1,'G1',2,10.10), ('X1',2,'G2',1,5.05),"
+             " ('X2',1,'G1',3,15.15), ('X2',2,'G3',1,3.30),"
+             " ('X3',1,'G3',10,33.00), ('X3',2,'G1',1,5.05),"
+             " ('X4',1,'G2',4,20.20),"
+             " ('R1',1,'G2',1,5.05)");
+    }
+
+    // A report made through the registry (as the menu does) and shown.
+    template <class T = TfrmRootReport>
+    T *open(const QString &name, const FormArgs &args = {})
+    {
+        QWidget *w = FormRegistry::global().create(name, host.get(), args);
+        auto *form = qobject_cast<T *>(w);
+        EXPECT_NE(form, nullptr) << name.toStdString();
+        if (form)
+            form->Show();
+        return form;
+    }
+
+    // The values of one column of a dataset, in row order.
+    static QStringList column(qdb::DataSet &ds, const QString &field)
+    {
+        QStringList out;
+        const int f = ds.fieldIndex(field);
+        for (int r = 0; r < ds.recordCount(); ++r)
+            out << ds.valueAt(r, f).toString();
+        return out;
+    }
+
+    // A criteria control of the report by its name.
+    template <class W>
+    static W *control(QWidget *form, const char *name)
+    {
+        W *w = form->findChild<W *>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    // Module windows of a Name in the area, not closed.
+    QList<QWidget *> windows(const QString &name) const
+    {
+        QList<QWidget *> out;
+        for (QMdiSubWindow *s : host->subWindowList())
+            if (s->widget() && s->widget()->objectName() == name && s->isVisible())
+                out << s->widget();
+        return out;
+    }
+
+    MsgResult answer = MsgResult::Yes;
+    std::map<QString, std::function<int(TfrmRoot &)>> dialogs;
+    std::map<QString, int> shown;
+};

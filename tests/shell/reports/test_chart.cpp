@@ -1,0 +1,101 @@
+// The chart report base: bars and pie of the report's rows above the grid,
+// the grid hidden and shown instead of a drill-down, the 3-D controls, and the
+// chart saved as a bitmap.
+#include "tests/shell/reports/ReportFixture.h"
+
+#include "shell/forms/RootQryChart.h"
+
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPieSeries>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+class ChartTest : public ReportTest {};
+
+TEST_F(ChartTest, BarsAndPieOfTheRowsAboveTheGrid)
+{
+    auto *c = open<TfrmRootQryChart>(QStringLiteral("frmQryTestChart"));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->strTitle, QStringLiteral("测试商品金额分析"));
+    EXPECT_EQ(c->DBChart2->chart()->title(), c->strTitle);
+    EXPECT_EQ(c->DBChart1->chart()->title(), c->strTitle);
+    EXPECT_EQ(c->PageControl1->currentIndex(), 0); // the bars
+    // 甲's sales of every month: one bar and one slice per row
+    ASSERT_EQ(c->Series2->barSets().size(), 1);
+    EXPECT_EQ(c->Series2->barSets().first()->count(), c->dtsReport->recordCount());
+    EXPECT_EQ(c->Series1->count(), 3);
+    EXPECT_FALSE(c->pnlFooter->isVisibleTo(c)); // the report base's chart area stays hidden
+    EXPECT_TRUE(c->tbB->isVisibleTo(c));
+    EXPECT_EQ(c->tbB->text(), QStringLiteral("隐藏网格"));
+    EXPECT_TRUE(c->suiCheckBox1->isChecked());
+    EXPECT_EQ(c->suiTrackBar1->value(), 100);
+
+    // a query redraws both
+    FormServices::SetFilterDialog([](TfrmRoot &, QString &condition, QString &) {
+        condition = QStringLiteral("b.GoodsCode='G1'");
+        return true;
+    });
+    c->N9Click();
+    EXPECT_EQ(c->Series2->barSets().first()->count(), 1);
+    EXPECT_EQ(c->Series1->count(), 1);
+
+    // the grid's double click and the button hide and show the grid
+    c->dbgReportDblClick();
+    EXPECT_FALSE(c->pnlReport->isVisibleTo(c));
+    EXPECT_EQ(c->tbB->text(), QStringLiteral("显示网格"));
+    c->tbB->click();
+    EXPECT_TRUE(c->pnlReport->isVisibleTo(c));
+    EXPECT_EQ(c->tbB->text(), QStringLiteral("隐藏网格"));
+    EXPECT_EQ(testrep::TfrmTestDoc::made, 0);
+
+    // the chart type, and the 3-D view's camera from the track bars
+    c->cmbChartType->setCurrentIndex(1);
+    EXPECT_EQ(c->PageControl1->currentIndex(), 1);
+    c->suiTrackBar1->setValue(50);
+    c->suiTrackBar2->setValue(75);
+    c->suiTrackBar3->setValue(50);
+    EXPECT_FLOAT_EQ(c->zoomLevel(), 50);
+    EXPECT_FLOAT_EQ(c->xRotation(), -90);
+    c->suiTrackBar2->setValue(25);
+    EXPECT_FLOAT_EQ(c->xRotation(), 90);
+    EXPECT_FLOAT_EQ(c->yRotation(), 45);
+}
+
+TEST_F(ChartTest, SavesTheShownChartAsABitmap)
+{
+    auto *c = open<TfrmRootQryChart>(QStringLiteral("frmQryTestChart"));
+    c->resize(800, 600);
+    QTemporaryDir dir;
+    QString file = dir.filePath(QStringLiteral("图形"));
+    FormServices::SetSaveFileAsker([&](QWidget *, const QString &, const QString &filter) {
+        EXPECT_EQ(filter, QStringLiteral("Bitmaps (*.bmp)"));
+        return file;
+    });
+    for (int page : {0, 1}) {
+        SCOPED_TRACE(page);
+        c->cmbChartType->setCurrentIndex(page);
+        file = dir.filePath(QStringLiteral("图形%1").arg(page));
+        ASSERT_TRUE(c->N11Click());
+        QImage image(file + QStringLiteral(".bmp"), "BMP");
+        ASSERT_FALSE(image.isNull());
+        const QWidget *shown = page == 1 ? static_cast<QWidget *>(c->DBChart1) : c->PageControl1->currentWidget();
+        EXPECT_EQ(image.size(), shown->size());
+        // a drawing, not an empty picture: the red bars or the slices' colours
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 7)
+            for (int x = 0; x < image.width(); x += 7)
+                colours.insert(image.pixel(x, y));
+        EXPECT_GT(colours.size(), 3);
+    }
+    file.clear();
+    EXPECT_FALSE(c->N11Click()); // cancelled
+}

@@ -1,0 +1,396 @@
+// The column settings dialog, the document summary list, the simple desktop
+// and the default selections dialog.
+#include "tests/shell/reports/ReportFixture.h"
+
+#include "platform/ui/DataControls.h"
+#include "shell/desk/MainDock.h"
+#include "shell/desk/QryAllOrderMsg.h"
+#include "shell/desk/SelectSET.h"
+#include "shell/forms/SetColumns.h"
+#include "ui_TfrmMainDock.h"
+#include "ui_TfrmSelectSET.h"
+#include "ui_TfrmSetColumns.h"
+
+#include <QChartView>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineSeries>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+namespace {
+
+QStringList lines(QTreeWidget *list, int column = -1)
+{
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = list->topLevelItem(i);
+        out << (column >= 0 ? item->text(column)
+                            : item->text(0) + QLatin1Char('|') + item->text(1) + QLatin1Char('|') + item->text(2));
+    }
+    return out;
+}
+
+} // namespace
+
+class DeskTest : public ReportTest {
+protected:
+    void SetUp() override
+    {
+        ReportTest::SetUp();
+        for (const char *table : {"FZMemory", "FZAffiche", "QTCards"})
+            exec(QStringLiteral("delete from ") + QLatin1String(table));
+        // unaudited bills of the last week: two purchase orders, a purchase return issue
+        exec("insert into JHOrder (OrderNo, OrderDate, CheckFlag, StoreNo) values"
+             " ('J1','2026-03-03',0,'S01'), ('J2','2026-03-01',0,'S02')");
+        exec("insert into CKJHCheck (OrderNo, OrderDate, CheckFlag, InOutTypeNo, StoreNo) values"
+             " ('P1','2026-03-02',0,2,'S01')");
+        m_alarm = ProAndFunc::AlarmBeforeDay;
+    }
+    void TearDown() override
+    {
+        ProAndFunc::AlarmBeforeDay = m_alarm;
+        ReportTest::TearDown();
+    }
+    TfrmMainDock *openDesk()
+    {
+        auto *d = new TfrmMainDock(host.get());
+        d->Show();
+        return d;
+    }
+    int m_alarm = 0;
+};
+
+// ---------------------------------------------------------------- column settings
+
+TEST_F(DeskTest, ColumnSettingsOfAGridsModuleSaveAndClose)
+{
+    exec("update XTSqlField set CClientName='' where DataNo='SQLQryTestSales' and SerialNo=4");
+    // another module: a width of the operator's own, and one never set
+    exec("update XTSqlField set ClientWidth=333 where DataNo='SQLQryTestSalesDetail' and SerialNo=2");
+    exec("update XTSqlField set ClientWidth=null, ClientVisibleFlag=null where DataNo='SQLQryTestSalesDetail' and "
+         "SerialNo=3");
+    dialogs[QStringLiteral("frmSetColumns")] = [&](TfrmRoot &f) {
+        auto &d = static_cast<TfrmSetColumns &>(f);
+        EXPECT_EQ(d.currentDataNo(), QStringLiteral("SQLQryTestSales"));
+        // the fixed column never shows; an empty custom caption took the default
+        EXPECT_EQ(column(*d.dtsColumns, QStringLiteral("SqFieldName")),
+                  (QStringList{"GoodsCode", "GoodsName", "Quantity", "Amount"}));
+        EXPECT_EQ(column(*d.dtsColumns, QStringLiteral("CClientName"))[2], QStringLiteral("数量"));
+        EXPECT_TRUE(d.dtsColumns->locate(QStringLiteral("SqFieldName"), QStringLiteral("GoodsName")));
+        d.dtsColumns->edit();
+        d.dtsColumns->setValue(QStringLiteral("CClientName"), QStringLiteral("品名"));
+        d.dtsColumns->setValue(QStringLiteral("ClientWidth"), 200);
+        d.dtsColumns->post();
+        EXPECT_TRUE(d.spbtSaveClick());
+        EXPECT_FALSE(d.isVisible()) << "a preset module closes after its save";
+        return 1;
+    };
+    auto *r = open(QStringLiteral("frmQryTestSales"));
+    r->NEdtColumn->trigger();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("模块列已保存，重新打开此窗体可改变列设置！")});
+    EXPECT_EQ(scalar("select CClientName||'/'||ClientWidth from XTSqlField where DataNo='SQLQryTestSales' and SerialNo=3")
+                  .toString(),
+              QStringLiteral("品名/200"));
+    EXPECT_EQ(scalar("select ClientWidth from XTSqlField where DataNo='SQLQryTestSalesDetail' and SerialNo=2").toInt(),
+              333);
+    EXPECT_EQ(scalar("select ClientWidth||'/'||ClientVisibleFlag from XTSqlField where "
+                     "DataNo='SQLQryTestSalesDetail' and SerialNo=3")
+                  .toString(),
+              QStringLiteral("90/1"));
+    // an operator who is not an administrator is refused
+    exec("insert into JBUser (UserNo, UserCode, UserName, Password, StopFlag, SystemFlag) values"
+         " ('002','zhang','张三','',0,0) on conflict do nothing");
+    loginAs(QStringLiteral("002"), QStringLiteral("zhang"), QStringLiteral("张三"));
+    messages.clear();
+    r->NEdtColumn->trigger();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("对不起，只有系统管理才有该权限！")});
+    EXPECT_EQ(shown[QStringLiteral("frmSetColumns")], 1);
+}
+
+TEST_F(DeskTest, ColumnSettingsAskBeforeLeavingAChangedModuleAndRestoreDefaults)
+{
+    TfrmSetColumns d;
+    dialogs[QStringLiteral("frmSetColumns")] = [&](TfrmRoot &) {
+        // the tree: the texts offered, grouped by their kind
+        QTreeWidget *tree = d.ui()->suiTreeModule;
+        QStringList groups;
+        for (int i = 0; i < tree->topLevelItem(0)->childCount(); ++i)
+            groups << tree->topLevelItem(0)->child(i)->text(0);
+        EXPECT_TRUE(groups.contains(QStringLiteral("测试报表")));
+        EXPECT_TRUE(groups.contains(QStringLiteral("报表查询")));
+        // typing part of a name and Enter chooses the module
+        d.ui()->suiEdtModlueName->setText(QStringLiteral("销售汇总"));
+        QMetaObject::invokeMethod(d.ui()->suiEdtModlueName, "returnPressed");
+        EXPECT_EQ(d.currentDataNo(), QStringLiteral("SQLQryTestSales"));
+        auto leaf = [&](const QString &dataNo) {
+            for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                if ((*it)->data(0, Qt::UserRole).toString() == dataNo)
+                    return *it;
+            return static_cast<QTreeWidgetItem *>(nullptr);
+        };
+        auto change = [&](const QString &caption) {
+            d.dtsColumns->first();
+            d.dtsColumns->edit();
+            d.dtsColumns->setValue(QStringLiteral("CClientName"), caption);
+            d.dtsColumns->post();
+        };
+        // No: the edit is dropped
+        change(QStringLiteral("不要"));
+        answer = MsgResult::No;
+        messages.clear();
+        d.suiTreeModuleClick(leaf(QStringLiteral("SQLQryTestSalesDetail")));
+        EXPECT_EQ(messages, QStringList{QStringLiteral("列设置已改变！要保存设置吗？")});
+        EXPECT_EQ(d.currentDataNo(), QStringLiteral("SQLQryTestSalesDetail"));
+        // Yes: saved before the next module opens; the dialog stays open
+        change(QStringLiteral("要"));
+        answer = MsgResult::Yes;
+        d.suiTreeModuleClick(leaf(QStringLiteral("SQLQryTestSales")));
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_FALSE(d.blnSave);
+        // the defaults again, shown at once
+        d.ui()->suiTreeModule->setCurrentItem(leaf(QStringLiteral("SQLQryTestSales")));
+        change(QStringLiteral("临时"));
+        d.spbtDefaultClick();
+        EXPECT_EQ(column(*d.dtsColumns, QStringLiteral("CClientName")),
+                  column(*d.dtsColumns, QStringLiteral("SqCFieldName")));
+        return 0;
+    };
+    FormServices::RunModal(d);
+    EXPECT_EQ(scalar("select CClientName from XTSqlField where DataNo='SQLQryTestSalesDetail' and SerialNo=1").toString(),
+              QStringLiteral("要"));
+    EXPECT_EQ(scalar("select count(*) from XTSqlField where CClientName in ('不要','临时')").toInt(), 0);
+}
+
+// ---------------------------------------------------------------- the document summary
+
+TEST_F(DeskTest, TheDocumentSummaryListsEveryBillOfTheMonth)
+{
+    auto *s = open<TfrmQryAllOrderMsg>(QStringLiteral("frmQryAllOrderMsg"));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->windowTitle(), QStringLiteral("单据汇总信息"));
+    EXPECT_EQ(s->dtBeginDate->value(), QDate(2026, 3, 1));
+    EXPECT_EQ(s->dtEndDate->value(), QDate(2026, 3, 31));
+    EXPECT_EQ(s->lblExplain->text(), QStringLiteral("【 时间段:本月 】"));
+    EXPECT_EQ(s->suicmbOrderType->count(), 29);
+    EXPECT_TRUE(s->tbC->isVisibleTo(s));
+    QStringList bills = column(*s->dtsReport, QStringLiteral("OrderNo"));
+    bills.sort();
+    EXPECT_EQ(bills, (QStringList{"J1", "J2", "P1", "R1", "X1", "X2", "X3"}));
+    // a part of a type name finds every type containing it
+    s->suicmbOrderType->setCurrentText(QStringLiteral("出库单"));
+    s->suiBtQueryClick();
+    bills = column(*s->dtsReport, QStringLiteral("OrderNo"));
+    bills.sort();
+    EXPECT_EQ(bills, (QStringList{"P1", "X1", "X2", "X3"}));
+    // a purchase return issue opens the purchase receipt form on its bill
+    ASSERT_TRUE(s->dtsReport->locate(QStringLiteral("OrderNo"), QStringLiteral("P1")));
+    EXPECT_EQ(s->dtsReport->value(QStringLiteral("OrderType")).toString(), QStringLiteral("采购退货出库单"));
+    s->dbgReportDblClick();
+    ASSERT_EQ(windows(QStringLiteral("frmCKJHOrder")).size(), 1);
+    EXPECT_EQ(static_cast<testrep::TfrmTestDoc *>(windows(QStringLiteral("frmCKJHOrder")).first())->bill,
+              QStringLiteral("P1"));
+}
+
+TEST_F(DeskTest, TheSummaryOfOneStoresUnauditedBills)
+{
+    auto *s = qobject_cast<TfrmQryAllOrderMsg *>(TfrmQryAllOrderMsg::OpenUnauditedOfStore(host.get(), QStringLiteral("S01")));
+    ASSERT_NE(s, nullptr);
+    QStringList bills = column(*s->dtsReport, QStringLiteral("OrderNo"));
+    bills.sort();
+    // every date, unaudited only, of that store
+    EXPECT_EQ(bills, (QStringList{"J1", "P1", "R1", "X2"}));
+}
+
+// ---------------------------------------------------------------- the simple desktop
+
+TEST_F(DeskTest, TheDesktopShowsTheLastSevenDays)
+{
+    exec("insert into FZMemory (FZMemoryNo, MemoryDate, ExcutDate, MemoryContent, ExcuteFlag, Operator) values"
+         " ('M1','2026-03-01','2026-03-05','盘点','0','系统管理员'),"
+         " ('M2','2026-03-02','2026-03-05','已办','1','系统管理员'),"
+         " ('M3','2026-03-02','2026-03-05','别人的','0','张三'),"
+         " ('M4','2026-02-20','2026-03-05','太早','0','系统管理员')");
+    exec("insert into FZAffiche (AfficheNo, AfficheDate, AfficheMan, AfficheSubject) values"
+         " ('A1','2026-03-04 18:00','经理 ','开会'), ('A2','2026-02-25','经理','旧的')");
+    exec("update JBGoods set MinStorage=10 where GoodsNo='G1'");
+    exec("update JBGoods set MaxStorage=5 where GoodsNo='G2'");
+    exec("update JBGoods set MaxStorage=1 where GoodsNo='G3'");
+    exec("insert into CKCurrStore (StoreNo, GoodsNo, Quantity) values ('S01','G1',3), ('S01','G2',6), ('S02','G2',2),"
+         " ('S01','G3',2)");
+    auto *d = openDesk();
+    auto *ui = d->ui();
+    EXPECT_EQ(ui->dtBeginDate->value(), QDate(2026, 2, 26));
+    EXPECT_EQ(ui->dtEndDate->value(), QDate(2026, 3, 4));
+    EXPECT_EQ(ui->dtSBeginDate->value(), QDate(2026, 2, 26));
+    EXPECT_EQ(ui->dtSEndDate->value(), QDate(2026, 3, 4));
+    EXPECT_EQ(lines(ui->cxListView9), (QStringList{"进货订单|(2)张|", "采购退货出库单|(1)张|"}));
+    EXPECT_EQ(lines(ui->cxListView3), (QStringList{"2026-03-05|盘点|M1"}));
+    EXPECT_EQ(lines(ui->cxListView2), (QStringList{"短缺商品|(1)个|lack", "积压商品|(2)个|Over", "经理|开会|A1"}));
+    // the administrator sees the figures and the chart of the days with sales
+    EXPECT_EQ(ui->cxListView5->topLevelItemCount(), 13);
+    EXPECT_EQ(lines(ui->cxListView5, 0).value(10), QStringLiteral("销售总金额为："));
+    EXPECT_EQ(lines(ui->cxListView5, 1).value(10), QStringLiteral("35.35"));
+    EXPECT_EQ(lines(ui->cxListView5, 1).value(8), QStringLiteral("7件"));
+    EXPECT_TRUE(ui->dxLayoutGroup2->isVisibleTo(d));
+    EXPECT_EQ(d->LineSeries1->count(), 2);
+    // an invalid range reloads nothing
+    ui->dtBeginDate->clearValue();
+    messages.clear();
+    EXPECT_FALSE(d->cxButton2Click());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("请选择开始日期和结束日期！")});
+    ui->dtSEndDate->clearValue();
+    EXPECT_FALSE(d->cxButton1Click());
+    // a group's header button removes it until the desktop opens again
+    ui->btClose3->click();
+    EXPECT_FALSE(ui->dxLayoutGroup3->isVisibleTo(d));
+    d->Close();
+    settle();
+    auto *again = openDesk();
+    EXPECT_TRUE(again->ui()->dxLayoutGroup3->isVisibleTo(again));
+}
+
+TEST_F(DeskTest, RightsHideTheChartAndTheFigures)
+{
+    exec("insert into JBUser (UserNo, UserCode, UserName, Password, StopFlag, SystemFlag) values"
+         " ('002','zhang','张三','',0,0) on conflict do nothing");
+    exec("insert into XTModule (ModuleId, GroupNo, ModuleNo, ModuleName, IsMain) values"
+         " (202003, 2020, 'SeeShopMoney', '查看零售店金额', 0), (202004, 2020, 'SeeMonthMoney', '查看月销售金额', 0)"
+         " on conflict do nothing");
+    exec("delete from XTOPRight where UserNo='002'");
+    loginAs(QStringLiteral("002"), QStringLiteral("zhang"), QStringLiteral("张三"));
+    auto *d = openDesk();
+    EXPECT_FALSE(d->ui()->dxLayoutGroup2->isVisibleTo(d));
+    EXPECT_EQ(d->ui()->cxListView5->topLevelItemCount(), 0);
+    d->Close();
+    settle();
+    exec("insert into XTOPRight (UserNo, ModuleId, RightTypeNo) values ('002', 202004, 1)");
+    d = openDesk();
+    EXPECT_TRUE(d->ui()->dxLayoutGroup2->isVisibleTo(d));
+    EXPECT_EQ(d->ui()->cxListView5->topLevelItemCount(), 0);
+    exec("delete from XTOPRight where UserNo='002'");
+}
+
+TEST_F(DeskTest, BirthdaysComeAcrossTheYearsEndAndOn28February)
+{
+    exec("insert into QTCards (CardNo, CardsCode, HolderNAme, BirhtDate, SendOperator) values"
+         " ('C1','K01','今天','1990-03-04','微信'), ('C2','K02','昨天','1990-03-03',''),"
+         " ('C3','K03','闰日','2000-02-29',''), ('C4','K04','新年','1985-01-03','')");
+    auto *d = openDesk();
+    const std::vector<std::tuple<const char *, int, QStringList>> cases = {
+        {"2026-03-04 08:00", 0, {"微信会员生日:今天|90年03月04日|BH:K01"}},
+        {"2027-02-28 08:00", 0, {"普通会员生日:闰日|00年02月29日|BH:K03"}},
+        {"2028-02-28 08:00", 0, {}}, // a leap year: the 29th is the day
+        {"2026-12-30 08:00", 5, {"普通会员生日:新年|85年01月03日|BH:K04"}},
+        {"2026-12-30 08:00", 3, {}},
+    };
+    for (const auto &[today, before, expected] : cases) {
+        SCOPED_TRACE(std::string(today) + " +" + std::to_string(before));
+        SetServerDate(QString::fromUtf8(today));
+        ProAndFunc::AlarmBeforeDay = before;
+        d->LoadNotices();
+        EXPECT_EQ(lines(d->ui()->cxListView2), expected);
+    }
+}
+
+TEST_F(DeskTest, ClickingAPendingLineReplacesTheOpenSummary)
+{
+    auto *d = openDesk();
+    auto *summary = open<TfrmQryAllOrderMsg>(QStringLiteral("frmQryAllOrderMsg"));
+    QPointer<QWidget> old(summary);
+    QTreeWidget *pending = d->ui()->cxListView9;
+    ASSERT_EQ(pending->topLevelItem(0)->text(0), QStringLiteral("进货订单"));
+    d->cxListView9Click(pending->topLevelItem(0));
+    settle();
+    EXPECT_FALSE(old);
+    ASSERT_EQ(windows(QStringLiteral("frmQryAllOrderMsg")).size(), 1);
+    auto *fresh = static_cast<TfrmQryAllOrderMsg *>(windows(QStringLiteral("frmQryAllOrderMsg")).first());
+    QStringList bills = column(*fresh->dtsReport, QStringLiteral("OrderNo"));
+    bills.sort();
+    EXPECT_EQ(bills, (QStringList{"J1", "J2"}));
+    EXPECT_EQ(fresh->suicmbOrderType->currentText(), QStringLiteral("进货订单"));
+    EXPECT_EQ(windows(QStringLiteral("frmMainDock")).size(), 1);
+    // owned by the desktop: it closes with it
+    d->Close();
+    settle();
+    EXPECT_TRUE(windows(QStringLiteral("frmQryAllOrderMsg")).isEmpty());
+}
+
+TEST_F(DeskTest, TheInputMethodChosenIsTheOneFormsApply)
+{
+    const QString saved = ProAndFunc::ImeName;
+    auto *d = openDesk();
+    QComboBox *box = d->ui()->suiComboBox1;
+    box->addItem(QStringLiteral("fcitx5"));
+    box->setCurrentText(QStringLiteral("fcitx5"));
+    d->suiComboBox1Change();
+    EXPECT_EQ(ProAndFunc::ImeName, QStringLiteral("fcitx5"));
+    ProAndFunc::ImeName = saved;
+}
+
+// ---------------------------------------------------------------- default selections
+
+TEST_F(DeskTest, DefaultSelectionsReadAndWriteTheWorkstationsPresets)
+{
+    QTemporaryDir dir;
+    const QString savedIni = ProAndFunc::ConfigIniFile;
+    ProAndFunc::ConfigIniFile = dir.filePath(QStringLiteral("ConfigServer.ini"));
+    exec("insert into JBStore (StoreNo, StoreCode, StoreName, StopFlag) values ('S03','03','停用仓',1)");
+    exec("insert into JBSupplier (SupplierNo, SupplierCode, SupplierName, StopFlag) values ('SP1','01','甲供应商',0)");
+    const auto preset = [&](const QString &store) {
+        WriteIniString(ProAndFunc::ConfigIniFile, QStringLiteral("Select"), QStringLiteral("StoreNo"), store);
+        WriteIniString(ProAndFunc::ConfigIniFile, QStringLiteral("Select"), QStringLiteral("SupplierNo"),
+                       QStringLiteral("SP1"));
+        WriteIniString(ProAndFunc::ConfigIniFile, QStringLiteral("Select"), QStringLiteral("RePayTypeNo"), QString());
+        ProAndFunc::DefaultStoreNo = store;
+        ProAndFunc::DefaultSupplierNo = QStringLiteral("SP1");
+        ProAndFunc::DefaultRePayTypeNo.clear();
+    };
+    const auto runSelectSET = [&] {
+        TfrmSelectSET dialog(host.get());
+        FormServices::RunModal(dialog);
+    };
+    const auto ini = [&](const char *key) {
+        return ReadIniString(ProAndFunc::ConfigIniFile, QStringLiteral("Select"), QLatin1String(key));
+    };
+
+    // choosing only the account changes the account and nothing else
+    preset(QStringLiteral("S01"));
+    dialogs[QStringLiteral("frmSelectSET")] = [](TfrmRoot &f) {
+        auto &d = static_cast<TfrmSelectSET &>(f);
+        EXPECT_EQ(d.ui()->dbcmbStore->itemText(0), QString());
+        EXPECT_EQ(d.ui()->dbcmbStore->currentText(), QStringLiteral("一号仓"));
+        EXPECT_EQ(d.ui()->dbcmbSupplier->currentText(), QStringLiteral("甲供应商"));
+        EXPECT_EQ(d.ui()->dbcmbRePayType->currentIndex(), 0);
+        EXPECT_EQ(d.ui()->dbcmbStore->findText(QStringLiteral("停用仓")), -1);
+        d.ui()->dbcmbRePayType->setCurrentText(QStringLiteral("工商银行"));
+        d.btOKClick();
+        return 1;
+    };
+    runSelectSET();
+    EXPECT_EQ(ProAndFunc::DefaultRePayTypeNo, QStringLiteral("002"));
+    EXPECT_EQ(ini("RePayTypeNo"), QStringLiteral("002"));
+    EXPECT_EQ(ProAndFunc::DefaultStoreNo, QStringLiteral("S01"));
+    EXPECT_EQ(ini("StoreNo"), QStringLiteral("S01"));
+    EXPECT_EQ(ini("SupplierNo"), QStringLiteral("SP1"));
+
+    // a stopped store shows as no preset and is cleared by "确定"; "取消" writes nothing
+    preset(QStringLiteral("S03"));
+    dialogs[QStringLiteral("frmSelectSET")] = [](TfrmRoot &f) {
+        auto &d = static_cast<TfrmSelectSET &>(f);
+        EXPECT_EQ(d.ui()->dbcmbStore->currentIndex(), 0);
+        d.ui()->btCancel->click();
+        return 2;
+    };
+    runSelectSET();
+    EXPECT_EQ(ini("StoreNo"), QStringLiteral("S03"));
+    dialogs[QStringLiteral("frmSelectSET")] = [](TfrmRoot &f) {
+        static_cast<TfrmSelectSET &>(f).btOKClick();
+        return 1;
+    };
+    runSelectSET();
+    EXPECT_TRUE(ini("StoreNo").isEmpty());
+    EXPECT_TRUE(ProAndFunc::DefaultStoreNo.isEmpty());
+    ProAndFunc::ConfigIniFile = savedIni;
+}
