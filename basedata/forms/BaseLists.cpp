@@ -86,21 +86,6 @@ void TBaseList::FormShow()
         suipopReport->removeAction(suipopReport->actions().constLast());
 }
 
-template <class UiT> void TBaseList::setUpQuickSearch(UiT &ui, const QString &codeField, const QString &nameField)
-{
-    auto *page = new QWidget(pnlTop);
-    ui.setupUi(page);
-    pnlTop->layout()->addWidget(page);
-    pnlTop->setVisible(true);
-    pnlQuik = ui.pnlQuik;
-    edtQuikCode = ui.edtQuikCode;
-    edtQuikName = ui.edtQuikName;
-    btQuik = ui.btQuik;
-    m_quickCode = codeField;
-    m_quickName = nameField;
-    wireQuickSearch();
-}
-
 void TBaseList::wireQuickSearch()
 {
     btBB->setVisible(true);

@@ -6,6 +6,9 @@
 // client and supplier lists add a quick search by code and name.
 #include "shell/forms/RootBaseInfo.h"
 
+#include <QFrame>
+#include <QLayout>
+
 class QLineEdit;
 class QPushButton;
 
@@ -37,7 +40,20 @@ protected:
     void FormShow() override;
     // The quick search on the code and name columns; its panel comes from the
     // list's layout and the button "快速查询" shows or hides it.
-    template <class UiT> void setUpQuickSearch(UiT &ui, const QString &codeField, const QString &nameField);
+    template <class UiT> void setUpQuickSearch(UiT &ui, const QString &codeField, const QString &nameField)
+    {
+        auto *page = new QWidget(pnlTop);
+        ui.setupUi(page);
+        pnlTop->layout()->addWidget(page);
+        pnlTop->setVisible(true);
+        pnlQuik = ui.pnlQuik;
+        edtQuikCode = ui.edtQuikCode;
+        edtQuikName = ui.edtQuikName;
+        btQuik = ui.btQuik;
+        m_quickCode = codeField;
+        m_quickName = nameField;
+        wireQuickSearch();
+    }
 
     ListDef m_def;
 

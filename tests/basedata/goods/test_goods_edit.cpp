@@ -1,0 +1,316 @@
+// The goods editor: codes, the unit and barcode rules, a duplicate code,
+// labels and masks, components, the picture, the goods library and extra
+// barcodes written under the key the save drew.
+#include "tests/basedata/goods/GoodsFixture.h"
+
+#include "basedata/forms/SelectGoods.h"
+#include "basedata/goods/GoodsEdit.h"
+#include "ui_TfrmGoodsEdit.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <thread>
+
+namespace {
+
+class GoodsEditTest : public GoodsTest {
+protected:
+    TfrmGoodsEdit *openGoods(int mode, const QString &key = {})
+    {
+        auto *ed = new TfrmGoodsEdit(owner.get());
+        open(*ed, QStringLiteral("SQLGoods"), QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), mode, key);
+        return ed;
+    }
+    // A new goods item saved with these boxes typed; the messages shown.
+    QStringList saveNew(const QList<std::pair<const char *, QString>> &boxes)
+    {
+        messages.clear();
+        TfrmGoodsEdit *ed = openGoods(1);
+        for (const auto &[box, text] : boxes)
+            type(*ed, box, text);
+        ed->suibtSave->click();
+        return messages;
+    }
+    static QString saved() { return QStringLiteral("保存成功"); }
+};
+
+} // namespace
+
+TEST_F(GoodsEditTest, NewGoodsGetTheNextFiveDigitCodeTheirPinyinAndFlagsOfZero)
+{
+    EXPECT_EQ(saveNew({{"suidbGoodsName", QStringLiteral("中国茶")}}), QStringList{saved()});
+    EXPECT_EQ(saveNew({{"suidbGoodsName", QStringLiteral("红茶")}}), QStringList{saved()});
+    const qdb::Result r = db().query(QStringLiteral(
+        "select GoodsNo, GoodsCode, PinyinCode, StopFlag, NewFlag, StoreFlag, DiscountFlag, CombineFlag, DownLogNo"
+        " from JBGoods order by GoodsCode"));
+    ASSERT_EQ(r.rowCount(), 2);
+    EXPECT_EQ(r.value(0, 0).toString(), QStringLiteral("1001000001"));
+    EXPECT_EQ(r.value(0, 1).toString(), QStringLiteral("00001"));
+    EXPECT_EQ(r.value(1, 1).toString(), QStringLiteral("00002"));
+    EXPECT_EQ(r.value(0, 2).toString(), QStringLiteral("ZGC"));
+    for (int c = 3; c <= 7; ++c)
+        EXPECT_EQ(r.value(0, c).toInt(), 0) << r.columnName(c).toStdString();
+    EXPECT_EQ(r.value(1, 8).toInt(), r.value(0, 8).toInt() + 1);
+
+    // a code that exists: nothing written, the code box focused
+    EXPECT_EQ(saveNew({{"suidbGoodsCode", QStringLiteral("00001")}, {"suidbGoodsName", QStringLiteral("重复")}}),
+              QStringList{QStringLiteral("保存失败，已存在相同编号")});
+    EXPECT_EQ(scalar("select count(*) from JBGoods").toInt(), 2);
+
+    // a price box takes numbers only
+    const QStringList shown = saveNew({{"suidbGoodsName", QStringLiteral("绿茶")}, {"suidbSRefPrice", QStringLiteral("12a")}});
+    EXPECT_GE(shown.size(), 2);
+    EXPECT_EQ(shown.constLast(), saved());
+    EXPECT_TRUE(scalar("select coalesce(SRefPrice,0)=0 from JBGoods where GoodsName='绿茶'").toBool());
+}
+
+TEST_F(GoodsEditTest, UnitRules)
+{
+    const QString base = QStringLiteral("大件或小件单位不为空时，请输入基本单位！");
+    const QString small = QStringLiteral("大件单位不为空时，请输入小件单位！");
+    const QString qty = QStringLiteral("大件或小件单位应与内装数结合使用，请检查是否有空！");
+    struct Case {
+        const char *what;
+        QList<std::pair<const char *, QString>> units;
+        QString message;
+    };
+    const Case cases[] = {
+        {"base unit only", {{"suidbBaseUnit", QStringLiteral("个")}}, saved()},
+        {"base and small unit with its quantity",
+         {{"suidbBaseUnit", QStringLiteral("个")}, {"suidbSmallUnit", QStringLiteral("盒")},
+          {"suidbSmallUnitQty", QStringLiteral("10")}},
+         saved()},
+        {"all three units",
+         {{"suidbBaseUnit", QStringLiteral("个")}, {"suidbSmallUnit", QStringLiteral("盒")},
+          {"suidbSmallUnitQty", QStringLiteral("10")}, {"suidbBigUnit", QStringLiteral("箱")},
+          {"suidbBigUnitQty", QStringLiteral("12")}},
+         saved()},
+        {"small unit without base unit", {{"suidbSmallUnit", QStringLiteral("盒")}}, base},
+        {"big unit without small unit",
+         {{"suidbBaseUnit", QStringLiteral("个")}, {"suidbBigUnit", QStringLiteral("箱")},
+          {"suidbBigUnitQty", QStringLiteral("12")}},
+         small},
+        {"big unit without its quantity",
+         {{"suidbBaseUnit", QStringLiteral("个")}, {"suidbSmallUnit", QStringLiteral("盒")},
+          {"suidbSmallUnitQty", QStringLiteral("10")}, {"suidbBigUnit", QStringLiteral("箱")}},
+         qty},
+        {"small quantity without small unit",
+         {{"suidbBaseUnit", QStringLiteral("个")}, {"suidbSmallUnitQty", QStringLiteral("10")}}, qty},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<std::pair<const char *, QString>> boxes = c.units;
+        boxes.prepend({"suidbGoodsName", QStringLiteral("商品%1").arg(++n)});
+        EXPECT_EQ(saveNew(boxes), QStringList{c.message});
+        EXPECT_EQ(scalar("select count(*) from JBGoods where GoodsName=?", {QStringLiteral("商品%1").arg(n)}).toInt(),
+                  c.message == saved() ? 1 : 0);
+    }
+}
+
+TEST_F(GoodsEditTest, ABarcodeBelongsToOneGoodsItem)
+{
+    addGoods(QStringLiteral("1001000001"), QStringLiteral("00001"), QStringLiteral("甲"), QStringLiteral("6901"));
+    addGoods(QStringLiteral("1001000002"), QStringLiteral("00002"), QStringLiteral("乙"), QStringLiteral("6902"));
+    exec("insert into JBGoodsBarCode (GoodsNo, BarCode, UnitType) values ('1001000002','6999',1)");
+    const QString used = QStringLiteral("输入的条码已存在！");
+
+    // editing keeps its own barcode
+    messages.clear();
+    TfrmGoodsEdit *ed = openGoods(2, QStringLiteral("1001000001"));
+    type(*ed, "suidbGoodsName", QStringLiteral("甲二代"));
+    ed->suibtSave->click();
+    EXPECT_EQ(messages, QStringList{saved()});
+
+    // another item's main or extra barcode is refused, the barcode box focused
+    for (const QString &code : {QStringLiteral("6902"), QStringLiteral("6999")}) {
+        SCOPED_TRACE(code.toStdString());
+        messages.clear();
+        TfrmGoodsEdit *other = openGoods(2, QStringLiteral("1001000001"));
+        type(*other, "suidbBarCode", code);
+        other->suibtSave->click();
+        EXPECT_EQ(messages, QStringList{used});
+        EXPECT_EQ(other->focusWidget(), other->ui()->suidbBarCode);
+        EXPECT_EQ(scalar("select BarCode from JBGoods where GoodsNo='1001000001'").toString(), QStringLiteral("6901"));
+        other->Close();
+        EXPECT_EQ(saveNew({{"suidbGoodsName", QStringLiteral("丙")}, {"suidbBarCode", code}}), QStringList{used});
+    }
+}
+
+TEST_F(GoodsEditTest, LabelsAndMasksFollowTheSetAndTheOperator)
+{
+    const int priceType = ProAndFunc::SGetPriceType;
+    ProAndFunc::SGetPriceType = 4;
+    exec("insert into JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, BRefPrice, SRefPrice)"
+         " values ('1001000001','00001','甲',8.5,9,12.5)");
+    TfrmGoodsEdit *ed = openGoods(2, QStringLiteral("1001000001"));
+    EXPECT_EQ(ed->ui()->lblSPriceLevel1->text(), QStringLiteral("折扣级别一"));
+    EXPECT_EQ(ed->ui()->lblSPriceLevel4->text(), QStringLiteral("折扣级别四"));
+    EXPECT_EQ(ed->ui()->suidbCostPrice->text(), QStringLiteral("8.5"));
+    ed->Close();
+    ProAndFunc::SGetPriceType = 0;
+
+    // an operator without the price rights sees masks; the pages by their rules
+    loginAs(QStringLiteral("002"), QStringLiteral("zhang"), QStringLiteral("张三"));
+    ed = openGoods(2, QStringLiteral("1001000001"));
+    EXPECT_EQ(ed->ui()->lblSPriceLevel1->text(), QStringLiteral("销价一级别"));
+    EXPECT_EQ(ed->ui()->suidbCostPrice->text(), QStringLiteral("******"));
+    EXPECT_EQ(ed->ui()->suidbBRefPrice->text(), QStringLiteral("******"));
+    EXPECT_EQ(ed->ui()->suidbSRefPrice->text(), QStringLiteral("12.5"));
+    QTabWidget *pages = ed->ui()->suiPageControl1;
+    EXPECT_FALSE(pages->isTabVisible(pages->indexOf(ed->ui()->tsStore)));
+    EXPECT_FALSE(pages->isTabVisible(pages->indexOf(ed->ui()->tsPromotion)));
+    EXPECT_FALSE(pages->isTabVisible(pages->indexOf(ed->ui()->tsCombine)));
+    ed->Close();
+    ProAndFunc::SGetPriceType = priceType;
+}
+
+TEST_F(GoodsEditTest, ComponentsArePickedOnceAndClearedWithTheSwitch)
+{
+    addGoods(QStringLiteral("1001000001"), QStringLiteral("00001"), QStringLiteral("螺丝"), {}, 1);
+    addGoods(QStringLiteral("1001000002"), QStringLiteral("00002"), QStringLiteral("螺母"), {}, 1);
+    addGoods(QStringLiteral("1001000003"), QStringLiteral("00003"), QStringLiteral("垫片"), {}, 1);
+    TfrmGoodsEdit *ed = openGoods(1);
+    type(*ed, "suidbGoodsName", QStringLiteral("螺栓套件"));
+    ed->ui()->suidbCombineFlag->click();
+    QTabWidget *pages = ed->ui()->suiPageControl1;
+    EXPECT_TRUE(pages->isTabVisible(pages->indexOf(ed->ui()->tsCombine)));
+
+    // the operator fills a line, moves down to a new one (the grid appends it)
+    qdb::DataSet &lines = *ed->dtsGoodsCombine;
+    ed->PickComponent(QStringLiteral("螺丝")); // by name
+    lines.append();
+    ed->PickComponent(QStringLiteral("00002")); // by code
+    lines.append();
+    // the picker's hand-over of its last row: a blank line follows, the filled one stays current
+    qui::SendMessage(ed, qui::WM_SELECTGOODS, 1001000003, 2);
+    EXPECT_EQ(lines.value(QStringLiteral("CGoodsNo")).toString(), QStringLiteral("1001000003"));
+    EXPECT_EQ(lines.recordCount(), 4);
+    lines.last();
+    messages.clear();
+    ed->PickComponent(QStringLiteral("螺丝"));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("商品螺丝 已存在！")});
+    QStringList picked;
+    for (int r = 0; r < lines.recordCount(); ++r)
+        if (const QString no = lines.valueAt(r, lines.fieldIndex(QStringLiteral("CGoodsNo"))).toString(); !no.isEmpty())
+            picked << no;
+    EXPECT_EQ(picked, (QStringList{QStringLiteral("1001000001"), QStringLiteral("1001000002"),
+                                   QStringLiteral("1001000003")}));
+    messages.clear();
+    ed->suibtSave->click();
+    EXPECT_EQ(messages, QStringList{saved()});
+    const QString key = scalar("select GoodsNo from JBGoods where GoodsName='螺栓套件'").toString();
+    EXPECT_EQ(scalar("select count(*) from JBGoodsCombine where GoodsNo=? and Quantity=1", {key}).toInt(), 3);
+
+    // cleared with the switch
+    TfrmGoodsEdit *again = openGoods(2, key);
+    EXPECT_EQ(again->dtsGoodsCombine->recordCount(), 3);
+    again->ui()->suidbCombineFlag->click();
+    EXPECT_FALSE(again->ui()->suiPageControl1->isTabVisible(
+        again->ui()->suiPageControl1->indexOf(again->ui()->tsCombine)));
+    again->suibtSave->click();
+    EXPECT_EQ(scalar("select count(*) from JBGoodsCombine where GoodsNo=?", {key}).toInt(), 0);
+}
+
+TEST_F(GoodsEditTest, PictureIsStoredAsJpegAndAFileThatIsNoPictureIsRefused)
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("茶.png"));
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    ASSERT_TRUE(image.save(png));
+    const QString text = dir.filePath(QStringLiteral("说明.jpg"));
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture at all");
+    }
+
+    TfrmGoodsEdit *ed = openGoods(1);
+    type(*ed, "suidbGoodsName", QStringLiteral("绿茶"));
+    EXPECT_TRUE(ed->LoadPicture(png));
+    messages.clear();
+    EXPECT_FALSE(ed->LoadPicture(text));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("不是可读取的图片")));
+    ed->suibtSave->click();
+    const QByteArray stored = scalar("select Picture from JBGoods").toByteArray();
+    ASSERT_GT(stored.size(), 2);
+    EXPECT_EQ(stored.left(2), QByteArray("\xFF\xD8")); // JPEG
+    QImage back;
+    ASSERT_TRUE(back.loadFromData(stored));
+    EXPECT_EQ(back.size(), QSize(64, 48));
+
+    // shown again when the goods item is opened; "删除图片" empties it
+    const QString key = scalar("select GoodsNo from JBGoods").toString();
+    TfrmGoodsEdit *again = openGoods(2, key);
+    EXPECT_FALSE(again->ui()->imgPicture->pixmap().isNull());
+    again->DeletePicture();
+    again->suibtSave->click();
+    EXPECT_TRUE(scalar("select Picture from JBGoods").isNull());
+}
+
+TEST_F(GoodsEditTest, TheGoodsLibraryFillsTheRecordAndKeepsATypedCode)
+{
+    for (const QString &code : {QString(), QStringLiteral("A100")}) {
+        SCOPED_TRACE(code.toStdString());
+        TfrmGoodsEdit *ed = openGoods(1);
+        if (!code.isEmpty())
+            type(*ed, "suidbGoodsCode", code);
+        ed->LookupBarcodeLibrary(QStringLiteral("6901234000016"));
+        qdb::DataSet &ds = *ed->dtsBaseInfo;
+        EXPECT_EQ(ds.value(QStringLiteral("GoodsName")).toString(), QStringLiteral("矿泉水"));
+        EXPECT_EQ(ds.value(QStringLiteral("BarCode")).toString(), QStringLiteral("6901234000016"));
+        EXPECT_EQ(ds.value(QStringLiteral("Model")).toString(), QStringLiteral("550ml"));
+        EXPECT_EQ(ds.value(QStringLiteral("BaseUnit")).toString(), QStringLiteral("瓶"));
+        EXPECT_EQ(ds.value(QStringLiteral("ProduceArea")).toString(), QStringLiteral("浙江"));
+        EXPECT_EQ(ds.value(QStringLiteral("GoodsCode")).toString(), code.isEmpty() ? QStringLiteral("6901234000016") : code);
+        // a barcode the library does not hold changes nothing
+        ed->LookupBarcodeLibrary(QStringLiteral("0000000000000"));
+        EXPECT_EQ(ds.value(QStringLiteral("GoodsName")).toString(), QStringLiteral("矿泉水"));
+        ed->Close();
+    }
+}
+
+// Another workstation adds goods while this one saves: the new goods row gets
+// the key drawn after the other's commit, and its extra barcodes that key.
+TEST_F(GoodsEditTest, ExtraBarcodesLandOnTheKeyTheSaveWrote)
+{
+    TfrmGoodsEdit *ed = openGoods(1);
+    ed->ui()->gbBarCode->setVisible(true);
+    type(*ed, "suidbGoodsName", QStringLiteral("可乐"));
+    actInDialogs([](TfrmRoot &form) {
+        auto &input = dynamic_cast<TfrmBarCodeInPut &>(form);
+        input.suidbBarCode->setText(QStringLiteral("6954"));
+        input.suiRadioButton3->setChecked(true);
+        input.suibtOK->click();
+        return 0;
+    });
+    ed->AddBarCode();
+    ASSERT_EQ(ed->dtsBarCode->recordCount(), 1);
+
+    // the other workstation holds the goods table while it adds 1001000001
+    qdb::Connection other;
+    other.open(testdb::params());
+    other.begin();
+    other.execute(QStringLiteral("select pg_advisory_xact_lock(hashtext('jbgoods'))"));
+    other.execute(QStringLiteral("insert into JBGoods (GoodsNo, GoodsCode, GoodsName) values ('1001000001','90001','雪碧')"));
+    std::thread commit([&other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.commit();
+    });
+    messages.clear();
+    ed->suibtSave->click();
+    commit.join();
+    EXPECT_EQ(messages, QStringList{saved()});
+    EXPECT_EQ(scalar("select GoodsNo from JBGoods where GoodsName='可乐'").toString(), QStringLiteral("1001000002"));
+    const qdb::Result r = db().query(QStringLiteral("select GoodsNo, BarCode, UnitType from JBGoodsBarCode"));
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.value(0, 0).toString(), QStringLiteral("1001000002"));
+    EXPECT_EQ(r.value(0, 1).toString(), QStringLiteral("6954"));
+    EXPECT_EQ(r.value(0, 2).toInt(), 2);
+    exec("delete from JBGoods");
+}
