@@ -3,6 +3,7 @@
 
 #include "documents/framework/RootSelectOrder.h"
 #include "platform/db/Filter.h"
+#include "platform/report/Engine.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataControls.h"
 #include "shell/core/Messages.h"
@@ -153,6 +154,10 @@ TfrmRootOrder::TfrmRootOrder(const doc::DocDef &def, QWidget *parent)
     dtsDetail->setObjectName(QStringLiteral("dtsDetail"));
     dtsMain->afterOpen = [this](qdb::DataSet &) { dtsMainAfterOpen(); };
     dtsDetail->afterPost = [this](qdb::DataSet &) { dtsDetailAfterPost(); };
+    // the printed lines
+    frDBDataSet1->setDataSet(dtsDetail);
+    frDBDataSet1->onOpen = [this](qreport::Report &r) { frDBDataSet1Open(r.variableText(QStringLiteral("StortStr"))); };
+    frDBDataSet1->onClose = [this](qreport::Report &) { frDBDataSet1Close(); };
 
     dbgDetail->setDataSet(dtsDetail);
     dbgDetail->setRowNumbersVisible(true);
@@ -425,6 +430,7 @@ void TfrmRootOrder::dtsMainAfterOpen()
 
 void TfrmRootOrder::applyBillState()
 {
+    setHeaderFieldsReadOnly(!bSave->isEnabled());
     // the actions by the bill's state
     const bool audited = flagSet(*dtsMain, "CheckFlag");
     for (qui::TAction *a : {bEdit, bDeleteOrder, bCheck})
@@ -485,12 +491,26 @@ void TfrmRootOrder::SetsuiToolar(int intType)
                     w->setEnabled(!readOnly);
             }
         dbOrderNo->setReadOnly(!(intType == 1 && ProAndFunc::GetBillType == 2));
+        setHeaderFieldsReadOnly(readOnly);
         dbgDetail->setReadOnly(readOnly);
         dbgDetail->setAllowAppend(!readOnly);
     }
     for (qui::TAction *a : {bAdd, bEdit, bDeleteOrder, bPrint, bExcel, bCheck, bRed, bUnCheck})
         if (a->Tag == 0)
             a->setEnabled(false);
+}
+
+void TfrmRootOrder::setHeaderFieldsReadOnly(bool readOnly)
+{
+    // the fields themselves, so that the controls bound to them stay as the
+    // state says whatever they show (a read-only box also opens no picker)
+    if (!dtsMain->active())
+        return;
+    const bool typedNumber = !readOnly && intEdit == 1 && ProAndFunc::GetBillType == 2;
+    for (int i = 0; i < dtsMain->fieldCount(); ++i) {
+        qdb::Field &f = dtsMain->field(i);
+        f.readOnly = f.name().compare(strMTableID, Qt::CaseInsensitive) == 0 ? !typedNumber : readOnly;
+    }
 }
 
 void TfrmRootOrder::SetBrowseState() { SetsuiToolar(3); }

@@ -191,6 +191,10 @@ protected:
     virtual void dtsMainAfterOpen();
     virtual void dtsDetailAfterOpen() {}
     virtual void dtsDetailAfterPost() {}
+    // The report's line source opens (sortText: the template's variable
+    // "StortStr") and closes.
+    virtual void frDBDataSet1Open(const QString &sortText) { Q_UNUSED(sortText); }
+    virtual void frDBDataSet1Close() {}
     // The other bills an action writes, locked with the bill itself: the
     // orders its lines came from, the bills generated from it.
     virtual std::vector<posting::BillRef> RelatedBills(doc::Action action, qdb::DataSet &header, qdb::DataSet &lines);
@@ -244,6 +248,8 @@ private:
     int saveBill(const QString &orderNo);
     // The actions and stamps by the shown bill's state.
     void applyBillState();
+    // The header's fields read-only (browsing) or writable (entering).
+    void setHeaderFieldsReadOnly(bool readOnly);
 
     doc::DocDef m_def;
     std::unique_ptr<Ui::TfrmRootOrder> m_ui;

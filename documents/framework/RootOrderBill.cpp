@@ -2,6 +2,7 @@
 
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataControls.h"
+#include "platform/ui/KeyboardRules.h"
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/forms/FormServices.h"
@@ -171,8 +172,11 @@ void TfrmRootOrderBill::bindHeaderPickers()
         if (const int tag = tagOf(b); pickerOf(tag))
             connect(b, &QPushButton::clicked, this, [this, tag] { RunHeaderPicker(tag); });
     for (QLineEdit *e : findChildren<QLineEdit *>())
-        if (pickerOf(tagOf(e)) && dynamic_cast<qui::DBControl *>(e))
+        if (pickerOf(tagOf(e)) && dynamic_cast<qui::DBControl *>(e)) {
+            // Enter is the box's own (below), not the form's move to the next control
+            qui::setOwnEnterAction(e);
             e->installEventFilter(this);
+        }
 }
 
 const TfrmRootOrderBill::HeaderPicker *TfrmRootOrderBill::pickerOf(int tag) const
@@ -185,6 +189,7 @@ const TfrmRootOrderBill::HeaderPicker *TfrmRootOrderBill::pickerOf(int tag) cons
 
 bool TfrmRootOrderBill::eventFilter(QObject *o, QEvent *e)
 {
+
     // Enter in an empty picker box opens its picker
     if (e->type() == QEvent::KeyPress) {
         const auto *k = static_cast<QKeyEvent *>(e);
@@ -195,6 +200,12 @@ bool TfrmRootOrderBill::eventFilter(QObject *o, QEvent *e)
                 auto *edit = qobject_cast<QLineEdit *>(o);
                 if (key && key->isNull() && (!name || name->asString().isEmpty()) && edit && edit->text().isEmpty()) {
                     RunHeaderPicker(p->tag);
+                    return true;
+                }
+                // otherwise what was typed is written and on to the next control
+                if (auto *control = dynamic_cast<qui::DBControl *>(o)) {
+                    control->link().updateData();
+                    qui::focusNextControl(this, edit, true);
                     return true;
                 }
             }
@@ -566,8 +577,10 @@ void TfrmRootOrderBill::dbgDetailDblClick(const QModelIndex &index)
         if (field == QLatin1String(name) && columnWritable(decides)) {
             if (dtsDetail->recNo() != index.row())
                 dtsDetail->setRecNo(index.row());
-            dtsDetail->edit();
-            dtsDetail->fieldByName(field).setValue(QVariant());
+            if (field == QLatin1String("Unit"))
+                UnitButtonClick();
+            else
+                openLinePicker(field);
             return;
         }
 }
@@ -947,10 +960,8 @@ void TfrmRootOrderBill::LineStoreNameChange(qdb::Field &field)
 
 void TfrmRootOrderBill::LineStoreButtonClick()
 {
-    if (dbgDetail->isReadOnly() || !dtsDetail->findField(QStringLiteral("StoreName")))
-        return;
-    dtsDetail->edit();
-    dtsDetail->fieldByName(QStringLiteral("StoreName")).setValue(QVariant());
+    if (!dbgDetail->isReadOnly())
+        openLinePicker(QStringLiteral("StoreName"));
 }
 
 void TfrmRootOrderBill::ExpenseNameChange(qdb::Field &field)
@@ -970,18 +981,27 @@ void TfrmRootOrderBill::ExpenseNameChange(qdb::Field &field)
 
 void TfrmRootOrderBill::ExpenseButtonClick()
 {
-    if (dbgDetail->isReadOnly() || !dtsDetail->findField(QStringLiteral("ExpenseName")))
-        return;
-    dtsDetail->edit();
-    dtsDetail->fieldByName(QStringLiteral("ExpenseName")).setValue(QVariant());
+    if (!dbgDetail->isReadOnly())
+        openLinePicker(QStringLiteral("ExpenseName"));
 }
 
 void TfrmRootOrderBill::GoodsButtonClick()
 {
-    if (dbgDetail->isReadOnly() || !dtsDetail->findField(QStringLiteral("GoodsCode")))
+    if (!dbgDetail->isReadOnly())
+        openLinePicker(QStringLiteral("GoodsCode"));
+}
+
+void TfrmRootOrderBill::openLinePicker(const QString &field)
+{
+    qdb::Field *f = dtsDetail->findField(field);
+    if (!f)
         return;
     dtsDetail->edit();
-    dtsDetail->fieldByName(QStringLiteral("GoodsCode")).setValue(QVariant());
+    // an empty field is emptied again: its handler opens the picker all the same
+    if (f->isNull() && f->onChange)
+        f->onChange(*f);
+    else
+        f->setValue(QVariant());
 }
 
 void TfrmRootOrderBill::LineRePayNameChange(qdb::Field &field)
@@ -1080,15 +1100,16 @@ void TfrmRootOrderBill::SetDefaultRePay(const QString &AccSubjectNo)
 
 // ================================================================ printing
 
-void TfrmRootOrderBill::frDBDataSet1Open(const QVariantMap &variables)
+void TfrmRootOrderBill::frDBDataSet1Open(const QString &sortText)
 {
-    const QString sort = variables.value(QStringLiteral("StortStr")).toString().trimmed();
+    const QString sort = sortText.trimmed();
     if (!sort.isEmpty() && dtsDetail->active())
         dtsDetail->setSort(sort);
 }
 
 void TfrmRootOrderBill::frDBDataSet1Close()
 {
+    TfrmRootOrder::frDBDataSet1Close();
     if (dtsDetail->active() && dtsDetail->findField(QStringLiteral("SerialNo")))
         dtsDetail->setSort(QStringLiteral("SerialNo"));
 }

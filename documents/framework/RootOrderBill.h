@@ -142,10 +142,10 @@ public:
     void CollateMoneyClick();
     void PayAmountChange(qdb::Field &field);
 
-    // ---- printing: the line source of a template opens and closes
-    // (the template's variable "StortStr" sorts the lines while printing)
-    virtual void frDBDataSet1Open(const QVariantMap &variables);
-    virtual void frDBDataSet1Close();
+    // ---- printing: the template's variable "StortStr" sorts the lines
+    // while printing; SerialNo again afterwards
+    void frDBDataSet1Open(const QString &sortText) override;
+    void frDBDataSet1Close() override;
 
     // ---- generated bills, in the caller's transaction
     void InsertCKJHCheck(qdb::DataSet &Source, const QString &OrderNo, const QString &Memo);
@@ -170,6 +170,8 @@ protected:
 
 private:
     doc::calc::Options calcOptions() const;
+    // Empties a line field so that its handler opens its picker.
+    void openLinePicker(const QString &field);
     const HeaderPicker *pickerOf(int tag) const;
     void bindHeaderPickers();
     void bindNameHandlers();

@@ -242,8 +242,11 @@ void TfrmRootOrderBill::UnitButtonClick()
         return;
     dtsDetail->edit();
     m_unitBefore = unit->asString();
-    unit->setValue(QVariant());
     unit->onChange = [this](qdb::Field &f) { UnitChanged(f); };
+    if (unit->isNull())
+        UnitChanged(*unit);
+    else
+        unit->setValue(QVariant());
 }
 
 // ---------------------------------------------------------------- immediate settlement

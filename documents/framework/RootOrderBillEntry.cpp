@@ -87,7 +87,7 @@ bool TfrmRootOrderBill::ImportLines(const QString &file)
     QStringList codes;
     for (int r = 1; r < sheet.rowCount(); ++r) {
         const QString code = sheet.text(r, codeColumn).trimmed();
-        if (code.isEmpty() || code == QLatin1String("合计"))
+        if (code.isEmpty() || code == QStringLiteral("合计"))
             continue;
         for (const auto &[column, field] : kNumberColumns) {
             const int c = names.indexOf(QString::fromUtf8(column));

@@ -127,7 +127,9 @@ bool FieldDataLink::write(const QVariant &v)
         return false;
     }
     m_editing = false;
-    m_modified = false;
+    // what the field holds now: the value as stored, or what a change
+    // handler made of it (a picker that wrote the name of the chosen record)
+    refresh(true);
     return true;
 }
 

@@ -7,6 +7,11 @@
 #include "tests/documents/framework/PostingFixture.h"
 #include "tests/shell/forms/FormsFixture.h"
 
+inline void PrintTo(const QStringList &l, std::ostream *os)
+{
+    *os << '{' << l.join(QStringLiteral(" | ")).toStdString() << '}';
+}
+
 class DocTest : public FormsTest {
 protected:
     void SetUp() override

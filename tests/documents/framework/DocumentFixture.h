@@ -6,6 +6,8 @@
 #include "tests/documents/framework/DocFixture.h"
 #include "tests/documents/framework/FixtureOrder.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -62,4 +64,15 @@ protected:
         ASSERT_TRUE(g->model()->setData(ix, v)) << field;
     }
     static QString stored(const QString &sql, const QVariantList &params = {}) { return text(sql, params); }
+    // Types into a box as a keyboard or an input method delivers it (the whole
+    // text at once) and presses Enter.
+    static void type(QLineEdit *edit, const QString &text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, text);
+        QApplication::sendEvent(edit, &key);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+    }
 };

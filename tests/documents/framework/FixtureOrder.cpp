@@ -1,5 +1,6 @@
 #include "tests/documents/framework/FixtureOrder.h"
 #include "ui_TfrmTestOrder.h"
+#include "ui_TfrmTestSale.h"
 
 #include "shell/core/ProAndFunc.h"
 
@@ -37,11 +38,25 @@ TfrmTestOrder::TfrmTestOrder(QWidget *parent, const DocDef &def) : TfrmRootOrder
     setUpHeader<Ui::TfrmTestOrder>();
 }
 
+const DocDef kTestSale{
+    .name = QStringLiteral("frmTestSale"),
+    .caption = QStringLiteral("测试销售订单"),
+    .master = {QStringLiteral("XSOrder"), QStringLiteral("SQLTestSale")},
+    .lines = {QStringLiteral("XSOrderDetail"), QStringLiteral("SQLTestSaleDetail")},
+    .footer = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("SaleAmount"),
+               QStringLiteral("Amount")},
+    .totals = {{QStringLiteral("Amount"), QStringLiteral("Amount")}, {QStringLiteral("SaleAmount"), QStringLiteral("SaleAmount")}},
+    .side = Side::Sale,
+    .levelDiscount = true,
+};
+
+TfrmTestSale::TfrmTestSale(QWidget *parent) : TfrmRootOrderBill(kTestSale, parent) { setUpHeader<Ui::TfrmTestSale>(); }
+
 void InstallTestOrderTexts()
 {
     qdb::Connection &c = DMFM.PADOConnetion1;
-    c.execute(QStringLiteral("delete from XTSqlField where DataNo in ('SQLTestOrder','SQLTestOrderDetail')"));
-    c.execute(QStringLiteral("delete from XTSqlData where DataNo in ('SQLTestOrder','SQLTestOrderDetail')"));
+    c.execute(QStringLiteral("delete from XTSqlField where DataNo like 'SQLTest%'"));
+    c.execute(QStringLiteral("delete from XTSqlData where DataNo like 'SQLTest%'"));
     c.execute(QStringLiteral(
         "insert into XTSqlData (DataNo, Name, DataType, DataSql) values "
         "('SQLTestOrder', '测试入库单', '单据', 'Select a.*, s.SupplierName, t.StoreCode, t.StoreName, r.AccSubjectName As RePayName "
@@ -51,7 +66,13 @@ void InstallTestOrderTexts()
         "('SQLTestOrderDetail', '测试入库单明细', '单据', 'Select a.OrderNo, a.SerialNo, a.GoodsNo, a.Unit, a.UnitRate, "
         "a.UnitQuantity, a.UnitPrice, a.MixUnit, a.Quantity, a.OrigPrice, a.DisCount, a.Price, a.BuyAmount, a.TaxRate, "
         "a.TaxAmount, a.Amount, a.CKPrice, a.CKAmount, a.Memo, g.GoodsCode, g.GoodsName, g.Model, g.BaseUnit, g.SmallUnit, "
-        "g.SmallUnitQty, g.BigUnit, g.BigUnitQty From CKJHCheckDetail a Left Join JBGoods g On g.GoodsNo=a.GoodsNo')"));
+        "g.SmallUnitQty, g.BigUnit, g.BigUnitQty From CKJHCheckDetail a Left Join JBGoods g On g.GoodsNo=a.GoodsNo'), "
+        "('SQLTestSale', '测试销售订单', '单据', 'Select a.*, c.ClientName, t.StoreCode, t.StoreName, "
+        "r.AccSubjectName As RePayName From XSOrder a Left Join JBClient c On c.ClientNo=a.ClientNo Left Join JBStore t "
+        "On t.StoreNo=a.StoreNo Left Join JBAccountDetail r On r.AccSubjectNo=a.RePayType'), "
+        "('SQLTestSaleDetail', '测试销售订单明细', '单据', 'Select a.*, g.GoodsCode, g.GoodsName, g.Model, g.BaseUnit, "
+        "g.SmallUnit, g.SmallUnitQty, g.BigUnit, g.BigUnitQty From XSOrderDetail a Left Join JBGoods g "
+        "On g.GoodsNo=a.GoodsNo')"));
     const struct {
         const char *key, *field, *caption;
         int width, readOnly, isKey;
@@ -71,7 +92,18 @@ void InstallTestOrderTexts()
                 {"SQLTestOrderDetail", "Amount", "价税合计", 80, 0, 0},
                 {"SQLTestOrderDetail", "MixUnit", "混合单位", 90, 1, 0},
                 {"SQLTestOrderDetail", "Memo", "备注", 120, 0, 0},
-                {"SQLTestOrderDetail", "OrderNo", "单据编号", 0, 1, 1}};
+                {"SQLTestOrderDetail", "OrderNo", "单据编号", 0, 1, 1},
+                {"SQLTestSale", "OrderNo", "单据编号", 120, 1, 1},
+                {"SQLTestSaleDetail", "GoodsCode", "商品编号", 90, 0, 0},
+                {"SQLTestSaleDetail", "GoodsName", "商品名称", 150, 0, 0},
+                {"SQLTestSaleDetail", "Unit", "单位", 50, 0, 0},
+                {"SQLTestSaleDetail", "Quantity", "数量", 70, 0, 0},
+                {"SQLTestSaleDetail", "OrigPrice", "原价", 70, 1, 0},
+                {"SQLTestSaleDetail", "DisCount", "折扣%", 60, 0, 0},
+                {"SQLTestSaleDetail", "Price", "单价", 70, 0, 0},
+                {"SQLTestSaleDetail", "SaleAmount", "金额", 80, 0, 0},
+                {"SQLTestSaleDetail", "Amount", "价税合计", 80, 0, 0},
+                {"SQLTestSaleDetail", "OrderNo", "单据编号", 0, 1, 1}};
     int serial = 0;
     QString last;
     for (const auto &col : cols) {

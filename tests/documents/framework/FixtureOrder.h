@@ -13,5 +13,15 @@ public:
     explicit TfrmTestOrder(QWidget *parent = nullptr, const doc::DocDef &def = kTestOrder);
 };
 
-// Its texts and grid columns (the account sets carry a document's own).
+// A sales order of its own texts (SQLTestSale) with a client, a store and the
+// settle-mode boxes: the sales side of line entry and the settle modes.
+extern const doc::DocDef kTestSale;
+
+class TfrmTestSale : public TfrmRootOrderBill {
+    Q_OBJECT
+public:
+    explicit TfrmTestSale(QWidget *parent = nullptr);
+};
+
+// Their texts and grid columns (the account sets carry a document's own).
 void InstallTestOrderTexts();

@@ -1,0 +1,511 @@
+// Line entry through the fixture documents' windows: goods found by what was
+// typed (and the picker where nothing matches), default prices by the account
+// set's options, units through the dialog, cells that refuse what is not a
+// number, header pickers by Tag, the settle-mode boxes, the Excel import, the
+// barcode bar, the whole-bill discount, the goods finder and "结款".
+#include "basedata/forms/SelectBaseNOrder.h"
+#include "documents/framework/SelectUnit.h"
+#include "platform/report/Engine.h"
+#include "platform/xls/Biff.h"
+#include "shell/forms/Lookups.h"
+#include "shell/forms/RootSelect.h"
+#include "tests/documents/framework/DocumentFixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+class LineEntryTest : public DocumentTest {
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        // goods with units and prices (keys are numbers, as the goods picker hands them over); 97 shares
+        // 91's pinyin code, 90's name is 95's code
+        exec("insert into JBGoods (GoodsNo, GoodsCode, GoodsName, PinyinCode, BarCode, BaseUnit, SmallUnit, SmallUnitQty,"
+             " BigUnit, BigUnitQty, BRefPrice, SRefPrice, SUBRefPrice, SUSRefPrice, CostPrice, BPriceLevel1, SPriceLevel2,"
+             " DiscountFlag, StopFlag) values"
+             " ('91','10001','螺丝刀','lsd','6900001','个','盒',6,'箱',4,12,20,60,100,10,11,95,0,0),"
+             " ('92','10002','扳手','bs','6900002','个',null,null,null,null,30,45,null,null,25,null,80,1,0),"
+             " ('93','10003','钳子','qz','6900003','个','盒',0,null,null,0,16,null,null,6,null,null,0,0),"
+             " ('94','10004','旧锤子','jcz','6900004','个',null,null,null,null,5,9,null,null,4,null,null,0,1),"
+             " ('95','X1','代码商品','dmsp','B5','个',null,null,null,null,7,9,null,null,4,null,null,0,0),"
+             " ('90','C0','X1','x1','B0','个',null,null,null,null,3,5,null,null,2,null,null,0,0),"
+             " ('97','10007','十字刀','lsd','6900007','个',null,null,null,null,2,4,null,null,1,null,null,0,0)");
+        exec("insert into JBGoodsBarCode (GoodsNo, BarCode, UnitType) values ('91','BOX-L1',2), ('92','EXTRA-L2',0)");
+        exec("update JBClient set ClientCode='C1', ClientName='客户一', PriceLevel=2 where ClientNo='C1'");
+        ProAndFunc::PinyinFlag = 2;
+        ProAndFunc::BuyPriceType = 0;
+        ProAndFunc::SGetPriceType = 0;
+        actInDialogs([this](TfrmRoot &form) {
+            opened << form.objectName();
+            const auto it = handlers.find(form.objectName());
+            if (it != handlers.end())
+                it->second(form);
+            return 0;
+        });
+    }
+    void TearDown() override
+    {
+        ProAndFunc::PinyinFlag = 0;
+        ProAndFunc::BuyPriceType = ProAndFunc::SGetPriceType = 0;
+        DocumentTest::TearDown();
+    }
+    // A new bill of the fixture receipt for P1 into S1.
+    TfrmTestOrder *newReceipt()
+    {
+        TfrmTestOrder *f = open();
+        f->bAdd->trigger();
+        f->dtsMain->fieldByName(QStringLiteral("SupplierNo")).setValue(QStringLiteral("P1"));
+        f->dtsMain->fieldByName(QStringLiteral("StoreNo")).setValue(QStringLiteral("S1"));
+        return f;
+    }
+    static QVariant cell(TfrmRootOrder *f, int row, const char *field)
+    {
+        const int c = f->dtsDetail->fieldIndex(QLatin1String(field));
+        EXPECT_GE(c, 0) << field;
+        return c < 0 ? QVariant() : f->dtsDetail->valueAt(row, c);
+    }
+    static QString line(TfrmRootOrder *f, int row, const char *field) { return cell(f, row, field).toString(); }
+    static QString num(TfrmRootOrder *f, int row, const char *field)
+    {
+        return qdb::Decimal::fromVariant(cell(f, row, field)).value_or(qdb::Decimal()).toPlainString();
+    }
+    // The goods picker chooses these rows (by GoodsNo) or, empty, leaves.
+    void pickerChooses(QStringList goods)
+    {
+        handlers[QStringLiteral("frmSelectGoods")] = [goods, this](TfrmRoot &form) {
+            auto &p = dynamic_cast<TfrmSelect &>(form);
+            pickerText = p.strCodeFieldValue;
+            if (goods.isEmpty())
+                return;
+            p.OpenSelect(QString()); // every goods item, not only those of the text
+            // as Ctrl+click adds rows to the selection
+            p.dbgSelect->selectionModel()->clearSelection();
+            const int key = p.dtsSelect->fieldIndex(QStringLiteral("GoodsNo"));
+            for (const QString &g : goods)
+                for (int r = 0; r < p.dtsSelect->recordCount(); ++r)
+                    if (p.dtsSelect->valueAt(r, key).toString() == g)
+                        p.dbgSelect->selectionModel()->select(p.dbgSelect->model()->index(r, 0),
+                                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            p.suibtSelect->click();
+        };
+    }
+    static QString writeSheet(const QTemporaryDir &dir, const QStringList &header, const QList<QStringList> &rows)
+    {
+        qxls::XlsBook book;
+        book.setHeader(header);
+        for (const QStringList &r : rows) {
+            for (const QString &cell : r)
+                cell.isEmpty() ? book.skipCell() : book.addText(cell);
+            book.nextRow();
+        }
+        static int n = 0;
+        const QString file = dir.filePath(QStringLiteral("lines%1.xls").arg(++n));
+        book.save(file);
+        return file;
+    }
+
+    std::map<QString, std::function<void(TfrmRoot &)>> handlers;
+    QStringList opened;
+    QString pickerText;
+};
+
+TEST_F(LineEntryTest, TypedGoodsTextFindsOneGoodsOrOpensThePicker)
+{
+    const struct {
+        const char *typed;
+        const char *goods; // the goods of the line afterwards (empty: none)
+        bool picker;
+    } cases[] = {{"10001", "91", false}, {"6900002", "92", false}, {"扳手", "92", false},
+                 {"bs", "92", false},    {"EXTRA-L2", "92", false}, {"X1", "95", false},
+                 {"lsd", "", true},      {"10004", "", true},       {"没有这个", "", true}};
+    pickerChooses({});
+    TfrmTestOrder *f = newReceipt();
+    int row = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        opened.clear();
+        pickerText.clear();
+        setCell(f, row, "GoodsCode", QString::fromUtf8(c.typed));
+        EXPECT_EQ(line(f, row, "GoodsNo"), QString::fromUtf8(c.goods));
+        EXPECT_EQ(opened.contains(QStringLiteral("frmSelectGoods")), c.picker);
+        if (c.picker) {
+            // the picker opens on the text; leaving it keeps the text, no goods
+            EXPECT_EQ(pickerText, QString::fromUtf8(c.typed));
+            EXPECT_EQ(line(f, row, "GoodsCode"), QString::fromUtf8(c.typed));
+        } else {
+            EXPECT_EQ(num(f, row, "Quantity"), QStringLiteral("1"));
+            EXPECT_EQ(line(f, row, "Unit"), QStringLiteral("个"));
+        }
+        ++row;
+    }
+
+    // three goods chosen in the picker (opened by the cell's button) from a
+    // line on fill that line and the two after it
+    pickerChooses({QStringLiteral("91"), QStringLiteral("92"), QStringLiteral("97")});
+    f->dtsDetail->setRecNo(12);
+    f->GoodsButtonClick();
+    EXPECT_EQ(QString(line(f, 12, "GoodsNo") + line(f, 13, "GoodsNo") + line(f, 14, "GoodsNo")).toStdString(), "919297")
+        << lineValues(*f->dtsDetail, "GoodsNo").join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(f->dtsDetail->recNo(), 14);
+}
+
+TEST_F(LineEntryTest, DefaultPricesFollowTheAccountSetsOptions)
+{
+    // P1's receipts of L1 and L3: the latest date wins, then the highest number
+    exec("insert into CKJHCheck (OrderNo, OrderDate, SupplierNo) values ('R01','2026-01-01','P1'),"
+         " ('R02','2026-02-01','P1'), ('R03','2026-02-01','P1'), ('R04','2026-03-01','P2')");
+    exec("insert into CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Price) values ('R01',1,'91',9), ('R02',1,'91',12),"
+         " ('R03',1,'91',12.5), ('R04',1,'91',99), ('R03',2,'93',12.5)");
+    const struct {
+        int buyType, level;
+        const char *goods, *price;
+    } purchases[] = {{0, 0, "10001", "12"},   {1, 0, "10001", "12.5"}, {2, 1, "10001", "11"},
+                     {2, 0, "10003", "12.5"}, {2, 7, "10001", "12"},   {3, 0, "10001", "10"}};
+    for (const auto &c : purchases) {
+        SCOPED_TRACE(testing::Message() << "BuyPriceType " << c.buyType << " level " << c.level << " " << c.goods);
+        ProAndFunc::BuyPriceType = c.buyType;
+        exec("update JBSupplier set PriceLevel=$1 where SupplierNo='P1'", {c.level});
+        TfrmTestOrder *f = newReceipt();
+        setCell(f, 0, "GoodsCode", QLatin1String(c.goods));
+        EXPECT_EQ(num(f, 0, "Price"), QLatin1String(c.price));
+        EXPECT_EQ(num(f, 0, "UnitPrice"), QLatin1String(c.price));
+        EXPECT_EQ(num(f, 0, "BuyAmount"), QLatin1String(c.price));
+        f->bCancel->trigger();
+        delete f;
+    }
+
+    // a sales order: the client's level 2 as a discount (SGetPriceType 4)
+    ProAndFunc::SGetPriceType = 4;
+    auto *s = new TfrmTestSale(host.get());
+    s->Show();
+    s->bAdd->trigger();
+    s->dtsMain->fieldByName(QStringLiteral("ClientNo")).setValue(QStringLiteral("C1"));
+    setCell(s, 0, "GoodsCode", QStringLiteral("10001"));
+    EXPECT_EQ(num(s, 0, "OrigPrice") + QLatin1Char('/') + num(s, 0, "DisCount") + QLatin1Char('/') + num(s, 0, "Price"),
+              QStringLiteral("20/95/19"));
+    // goods that may not be discounted keep 100 after the message
+    messages.clear();
+    setCell(s, 1, "GoodsCode", QStringLiteral("10002"));
+    EXPECT_EQ(num(s, 1, "DisCount") + QLatin1Char('/') + num(s, 1, "Price"), QStringLiteral("100/45"));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("该商品为非折扣商品，不能打折扣！")});
+}
+
+TEST_F(LineEntryTest, UnitsAreChosenInTheDialog)
+{
+    QStringList offered;
+    QString choose;
+    handlers[QStringLiteral("frmSelectUnit")] = [&](TfrmRoot &form) {
+        auto &d = dynamic_cast<TfrmSelectUnit &>(form);
+        offered.clear();
+        for (int r = 0; r < d.dtsSelectUnit->recordCount(); ++r)
+            offered << d.dtsSelectUnit->valueAt(r, 0).toString();
+        if (!choose.isEmpty() && d.dtsSelectUnit->locate(QStringLiteral("UnitName"), choose))
+            d.dbgSelectUnitDblClick();
+    };
+    TfrmTestOrder *f = newReceipt();
+    setCell(f, 0, "GoodsCode", QStringLiteral("10001"));
+    setCell(f, 0, "Quantity", 25);
+    choose = QStringLiteral("箱");
+    f->dtsDetail->setRecNo(0);
+    f->UnitButtonClick();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("个"), QStringLiteral("盒"), QStringLiteral("箱")}));
+    EXPECT_EQ(line(f, 0, "Unit"), QStringLiteral("箱"));
+    EXPECT_EQ(num(f, 0, "Quantity"), QStringLiteral("25"));
+    EXPECT_EQ(num(f, 0, "UnitQuantity"), QStringLiteral("1.0417"));
+    EXPECT_EQ(num(f, 0, "UnitRate"), QStringLiteral("24"));
+    EXPECT_EQ(num(f, 0, "BuyAmount"), QStringLiteral("300")); // 25 × 12, as before the change
+    // nothing chosen: the unit stays
+    choose.clear();
+    f->UnitButtonClick();
+    EXPECT_EQ(line(f, 0, "Unit"), QStringLiteral("箱"));
+    // a unit of packing quantity 0 is not offered
+    setCell(f, 1, "GoodsCode", QStringLiteral("10003"));
+    f->dtsDetail->setRecNo(1);
+    f->UnitButtonClick();
+    EXPECT_EQ(offered, QStringList{QStringLiteral("个")});
+}
+
+TEST_F(LineEntryTest, ACellThatIsNotANumberKeepsItsValue)
+{
+    TfrmTestOrder *f = newReceipt();
+    setCell(f, 0, "GoodsCode", QStringLiteral("10001"));
+    setCell(f, 0, "Quantity", 3);
+    for (const char *typed : {"abc", "１２", "1,2"}) {
+        SCOPED_TRACE(typed);
+        messages.clear();
+        qui::TDBGrid *g = f->dbgDetail;
+        g->model()->setData(g->model()->index(0, g->columnByField(QStringLiteral("Price"))), QString::fromUtf8(typed));
+        EXPECT_EQ(messages.size(), 1);
+        EXPECT_EQ(num(f, 0, "Price"), QStringLiteral("12"));
+        EXPECT_EQ(num(f, 0, "BuyAmount"), QStringLiteral("36"));
+    }
+}
+
+TEST_F(LineEntryTest, HeaderPickersByTag)
+{
+    QStringList pickedIn;
+    bool choose = false;
+    handlers[QStringLiteral("frmSelectSupplier")] = [&](TfrmRoot &form) {
+        auto &p = dynamic_cast<TfrmSelect &>(form);
+        pickedIn << p.strCodeFieldValue;
+        p.OpenSelect(QString());
+        if (choose && p.dtsSelect->locate(QStringLiteral("SupplierNo"), QStringLiteral("P1")))
+            p.suibtSelect->click();
+    };
+    TfrmTestOrder *f = open();
+    f->bAdd->trigger();
+    auto *box = f->findChild<QLineEdit *>(QStringLiteral("suidbSupplierName"));
+    // Enter in the empty box opens the picker; leaving it leaves no supplier
+    box->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(box, &enter);
+    EXPECT_EQ(pickedIn, QStringList{QString()}) << opened.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(f->dtsMain->fieldByName(QStringLiteral("SupplierNo")).isNull());
+    // the supplier's code typed as its name finds it without the picker
+    type(box, QStringLiteral("P1"));
+    EXPECT_EQ(f->dtsMain->fieldByName(QStringLiteral("SupplierNo")).asString(), QStringLiteral("P1"));
+    EXPECT_EQ(box->text(), QStringLiteral("供应商一"));
+    EXPECT_EQ(pickedIn.size(), 1);
+    // a lookup that fails with an error leaves the box working
+    RegisterLookup(LookupKind::Supplier, [](const QString &, const QString &, const QString &, qdb::DataSet &) -> bool {
+        throw qdb::DbError(QStringLiteral("连接中断"));
+    });
+    messages.clear();
+    type(box, QStringLiteral("别的"));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("连接中断")});
+    RegisterLookup(LookupKind::Supplier, &LookupSupplier);
+    choose = true;
+    type(box, QStringLiteral("另一家"));
+    EXPECT_EQ(pickedIn.last(), QStringLiteral("另一家"));
+    EXPECT_EQ(f->dtsMain->fieldByName(QStringLiteral("SupplierNo")).asString(), QStringLiteral("P1"));
+    // the button of the Tag; nothing while browsing (the box is read-only)
+    f->bCancel->trigger();
+    pickedIn.clear();
+    f->findChild<QPushButton *>(QStringLiteral("btSupplier"))->click();
+    EXPECT_TRUE(pickedIn.isEmpty());
+}
+
+TEST_F(LineEntryTest, SettleModeBoxesNeedTheirRightsAndExcludeEachOther)
+{
+    exec("delete from JBUser where UserNo='002'");
+    exec("insert into JBUser (UserNo, UserCode, UserName, Password, StopFlag, SystemFlag) values "
+         "('002','zhang','张三','',0,0)");
+    loginAs(QStringLiteral("002"), QStringLiteral("zhang"), QStringLiteral("张三"));
+    exec("insert into JBBill (BillName, PreNo, OrderNo, BillLine, BillCount) values ('XSOrder', 'XD', 0, 0, 0)");
+    auto *s = new TfrmTestSale(host.get());
+    s->Show();
+    s->bAdd->trigger();
+    auto *pay = s->findChild<QCheckBox *>(QStringLiteral("chkSelectPay"));
+    auto *both = s->findChild<QCheckBox *>(QStringLiteral("chkSelectPayNStore"));
+    pay->click();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("对不起，你没有权限使用改功能!")});
+    EXPECT_FALSE(pay->isChecked());
+    EXPECT_EQ(s->dtsMain->fieldByName(QStringLiteral("SettleTypeFlag")).asInteger(), 0);
+
+    loginAs(QStringLiteral("001"), QStringLiteral("system"), QStringLiteral("系统管理员"));
+    pay->click();
+    EXPECT_TRUE(s->findChild<QWidget *>(QStringLiteral("suidbPreAmount"))->isEnabled());
+    s->dtsMain->fieldByName(QStringLiteral("PreAmount")).setValue(50);
+    both->click();
+    EXPECT_FALSE(pay->isChecked());
+    EXPECT_TRUE(both->isChecked());
+    EXPECT_FALSE(s->findChild<QWidget *>(QStringLiteral("suidbPreAmount"))->isEnabled());
+    EXPECT_TRUE(s->dtsMain->fieldByName(QStringLiteral("PreAmount")).isNull());
+    EXPECT_EQ(s->dtsMain->fieldByName(QStringLiteral("SettleTypeFlag")).asInteger(), 3);
+    // the stored flag ticks its box when a bill is shown
+    exec("insert into XSOrder (OrderNo, ClientNo, SettleTypeFlag, CheckFlag) values ('SX1','C1',1,0)");
+    s->bCancel->trigger();
+    s->ShowOrder(QStringLiteral("SX1"));
+    EXPECT_TRUE(s->findChild<QCheckBox *>(QStringLiteral("chkSelectStore"))->isChecked());
+    EXPECT_FALSE(both->isChecked());
+}
+
+TEST_F(LineEntryTest, TheExcelImportChecksTheWholeSheetBeforeReplacingTheLines)
+{
+    QTemporaryDir dir;
+    TfrmTestOrder *f = newReceipt();
+    setCell(f, 0, "GoodsCode", QStringLiteral("10002"));
+    const auto keptLines = [&] { return line(f, 0, "GoodsNo") == QLatin1String("92") && line(f, 1, "GoodsNo").isEmpty(); };
+    const QStringList header{QStringLiteral("商品编号"), QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("备注")};
+    QString chosen;
+    FormServices::SetOpenFileAsker([&](QWidget *, const QString &, const QString &) { return chosen; });
+
+    // what is refused, each leaving the lines as they were
+    QFile notXls(dir.filePath(QStringLiteral("text.xls")));
+    notXls.open(QIODevice::WriteOnly);
+    notXls.write("商品编号,数量\n10001,2\n");
+    notXls.close();
+    const struct {
+        QString file;
+        const char *message;
+    } refused[] = {
+        {notXls.fileName(), "导入失败！该文件不是可以读取的Excel文件："},
+        {writeSheet(dir, {QStringLiteral("编号"), QStringLiteral("数量")}, {{QStringLiteral("10001"), QStringLiteral("2")}}),
+         "导入失败！工作表的第一行没有“商品编号”列。"},
+        {writeSheet(dir, header, {{QStringLiteral("10001"), QStringLiteral("2")}, {QStringLiteral("10003"), QStringLiteral("三")}}),
+         "导入失败！第3行“数量”列不是数值：三"},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.message);
+        messages.clear();
+        chosen = r.file;
+        f->btAA->click();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.first().startsWith(QString::fromUtf8(r.message))) << messages.first().toStdString();
+        EXPECT_TRUE(keptLines());
+    }
+
+    // a good sheet: the totals row and empty codes skipped, an unknown code
+    // added (Yes), another skipped (No)
+    chosen = writeSheet(dir, header,
+                        {{QStringLiteral("10001"), QStringLiteral("2"), QStringLiteral("11.5"), QStringLiteral("甲")},
+                         {QString(), QStringLiteral("9")},
+                         {QStringLiteral("NEW1"), QStringLiteral("3"), QStringLiteral("5")},
+                         {QStringLiteral("NEW2"), QStringLiteral("1")},
+                         {QStringLiteral("10004"), QStringLiteral("1")},
+                         {QStringLiteral("合计"), QStringLiteral("7")}});
+    setMessageHandler([this](const MessageRequest &r) {
+        messages << r.text;
+        return r.text.startsWith(QLatin1String("NEW2")) ? MsgResult::No : MsgResult::Yes;
+    });
+    messages.clear();
+    f->btAA->click();
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("NEW1不存在，是否需要自动添加？"),
+                                     QStringLiteral("NEW2不存在，是否需要自动添加？")}));
+    EXPECT_EQ(line(f, 0, "GoodsNo") + QLatin1Char('/') + num(f, 0, "Quantity") + QLatin1Char('/') + num(f, 0, "Price") +
+                  QLatin1Char('/') + num(f, 0, "BuyAmount") + QLatin1Char('/') + line(f, 0, "Memo"),
+              QStringLiteral("91/2/11.5/23/甲"));
+    EXPECT_EQ(line(f, 1, "GoodsCode") + QLatin1Char('/') + num(f, 1, "BuyAmount"), QStringLiteral("NEW1/15"));
+    EXPECT_EQ(line(f, 2, "GoodsNo"), QStringLiteral("94")); // a stopped goods item is imported
+    EXPECT_TRUE(line(f, 3, "GoodsNo").isEmpty());
+    EXPECT_EQ(f->dtsDetail->recordCount(), 30);
+    EXPECT_EQ(stored("select count(*) from JBGoods where GoodsCode='NEW1' and GoodsName='NEW1'"), QStringLiteral("1"));
+
+    // only while entering a bill
+    f->bCancel->trigger();
+    messages.clear();
+    f->btAA->click();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("非编辑状态，不能导入！")});
+}
+
+TEST_F(LineEntryTest, TheBarcodeBarAddsUpOnTheGoodsLine)
+{
+    TfrmTestOrder *f = newReceipt();
+    f->N18->trigger();
+    EXPECT_FALSE(f->pnlBarcodeInput->isHidden());
+    const auto scan = [&](const QString &code, const QString &qty) {
+        f->suiEdtBarcodeQty->setText(qty);
+        f->suiEdtBarcode->setText(code);
+        f->suiEdtBarcodeKeyPress();
+    };
+    scan(QStringLiteral("6900002"), QStringLiteral("2"));
+    scan(QStringLiteral("6900002"), QStringLiteral("3"));
+    EXPECT_EQ(line(f, 0, "GoodsNo") + QLatin1Char('/') + num(f, 0, "Quantity"), QStringLiteral("92/5"));
+    // a barcode of the big unit: the line counts in boxes
+    scan(QStringLiteral("BOX-L1"), QStringLiteral("2"));
+    EXPECT_EQ(line(f, 1, "GoodsNo") + QLatin1Char('/') + line(f, 1, "Unit") + QLatin1Char('/') + num(f, 1, "UnitQuantity") +
+                  QLatin1Char('/') + num(f, 1, "Quantity"),
+              QStringLiteral("91/箱/2/48"));
+    // what is refused
+    const struct {
+        const char *code, *qty, *message;
+    } refused[] = {{"", "1", "请输入条形码！"}, {"6900002", "abc", "请输入数量！"}, {"6900004", "1", "没有找到该条形码！"}};
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.message);
+        messages.clear();
+        scan(QString::fromUtf8(r.code), QString::fromUtf8(r.qty));
+        EXPECT_EQ(messages, QStringList{QString::fromUtf8(r.message)});
+    }
+    f->bCancel->trigger();
+    messages.clear();
+    scan(QStringLiteral("6900002"), QStringLiteral("1"));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("单据不是在编辑状态，不能输入货品！")});
+}
+
+TEST_F(LineEntryTest, WholeBillDiscountAndFindingGoods)
+{
+    TfrmTestOrder *f = newReceipt();
+    setCell(f, 0, "GoodsCode", QStringLiteral("10001"));
+    setCell(f, 1, "GoodsCode", QStringLiteral("10007"));
+    setCell(f, 3, "GoodsCode", QStringLiteral("10003")); // after a line without goods
+    QString answer;
+    FormServices::SetTextAsker([&](QWidget *, const QString &, const QString &, QString &text) {
+        text = answer;
+        return true;
+    });
+    answer = QStringLiteral("abc");
+    f->NAllDiscount->trigger();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("请输入数值！")});
+    EXPECT_EQ(num(f, 0, "DisCount"), QStringLiteral("100"));
+    answer = QStringLiteral("85");
+    f->NAllDiscount->trigger();
+    EXPECT_EQ(num(f, 0, "DisCount") + QLatin1Char('/') + num(f, 0, "Price"), QStringLiteral("85/10.2"));
+    EXPECT_EQ(num(f, 1, "DisCount") + QLatin1Char('/') + num(f, 1, "Price"), QStringLiteral("85/1.7"));
+    EXPECT_EQ(num(f, 3, "DisCount"), QStringLiteral("100"));
+    // "查找商品": the exact code, else the exact name
+    answer = QStringLiteral("十字刀");
+    f->NQGoods->trigger();
+    EXPECT_EQ(f->dtsDetail->recNo(), 1);
+    answer = QStringLiteral("10003");
+    f->NQGoods->trigger();
+    EXPECT_EQ(f->dtsDetail->recNo(), 3);
+    FormServices::SetTextAsker(nullptr);
+}
+
+TEST_F(LineEntryTest, SettlingAtOnceKeepsThePaidAmounts)
+{
+    TfrmTestOrder *f = newReceipt();
+    setCell(f, 0, "GoodsCode", QStringLiteral("10002"));
+    setCell(f, 0, "Amount", 500);
+    f->dtsMain->fieldByName(QStringLiteral("OrderPreAmt")).setValue(200);
+    auto *collate = f->findChild<QCheckBox *>(QStringLiteral("chkCollateMoney"));
+    ASSERT_TRUE(collate->isEnabled());
+    collate->click();
+    qdb::DataSet &h = *f->dtsMain;
+    const auto amounts = [&] {
+        QStringList out;
+        for (const char *n : {"PatchAmount", "ThisAdjAmount", "ThisPayAmount", "CollateType"})
+            out << h.fieldByName(QLatin1String(n)).asDecimal().toPlainString();
+        return out.join(QLatin1Char('/'));
+    };
+    EXPECT_EQ(amounts(), QStringLiteral("300/0/500/1")); // paid now + written off + the prepayment
+    h.fieldByName(QStringLiteral("ThisAdjAmount")).setValue(5);
+    EXPECT_EQ(amounts(), QStringLiteral("300/5/505/1"));
+    collate->click();
+    EXPECT_EQ(amounts(), QStringLiteral("0/0/0/0"));
+    EXPECT_TRUE(h.fieldByName(QStringLiteral("RePayType")).isNull());
+}
+
+TEST_F(LineEntryTest, ATemplatesSortOrdersThePrintedLines)
+{
+    bill("SO", {{"G3", 1, 10}, {"G1", 1, 10}, {"G2", 1, 10}});
+    ProAndFunc::DrillOrderNo = QStringLiteral("SO");
+    TfrmTestOrder *f = open();
+    // a printer as the report engine reads the form's line source
+    QStringList printed;
+    TfrmRoot::setTemplatePrinter([&](TfrmRoot &form, int) {
+        qreport::Report r;
+        r.variables.insert(QStringLiteral("StortStr"), QStringLiteral("'GoodsNo'"));
+        form.frDBDataSet1->onOpen(r);
+        qdb::DataSet *lines = form.frDBDataSet1->dataSet();
+        for (lines->first(); !lines->eof(); lines->next())
+            printed << lines->fieldByName(QStringLiteral("GoodsNo")).asString();
+        form.frDBDataSet1->onClose(r);
+    });
+    auto *item = new QAction(f);
+    item->setObjectName(QStringLiteral("Pm1"));
+    f->PrintMenuClick(item);
+    TfrmRoot::setTemplatePrinter(nullptr);
+    EXPECT_EQ(printed, (QStringList{"G1", "G2", "G3"}));
+    EXPECT_EQ(lineValues(*f->dtsDetail, "GoodsNo").mid(0, 3), (QStringList{"G3", "G1", "G2"}));
+}
+
+} // namespace
