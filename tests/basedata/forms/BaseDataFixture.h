@@ -72,11 +72,6 @@ protected:
         FormsTest::TearDown();
     }
     static void type(QWidget &form, const char *box, const QString &text) { typeInto(form, box, text); }
-    // Dialogs shown "modally" run fn instead of waiting for the operator.
-    template <class Fn> void actInDialogs(Fn fn)
-    {
-        FormServices::SetModalRunner([fn](TfrmRoot &form) mutable { return fn(form); });
-    }
 
 private:
     int m_pinyin = 0;

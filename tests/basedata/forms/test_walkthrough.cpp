@@ -34,19 +34,9 @@ protected:
     {
         BaseDataTest::SetUp();
         host->resize(1100, 640);
-        actInDialogs([this](TfrmRoot &form) {
-            const auto it = handlers.find(form.objectName());
-            if (it == handlers.end()) {
-                ADD_FAILURE() << "no operator for " << form.objectName().toStdString();
-                return 0;
-            }
-            it->second(form);
-            return 0;
-        });
+        actInDialogsByName();
     }
 
-    // What the operator does in the dialog of that Name when it opens.
-    std::map<QString, std::function<void(TfrmRoot &)>> handlers;
 
     // Saves the window as a picture when a folder is given.
     static void shot(QWidget *w, const char *name)

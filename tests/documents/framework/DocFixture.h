@@ -32,11 +32,6 @@ protected:
     }
     static void insert(const char *table, fixture::Row values) { fixture::insert(db(), table, values); }
     static QString text(const QString &sql, const QVariantList &params = {}) { return scalar(sql, params).toString(); }
-    // Dialogs shown "modally" run fn instead of waiting for the operator.
-    template <class Fn> void actInDialogs(Fn fn)
-    {
-        FormServices::SetModalRunner([fn](TfrmRoot &form) mutable { return fn(form); });
-    }
 
     MsgResult answer = MsgResult::Yes; // the answer to every question
 };

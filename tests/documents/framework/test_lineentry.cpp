@@ -112,7 +112,6 @@ protected:
         return file;
     }
 
-    std::map<QString, std::function<void(TfrmRoot &)>> handlers;
     QStringList opened;
     QString pickerText;
 };

@@ -4,10 +4,14 @@
 // messages the forms send.
 #include "platform/ui/MdiHost.h"
 #include "platform/ui/WindowMessages.h"
+#include "shell/forms/FormServices.h"
 #include "shell/forms/RootMDI.h"
 #include "tests/shell/framework/FwFixture.h"
 
 #include <QCoreApplication>
+
+#include <functional>
+#include <map>
 
 class FormsTest : public FwTest {
 protected:
@@ -23,6 +27,7 @@ protected:
     }
     void TearDown() override
     {
+        FormServices::SetModalRunner(nullptr);
         qui::setMessageHook(nullptr);
         TfrmRootMDI::setMainHost(nullptr);
         host.reset();
@@ -47,6 +52,27 @@ protected:
         return out;
     }
 
+    // Dialogs shown "modally" run fn instead of waiting for the operator.
+    template <class Fn> void actInDialogs(Fn fn)
+    {
+        FormServices::SetModalRunner([fn](TfrmRoot &form) mutable { return fn(form); });
+    }
+    // ...or what the operator does in the dialog of that Name (handlers); a
+    // dialog nobody expected fails the test.
+    void actInDialogsByName()
+    {
+        actInDialogs([this](TfrmRoot &form) {
+            const auto it = handlers.find(form.objectName());
+            if (it == handlers.end()) {
+                ADD_FAILURE() << "no operator for " << form.objectName().toStdString();
+                return 0;
+            }
+            it->second(form);
+            return 0;
+        });
+    }
+
     std::unique_ptr<qui::MdiHost> host;
+    std::map<QString, std::function<void(TfrmRoot &)>> handlers;
     static inline QList<std::pair<QObject *, int>> sent;
 };
