@@ -525,6 +525,8 @@ void DataSet::checkReadable(const Result &r)
         const FieldType t = fieldTypeForOid(PQftype(res, c));
         if (t != FieldType::Decimal && t != FieldType::Date && t != FieldType::DateTime && t != FieldType::Time)
             continue;
+        if (t == FieldType::Decimal && decimalColumnFits(PQftype(res, c), PQfmod(res, c)))
+            continue; // a declared precision of at most 18 digits always fits
         for (int row = 0; row < rows; ++row) {
             if (PQgetisnull(res, row, c))
                 continue;

@@ -180,6 +180,27 @@ bool Decimal::parse(const char *text, qsizetype len, Decimal &out) noexcept
             return false;
         return true;
     }
+    // the common case, on 64 bits: a sign, at most 18 digits, one point
+    const char *p = text, *end = text + len;
+    const bool negative = p < end && *p == '-';
+    p += negative;
+    quint64 m = 0;
+    int digits = 0, scale = -1;
+    for (; p < end && digits <= 18; ++p) {
+        const unsigned d = unsigned(*p - '0');
+        if (d < 10) {
+            m = m * 10 + d;
+            ++digits;
+        } else if (*p == '.' && scale < 0) {
+            scale = int(end - p - 1); // every character after it a digit, or the slow path
+        } else {
+            break;
+        }
+    }
+    if (p == end && digits > 0 && digits <= 18 && scale <= kMaxScale) {
+        out = Decimal(negative ? -qint64(m) : qint64(m), scale < 0 ? 0 : scale, Kind::Finite);
+        return true;
+    }
     try {
         return parseNumber(text, text + len, false, out);
     } catch (...) {

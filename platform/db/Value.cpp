@@ -42,6 +42,11 @@ int scaleForTypmod(unsigned oid, int typmod)
     return (typmod - 4) & 0xffff;
 }
 
+bool decimalColumnFits(unsigned oid, int typmod)
+{
+    return oid == 1700 && typmod >= 4 && ((typmod - 4) >> 16) <= Decimal::kMaxScale;
+}
+
 QMetaType metaTypeFor(FieldType t)
 {
     switch (t) {
@@ -251,6 +256,11 @@ void refuseUnreadable(const QString &column, const char *text, int len)
 
 QVariant valueFromText(FieldType t, const char *text, int len)
 {
+    if (t == FieldType::Decimal) { // the common case straight: no detour through readValue's out-parameter
+        Decimal d;
+        if (Decimal::parse(text, len, d))
+            return QVariant::fromValue(d);
+    }
     QVariant v;
     if (!readValue(t, text, len, v))
         return QVariant(metaTypeFor(t));

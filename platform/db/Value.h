@@ -17,6 +17,9 @@ FieldType fieldTypeForOid(unsigned oid);
 // The declared scale of a numeric column from its type modifier (PQfmod); -1
 // when it has none.
 int scaleForTypmod(unsigned oid, int typmod);
+// Whether every value of such a column fits a Decimal: a declared precision of
+// at most 18 digits.
+bool decimalColumnFits(unsigned oid, int typmod);
 QMetaType metaTypeFor(FieldType t);
 bool isNumberType(FieldType t); // Integer, LargeInt, Float, Decimal
 

@@ -89,6 +89,12 @@ void convertAll(PGresult *r)
                 benchmark::DoNotOptimize(d);
                 break;
             }
+            case FieldType::Decimal: {
+                Decimal d;
+                Decimal::parse(p, len, d);
+                benchmark::DoNotOptimize(d);
+                break;
+            }
             case FieldType::DateTime: benchmark::DoNotOptimize(parseTimestamp(p, len)); break;
             default: benchmark::DoNotOptimize(QString::fromUtf8(p, len)); break;
             }
@@ -169,7 +175,7 @@ BENCHMARK(BM_HeapPerRow)->Iterations(5)->Unit(benchmark::kMillisecond);
 struct SourceRow {
     int id;
     QString code, name, spec, unit;
-    double qty, price, amount; // exact at these scales
+    Decimal qty, price, amount;
     QDateTime made;
     int flag;
 };
@@ -181,9 +187,9 @@ SourceRow sourceRow(int i)
             QStringLiteral("商品名称%1").arg(i),
             QStringLiteral("规格"),
             QStringLiteral("个"),
-            double(i % 97),
-            (i % 1000) / 8.0,
-            (i % 97) * 0.25,
+            Decimal(i % 97),
+            Decimal::fromUnits((i % 1000) * 125, 3),
+            Decimal::fromUnits((i % 97) * 25, 2),
             QDateTime(QDate(2026, 1, 1), QTime(0, 0)).addSecs(i * 60),
             i % 2};
 }
@@ -243,7 +249,7 @@ private:
     int m_sent = 0, m_checked = 0;
 };
 
-QByteArray text(double d) { return QByteArray::number(d, 'g', 17); }
+QByteArray text(const Decimal &d) { return d.toText(); }
 
 std::vector<QByteArray> insertValues(const SourceRow &r)
 {
@@ -306,9 +312,9 @@ double dataSetInserts(int rows, double &fillShare)
         ds.field(2).setValue(r.name);
         ds.field(3).setValue(r.spec);
         ds.field(4).setValue(r.unit);
-        ds.field(5).setValue(r.qty);
-        ds.field(6).setValue(r.price);
-        ds.field(7).setValue(r.amount);
+        ds.field(5).setValue(QVariant::fromValue(r.qty));
+        ds.field(6).setValue(QVariant::fromValue(r.price));
+        ds.field(7).setValue(QVariant::fromValue(r.amount));
         ds.field(8).setValue(r.made);
         ds.field(9).setValue(r.flag);
         ds.post();
@@ -367,8 +373,8 @@ void BM_WriteBack1000Updates(benchmark::State &state)
             const auto t0 = Clock::now();
             for (ds.first(); !ds.eof(); ds.next()) {
                 ds.edit();
-                ds.field(5).setValue(ds.field(5).asFloat() + 1);
-                ds.field(7).setValue(ds.field(7).asFloat() + 0.25);
+                ds.field(5).setValue(QVariant::fromValue(ds.field(5).asDecimal() + 1));
+                ds.field(7).setValue(QVariant::fromValue(ds.field(7).asDecimal() + Decimal::fromUnits(25, 2)));
                 ds.post();
             }
             ds.applyUpdates();
@@ -385,10 +391,10 @@ void BM_WriteBack1000Updates(benchmark::State &state)
                 if (!std::exchange(prepared, true))
                     p.prepare(name.constData(), kUpdate);
                 for (int i = 0; i < PQntuples(r); ++i) {
-                    double q = 0, a = 0;
-                    std::from_chars(PQgetvalue(r, i, 1), PQgetvalue(r, i, 1) + PQgetlength(r, i, 1), q);
-                    std::from_chars(PQgetvalue(r, i, 2), PQgetvalue(r, i, 2) + PQgetlength(r, i, 2), a);
-                    p.execute(name.constData(), {QByteArray(PQgetvalue(r, i, 0)), text(q + 1), text(a + 0.25),
+                    Decimal q, a;
+                    Decimal::parse(PQgetvalue(r, i, 1), PQgetlength(r, i, 1), q);
+                    Decimal::parse(PQgetvalue(r, i, 2), PQgetlength(r, i, 2), a);
+                    p.execute(name.constData(), {QByteArray(PQgetvalue(r, i, 0)), text(q + 1), text(a + Decimal::fromUnits(25, 2)),
                                                  QByteArray(PQgetvalue(r, i, 1)), QByteArray(PQgetvalue(r, i, 2))});
                 }
                 p.send("commit");

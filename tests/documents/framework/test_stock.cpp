@@ -374,9 +374,10 @@ TEST_F(PostingTest, NumbersThatCannotBeStoredAreRefused)
         EXPECT_FALSE(errorOf(k.call).isEmpty());
         // nothing written in the caller's transaction, which could go on and
         // commit; one a failed statement has aborted can commit nothing
-        if (PQtransactionStatus(c.raw()) != PQTRANS_INERROR)
+        if (PQtransactionStatus(c.raw()) != PQTRANS_INERROR) {
             EXPECT_EQ(snapshot(c, postedTables()).join(QLatin1Char('\n')).toStdString(),
                       before.join(QLatin1Char('\n')).toStdString());
+        }
         c.rollback();
     }
 

@@ -249,3 +249,39 @@ TEST(ServerValues, ReadExactlyOrRefusedNamingTheColumn)
         }
     }
 }
+
+// A footer's sum of 10,000 lines is the server's sum(), to the last digit: as
+// the rows came, and after edits made in the client and saved.
+TEST(Decimal, FooterSumsOfTenThousandLinesAreTheServersSum)
+{
+    Connection &c = testdb::conn();
+    c.executeBatch(QStringLiteral(
+        "create table sumlines (Id integer primary key, Quantity t_qty, Price t_price, Amount t_money);"
+        "select setseed(0.2);"
+        "insert into sumlines select i, round((random() * 2000 - 1000)::numeric, 4), round((random() * 100)::numeric, 8),"
+        " round((random() * 200000 - 100000)::numeric, 2) from generate_series(1, 10000) i;"));
+    DataSet ds(&c);
+    ds.open(QStringLiteral("select * from sumlines order by Id"));
+    const auto serverSums = [&] {
+        return c.query(QStringLiteral("select sum(Quantity)::text, sum(Price)::text, sum(Amount)::text from sumlines"));
+    };
+    const auto check = [&](const char *when) {
+        const Result r = serverSums();
+        const char *fields[] = {"Quantity", "Price", "Amount"};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(ds.columnSum(ds.fieldIndex(QLatin1String(fields[i]))).toString(), r.value(0, i).toString())
+                << when << " " << fields[i];
+    };
+    check("as read");
+    // every hundredth line edited in the client: values, not texts, are summed
+    for (int i = 0; i < ds.recordCount(); i += 100) {
+        ds.setRecNo(i);
+        ds.edit();
+        ds.setValue(QStringLiteral("Amount"), QStringLiteral("0.01"));
+        ds.setValue(QStringLiteral("Quantity"), QStringLiteral("-0.0001"));
+        ds.post();
+    }
+    ds.applyUpdates();
+    check("after edits");
+    c.execute(QStringLiteral("drop table sumlines"));
+}
