@@ -13,5 +13,6 @@
 // columns' text in the plain-byte collation so that the trigram indexes of
 // names, codes and pinyin codes serve it (a condition on the case-insensitive
 // column type cannot use them) and a scan without them stays quick. An empty
-// fragment keeps the rows whose column is not null.
+// fragment keeps the rows whose column is not null. A fragment without ASCII
+// letters is matched with like instead of ilike: the same rows, found faster.
 QString FragmentCondition(const QStringList &columns, const QString &fragment, QVariantList &params);

@@ -167,8 +167,10 @@ double bareSearch(const QString &sql, const QVariantList &params, int &rows)
     });
 }
 
-// The picker's search by a fragment until its first screen of rows is at hand,
-// against the bare query of all its rows.
+// The picker's search by a fragment until its first screen of rows is at hand
+// (as TfrmSelect::OpenSelect opens it: a fragment of three characters or more
+// whole, a shorter one in pages walking the key), against
+// the bare query of all its rows.
 void BM_GoodsFragmentSearch(benchmark::State &state)
 {
     loadGoods();
@@ -181,15 +183,24 @@ void BM_GoodsFragmentSearch(benchmark::State &state)
         state,
         [&] {
             return bench::timed([&] {
+                // as the picker opens it: in pages by the key
                 qdb::DataSet ds(&testdb::conn());
-                ds.open(sql, params);
+                const int length = int(fragment(kind).size());
+                if (length >= 3)
+                    ds.open(sql, params);
+                else
+                    ds.openPaged(sql, params, QStringLiteral("GoodsNo"), 30, 200, true);
                 rows = ds.recordCount();
             });
         },
         [&] { return bareSearch(sql, params, bareRows); })
         .report(state, "first_screen", "bare_all_rows");
     static const char *const kinds[] = {"1 character", "2 characters", "3 characters", "pinyin initials", "code digits"};
-    state.SetLabel(QStringLiteral("%1 '%2', %3 rows").arg(QLatin1String(kinds[kind]), fragment(kind)).arg(bareRows).toStdString());
+    state.SetLabel(QStringLiteral("%1 '%2', %3 rows, first page %4")
+                       .arg(QLatin1String(kinds[kind]), fragment(kind))
+                       .arg(bareRows)
+                       .arg(rows)
+                       .toStdString());
 }
 BENCHMARK(BM_GoodsFragmentSearch)->DenseRange(0, kFragmentKinds - 1)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
 

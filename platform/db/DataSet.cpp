@@ -303,6 +303,7 @@ void DataSet::setCommandText(const QString &sql, const QVariantList &params)
 {
     m_sql = sql;
     m_params = params;
+    m_pager.reset();
 }
 
 int DataSet::fieldIndex(const QString &name) const
@@ -447,8 +448,120 @@ void DataSet::open()
         throw DbError(QStringLiteral("数据集没有连接"));
     if (m_sql.trimmed().isEmpty())
         throw DbError(QStringLiteral("数据集没有SQL语句"));
-    Result r = m_conn->query(m_sql, m_params);
+    if (!m_pager) {
+        Result r = m_conn->query(m_sql, m_params);
+        openResult(r);
+        return;
+    }
+    // as many rows as were fetched before (requery), at least the first page
+    const int limit = std::max(m_pager->firstRows, m_state == Inactive ? 0 : int(m_rows.size()));
+    Result r = pagedQuery(pagedText(limit, false), m_params);
+    m_pager->more = r.rowCount() >= limit;
     openResult(r);
+}
+
+// ---------------------------------------------------------------- pages
+
+QString DataSet::pagedText(int limit, bool after) const
+{
+    const QString key = QStringLiteral("q.") + m_pager->key;
+    return QStringLiteral("select * from (") + m_sql + QStringLiteral(") q") +
+           (after ? QStringLiteral(" where ") + key + QStringLiteral(" > ?") : QString()) + QStringLiteral(" order by ") +
+           key + QStringLiteral(" limit ") + QString::number(limit);
+}
+
+// A walk of the key's index: sorting is made too dear for the planner while
+// the page is read (and allowed again in the same round trip, or after a
+// failure).
+Result DataSet::pagedQuery(const QString &text, const QVariantList &params)
+{
+    if (!m_pager->walkKey)
+        return m_conn->query(text, params);
+    try {
+        return m_conn->queryAll({{QStringLiteral("set enable_sort = off"), {}},
+                                 {text, params},
+                                 {QStringLiteral("reset enable_sort"), {}}})[1];
+    } catch (const DbError &) {
+        try {
+            m_conn->execute(QStringLiteral("reset enable_sort"));
+        } catch (const DbError &) {
+        }
+        throw;
+    }
+}
+
+void DataSet::openPaged(const QString &sql, const QVariantList &params, const QString &key, int firstRows,
+                        int pageRows, bool walkKey)
+{
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plainName.match(key).hasMatch())
+        throw DbError(QStringLiteral("分页的键字段无效：%1").arg(key));
+    if (m_state != Inactive)
+        close();
+    setCommandText(sql, params);
+    m_pager = std::make_unique<Pager>();
+    m_pager->key = key;
+    m_pager->firstRows = std::max(1, firstRows);
+    m_pager->pageRows = std::max(1, pageRows);
+    m_pager->walkKey = walkKey;
+    open();
+}
+
+bool DataSet::canFetchMore() const { return m_pager && m_pager->more && m_state != Inactive; }
+
+bool DataSet::fetchMore()
+{
+    if (!canFetchMore())
+        return false;
+    // after the largest key fetched (the rows come in key order)
+    const int keyCol = fieldIndex(m_pager->key);
+    int lastPhys = -1;
+    for (int p = int(m_rows.size()) - 1; p >= 0 && lastPhys < 0; --p)
+        if (m_rows[size_t(p)].status != Inserted)
+            lastPhys = p;
+    if (keyCol < 0 || lastPhys < 0) {
+        m_pager->more = false;
+        return false;
+    }
+    QVariantList params = m_params;
+    params << origCell(lastPhys, keyCol);
+    const Result r = pagedQuery(pagedText(m_pager->pageRows, true), params);
+    m_pager->more = r.rowCount() >= m_pager->pageRows;
+    if (r.rowCount() == 0)
+        return false;
+    if (m_result && r.columnCount() != PQnfields(m_result.get()))
+        throw DbError(QStringLiteral("分页读取的列与数据集不一致"));
+    checkReadable(r);
+    // the rows of a later page hold their values (the first page's server
+    // result stays as it is)
+    PGresult *res = r.raw();
+    const size_t first = m_rows.size();
+    for (int i = 0; i < r.rowCount(); ++i) {
+        Row row;
+        row.vals = std::make_unique<std::vector<QVariant>>(m_fields.size());
+        for (size_t c = 0; c < m_fields.size(); ++c) {
+            const Field &f = *m_fields[c];
+            QVariant &v = (*row.vals)[c];
+            if (f.m_resultColumn < 0 || PQgetisnull(res, i, f.m_resultColumn))
+                v = QVariant(metaTypeFor(f.m_type));
+            else
+                v = valueFromText(f.m_type, PQgetvalue(res, i, f.m_resultColumn), PQgetlength(res, i, f.m_resultColumn));
+        }
+        m_rows.push_back(std::move(row));
+    }
+    if ((m_filtered && m_filter) || !m_sortKeys.empty()) {
+        // the view's own order and filter take the new rows in
+        const int keep = m_cur >= 0 && m_cur < int(m_view.size()) ? m_view[size_t(m_cur)] : -1;
+        rebuildView(keep);
+        notifyReset();
+        return true;
+    }
+    const int from = int(m_view.size());
+    for (size_t p = first; p < m_rows.size(); ++p)
+        m_view.push_back(int(p));
+    if (!controlsDisabled())
+        Q_EMIT rowsAppended(from, int(m_view.size()) - 1);
+    return true;
 }
 
 void DataSet::open(const QString &sql, const QVariantList &params)

@@ -127,6 +127,23 @@ public:
     void requery();
     bool active() const { return m_state != Inactive; }
 
+    // Rows in pages, for lists a person scrolls through (a picker over many
+    // goods): sql runs in the order of key, a column of its result that is
+    // unique and never null, and brings its first firstRows rows; fetchMore()
+    // brings the next pageRows after the last row fetched (the grid asks as it
+    // is scrolled to its end). The rows fetched are those of sql, each once,
+    // whatever was added or removed between the pages. requery() fetches
+    // again as many rows as there were. A text set or opened otherwise ends it.
+    // walkKey: the rows are found by walking the key's index instead of by
+    // sorting all that the condition finds, for a condition no index serves
+    // (a fragment too short for the trigram indexes): each page then comes as
+    // soon as its rows are found, not after a scan of the whole table.
+    void openPaged(const QString &sql, const QVariantList &params, const QString &key, int firstRows = 50,
+                   int pageRows = 500, bool walkKey = false);
+    bool canFetchMore() const;
+    // False when no row was left.
+    bool fetchMore();
+
     // Rows made in the client: define fields, then createDataSet().
     // scale: the decimals of a Decimal field (-1: as the values come).
     Field &addField(const QString &name, FieldType type, int size = 0, int scale = -1);
@@ -244,6 +261,7 @@ Q_SIGNALS:
     void rowChanged(int viewRow);       // values of one row changed
     void rowInserted(int viewRow);
     void rowRemoved(int viewRow);
+    void rowsAppended(int firstViewRow, int lastViewRow); // a page fetched
     void currentChanged(int viewRow);
     void stateChanged(int state);
 
@@ -304,6 +322,15 @@ private:
     std::unique_ptr<FilterExpr> m_filter;
     std::vector<std::pair<int, bool>> m_sortKeys; // field, descending
     int m_disableCount = 0;
+    struct Pager {
+        QString key;
+        int firstRows = 0, pageRows = 0;
+        bool more = false;
+        bool walkKey = false;
+    };
+    Result pagedQuery(const QString &text, const QVariantList &params);
+    std::unique_ptr<Pager> m_pager;
+    QString pagedText(int limit, bool after) const;
     QString m_updateTable;
     QStringList m_keyFields;
     std::shared_ptr<int> m_alive;

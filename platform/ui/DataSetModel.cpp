@@ -51,6 +51,11 @@ void DataSetModel::setDataSet(qdb::DataSet *ds)
             endInsertRows();
             Q_EMIT contentsChanged();
         }));
+        m_conns.push_back(connect(ds, &qdb::DataSet::rowsAppended, this, [this](int first, int last) {
+            beginInsertRows(QModelIndex(), first, last);
+            endInsertRows();
+            Q_EMIT contentsChanged();
+        }));
         m_conns.push_back(connect(ds, &qdb::DataSet::rowRemoved, this, [this](int r) {
             beginRemoveRows(QModelIndex(), r, r);
             endRemoveRows();
@@ -311,6 +316,17 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation o, int role) cons
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignCenter);
     return QVariant();
+}
+
+bool DataSetModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_ds && m_ds->canFetchMore();
+}
+
+void DataSetModel::fetchMore(const QModelIndex &parent)
+{
+    if (!parent.isValid() && m_ds)
+        m_ds->fetchMore();
 }
 
 } // namespace qui

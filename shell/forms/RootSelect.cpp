@@ -17,19 +17,26 @@
 #include <QRegularExpression>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace {
 
 const QString kPinyinKind = QStringLiteral("拼音码");
 
 // " and (c1 matches t1 Or c2 matches t2 ...)" over the given columns, each
 // with its own search text (SearchCondition): empty when no text is left.
-QString anyContains(const QList<std::pair<QString, QString>> &columns, QVariantList &params)
+// shortest: the length of the shortest text searched for (-1: none).
+QString anyContains(const QList<std::pair<QString, QString>> &columns, QVariantList &params, int &shortest)
 {
     QStringList parts;
+    shortest = -1;
     for (const auto &[column, text] : columns) {
         const QString c = FormServices::SearchCondition({column}, text, params);
-        if (!c.isEmpty())
-            parts << c;
+        if (c.isEmpty())
+            continue;
+        parts << c;
+        const int n = int(text.trimmed().size());
+        shortest = shortest < 0 ? n : std::min(shortest, n);
     }
     return parts.isEmpty() ? QString()
                            : QStringLiteral(" and (") + parts.join(QStringLiteral(" Or ")) + QStringLiteral(")");
@@ -159,20 +166,45 @@ void TfrmSelect::IniForm()
         suicmbSelectType->setCurrentIndex(0);
     }
     QVariantList params;
-    OpenSelect(anyContains(columns, params), params);
+    int shortest;
+    const QString extra = anyContains(columns, params, shortest);
+    OpenSelect(extra, params, shortest);
     initDbGrid(dbgSelect, strMDataSQL);
     blnSelect = false;
 }
 
-void TfrmSelect::OpenSelect(const QString &extra, const QVariantList &params)
+void TfrmSelect::OpenSelect(const QString &extra, const QVariantList &params, int fragment)
 {
     if (strSelectSQL.isEmpty())
         return;
     dtsSelect->close();
     dtsSelect->setConnection(&DMFM.PADOConnetion1);
-    if (!strTableKey.isEmpty())
-        dtsSelect->setUpdateTable(GetSqlTableName(strSelectSQL), {strTableKey}); // requeries keep the row
-    dtsSelect->open(strSelectSQL + extra, params);
+    if (strTableKey.isEmpty()) {
+        dtsSelect->open(strSelectSQL + extra, params);
+        return;
+    }
+    dtsSelect->setUpdateTable(GetSqlTableName(strSelectSQL), {strTableKey}); // requeries keep the row
+    // A fragment of three characters or more is found through the trigram
+    // indexes: its rows come whole, at once. Otherwise the rows come in pages
+    // in the order of the key, the rest as the operator scrolls: the whole
+    // list, or the rows of a fragment of one or two characters, found by
+    // walking the key (no index serves it), so that the first screen is on
+    // the screen as soon as it is found. A text whose key cannot order its
+    // rows (a column the text names twice) opens whole.
+    if (fragment >= 3) {
+        dtsSelect->open(strSelectSQL + extra, params);
+        return;
+    }
+    try {
+        if (fragment > 0)
+            dtsSelect->openPaged(strSelectSQL + extra, params, strTableKey, 30, 200, true);
+        else
+            dtsSelect->openPaged(strSelectSQL + extra, params, strTableKey);
+    } catch (const qdb::DbError &) {
+        if (DMFM.PADOConnetion1.inTransaction())
+            throw;
+        dtsSelect->open(strSelectSQL + extra, params);
+    }
 }
 
 void TfrmSelect::siobtQueryClick()
@@ -197,7 +229,9 @@ void TfrmSelect::siobtQueryClick()
         break;
     }
     QVariantList params;
-    OpenSelect(anyContains(columns, params), params);
+    int shortest;
+    const QString extra = anyContains(columns, params, shortest);
+    OpenSelect(extra, params, shortest);
 }
 
 void TfrmSelect::suiTreeSelectClick(QTreeWidgetItem *item)

@@ -88,7 +88,10 @@ public:
     void bEditExecute();
 
     // Reopens the rows on strSelectSQL + extra (values bound through params).
-    void OpenSelect(const QString &extra, const QVariantList &params = {});
+    // fragment: the length of the shortest search text in extra (-1: none);
+    // the whole list and short fragments come in pages as the operator
+    // scrolls (DataSet::openPaged), a longer fragment's rows at once.
+    void OpenSelect(const QString &extra, const QVariantList &params = {}, int fragment = -1);
 
     // The picker's type tree (loaded with ReloadTypeTree on it).
     TypeTreeSource typeTreeSource() const;

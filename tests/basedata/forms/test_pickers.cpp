@@ -11,8 +11,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <set>
 
 namespace {
 
@@ -38,11 +42,14 @@ protected:
              " ('1001000003','00003','垫片',0.1,0.1,0)");
     }
     // Runs the picker: act chooses in it; returns intChangeTap.
-    int run(const std::function<void(TfrmSelectGoods &)> &act)
+    int run(const std::function<void(TfrmSelectGoods &)> &act, const QString &code = QString(),
+            const QString &name = QString())
     {
         receiver.got.clear();
         TfrmSelectGoods picker(&receiver);
         picker.strWhereSelect = QStringLiteral(" a.StopFlag=0");
+        picker.strCodeFieldValue = code;
+        picker.strNameFieldValue = name;
         actInDialogs([&act](TfrmRoot &form) {
             act(dynamic_cast<TfrmSelectGoods &>(form));
             return 0;
@@ -105,6 +112,45 @@ TEST_F(GoodsPickerTest, OneMessagePerChosenRowTheLastMarkedLast)
         p.suibtSelect->click();
     });
     EXPECT_EQ(receiver.got, (Got{{"1001000001", 1}, {"1001000002", 2}}));
+}
+
+// A short fragment over many goods: the picker shows its first screen and
+// brings the rest as the operator scrolls; scrolled to the end it has shown
+// every matching goods once, in key order, and a goods that matched the
+// fragment in none of its columns never.
+TEST_F(GoodsPickerTest, ScrolledToTheEndEveryMatchingGoodsOnce)
+{
+    // 1,200 goods; "7" in the code or the name of many
+    exec("insert into JBGoods (GoodsNo, GoodsCode, GoodsName, PinyinCode, StopFlag)"
+         " select '2001' || lpad(i::text, 6, '0'), 'H' || lpad(i::text, 5, '0'), '货品' || (i * 3), 'hp' || (i % 11), 0"
+         " from generate_series(1, 1200) i");
+    std::set<QString> want;
+    std::vector<QString> shown;
+    bool pagedAtFirst = false;
+    run([&](TfrmSelectGoods &p) {
+        // typed as code and name: the code, the name (and the pinyin code where offered) hold it
+        const qdb::Result r = DMFM.PADOConnetion1.query(
+            QStringLiteral("select GoodsNo from JBGoods where StopFlag=0 and (GoodsCode like '%7%' or GoodsName like '%7%'") +
+            (p.pinyinSearch() ? QStringLiteral(" or PinyinCode like '%7%')") : QStringLiteral(")")));
+        for (int i = 0; i < r.rowCount(); ++i)
+            want.insert(r.value(i, 0).toString());
+        qdb::DataSet &ds = *p.dtsSelect;
+        pagedAtFirst = ds.canFetchMore() && ds.recordCount() < int(want.size());
+        QScrollBar *bar = p.dbgSelect->verticalScrollBar();
+        for (int guard = 0; guard < 100 && ds.canFetchMore(); ++guard) {
+            bar->setValue(bar->maximum()); // as the operator drags it to the end
+            QApplication::processEvents();
+        }
+        const int col = ds.fieldIndex(QStringLiteral("GoodsNo"));
+        for (int row = 0; row < ds.recordCount(); ++row)
+            shown.push_back(ds.valueAt(row, col).toString());
+        p.Close();
+    }, QStringLiteral("7"), QStringLiteral("7"));
+    ASSERT_GT(want.size(), 600u);
+    EXPECT_TRUE(pagedAtFirst);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_EQ(std::set<QString>(shown.begin(), shown.end()).size(), shown.size()) << "a goods shown twice";
+    EXPECT_EQ(std::set<QString>(shown.begin(), shown.end()), want);
 }
 
 TEST_F(GoodsPickerTest, PricesMaskedWithoutTheRight)
