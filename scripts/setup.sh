@@ -29,12 +29,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# --- the local server: cluster 15/main with pg_cron loaded (scheduled backups)
+# --- the local server: cluster 15/main with pg_cron loaded (scheduled backups).
+# Its jobs run as background workers of the server (no login over the network,
+# so the authentication rules stay as they are), which takes worker slots.
 if ! pg_lsclusters -h 2>/dev/null | awk '$1==15 && $2=="main"' | grep -q .; then
   $SUDO pg_createcluster 15 main >/dev/null
 fi
 conf=/etc/postgresql/15/main/conf.d/quendo.conf
-want=$'shared_preload_libraries = \'pg_cron\'\ncron.database_name = \'msdb\''
+want=$'shared_preload_libraries = \'pg_cron\'\ncron.database_name = \'msdb\'\ncron.use_background_workers = on\nmax_worker_processes = 16'
 restart=0
 if [ "$($SUDO cat "$conf" 2>/dev/null || true)" != "$want" ]; then
   printf '%s\n' "$want" | $SUDO tee "$conf" >/dev/null
@@ -67,8 +69,15 @@ select format('create role %I login createdb password %L', :'role', :'pw')
   where not exists (select from pg_roles where rolname = :'role') \gexec
 select format('alter role %I login createdb password %L', :'role', :'pw') \gexec
 select format('grant pg_signal_backend to %I', :'role') \gexec
+select format('grant pg_execute_server_program to %I', :'role') \gexec
 select format('create database msdb owner %I encoding %L template template0', :'role', 'UTF8')
   where not exists (select from pg_database where datname = 'msdb') \gexec
 SQL
-psql_admin -d msdb -c "create extension if not exists pg_cron" >/dev/null 2>&1 || true
+psql_admin -d msdb -v role="$role" <<'SQL' >/dev/null 2>&1 || true
+create extension if not exists pg_cron;
+select format('grant usage on schema cron to %I', :'role') \gexec
+SQL
+# --- the server's folder of scheduled backups (the default of the schedule's
+# folder): written by the server, readable by its group
+$SUDO install -d -o postgres -g postgres -m 0750 /var/backups/quendo
 echo "setup: PostgreSQL 15 ready on 127.0.0.1:5432, administrator login '$role'"

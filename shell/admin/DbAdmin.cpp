@@ -1,4 +1,5 @@
 #include "shell/admin/DbAdmin.h"
+#include "shell/admin/Responsive.h"
 #include "platform/db/SqlScript.h"
 #include "platform/ini/IniFile.h"
 #include "shell/core/Messages.h"
@@ -186,6 +187,23 @@ bool RestoreDatabase(const QString &BackupFile, const QString &DBName, const QSt
             throw DbError(err);
         }
 
+        // an archive of some other database restores as well: it must not
+        // take the place of an account set
+        bool accountSet = false;
+        {
+            qdb::Connection restored;
+            if (restored.tryOpen(fp))
+                accountSet = restored
+                                 .scalar(QStringLiteral("select to_regclass('jbuser') is not null and "
+                                                        "to_regclass('xttables') is not null and "
+                                                        "to_regclass('xtupgrade') is not null"))
+                                 .toBool();
+        }
+        if (!accountSet) {
+            dropQuietly(server, fresh);
+            throw DbError(QStringLiteral("备份文件 %1 不是帐套数据").arg(file));
+        }
+
         const bool sharedOnTarget = shared.isOpen() && NormalizeDBName(shared.database()) == target;
         if (sharedOnTarget)
             shared.close();
@@ -242,7 +260,8 @@ bool RunSQLScript(qdb::Connection &conn, const QString &FileName)
     f.close();
     for (const QString &batch : batches) {
         try {
-            conn.executeBatch(batch);
+            // a long script keeps the program answering (the text as it stands)
+            admin::ExecResponsive(conn, batch, {}, {}, false);
         } catch (const DbError &e) {
             showFailure(QString(), QStringLiteral("执行SQL脚本文件错误！原因：") + e.message());
             return false;
@@ -318,9 +337,16 @@ void CopyBaseData(qdb::Connection &SourceConn, qdb::Connection &TargetConn)
 
 void MergeReportTemplates(qdb::Connection &SourceConn, qdb::Connection &TargetConn)
 {
+    MergeReportTemplates(TargetConn, [&] {
+        CopyTableRows(SourceConn, TargetConn, QStringLiteral("XTReport"), QString(), QStringLiteral("XTReport"));
+    });
+}
+
+void MergeReportTemplates(qdb::Connection &TargetConn, const std::function<void()> &copyIn)
+{
     qdb::inTransaction(TargetConn, [&] {
         TargetConn.execute(QStringLiteral("update XTReport set ReportName='#'||ReportName"));
-        CopyTableRows(SourceConn, TargetConn, QStringLiteral("XTReport"), QString(), QStringLiteral("XTReport"));
+        copyIn();
         // a copy goes only where the target had its own template of that name
         // (a marked row): another copy whose name ends the same does not count
         TargetConn.execute(QStringLiteral(

@@ -10,6 +10,7 @@
 #include "shell/admin/PgTools.h"
 
 #include <QString>
+#include <functional>
 
 // A database name as it stands in a statement (create, drop, alter database):
 // quoted, so that any name the registry holds is taken as it is and nothing
@@ -34,7 +35,8 @@ bool BackupDatabase(qdb::Connection &conn, const QString &DBName, const QString 
 
 // Restores an archive into DBName on the server of the shared connection:
 // the archive goes into a fresh database first, which replaces DBName (its
-// sessions ended) only when the restore succeeded; on failure the old database
+// sessions ended) only when the restore succeeded and the copy is an account
+// set (JBUser, XTTables, XTUpgrade); on failure the old database
 // is untouched and the half-restored copy dropped. DataFolder is accepted for
 // the callers' sake: the server keeps every database under its own data
 // directory. A shared connection on DBName is re-opened on the restored
@@ -87,6 +89,9 @@ void CopyBaseData(qdb::Connection &SourceConn, qdb::Connection &TargetConn);
 // template of the same name in both, the target's own stays and the copy goes.
 // Atomic like CopyBaseData; errors propagate.
 void MergeReportTemplates(qdb::Connection &SourceConn, qdb::Connection &TargetConn);
+// The same merge with templates from elsewhere: copyIn appends them to the
+// target's XTReport (the upgrade reads them from its package file).
+void MergeReportTemplates(qdb::Connection &TargetConn, const std::function<void()> &copyIn);
 
 // A backup file name as the tools get it: a name without a folder lies in the
 // program folder's "Data".

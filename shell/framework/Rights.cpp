@@ -5,6 +5,8 @@
 #include "shell/framework/ModuleMeta.h"
 #include "shell/framework/SqlHelpers.h"
 
+#include <QSet>
+
 using fw::sharedConn;
 
 namespace {
@@ -41,7 +43,71 @@ bool IsSystemAdminName(const QString &UserName)
 
 bool CheckUserPassword(const QString &UserCode, const QString &Password)
 {
-    return exists(QStringLiteral("select 1 from JBUser where UserCode=? and Password=?"), {UserCode, Password});
+    return CheckOperatorPassword(sharedConn(), OperatorKey::UserCode, UserCode, Password).matches;
+}
+
+namespace {
+
+// Sets made before passwords were hashed lack pgcrypto: it comes with the
+// first check (the set's owner may create this trusted extension).
+void ensureCrypt(qdb::Connection &conn)
+{
+    static QSet<QString> ready;
+    const QString key = conn.params().host + QLatin1Char('/') + conn.database();
+    if (ready.contains(key))
+        return;
+    if (conn.scalar(QStringLiteral("select to_regprocedure('crypt(text,text)') is null")).toBool())
+        fw::runAtomically(conn, [&] { conn.execute(QStringLiteral("create extension if not exists pgcrypto")); });
+    ready.insert(key);
+}
+
+const QString kIsHash = QStringLiteral("Password::text ~ '^\\$2[abxy]?\\$'");
+
+} // namespace
+
+OperatorPassword CheckOperatorPassword(qdb::Connection &conn, OperatorKey by, const QString &key,
+                                       const QString &password)
+{
+    ensureCrypt(conn);
+    const QString column = by == OperatorKey::UserName ? QStringLiteral("UserName") : QStringLiteral("UserCode");
+    const qdb::Result r = conn.query(
+        QStringLiteral("select UserNo, UserCode, UserName, coalesce(StopFlag,-1), coalesce(SystemFlag,0),"
+                       " case when Password is null then false when %1 then Password::text=crypt($2, Password::text)"
+                       " else Password::text=$2 end,"
+                       " coalesce(Password::text,'')<>'' and not %1 from JBUser where %2=$1 order by UserNo limit 1")
+            .arg(kIsHash, column),
+        {key, password});
+    OperatorPassword out;
+    if (r.rowCount() == 0)
+        return out;
+    out.found = true;
+    out.UserNo = r.value(0, 0).toString();
+    out.UserCode = r.value(0, 1).toString();
+    out.UserName = r.value(0, 2).toString();
+    out.StopFlag = r.value(0, 3).toInt();
+    out.SystemFlag = r.value(0, 4).toInt();
+    out.matches = r.value(0, 5).toBool();
+    if (out.matches && r.value(0, 6).toBool()) {
+        // the plain text found in an older set goes; a failure here only
+        // leaves it for the next login
+        try {
+            fw::runAtomically(conn, [&] {
+                conn.execute(QStringLiteral("update JBUser set Password=crypt($1, gen_salt('bf'))"
+                                            " where UserNo=$2 and Password::text=$1"),
+                             {password, out.UserNo});
+            });
+        } catch (const qdb::DbError &) {
+        }
+    }
+    return out;
+}
+
+QString HashPassword(qdb::Connection &conn, const QString &password)
+{
+    if (password.isEmpty())
+        return QString(QLatin1String(""));
+    ensureCrypt(conn);
+    return conn.scalar(QStringLiteral("select crypt($1, gen_salt('bf'))"), {password}).toString();
 }
 
 bool HasModuleAccess(const QString &ModuleNo)

@@ -18,6 +18,28 @@ bool IsSystemAdminName(const QString &UserName);
 // The operator's password is this one (password change).
 bool CheckUserPassword(const QString &UserCode, const QString &Password);
 
+// ---- passwords
+// The one password check of the system (the login, the administrator's
+// confirmation, the password change): the JBUser row whose UserName (or
+// UserCode) is key, and whether the typed password matches the stored one:
+// exactly, letter case included. Passwords are stored as salted hashes
+// (bcrypt, pgcrypto's crypt()); an empty stored password matches an empty
+// box, a null one nothing, and a plain-text password of an older set or a
+// restored backup still matches and is replaced by its hash on the way.
+enum class OperatorKey { UserName, UserCode };
+struct OperatorPassword {
+    bool found = false;   // the operator exists
+    bool matches = false; // and the password is his
+    QString UserNo, UserCode, UserName;
+    int StopFlag = 0;   // -1 when null (the login takes only 0)
+    int SystemFlag = 0;
+};
+OperatorPassword CheckOperatorPassword(qdb::Connection &conn, OperatorKey by, const QString &key,
+                                       const QString &password);
+// What JBUser.Password stores for a typed password: its salted hash, the
+// empty string for an empty one.
+QString HashPassword(qdb::Connection &conn, const QString &password);
+
 // True for an administrator (IsSystemAdmin of ProAndFunc::UserCode); else true
 // when the logged-in operator (ProAndFunc::UserNo) holds any right in the module
 // (a form Name or a pseudo-module: "CostPriceView", "BPriceView",

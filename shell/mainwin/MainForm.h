@@ -66,6 +66,10 @@ public:
     // leaves everything open and gives false.
     bool CloseModuleWindows();
 
+    // Ends the program (after a restore, an upgrade or a carry-forward that
+    // leaves the open set behind): no question, the OA poll stopped.
+    void endProgram();
+
     QString panelText(int index) const;
     bool isTabbed() const;
     bool isEnding() const { return m_ending; }
@@ -87,7 +91,6 @@ private:
     void fillPanels();
     void openStartWindows();
     void closeStartWindows();
-    void endProgram();
     void afterAccountChange();
     void runAccountDialog(int page);
     QList<QWidget *> moduleWindows() const;

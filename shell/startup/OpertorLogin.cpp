@@ -4,6 +4,7 @@
 #include "platform/ui/KeyboardRules.h"
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
+#include "shell/framework/Rights.h"
 
 TfrmOpertorLogin::TfrmOpertorLogin(QWidget *owner, qdb::Connection *conn)
     : TfrmRootDialog(QStringLiteral("frmOpertorLogin"), owner), m_ui(std::make_unique<Ui::TfrmOpertorLogin>()),
@@ -38,18 +39,16 @@ void TfrmOpertorLogin::FormShow()
 
 bool TfrmOpertorLogin::CheckOPerator(const QString &name, const QString &password)
 {
-    if (m_conn->scalar(QStringLiteral("Select count(*) From JBUser Where UserName=? And SystemFlag=1"), {name})
-            .toInt() == 0) {
+    const OperatorPassword op = CheckOperatorPassword(*m_conn, OperatorKey::UserName, name, password);
+    if (!op.found || op.SystemFlag != 1) {
         ShowInfo(QStringLiteral("只有系统管理员才可以进行该操作！"));
         return false;
     }
-    const qdb::Result r =
-        m_conn->query(QStringLiteral("Select StopFlag From JBUser Where UserName=? and Password=?"), {name, password});
-    if (r.rowCount() == 0) {
+    if (!op.matches) {
         ShowError(QStringLiteral("密码错误！"));
         return false;
     }
-    if (r.value(0, 0).toInt() == 1) {
+    if (op.StopFlag == 1) {
         ShowError(QStringLiteral("该用户帐号已停止！请与系统管理员联系"));
         return false;
     }

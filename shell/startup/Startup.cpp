@@ -125,7 +125,10 @@ bool OpenRegistry(const QString &Server, const QString &UserID, const QString &P
 
 void EnsureRegistryTable()
 {
-    if (!SysObjectExists(DMFM.MSDB, QString(), QStringLiteral("ACCountInfo")))
+    // the script also brings the procedures of the scheduled backup to a
+    // registry made before them
+    if (!SysObjectExists(DMFM.MSDB, QString(), QStringLiteral("ACCountInfo")) ||
+        !SysObjectExists(DMFM.MSDB, QString(), QStringLiteral("P_RunBackUp")))
         RunSQLScript(DMFM.MSDB, programFile(QStringLiteral("account.mis")));
 }
 
@@ -237,24 +240,39 @@ void CreateDemoAccount(QWidget *owner)
     notice.Animate1->setActive(true);
     notice.showNow();
 
+    try {
+        RestoreAndRegister(archive, accountName, dbName, dataFolder, [&notice](int ms) { notice.setElapsed(ms); });
+    } catch (const qdb::DbError &e) {
+        notice.hide();
+        ShowMessageBox({QString(), QStringLiteral("创建默认帐套！原因：") + e.message(), MsgIcon::Error});
+    }
+}
+
+bool RestoreAndRegister(const QString &archive, const QString &accountName, const QString &dbName,
+                        const QString &dataFolder, const AdminProgress &progress)
+{
+    qdb::Connection &reg = DMFM.MSDB;
     // the restore makes a database and cannot run inside a transaction; it
     // reports its own failure
-    if (!RestoreDatabase(archive, dbName, dataFolder, [&notice](int ms) { notice.setElapsed(ms); }))
-        return;
+    if (!RestoreDatabase(archive, dbName, dataFolder, progress))
+        return false;
     try {
-        qdb::inTransaction(reg, [&] { UpdateAccountInp(accountName, dbName, dataFolder); });
-    } catch (const qdb::DbError &e) {
+        qdb::inTransaction(reg, [&] {
+            if (!UpdateAccountInp(accountName, dbName, dataFolder))
+                throw qdb::DbError(QStringLiteral("帐套名和数据库名不能为空"));
+        });
+    } catch (const qdb::DbError &) {
         // an unregistered copy would block the next attempt; one that another
-        // workstation making the default set at the same moment registered
+        // workstation making the same set at the same moment registered
         // meanwhile is that workstation's set and stays
         try {
             if (!hasRow(reg, QStringLiteral("Select AccountNo From AccountInfo Where DBName=?"), dbName))
                 DropDatabase(reg, dbName);
         } catch (const qdb::DbError &) {
         }
-        notice.hide();
-        ShowMessageBox({QString(), QStringLiteral("创建默认帐套！原因：") + e.message(), MsgIcon::Error});
+        throw;
     }
+    return true;
 }
 
 bool UpdateAccountInp(const QString &strAccount, const QString &strDBName, const QString &strSqlPath)

@@ -6,6 +6,8 @@
 //
 // The registry (AccountInfo) is reached through DMFM.MSDB, the account set
 // through DMFM.PADOConnetion1 (PostgreSQL has no statements across databases).
+#include "shell/admin/PgTools.h"
+
 #include <QString>
 #include <functional>
 
@@ -41,8 +43,9 @@ inline const QString kListedAccountsWhere = QStringLiteral("VersionFlag=? And co
 // reached or the name resolved; nothing is shown.
 bool OpenRegistry(const QString &Server, const QString &UserID, const QString &Password);
 
-// Creates the registry table from "account.mis" of the program folder when the
-// registry has none (a failing script is reported by RunSQLScript).
+// Creates the registry table and the procedures of the scheduled backup from
+// "account.mis" of the program folder when the registry lacks them (a failing
+// script is reported by RunSQLScript).
 void EnsureRegistryTable();
 
 // Steps that the folders above the shell add to the opening of an account set
@@ -72,6 +75,15 @@ bool IniMain(QWidget *owner);
 // workstation registered it) ("创建默认帐套！原因：" + the reason is shown). A
 // missing template archive makes no default set and shows nothing.
 void CreateDemoAccount(QWidget *owner);
+
+// A new account set from an archive: the restore outside any transaction,
+// then the registration in one on the registry (UpdateAccountInp); when the
+// registration fails the new database is dropped again unless the registry
+// names it by then (another workstation registered it) and the failure
+// propagates as qdb::DbError. False when the restore failed (RestoreDatabase
+// has shown why).
+bool RestoreAndRegister(const QString &archive, const QString &accountName, const QString &dbName,
+                        const QString &dataFolder, const AdminProgress &progress = {});
 
 // TfrmMain.UpdateAccountInp: registers an account set (AccountNo = largest + 1,
 // VersionFlag 3, PosFlag 0, UseOA 0). False, with nothing written, when the

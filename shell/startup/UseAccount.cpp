@@ -8,6 +8,7 @@
 #include "shell/core/ProAndFunc.h"
 #include "shell/core/ProgramDir.h"
 #include "shell/core/ServerConfig.h"
+#include "shell/framework/Rights.h"
 #include "shell/menu/Support.h"
 #include "shell/startup/ConnectAhead.h"
 #include "shell/startup/OpertorLogin.h"
@@ -211,11 +212,21 @@ void TfrmUseAccount::Label9Click() { StartRemoteSupport(); }
 
 void TfrmUseAccount::GetAccountSet()
 {
-    const qdb::DataSet &d = *dtsAccount;
+    ReadAccountOptions(*dtsAccount);
+    SqlPath = programDir() + QStringLiteral("/Data");
+    USeOA = dtsAccount->value(QStringLiteral("UseOA")).toInt() != 0;
+    const QString ini = configIniPath();
+    DefaultStoreNo = ReadIniString(ini, kIniSelect, QStringLiteral("StoreNo"));
+    DefaultClientNo = ReadIniString(ini, kIniSelect, QStringLiteral("ClientNo"));
+    DefaultSupplierNo = ReadIniString(ini, kIniSelect, QStringLiteral("SupplierNo"));
+    DefaultRePayTypeNo = ReadIniString(ini, kIniSelect, QStringLiteral("RePayTypeNo"));
+}
+
+void ReadAccountOptions(const qdb::DataSet &d)
+{
     AccountNo = d.value(QStringLiteral("AccountNo")).toInt();
     AccountName = d.value(QStringLiteral("AccountName")).toString();
     DBName = d.value(QStringLiteral("DBName")).toString();
-    SqlPath = programDir() + QStringLiteral("/Data");
     StorageCountType = d.value(QStringLiteral("StorageCountType")).toInt();
     GetBillType = d.value(QStringLiteral("GetBillType")).toInt();
     OrderNoLength = d.value(QStringLiteral("OrderNoLength")).toInt();
@@ -228,12 +239,6 @@ void TfrmUseAccount::GetAccountSet()
     BuyPriceType = d.value(QStringLiteral("BuyPriceType")).toInt();
     OrgDptNo = d.value(QStringLiteral("OrgDptNo")).toString();
     PrintPrivew = d.value(QStringLiteral("PrintPrivew")).toInt() != 0;
-    USeOA = d.value(QStringLiteral("UseOA")).toInt() != 0;
-    const QString ini = configIniPath();
-    DefaultStoreNo = ReadIniString(ini, kIniSelect, QStringLiteral("StoreNo"));
-    DefaultClientNo = ReadIniString(ini, kIniSelect, QStringLiteral("ClientNo"));
-    DefaultSupplierNo = ReadIniString(ini, kIniSelect, QStringLiteral("SupplierNo"));
-    DefaultRePayTypeNo = ReadIniString(ini, kIniSelect, QStringLiteral("RePayTypeNo"));
 }
 
 void TfrmUseAccount::suibtNextClick()
@@ -412,23 +417,19 @@ void TfrmUseAccount::IniOperator()
 
 bool TfrmUseAccount::CheckOPerator(const QString &name, const QString &password)
 {
-    qdb::Connection &conn = DMFM.PADOConnetion1;
-    if (conn.query(QStringLiteral("Select UserNo From JBUser Where StopFlag=0 And UserName=?"), {name}).rowCount() ==
-        0) {
+    const OperatorPassword op =
+        CheckOperatorPassword(DMFM.PADOConnetion1, OperatorKey::UserName, name, password);
+    if (!op.found || op.StopFlag != 0) {
         ShowError(QStringLiteral("用户名错误！"));
         return false;
     }
-    const qdb::Result r =
-        conn.query(QStringLiteral("Select UserNo, UserCode, UserName From JBUser Where StopFlag=0 And UserName=? "
-                                  "and Password=?"),
-                   {name, password});
-    if (r.rowCount() == 0) {
+    if (!op.matches) {
         ShowError(QStringLiteral("密码错误！"));
         return false;
     }
-    strUseNo = r.value(0, 0).toString();
-    strUseCode = r.value(0, 1).toString();
-    strUseName = r.value(0, 2).toString();
+    strUseNo = op.UserNo;
+    strUseCode = op.UserCode;
+    strUseName = op.UserName;
     return true;
 }
 

@@ -16,6 +16,11 @@ namespace Ui {
 class TfrmUseAccount;
 }
 
+// The options of a registry row (AccountInfo) into the application state:
+// the set's number, names and options and its organisation sign (not the OA
+// switch, the data folder or the workstation's defaults).
+void ReadAccountOptions(const qdb::DataSet &row);
+
 class TfrmUseAccount : public TfrmRootSui {
     Q_OBJECT
 public:

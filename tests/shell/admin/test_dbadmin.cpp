@@ -112,7 +112,22 @@ TEST(BackupRestore, AFailedRestoreLeavesTheOldDatabaseUntouched)
     const QString garbage = dir.filePath(QStringLiteral("garbage.dat"));
     writeFile(garbage, QByteArray(4096, 'x'));
 
-    for (const QString &bad : {truncated, garbage, dir.filePath(QStringLiteral("missing.dat"))}) {
+    // a sound archive of a database that is no account set
+    const QString foreign = dir.filePath(QStringLiteral("foreign.dat"));
+    {
+        const QString other = testdb::name() + QStringLiteral("_foreign");
+        testdb::serverExec(QStringLiteral("drop database if exists ") + other + QStringLiteral(" with (force)"));
+        testdb::serverExec(QStringLiteral("create database ") + other);
+        qdb::Connection f;
+        f.open(paramsFor(other));
+        f.execute(QStringLiteral("create table notes (id integer primary key, memo text)"));
+        f.close();
+        QString error;
+        ASSERT_TRUE(BackupDatabase(testdb::conn(), other, foreign, {}, &error)) << error.toStdString();
+        testdb::serverExec(QStringLiteral("drop database ") + other + QStringLiteral(" with (force)"));
+    }
+
+    for (const QString &bad : {truncated, garbage, foreign, dir.filePath(QStringLiteral("missing.dat"))}) {
         MessageRecorder msgs;
         EXPECT_FALSE(RestoreDatabase(bad, db, QString())) << bad.toStdString();
         ASSERT_EQ(msgs.seen.size(), 1u);

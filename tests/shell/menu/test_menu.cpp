@@ -100,7 +100,9 @@ protected:
 
 } // namespace
 
-// module windows and dialogs of the form framework
+// module windows and dialogs of the form framework (stand-ins of their own:
+// the program's forms of these names are linked in as well)
+namespace {
 class TfrmCKMove : public TfrmRootMDI {
 public:
     explicit TfrmCKMove(QWidget *owner) : TfrmRootMDI(QStringLiteral("frmCKMove"), owner) {}
@@ -118,6 +120,7 @@ protected:
         QTimer::singleShot(0, this, [this] { setModalResult(1); });
     }
 };
+} // namespace
 
 // the one line a form's unit adds
 class TfrmRegisteredHere : public QWidget {

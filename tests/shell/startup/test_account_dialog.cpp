@@ -53,7 +53,8 @@ TEST_F(AccountDialogTest, LoginCheck)
     const Case cases[] = {
         {"无此人", "", "用户名错误！"},
         {"张三", "abd", "密码错误！"},
-        {"张三", "ABC", nullptr}, // the server compares without letter case
+        {"张三", "ABC", "密码错误！"}, // letter case counts
+        {"张三", "abc", nullptr},     // a plain-text password of an older set still logs in
         {"张三", "' or '1'='1", "密码错误！"},
         {"张三' --", "", "用户名错误！"},
         {"' or '1'='1", "' or '1'='1", "用户名错误！"},
@@ -115,7 +116,8 @@ TEST_F(AccountDialogTest, AdministratorConfirmation)
         {"管理员乙", "' or '1'='1", "密码错误！", "错误！"},
         {"' or SystemFlag=1 --", "", "只有系统管理员才可以进行该操作！", "提示！"},
         {"停用管理", "p", "该用户帐号已停止！请与系统管理员联系", "错误！"},
-        {"管理员乙", "SECRET", nullptr, nullptr},
+        {"管理员乙", "SECRET", "密码错误！", "错误！"}, // letter case counts
+        {"管理员乙", "secret", nullptr, nullptr},
         {"系统管理员", "", nullptr, nullptr},
     };
     TfrmOpertorLogin confirm;

@@ -1,0 +1,62 @@
+#include "shell/accounts/Clearing.h"
+
+#include "platform/sqlite/LocalDb.h"
+#include "shell/core/ProgramDir.h"
+#include "shell/framework/BillNo.h"
+#include "shell/framework/DataSetUtils.h"
+
+namespace admin {
+
+QStringList ClearTables(qdb::Connection &conn, const std::function<bool(const QString &table, int type)> &keep,
+                        const JobProgress &progress, int stepPerLevel)
+{
+    QStringList emptied;
+    for (int level = 8; level >= -3; --level) {
+        const qdb::Result tables = conn.query(
+            QStringLiteral("Select TableName, coalesce(TType,0) From XTTables Where TLevel=? And "
+                           "coalesce(SysDefault,0)=0 order by TableName"),
+            {level});
+        for (int i = 0; i < tables.rowCount(); ++i) {
+            const QString table = tables.value(i, 0).toString().trimmed();
+            if (keep(table, tables.value(i, 1).toInt()) || !TableExists(conn, table))
+                continue;
+            CheckSqlIdentifier(table);
+            ExecResponsive(conn, QStringLiteral("Delete From ") + table, {}, progress.tick);
+            emptied << table;
+        }
+        progress.advance(stepPerLevel);
+        KeepResponsive();
+    }
+    return emptied;
+}
+
+void RepostOpeningStock(qdb::Connection &conn, const JobProgress &progress)
+{
+    ExecResponsive(conn, QStringLiteral("select P_RepostOpeningStock()"), {}, progress.tick);
+}
+
+QString DefaultRowsFile() { return programFile(QStringLiteral("Data/Tova.MDB")); }
+
+const QStringList &CodeTables()
+{
+    static const QStringList tables = {
+        QStringLiteral("JBClientLevel"),  QStringLiteral("KHBChanceLevel"), QStringLiteral("KHBClientKind"),
+        QStringLiteral("KHBCreditLevel"), QStringLiteral("KHBIndustry"),    QStringLiteral("KHBInterviewType"),
+        QStringLiteral("KHBSourece"),     QStringLiteral("KHBStatus"),      QStringLiteral("KHContactKind"),
+        QStringLiteral("KHContactMeans")};
+    return tables;
+}
+
+void CopyDefaultRows(qdb::Connection &conn, const QStringList &tables)
+{
+    qlocal::LocalDb file;
+    file.open(DefaultRowsFile(), qlocal::LocalDb::ReadOnly);
+    for (const QString &table : tables) {
+        if (!file.tableExists(table))
+            throw qlocal::LocalError(QStringLiteral("文件 %1 中没有表 %2").arg(DefaultRowsFile(), table));
+        DeleteTableRows(conn, table);
+        qlocal::ImportTable(file, conn, table);
+    }
+}
+
+} // namespace admin

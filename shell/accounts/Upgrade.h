@@ -1,0 +1,122 @@
+#pragma once
+// The data upgrade of an account set and the package builder.
+//
+// A package is "Upgrade.dat" in the program folder: a SQLite file with the
+// system's metadata tables and XTUpgrade, one row per version with its scripts
+// (TableSQL, ProceViewSQL: PostgreSQL scripts whose batches end at lines
+// reading "GO"). After login the start-up calls UpdateOldAccount: versions
+// newer than the set's are applied
+// - in place within the same major version: the system's metadata rows
+//   replaced by the package's (the operators' own rows kept, docs/upgrade.md),
+//   the system's print templates replaced and the operators' kept, every newer
+//   version's scripts run in ascending order, all in one transaction;
+// - across a major version by a new set made from the shipped template, into
+//   which the old set's data are copied; the old set stays as it was.
+// The package is opened read-only: a missing file means nothing to upgrade, a
+// damaged one is a failed upgrade that changes nothing.
+//
+// TfrmCreateUpgrade ("制作升级文件") records versions and their scripts in the
+// set's XTUpgrade, exports the package tables into "Upgrade.dat", backs the set
+// up as the new template "Data/Tova.dat" and gathers the package in "Pack".
+// It never stops the database server (every workstation shares it) and makes
+// no data files for attaching: the server has no such thing.
+#include "shell/accounts/AdminCommon.h"
+#include "shell/forms/RootSui.h"
+
+#include <memory>
+#include <vector>
+
+class TfrmMsg;
+
+namespace Ui {
+class TfrmCreateUpgrade;
+class TfrmVesionInput;
+} // namespace Ui
+
+namespace qlocal {
+class LocalDb;
+}
+
+namespace admin {
+
+// One version of a package.
+struct UpgradeVersion {
+    double version = 0;
+    QString tableSql, procViewSql;
+};
+
+// The tables of a package, in the order the builder exports them.
+const QStringList &UpgradeTables();
+
+// The operators' own rows among the system's tables: the table and the
+// condition that selects them. An upgrade keeps them.
+struct OwnRows {
+    QString table, where;
+};
+const std::vector<OwnRows> &OperatorRows();
+
+// The versions of the package newer than current (two decimals), ascending.
+// A damaged file throws qlocal::LocalError.
+std::vector<UpgradeVersion> NewerVersions(qlocal::LocalDb &package, double current);
+
+// The in-place upgrade in one transaction on conn; errors throw (qdb::DbError,
+// qlocal::LocalError) and leave the set as it was. busy, when given, shows the
+// stage texts.
+void UpgradeInPlace(qdb::Connection &conn, qlocal::LocalDb &package, const std::vector<UpgradeVersion> &versions,
+                    TfrmMsg *busy = nullptr);
+
+// What a rebuild carries from the old set into the new one, in one
+// transaction on newSet: the data (CopyBaseData), the operators' own rows,
+// the numbering counters and the package's versions.
+void CarryIntoNewSet(qdb::Connection &oldSet, qdb::Connection &newSet, qlocal::LocalDb &package);
+
+// TfrmMain.UpdateOldAccount: 1 nothing done, 2 upgraded, 0 failed.
+int UpdateOldAccount(QWidget *owner);
+
+// Replaces the package tables of the file by the rows of the set's (created
+// when missing), in one transaction on the file.
+void ExportUpgradeTables(qdb::Connection &conn, const QString &file);
+
+} // namespace admin
+
+class TfrmVesionInput : public TfrmRootDialog {
+    Q_OBJECT
+public:
+    explicit TfrmVesionInput(QWidget *owner = nullptr);
+    ~TfrmVesionInput() override;
+    Ui::TfrmVesionInput *ui() const { return m_ui.get(); }
+
+    double fltLastVersion = 0; // shown as the last version
+    double fltVersion = 0;
+    QDateTime dtDate;
+    bool blnSave = false;
+
+    void btOKClick();
+
+protected:
+    void FormShow() override;
+
+private:
+    std::unique_ptr<Ui::TfrmVesionInput> m_ui;
+};
+
+class TfrmCreateUpgrade : public TfrmRootDialog {
+    Q_OBJECT
+public:
+    explicit TfrmCreateUpgrade(QWidget *owner = nullptr);
+    ~TfrmCreateUpgrade() override;
+    Ui::TfrmCreateUpgrade *ui() const { return m_ui.get(); }
+    qdb::DataSet *dtsUpgrade; // the versions; changes stay here until 保存
+
+    void btNewClick();    // 新升级
+    void btEditClick();   // 修改
+    void btDeleteClick(); // 删除
+    bool btSaveClick();   // 保存
+    void btCreateClick(); // 开始制作升级程序
+
+    void IniForm() override;
+
+private:
+    void setEditable(bool on);
+    std::unique_ptr<Ui::TfrmCreateUpgrade> m_ui;
+};
