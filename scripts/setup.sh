@@ -70,6 +70,7 @@ select format('create role %I login createdb password %L', :'role', :'pw')
 select format('alter role %I login createdb password %L', :'role', :'pw') \gexec
 select format('grant pg_signal_backend to %I', :'role') \gexec
 select format('grant pg_execute_server_program to %I', :'role') \gexec
+select format('grant pg_read_all_settings to %I', :'role') \gexec
 select format('create database msdb owner %I encoding %L template template0', :'role', 'UTF8')
   where not exists (select from pg_database where datname = 'msdb') \gexec
 SQL

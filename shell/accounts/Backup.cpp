@@ -264,8 +264,7 @@ void TfrmAutoBackUp::btOKClick()
                       {DBName, folder, time.toString(QStringLiteral("hhmmss")), type, type == 8 ? day : 1, used});
         });
     } catch (const qdb::DbError &e) {
-        if (d.state() != qdb::DataSet::Browse)
-            d.cancel();
+        // what the operator chose stays on screen for another try
         ShowError(QStringLiteral("设置自动备份失败！原因：") + e.message());
         return;
     }

@@ -190,7 +190,7 @@ void TfrmCreateAccount::rowToControls()
 
 void TfrmCreateAccount::showOrderNoLength()
 {
-    const bool serial = m_ui->suicmbGetBillType->currentText() == QLatin1String("流水线型");
+    const bool serial = m_ui->suicmbGetBillType->currentText() == QStringLiteral("流水线型");
     m_ui->Label7->setVisible(serial);
     m_ui->suiOrderNo->setVisible(serial);
 }

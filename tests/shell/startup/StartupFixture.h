@@ -111,7 +111,7 @@ inline qdb::ConnectParams paramsFor(const QString &database)
 inline bool databaseExists(const QString &name)
 {
     qdb::Connection c;
-    c.open(paramsFor(QStringLiteral("postgres")));
+    c.open(sutest::paramsFor(QStringLiteral("postgres")));
     return c.scalar(QStringLiteral("select count(*) from pg_database where datname=?"), {name.toLower()}).toInt() > 0;
 }
 

@@ -1,0 +1,221 @@
+// The data upgrade and the package builder.
+#include "AccountsFixture.h"
+
+#include "platform/sqlite/LocalDb.h"
+#include "shell/accounts/CreateAccount.h"
+#include "shell/accounts/Upgrade.h"
+#include "ui_TfrmCreateAccount.h"
+#include "ui_TfrmVesionInput.h"
+
+using namespace attest;
+
+namespace {
+
+QString package() { return programFile(QStringLiteral("Upgrade.dat")); }
+
+// The set at version 3.25 with an operator's report and template beside the
+// system's; a package made from it with the versions given (version, table
+// script, procedure script).
+void preparePackage(const std::vector<std::tuple<double, QString, QString>> &versions)
+{
+    qdb::Connection &c = DMFM.PADOConnetion1;
+    c.execute(QStringLiteral(R"(
+delete from XTSqlData where DataNo='SQLDE1'; delete from XTSqlField where DataNo='SQLDE1';
+delete from XTModule where ModuleId=20191; delete from XTReport where ModuleNo='frmCKMove';
+update XTUpgrade set CurrVersion=3.25;
+insert into XTSqlData (DataNo, Name, DataType, DataSql) values ('SQLDE1','我的报表','自定义报表','select 1 where %s');
+insert into XTSqlField (DataNo, SerialNo, SqFieldName, SqCFieldName) values ('SQLDE1',1,'a','甲');
+insert into XTModule (ModuleId, GroupNo, ModuleNo, ModuleName, IsMain) values (20191, 2019, 'SQLDE1', '我的报表', 1);
+insert into XTReport (ReportName, ModuleNo, Report, IsDefault) values
+  ('出库单', 'frmCKMove', 'old system', 1), ('我的出库单', 'frmCKMove', 'mine', 0);
+)"));
+    QFile::remove(package());
+    admin::ExportUpgradeTables(c, package());
+    qlocal::LocalDb file;
+    file.open(package(), qlocal::LocalDb::ReadWrite);
+    // the package as the developer's set would give it: no operator rows,
+    // a changed system text, new system templates
+    file.execute(QStringLiteral("delete from XTSqlData where DataType='自定义报表'"));
+    file.execute(QStringLiteral("delete from XTSqlField where DataNo='SQLDE1'"));
+    file.execute(QStringLiteral("delete from XTModule where GroupNo=2019"));
+    file.execute(QStringLiteral("update XTSqlData set Name='操作员资料（新）' where DataNo='SQLUser'"));
+    file.execute(QStringLiteral("delete from XTReport"));
+    file.execute(QStringLiteral("insert into XTReport (ReportName, ModuleNo, Report, IsDefault) values "
+                                "('出库单','frmCKMove','new system',1), ('我的出库单','frmCKMove','theirs',1)"));
+    file.execute(QStringLiteral("delete from XTUpgrade"));
+    int id = 1;
+    for (const auto &[v, table, proc] : versions)
+        file.execute(QStringLiteral("insert into XTUpgrade (UpgradeID, CurrVersion, TableSQL, ProceViewSQL) "
+                                    "values (?, ?, ?, ?)"),
+                     {id++, v, table, proc});
+}
+
+const QString kTable330 = QStringLiteral("create table t_upg (v text)\nGO\ninsert into t_upg values ('3.30')\n");
+const QString kTable340 = QStringLiteral("insert into t_upg values ('3.40')");
+const QString kProc340 = QStringLiteral("create or replace function f_upg() returns integer language sql as $$\n"
+                                        "select 340\n$$\nGO\n");
+
+int version() { return qRound(GetDBVersion(DMFM.PADOConnetion1).toDouble() * 100); }
+
+} // namespace
+
+// 3.30 and 3.40 over 3.25: both run, in order, with the metadata; the
+// operators' rows and templates stay; a second start has nothing to do.
+TEST_F(AccountsTest, UpgradeInPlace)
+{
+    preparePackage({{3.25, {}, {}}, {3.30, kTable330, {}}, {3.40, kTable340, kProc340}});
+    {
+        Boxes boxes;
+        EXPECT_EQ(admin::UpdateOldAccount(nullptr), 2) << boxes.texts().join('|').toStdString();
+        EXPECT_EQ(boxes.seen.size(), 1u) << "the question only";
+    }
+    EXPECT_EQ(rowsOf(conn(), QStringLiteral("select v from t_upg")),
+              (QStringList{QStringLiteral("3.30"), QStringLiteral("3.40")}));
+    EXPECT_EQ(conn().scalar(QStringLiteral("select f_upg()")).toInt(), 340);
+    EXPECT_EQ(version(), 340);
+    EXPECT_EQ(conn().scalar(QStringLiteral("select Name from XTSqlData where DataNo='SQLUser'")).toString(),
+              QStringLiteral("操作员资料（新）"));
+    EXPECT_EQ(rowsOf(conn(), QStringLiteral("select DataNo from XTSqlData where DataType='自定义报表' union all "
+                                            "select DataNo||SerialNo from XTSqlField where DataNo='SQLDE1' union all "
+                                            "select ModuleNo from XTModule where GroupNo=2019")),
+              (QStringList{QStringLiteral("SQLDE1"), QStringLiteral("SQLDE11"), QStringLiteral("SQLDE1")}));
+    EXPECT_EQ(rowsOf(conn(), QStringLiteral("select ReportName||':'||convert_from(Report,'UTF8') from XTReport "
+                                            "where ModuleNo='frmCKMove' order by 1")),
+              (QStringList{QStringLiteral("出库单:new system"), QStringLiteral("我的出库单:mine")}));
+
+    const auto after = tableFingerprints(conn());
+    Boxes again;
+    EXPECT_EQ(admin::UpdateOldAccount(nullptr), 1);
+    EXPECT_TRUE(again.seen.empty());
+    EXPECT_EQ(changedTables(tableFingerprints(conn()), after), QStringList());
+}
+
+// A failing script, a damaged file, a non-administrator, a declined question:
+// the set stays as it was.
+TEST_F(AccountsTest, UpgradeFailuresChangeNothing)
+{
+    preparePackage({{3.30, kTable330, {}}, {3.40, QStringLiteral("insert into no_such_table values (1)"), {}}});
+    const auto before = tableFingerprints(conn());
+    {
+        Boxes boxes;
+        EXPECT_EQ(admin::UpdateOldAccount(nullptr), 0);
+        EXPECT_EQ(boxes.texts().last(), QStringLiteral("升级失败！失败原因：升级表结构时发生错误！"));
+    }
+    EXPECT_EQ(changedTables(tableFingerprints(conn()), before), QStringList());
+
+    preparePackage({{3.30, kTable330, {}}});
+    const auto ready = tableFingerprints(conn());
+    {
+        Boxes boxes;
+        boxes.defaultAnswer = MsgResult::No;
+        EXPECT_EQ(admin::UpdateOldAccount(nullptr), 1);
+    }
+    ProAndFunc::UserCode = QStringLiteral("zs");
+    {
+        Boxes boxes;
+        EXPECT_EQ(admin::UpdateOldAccount(nullptr), 1);
+        EXPECT_EQ(boxes.texts().last(), QStringLiteral("对不起，只有系统管理员才可以升级！"));
+    }
+    ProAndFunc::UserCode = QStringLiteral("system");
+    // cut short: a failed upgrade, the file left as it is
+    QFile f(package());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.resize(f.size() / 2);
+    f.close();
+    const qint64 size = QFileInfo(package()).size();
+    {
+        Boxes boxes;
+        EXPECT_EQ(admin::UpdateOldAccount(nullptr), 0);
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_TRUE(boxes.seen[0].text.startsWith(QStringLiteral("升级失败！失败原因：")));
+    }
+    EXPECT_EQ(QFileInfo(package()).size(), size);
+    // no file: nothing to upgrade, and no empty file made
+    QFile::remove(package());
+    {
+        Boxes boxes;
+        EXPECT_EQ(admin::UpdateOldAccount(nullptr), 1);
+        EXPECT_TRUE(boxes.seen.empty());
+    }
+    EXPECT_FALSE(QFile::exists(package()));
+    EXPECT_EQ(changedTables(tableFingerprints(conn()), ready), QStringList());
+}
+
+// A new major version makes a new set with the old one's data; the old set is
+// untouched.
+TEST_F(AccountsTest, UpgradeToANewMajorVersionRebuilds)
+{
+    addBooks(conn());
+    preparePackage({{3.25, {}, {}}, {4.00, QStringLiteral("select 1"), {}}});
+    const auto before = tableFingerprints(conn());
+    const QString db = willMake(QStringLiteral("v4"));
+    FormServices::SetModalRunner([&](TfrmRoot &form) {
+        auto *dlg = qobject_cast<TfrmCreateAccount *>(&form);
+        if (!dlg)
+            return 0;
+        dlg->ui()->suiedtAccountName->setText(QStringLiteral("升级帐套"));
+        dlg->ui()->suiedtDBName->setText(db);
+        dlg->ui()->suibtNext->click();
+        return 1;
+    });
+    {
+        Boxes boxes;
+        boxes.answer(QStringLiteral("是否设置该帐套参数选项目"), MsgResult::No);
+        EXPECT_EQ(admin::UpdateOldAccount(nullptr), 2) << boxes.texts().join('|').toStdString();
+        EXPECT_TRUE(boxes.saw(QStringLiteral("升级后请使用新帐套")));
+    }
+    EXPECT_EQ(changedTables(tableFingerprints(conn()), before), QStringList());
+    qdb::Connection made;
+    open(made, db);
+    for (const char *t : {"JBGoods", "CKJHCheckDetail", "JBClient", "CKCurrStore"})
+        EXPECT_EQ(made.scalar(QStringLiteral("select count(*) from ") + QLatin1String(t)).toInt(),
+                  conn().scalar(QStringLiteral("select count(*) from ") + QLatin1String(t)).toInt())
+            << t;
+    EXPECT_EQ(made.scalar(QStringLiteral("select count(*) from XTSqlData where DataNo='SQLDE1'")).toInt(), 1);
+    EXPECT_EQ(qRound(GetDBVersion(made).toDouble() * 100), 400);
+}
+
+// The builder's version checks, and the package it gathers.
+TEST_F(AccountsTest, PackageBuilder)
+{
+    struct Case {
+        QString typed, message;
+    };
+    const Case cases[] = {
+        {QString(), QStringLiteral("版本号不能为空！")},
+        {QStringLiteral("3.x"), QStringLiteral("版本号请输入数字！")},
+        {QStringLiteral("1.00"), QStringLiteral("本次版本号必须大于上一次版本号！")},
+        {QStringLiteral("0.5"), QStringLiteral("本次版本号必须大于上一次版本号！")},
+        {QStringLiteral("1.005"), QStringLiteral("版本号最多只能用2位小数表示！")},
+        {QStringLiteral("1.10"), QString()},
+    };
+    for (const Case &c : cases) {
+        TfrmVesionInput input;
+        input.fltLastVersion = 1.0;
+        input.Show();
+        input.ui()->edtNewVersion->setText(c.typed);
+        Boxes boxes;
+        input.btOKClick();
+        EXPECT_EQ(boxes.texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message}) << c.typed.toStdString();
+        EXPECT_EQ(input.blnSave, c.message.isEmpty());
+    }
+
+    QFile::remove(package());
+    TfrmCreateUpgrade builder;
+    builder.Show();
+    {
+        Boxes boxes;
+        builder.btCreateClick();
+        EXPECT_EQ(boxes.texts().last(), QStringLiteral("制作升级程序完成！"));
+    }
+    EXPECT_EQ(ended, 1);
+    qlocal::LocalDb file;
+    file.open(programFile(QStringLiteral("Pack/Upgrade.dat")), qlocal::LocalDb::ReadOnly);
+    for (const QString &t : admin::UpgradeTables())
+        EXPECT_TRUE(file.tableExists(t)) << t.toStdString();
+    EXPECT_EQ(file.query(QStringLiteral("select count(*) from XTSqlData")).rows[0][0].toInt(),
+              conn().scalar(QStringLiteral("select count(*) from XTSqlData")).toInt());
+    EXPECT_TRUE(QFileInfo(programFile(QStringLiteral("Pack/Data/Tova.dat"))).size() > 1000);
+    EXPECT_TRUE(QFile::exists(programFile(QStringLiteral("Pack/") +
+                                          QFileInfo(QCoreApplication::applicationFilePath()).fileName())));
+}
