@@ -7,8 +7,8 @@
 create table if not exists JBBank (BankNo citext primary key);
 alter table JBBank add column if not exists BankCode citext;
 alter table JBBank add column if not exists BankName citext;
-alter table JBBank add column if not exists BeginAmount numeric(18, 2) default 0;
-alter table JBBank add column if not exists NowAmount numeric(18, 2) default 0;
+alter table JBBank add column if not exists BeginAmount t_money default 0;
+alter table JBBank add column if not exists NowAmount t_money default 0;
 
 -- Scratch list of the opening-stock bills the carry-forward generates in the
 -- old set (GoodsNo holds a bill number).
