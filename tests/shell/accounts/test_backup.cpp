@@ -228,6 +228,10 @@ TEST_F(AccountsTest, TheSchedulerRunsTheBackup)
 {
     qdb::Connection reg;
     openCronRegistry(reg);
+    // jobs log in by themselves only as the server's background workers
+    // (scripts/setup.sh turns them on; the server must have been restarted since)
+    if (reg.scalar(QStringLiteral("select current_setting('cron.use_background_workers')")).toString() != QLatin1String("on"))
+        GTEST_SKIP() << "the scheduler does not run jobs as background workers: run scripts/setup.sh";
     const QDateTime start = reg.scalar(QStringLiteral("select localtimestamp")).toDateTime();
     QDateTime at = start.addSecs(60);
     if (at.time().second() > 50) // too close to the minute after that
