@@ -62,7 +62,7 @@ TEST_F(AccountsTest, ResetKeepsWhatWasChosen)
                           count(QStringLiteral("select count(*) from JBStore")) +
                           count(QStringLiteral("select count(*) from CKInitStore")),
                       0);
-            EXPECT_EQ(column(QStringLiteral("select AccSubjectNo||AccSubjectName||Amount from JBAccountDetail order by 1")),
+            EXPECT_EQ(column(QStringLiteral("select AccSubjectNo||AccSubjectName||trim_scale(Amount) from JBAccountDetail order by 1")),
                       (QStringList{QStringLiteral("001现金0"), QStringLiteral("002工商银行0")}));
             EXPECT_EQ(column(QStringLiteral("select TypeName from JBExpenseType order by TypeNo")),
                       (QStringList{QStringLiteral("收入类"), QStringLiteral("支出类")}));
@@ -82,21 +82,21 @@ TEST_F(AccountsTest, ResetKeepsWhatWasChosen)
         }
         EXPECT_EQ(count(QStringLiteral("select count(*) from JBGoods")), 3);
         EXPECT_EQ(column(QStringLiteral("select OrganCode from JBOrgan")), QStringList{QStringLiteral("7777")});
-        EXPECT_EQ(column(QStringLiteral("select AdvanceAmount||'/'||SaleCount from JBClient")),
+        EXPECT_EQ(column(QStringLiteral("select trim_scale(AdvanceAmount)||'/'||SaleCount from JBClient")),
                   QStringList{QStringLiteral("0/0")});
         EXPECT_EQ(column(QStringLiteral("select count(*) from JBBill where OrderNo is not null or BillDate is not null")),
                   QStringList{QStringLiteral("0")});
         if (c.options.keepFirst) {
             // balances back to their openings; stock and cost from the audited opening bill only
-            EXPECT_EQ(column(QStringLiteral("select NeedRecive::text from JBClient")), QStringList{QStringLiteral("100")});
-            EXPECT_EQ(column(QStringLiteral("select NowAmount::text from JBBank")), QStringList{QStringLiteral("300.00")});
-            EXPECT_EQ(column(QStringLiteral("select StoreNo||GoodsNo||':'||Quantity from CKCurrStore order by 1")),
+            EXPECT_EQ(column(QStringLiteral("select trim_scale(NeedRecive)::text from JBClient")), QStringList{QStringLiteral("100")});
+            EXPECT_EQ(column(QStringLiteral("select trim_scale(NowAmount)::text from JBBank")), QStringList{QStringLiteral("300")});
+            EXPECT_EQ(column(QStringLiteral("select StoreNo||GoodsNo||':'||trim_scale(Quantity) from CKCurrStore order by 1")),
                       (QStringList{QStringLiteral("S1G1:60"), QStringLiteral("S1G2:5")}));
-            EXPECT_EQ(column(QStringLiteral("select GoodsNo||':'||CostPrice from JBGoods order by 1")),
+            EXPECT_EQ(column(QStringLiteral("select GoodsNo||':'||trim_scale(CostPrice) from JBGoods order by 1")),
                       (QStringList{QStringLiteral("G1:2"), QStringLiteral("G2:18"), QStringLiteral("G3:0")}));
             EXPECT_EQ(count(QStringLiteral("select count(*) from CKInitStore")), 2);
         } else {
-            EXPECT_EQ(column(QStringLiteral("select PreAmount||'/'||NeedRecive from JBClient")),
+            EXPECT_EQ(column(QStringLiteral("select trim_scale(PreAmount)||'/'||trim_scale(NeedRecive) from JBClient")),
                       QStringList{QStringLiteral("0/0")});
             EXPECT_EQ(count(QStringLiteral("select count(*) from CKCurrStore")) +
                           count(QStringLiteral("select count(*) from CKInitStoreDetail")),

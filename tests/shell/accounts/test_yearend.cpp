@@ -56,24 +56,24 @@ TEST_F(AccountsTest, CarryForward)
     qdb::Connection y;
     open(y, db);
     // one audited bill per store with stock, lines at cost price
-    EXPECT_EQ(rows(y, QStringLiteral("select h.StoreNo||':'||h.CheckFlag||':'||d.GoodsNo||':'||d.Quantity||':'||d.CKPrice"
-                                     "||':'||d.CKAmount from CKInitStore h join CKInitStoreDetail d using (OrderNo) "
+    EXPECT_EQ(rows(y, QStringLiteral("select h.StoreNo||':'||h.CheckFlag||':'||d.GoodsNo||':'||trim_scale(d.Quantity)||':'||trim_scale(d.CKPrice)"
+                                     "||':'||trim_scale(d.CKAmount) from CKInitStore h join CKInitStoreDetail d using (OrderNo) "
                                      "order by h.StoreNo, d.SerialNo")),
               (QStringList{QStringLiteral("S1:1:G1:100:2.5:250"), QStringLiteral("S1:1:G2:10:20:200"),
                            QStringLiteral("S2:1:G1:40:2.5:100"), QStringLiteral("S2:1:G3:-3:7.25:-21.75")}));
     // the stock as it was, negative stock included, from the opening bills
-    EXPECT_EQ(rows(y, QStringLiteral("select StoreNo||GoodsNo||':'||Quantity||':'||CostPrice from CKCurrStore "
+    EXPECT_EQ(rows(y, QStringLiteral("select StoreNo||GoodsNo||':'||trim_scale(Quantity)||':'||trim_scale(CostPrice) from CKCurrStore "
                                      "where Quantity<>0 order by 1")),
               (QStringList{QStringLiteral("S1G1:100:2.5"), QStringLiteral("S1G2:10:20"), QStringLiteral("S2G1:40:2.5"),
                            QStringLiteral("S2G3:-3:7.25")}));
     // balances become openings; prepayments stay; statistics start again
-    EXPECT_EQ(rows(y, QStringLiteral("select PreAmount||'/'||NeedRecive||'/'||AdvanceAmount||'/'||SaleCount from JBClient")),
+    EXPECT_EQ(rows(y, QStringLiteral("select trim_scale(PreAmount)||'/'||trim_scale(NeedRecive)||'/'||trim_scale(AdvanceAmount)||'/'||SaleCount from JBClient")),
               QStringList{QStringLiteral("1234.56/1234.56/50/0")});
-    EXPECT_EQ(rows(y, QStringLiteral("select PreAmount||'/'||NeedPay||'/'||AdvanceAmount from JBSupplier")),
+    EXPECT_EQ(rows(y, QStringLiteral("select trim_scale(PreAmount)||'/'||trim_scale(NeedPay)||'/'||trim_scale(AdvanceAmount) from JBSupplier")),
               QStringList{QStringLiteral("789.01/789.01/5")});
-    EXPECT_EQ(rows(y, QStringLiteral("select BeginAmount||'/'||Amount from JBAccountDetail where AccSubjectNo='001'")),
+    EXPECT_EQ(rows(y, QStringLiteral("select trim_scale(BeginAmount)||'/'||trim_scale(Amount) from JBAccountDetail where AccSubjectNo='001'")),
               QStringList{QStringLiteral("2345.67/2345.67")});
-    EXPECT_EQ(rows(y, QStringLiteral("select BeginAmount||'/'||NowAmount from JBBank")),
+    EXPECT_EQ(rows(y, QStringLiteral("select trim_scale(BeginAmount)||'/'||trim_scale(NowAmount) from JBBank")),
               QStringList{QStringLiteral("456.78/456.78")});
     // documents and log stay behind; the new set's own opening bills are not "generated"
     for (const char *t : {"CKJHCheck", "CKXSCheckDetail", "XTUserLog", "AA"})
@@ -183,10 +183,10 @@ TEST_F(AccountsTest, AccountDataProcessing)
     EXPECT_EQ(ProAndFunc::AutoRunFlag, 0);
     qdb::Connection p;
     open(p, db);
-    EXPECT_EQ(rows(p, QStringLiteral("select OrderNo||':'||Amount from CKJHCheck union all "
-                                     "select OrderNo||':'||Amount from CKXSCheck order by 1")),
+    EXPECT_EQ(rows(p, QStringLiteral("select OrderNo||':'||trim_scale(Amount) from CKJHCheck union all "
+                                     "select OrderNo||':'||trim_scale(Amount) from CKXSCheck order by 1")),
               (QStringList{QStringLiteral("JH0001:300"), QStringLiteral("XS0001:1234.56")}));
-    EXPECT_EQ(rows(p, QStringLiteral("select OrderNo||':'||CKAmount from CKJHCheckDetail order by 1")),
+    EXPECT_EQ(rows(p, QStringLiteral("select OrderNo||':'||trim_scale(CKAmount) from CKJHCheckDetail order by 1")),
               (QStringList{QStringLiteral("JH0001:250"), QStringLiteral("JH0001:50")}));
     EXPECT_EQ(p.scalar(QStringLiteral("select count(*) from XTUserLog where ActionContent like '%折扣参数 0.8%'")).toInt(),
               1);
