@@ -22,7 +22,7 @@ void preparePackage(const std::vector<std::tuple<double, QString, QString>> &ver
     c.execute(QStringLiteral(R"(
 delete from XTSqlData where DataNo='SQLDE1'; delete from XTSqlField where DataNo='SQLDE1';
 delete from XTModule where ModuleId=20191; delete from XTReport where ModuleNo='frmCKMove';
-update XTUpgrade set CurrVersion=3.25;
+delete from XTUpgrade where UpgradeID<>1; update XTUpgrade set CurrVersion=3.25;
 insert into XTSqlData (DataNo, Name, DataType, DataSql) values ('SQLDE1','我的报表','自定义报表','select 1 where %s');
 insert into XTSqlField (DataNo, SerialNo, SqFieldName, SqCFieldName) values ('SQLDE1',1,'a','甲');
 insert into XTModule (ModuleId, GroupNo, ModuleNo, ModuleName, IsMain) values (20191, 2019, 'SQLDE1', '我的报表', 1);
