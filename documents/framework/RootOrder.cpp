@@ -767,6 +767,13 @@ void TfrmRootOrder::ValidateOrder(qdb::DataSet &Header, qdb::DataSet &Lines, QSt
         }
     }
     for (const doc::Rule &r : m_def.rules) {
+        if (r.noLines) {
+            if (!Lines.active() || Lines.isEmpty()) {
+                refuse(r.message, r.focus.isEmpty() ? nullptr : findChild<QWidget *>(r.focus));
+                return;
+            }
+            continue;
+        }
         if (!r.onLines) {
             if (meets(Header, r.condition)) {
                 refuse(r.message, r.focus.isEmpty() ? nullptr : findChild<QWidget *>(r.focus));

@@ -7,6 +7,7 @@
 #include "shell/core/ProAndFunc.h"
 #include "shell/forms/FormServices.h"
 #include "shell/framework/ModuleMeta.h"
+#include "shell/framework/Rights.h"
 #include "shell/menu/FormRegistry.h"
 
 #include <QComboBox>
@@ -18,8 +19,8 @@
 const std::vector<FinderDef> &FinderDefs()
 {
     static const std::vector<FinderDef> defs = {
-        {"frmSelectBOrder", "选择进货订单", "SQLSelectBOrder", "SQLSelectBOrderDetail"},
-        {"frmSelectCKJHOrder", "选择进货入库单", "SQLSelectCKJH", "SQLSelectCKJHDetail"},
+        {"frmSelectBOrder", "选择进货订单", "SQLSelectBOrder", "SQLSelectBOrderDetail", true},
+        {"frmSelectCKJHOrder", "选择进货入库单", "SQLSelectCKJH", "SQLSelectCKJHDetail", true},
         {"frmSelectReBOrder", "选择进货退货单", "SQLSelectBReOrder", "SQLSelectBReOrderDetail"},
         {"frmSelectJHExpense", "选择进货费用单", "SQLSelectJHExpense", "SQLSelectJHExpenseDetail"},
         {"frmSelectJHPay", "选择付款单", "SQLSelectJHPay", "SQLSelectJHPayDetail"},
@@ -261,6 +262,8 @@ void TfrmRootSelectOrder::loadDetail()
             dtsDetail->open(strDSQL + QStringLiteral(" where 1=2 "));
         if (dtsDetail->findField(QStringLiteral("SerialNo")))
             dtsDetail->setSort(QStringLiteral("SerialNo"));
+        if (const FinderDef *d = FindFinderDef(objectName()); d && d->buyPrices)
+            MaskBuyPriceLines(*dtsDetail);
     } catch (const qdb::DbError &e) {
         ShowError(e.message());
     }
@@ -310,6 +313,18 @@ bool TfrmRootSelectOrder::eventFilter(QObject *o, QEvent *e)
         }
     }
     return TfrmRootSui::eventFilter(o, e);
+}
+
+void MaskBuyPriceLines(qdb::DataSet &lines)
+{
+    QStringList present;
+    for (const char *n : {"OrigPrice", "Price", "BuyAmount", "Amount", "TaxAmount"})
+        if (lines.findField(QLatin1String(n)))
+            present << QLatin1String(n);
+    while (present.size() % 3)
+        present << QString();
+    for (int i = 0; i < present.size(); i += 3)
+        MaskBuyPriceFields(lines, present[i], present[i + 1], present[i + 2]);
 }
 
 QString SelectOrderNo(const QString &finderName, const QString &where, QWidget *owner)

@@ -37,6 +37,8 @@ struct FinderDef {
     const char *caption;
     const char *master;
     const char *detail;
+    // The lines show buy prices, masked for operators without "BPriceView".
+    bool buyPrices = false;
 };
 // Every finder of the system, in the order the documents list them.
 const std::vector<FinderDef> &FinderDefs();
@@ -99,6 +101,10 @@ private:
 
     std::unique_ptr<Ui::TfrmRootSelectOrder> m_ui;
 };
+
+// The buy prices of a line set (OrigPrice, Price, BuyAmount, Amount, TaxAmount,
+// those it has) shown as "******" to operators without the right "BPriceView".
+void MaskBuyPriceLines(qdb::DataSet &lines);
 
 // Opens the finder of that Name modally with the opener's condition and
 // returns the chosen bill number (empty: none).

@@ -145,7 +145,7 @@ TEST(BackupRestore, ASharedConnectionOnTheRestoredSetIsReopenedOnIt)
 {
     const QString db = testdb::createDatabase(QStringLiteral("shared"));
     DMFM.PADOConnetion1.open(paramsFor(db));
-    DMFM.PADOConnetion1.execute(QStringLiteral("insert into JBBill (BillName, PreNo) values ('JHOrder', 'JH')"));
+    DMFM.PADOConnetion1.execute(QStringLiteral("insert into JBBill (BillName, PreNo) values ('RestoreMark', 'RM')"));
     MessageRecorder msgs;
     // a progress window's timer keeps running while the tool works
     int timerTicks = 0;
@@ -158,7 +158,7 @@ TEST(BackupRestore, ASharedConnectionOnTheRestoredSetIsReopenedOnIt)
     EXPECT_GT(timerTicks, 0);
     ASSERT_TRUE(IsConnectionAlive(DMFM.PADOConnetion1));
     EXPECT_EQ(DMFM.PADOConnetion1.database(), db);
-    EXPECT_EQ(DMFM.PADOConnetion1.scalar(QStringLiteral("select count(*) from JBBill where BillName='JHOrder'")).toInt(), 0);
+    EXPECT_EQ(DMFM.PADOConnetion1.scalar(QStringLiteral("select count(*) from JBBill where BillName='RestoreMark'")).toInt(), 0);
     DMFM.PADOConnetion1.open(testdb::params());
 }
 

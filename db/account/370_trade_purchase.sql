@@ -1,0 +1,165 @@
+-- The purchase documents (documents/trade): the SQL texts of their windows,
+-- finders and the open-bill chooser of the payment with their grid columns,
+-- the numbering rows, the modules of the purchase group with their rights, the
+-- fields of their advanced find.
+--
+-- Texts of a document read its header table aliased a (the window appends
+-- " where OrderNo=?", navigation " where a.OrderNo=?") and its lines (the
+-- window appends " where OrderNo=? Order By SerialNo"); no trailing WHERE or
+-- ORDER BY. Texts of a finder read a derived table aliased a, so that the
+-- finders' conditions name columns without ambiguity (OrderDate, CheckFlag,
+-- a.StopFlag, a.SupplierNo, ...). They replace the generic finder texts of the
+-- document framework.
+
+-- The grid columns of a text from "field|caption|width[|r]": width 0 hides the
+-- column, r makes it read-only, the key field is flagged. Rows of the text
+-- made before are replaced.
+create or replace function pg_temp.trade_fields(p_DataNo text, p_KeyField text, p_Specs text[])
+returns void language plpgsql as $$
+begin
+    delete from XTSqlField where DataNo = p_DataNo;
+    insert into XTSqlField (DataNo, SerialNo, SqFieldName, SqCFieldName, FieldWidth, ReadFlag, VisibleFlag, FixFlag,
+                            KeyFlag, CClientName, ClientWidth, ClientVisibleFlag, SumFlag)
+    select p_DataNo, u.n, f.field, f.caption, f.width, f.ro, f.visible, f.iskey, f.iskey, f.caption, f.width,
+           f.visible, 0
+    from unnest(p_Specs) with ordinality as u (spec, n)
+    cross join lateral (
+        select split_part(u.spec, '|', 1) as field,
+               split_part(u.spec, '|', 2) as caption,
+               split_part(u.spec, '|', 3)::integer as width,
+               case when split_part(u.spec, '|', 3)::integer > 0 then 1 else 0 end as visible,
+               case when split_part(u.spec, '|', 4) = 'r' then 1 else 0 end as ro,
+               case when split_part(u.spec, '|', 1) = p_KeyField then 1 else 0 end as iskey
+    ) f;
+end $$;
+
+create or replace function pg_temp.trade_text(p_DataNo text, p_Name text, p_Type text, p_Sql text)
+returns void language sql as $$
+    insert into XTSqlData (DataNo, Name, DataType, DataSql, ClientUseFlag)
+    values (p_DataNo, p_Name, p_Type, p_Sql, 1)
+    on conflict (DataNo) do update set Name = excluded.Name, DataType = excluded.DataType, DataSql = excluded.DataSql
+$$;
+
+-- ------------------------------------------------------------------ the names a header shows
+
+-- The joins of a purchase header: supplier, store, department, salesman, account.
+create or replace function pg_temp.purchase_joins(h text) returns text language sql immutable as $$
+    select ' Left Join JBSupplier s On s.SupplierNo=' || h || '.SupplierNo'
+        || ' Left Join JBStore t On t.StoreNo=' || h || '.StoreNo'
+        || ' Left Join JBDepartMent dp On dp.DepartmentNo=' || h || '.DepartmentNo'
+        || ' Left Join JBEmployee e On e.EmployeeNo=' || h || '.EmployeeNo'
+        || ' Left Join JBAccountDetail r On r.AccSubjectNo=' || h || '.RePayType'
+$$;
+create or replace function pg_temp.purchase_names() returns text language sql immutable as $$
+    select ', s.SupplierCode, s.SupplierName, t.StoreCode, t.StoreName, dp.DepartmentName, e.EmployeeName,'
+        || ' r.AccSubjectName As RePayName'
+$$;
+-- The goods columns of a line.
+create or replace function pg_temp.goods_names() returns text language sql immutable as $$
+    select ', g.GoodsCode, g.GoodsName, g.BarCode, g.Model, g.BaseUnit, g.SmallUnit, g.SmallUnitQty, g.BigUnit,'
+        || ' g.BigUnitQty, g.ProduceArea, g.ProduceName'
+$$;
+create or replace function pg_temp.state_names() returns text language sql immutable as $$
+    select ', Case IsNull(h.CheckFlag,0) When 1 Then ''已审核'' Else ''未审核'' End As CheckName'
+        || ', Case When IsNull(h.RedFlag,0)=1 Then ''红字'' When IsNull(h.HasRed,0)=1 Then ''已冲红'' Else '''' End As RedName'
+$$;
+
+-- ------------------------------------------------------------------ purchase order
+
+select pg_temp.trade_text('SQLJHOrder', '进货订单', '单据',
+    'Select a.*' || pg_temp.purchase_names() || ' From JHOrder a' || pg_temp.purchase_joins('a'));
+select pg_temp.trade_fields('SQLJHOrder', 'OrderNo', array['OrderNo|单据编号|130', 'OrderDate|单据日期|135',
+    'SupplierName|供应商|160', 'StoreName|订货仓库|100', 'Amount|金额|90']);
+select pg_temp.trade_text('SQLJHOrderDetail', '进货订单明细', '单据',
+    'Select a.*' || pg_temp.goods_names() || ' From JHOrderDetail a Left Join JBGoods g On g.GoodsNo=a.GoodsNo');
+select pg_temp.trade_fields('SQLJHOrderDetail', 'OrderNo', array[
+    'GoodsCode|商品编号|90', 'GoodsName|商品名称|160', 'Model|型号规格|80|r', 'Unit|单位|50', 'UnitQuantity|数量|70',
+    'UnitPrice|单价|75', 'Quantity|基本数量|75', 'OrigPrice|原价|75', 'DisCount|折扣%|55', 'Price|基本单价|75',
+    'BuyAmount|金额|85', 'TaxRate|税率%|55', 'TaxAmount|税额|75', 'Amount|价税合计|90', 'InStoreQty|已入库|70|r',
+    'ReturnQty|已退货|70|r', 'MixUnit|混合单位|90|r', 'Memo|备注|140', 'OrderNo|单据编号|0|r', 'SerialNo|序号|0|r']);
+
+-- finder: orders with their state, the party and store the source pickers test
+select pg_temp.trade_text('SQLSelectBOrder', '选择进货订单', '单据选择',
+    'Select a.* From (Select h.*' || pg_temp.purchase_names() || pg_temp.state_names()
+    || ', Case IsNull(h.FinishFlag,0) When 1 Then ''已完成'' Else '''' End As FinishName From JHOrder h'
+    || pg_temp.purchase_joins('h') || ') a');
+select pg_temp.trade_fields('SQLSelectBOrder', 'OrderNo', array['OrderNo|单据编号|130', 'OrderDate|单据日期|135',
+    'SupplierName|供应商|160', 'StoreName|订货仓库|100', 'Amount|金额|90', 'PreAmount|预付金额|80',
+    'CheckName|状态|60', 'FinishName|完成|60', 'RedName|冲红|60', 'DeliveryDate|收货日期|90', 'Operator|制单人|70',
+    'CheckMan|审核人|70', 'Memo|备注|160']);
+select pg_temp.trade_text('SQLSelectBOrderDetail', '选择进货订单明细', '单据选择',
+    'Select a.* From (Select d.*' || pg_temp.goods_names()
+    || ' From JHOrderDetail d Left Join JBGoods g On g.GoodsNo=d.GoodsNo) a');
+select pg_temp.trade_fields('SQLSelectBOrderDetail', 'OrderNo', array['GoodsCode|商品编号|80', 'GoodsName|商品名称|160',
+    'Model|型号规格|90', 'Unit|单位|50', 'Quantity|数量|70', 'InStoreQty|已入库|70', 'ReturnQty|已退货|70',
+    'Price|单价|75', 'BuyAmount|金额|85', 'TaxAmount|税额|75', 'Amount|价税合计|90', 'Memo|备注|140',
+    'OrderNo|单据编号|0']);
+
+-- ------------------------------------------------------------------ numbering
+
+insert into JBBill (BillName, PreNo, OrderNo, BillLine, BillCount) values
+('JHOrder', 'JD', 0, 0, 0),
+('JHReOrder', 'JT', 0, 0, 0),
+('JHExpense', 'JF', 0, 0, 0),
+('CKJHCheck', 'RK', 0, 0, 0),
+('JHPay', 'FK', 0, 0, 0)
+on conflict (BillName) do nothing;
+
+-- ------------------------------------------------------------------ modules and rights
+
+insert into XTModuleGroup (GroupNo, GropName, ParentNo, AutoCode, VisableFlag)
+values (2003, '采购管理', 0, '2003', 0)
+on conflict (GroupNo) do nothing;
+
+insert into XTModule (ModuleId, GroupNo, ModuleNo, ModuleName, IsMain) values
+(200301, 2003, 'frmBuyOrder', '进货订单', 1),
+(200302, 2003, 'frmCKJHOrder', '采购入库单', 1),
+(200303, 2003, 'frmBuyReturnOrder', '进货退回单', 1),
+(200304, 2003, 'frmJHExpense', '进货费用单', 1),
+(200305, 2003, 'frmJHPay', '进货付款单', 1)
+on conflict (ModuleId) do nothing;
+
+-- the rights the purchase documents offer, as far as the catalogue has them
+insert into XTGroupRight (GroupNo, RightTypeNo)
+select 2003, r.RightTypeNo from XTSysRight r
+where r.SysFlag = 1 or r.AsRightName in ('bAdd', 'bEdit', 'bDelete', 'bCheck', 'bUnCheck', 'bRed', 'bPrint',
+    'bExcel', 'bGoods', 'bMoney', 'bGoodsNMoney', 'bCollate')
+on conflict do nothing;
+
+-- ------------------------------------------------------------------ advanced find
+
+-- DataType: 1 text, 2 number, 3 date range, 5 exact text, 6 exact number.
+-- TypeValue: 1 typed, 2 date range, 12 supplier, 13 store, 14 salesman,
+-- 26 department, 34 audit state, 36 purchase in/return.
+create temporary table trade_find (ModuleNo text, FieldsName text, CFieldName text, DataType integer, TypeValue integer);
+insert into trade_find
+select m.ModuleNo, f.* from (values ('frmBuyOrder'), ('frmSelectBOrder'), ('frmBuyReturnOrder'), ('frmSelectReBOrder'),
+                                    ('frmCKJHOrder'), ('frmSelectCKJHOrder'), ('frmJHExpense'), ('frmSelectJHExpense'),
+                                    ('frmJHPay'), ('frmSelectJHPay')) m (ModuleNo)
+cross join (values
+    ('OrderNo', '单据编号', 1, 1),
+    ('OrderDate', '单据日期', 3, 2),
+    ('SupplierNo', '供应商', 5, 12),
+    ('DepartmentNo', '部门', 5, 26),
+    ('EmployeeNo', '业务员', 5, 14),
+    ('CheckFlag', '审核状态', 6, 34),
+    ('Operator', '制单人', 1, 1),
+    ('Amount', '金额', 2, 1),
+    ('Memo', '备注', 1, 1)
+) f (FieldsName, CFieldName, DataType, TypeValue);
+insert into trade_find values
+('frmBuyOrder', 'StoreNo', '订货仓库', 5, 13), ('frmSelectBOrder', 'StoreNo', '订货仓库', 5, 13),
+('frmBuyReturnOrder', 'StoreNo', '仓库', 5, 13), ('frmSelectReBOrder', 'StoreNo', '仓库', 5, 13),
+('frmCKJHOrder', 'StoreNo', '仓库', 5, 13), ('frmSelectCKJHOrder', 'StoreNo', '仓库', 5, 13),
+('frmCKJHOrder', 'InOutTypeNo', '入库类型', 6, 36), ('frmSelectCKJHOrder', 'InOutTypeNo', '入库类型', 6, 36),
+('frmCKJHOrder', 'BillOrderNo', '订单号', 1, 1), ('frmSelectCKJHOrder', 'BillOrderNo', '订单号', 1, 1),
+('frmJHExpense', 'ExpenseType', '费用类型', 1, 1), ('frmSelectJHExpense', 'ExpenseType', '费用类型', 1, 1),
+('frmSelectPayDetail', 'PDOrderNo', '单据编号', 1, 1),
+('frmSelectPayDetail', 'OrderDate', '单据日期', 3, 2),
+('frmSelectPayDetail', 'StoreNo', '仓库', 5, 13),
+('frmSelectPayDetail', 'EmployeeNo', '业务员', 5, 14),
+('frmSelectPayDetail', 'NeedPayAmount', '应付金额', 2, 1);
+insert into XTFCondition (ModuleNo, FieldsName, CFieldName, DataType, TypeValue, DemandFlag)
+select v.ModuleNo, v.FieldsName, v.CFieldName, v.DataType, v.TypeValue, 0 from trade_find v
+where not exists (select 1 from XTFCondition c where c.ModuleNo = v.ModuleNo and c.FieldsName = v.FieldsName);
+drop table trade_find;

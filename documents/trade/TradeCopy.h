@@ -1,0 +1,38 @@
+#pragma once
+// Filling a bill from its source bill: the return order from its order, the
+// receipt (delivery) from an order or a return order. While a bill is filled
+// no handler of its header or lines runs (nothing recalculates, no picker
+// opens); a copied line's amounts are worked out here from its quantity.
+#include "documents/framework/RootOrderBill.h"
+
+#include <optional>
+
+namespace trade {
+
+// Detaches every change handler of the datasets for the life of the guard.
+class HandlersOff {
+public:
+    explicit HandlersOff(std::initializer_list<qdb::DataSet *> sets);
+    ~HandlersOff();
+
+private:
+    std::vector<std::pair<qdb::Field *, std::function<void(qdb::Field &)>>> m_saved;
+};
+
+// The source bill's header row of an XTSqlData text (empty when none).
+bool OpenSource(qdb::DataSet &ds, const QString &dataNo, const QString &orderNo);
+
+// Appends one line to the form's lines from a source line: its goods, units,
+// prices, discount and tax rate; Quantity := qty, the unit quantity and the
+// mixed-unit text from it; amountColumn (BuyAmount / SaleAmount) := Quantity
+// × Price, TaxAmount := TaxRate % of it, Amount := both; CKPrice := cost
+// (none: the line's price) and CKAmount := CKPrice × Quantity; each value
+// rounded to its column's scale.
+void CopyGoodsLine(TfrmRootOrderBill &form, qdb::DataSet &source, const qdb::Decimal &qty,
+                   const QString &amountColumn, const std::optional<qdb::Decimal> &cost = std::nullopt);
+
+// A condition of the source pickers: the header's party and store (bound as
+// literals) when set, or " 1=1 ".
+QString PartyStoreCondition(qdb::DataSet &header, const QString &partyColumn);
+
+} // namespace trade

@@ -1,0 +1,330 @@
+#include "documents/trade/TradeOrder.h"
+
+#include "documents/framework/RootSelectOrder.h"
+#include "documents/trade/TradeBooks.h"
+#include "documents/trade/TradeCopy.h"
+#include "platform/db/DataSet.h"
+#include "shell/calc/Calc.h"
+#include "shell/core/Messages.h"
+#include "shell/core/ProAndFunc.h"
+#include "shell/framework/BillNo.h"
+#include "shell/framework/DataSetUtils.h"
+#include "shell/framework/ModuleMeta.h"
+#include "shell/framework/SqlHelpers.h"
+
+#include <QPushButton>
+
+using doc::Action;
+using doc::ActionContext;
+using posting::Balance;
+using posting::Marks;
+using qdb::Decimal;
+using trade::signOf;
+
+TfrmTradeOrder::TfrmTradeOrder(const doc::DocDef &def, const trade::TradeSide &side, QWidget *parent)
+    : TfrmRootOrderBill(def, parent), m_side(side)
+{
+}
+
+QString TfrmTradeOrder::modeWord(int mode) const
+{
+    return mode == 1 ? QStringLiteral("清货") : mode == 2 ? m_side.prepayWord : QStringLiteral("货款结清");
+}
+
+bool TfrmTradeOrder::HasReceivedLines(const QString &OrderNo)
+{
+    CheckSqlIdentifier(strDTableName);
+    CheckSqlIdentifier(m_side.progress);
+    return fw::sharedConn()
+               .query(QStringLiteral("Select 1 From ") + strDTableName + QStringLiteral(" Where OrderNo=? And IsNull(") +
+                          m_side.progress + QStringLiteral(",0)<>0 Limit 1"),
+                      {OrderNo})
+               .rowCount() > 0;
+}
+
+void TfrmTradeOrder::LineAmountChanged(qdb::Field &field)
+{
+    TfrmRootOrderBill::LineAmountChanged(field);
+    if (def().returnOrder || m_side.quantityGuard.isEmpty() ||
+        field.name().compare(QLatin1String("Quantity"), Qt::CaseInsensitive) != 0)
+        return;
+    const qdb::Field *received = dtsDetail->findField(m_side.progress);
+    if (!received || !(received->asDecimal() > field.asDecimal()))
+        return;
+    ShowInfo(m_side.quantityGuard);
+    dtsDetail->edit();
+    field.setValue(received->value()); // recalculated again through its handler
+}
+
+// ================================================================ the order a return order returns against
+
+void TfrmTradeOrder::btClick()
+{
+    if (intEdit != 1) {
+        ShowError(QStringLiteral("单据不是新增单据，不能选单号"));
+        return;
+    }
+    const QString where = trade::PartyStoreCondition(*dtsMain, m_side.bills().party) +
+                          QStringLiteral(" And ISNull(a.StopFlag,0)=0 And CheckFlag=1  And "
+                                         "isnull(RedFlag,0)<>1 and isnull(HasRed,0)<>1 ");
+    const QString finder = m_side.side == doc::Side::Sale ? QStringLiteral("frmSelectSOrder")
+                                                           : QStringLiteral("frmSelectBOrder");
+    const QString no = SelectOrderNo(finder, where, this);
+    if (!no.isEmpty())
+        CopyFromOrder(no);
+}
+
+void TfrmTradeOrder::CopyFromOrder(const QString &OrderNo)
+{
+    const QString orderSql = m_side.side == doc::Side::Sale ? QStringLiteral("SQLXSOrder") : QStringLiteral("SQLJHOrder");
+    const QString lineSql = m_side.side == doc::Side::Sale ? QStringLiteral("SQLXSOderDetail")
+                                                            : QStringLiteral("SQLJHOrderDetail");
+    const trade::HandlersOff quiet{dtsMain, dtsDetail};
+    dtsDetail->disableControls();
+    struct Release {
+        TfrmTradeOrder *f;
+        ~Release()
+        {
+            PadDataSetRows(*f->dtsDetail, 30);
+            f->dtsDetail->enableControls();
+        }
+    } release{this};
+    ClearDataSet(*dtsDetail);
+    intSeria = 0;
+    qdb::DataSet order;
+    if (!trade::OpenSource(order, orderSql, OrderNo))
+        return;
+    dtsMain->edit();
+    const QString party = m_side.bills().party, partyName = m_side.bills().partyName;
+    for (const QString &c : {party, partyName, QStringLiteral("StoreNo"), QStringLiteral("StoreCode"),
+                             QStringLiteral("StoreName"), QStringLiteral("DepartmentNo"), QStringLiteral("DepartmentName"),
+                             QStringLiteral("EmployeeNo"), QStringLiteral("EmployeeName"), QStringLiteral("Discount"),
+                             QStringLiteral("TaxRate")})
+        if (qdb::Field *to = dtsMain->findField(c); to && order.findField(c))
+            to->setValue(order.fieldByName(c).value());
+    dtsMain->fieldByName(QStringLiteral("ReturnOrderNo")).setValue(OrderNo);
+    dtsMain->fieldByName(QStringLiteral("Memo"))
+        .setValue(QString(QStringLiteral("由") + m_side.orderWord + QStringLiteral("《") + OrderNo +
+                          QStringLiteral("》生成")));
+    // what was received and not yet returned
+    qdb::DataSet lines(&fw::sharedConn());
+    lines.open(GetModuleSQL(lineSql) + QStringLiteral(" Where OrderNo=? And IsNull(") + m_side.progress +
+                   QStringLiteral(",0)-IsNull(ReturnQty,0)>0 Order By SerialNo"),
+               {OrderNo});
+    if (lines.isEmpty()) {
+        ShowInfo(m_side.notReceived);
+        return;
+    }
+    const QString amountColumn = m_side.bills().lineAmount;
+    for (lines.first(); !lines.eof(); lines.next()) {
+        const Decimal qty = lines.fieldByName(m_side.progress).asDecimal() -
+                            lines.fieldByName(QStringLiteral("ReturnQty")).asDecimal();
+        const QString goods = lines.fieldByName(QStringLiteral("GoodsNo")).asString();
+        // a return order's lines are valued at the order's price; the sales
+        // side keeps its cost from the goods
+        trade::CopyGoodsLine(*this, lines, qty, amountColumn,
+                             m_side.cost ? std::nullopt : std::optional<Decimal>(ProAndFunc::GetGoodsPrice(goods, 1)));
+        dtsDetail->edit();
+        const int serial = lines.fieldByName(QStringLiteral("SerialNo")).asInteger();
+        dtsDetail->fieldByName(QStringLiteral("RelateOrderNo")).setValue(OrderNo);
+        dtsDetail->fieldByName(QStringLiteral("OrderSerialNo")).setValue(serial);
+        dtsDetail->fieldByName(QStringLiteral("SerialNo")).setValue(serial);
+        dtsDetail->post();
+        intSeria = std::max(intSeria, serial);
+    }
+}
+
+// ================================================================ audit, un-audit, red reversal
+
+std::vector<posting::BillRef> TfrmTradeOrder::RelatedBills(Action action, qdb::DataSet &header, qdb::DataSet &lines)
+{
+    std::vector<posting::BillRef> out = TfrmRootOrderBill::RelatedBills(action, header, lines);
+    // the order whose returned quantities a return order moves
+    if (const qdb::Field *f = header.findField(QStringLiteral("ReturnOrderNo")); f && !f->asString().isEmpty())
+        out.push_back({m_side.order, f->asString()});
+    return out;
+}
+
+void TfrmTradeOrder::CheckAction(ActionContext &ctx)
+{
+    qdb::DataSet &h = ctx.original();
+    const int mode = h.fieldByName(QStringLiteral("SettleTypeFlag")).asInteger();
+    const QString goods = h.fieldByName(m_side.bills().goodsLink).asString();
+    const QString pay = h.fieldByName(m_side.bills().payLink).asString();
+    switch (ctx.action) {
+    case Action::Audit: {
+        QString text;
+        if (m_side.belowCostCheck && !def().returnOrder && ProAndFunc::UnderCostSale &&
+            FindBelowCostLine(true, ctx.orderNo, text))
+            ActionContext::refuse(BelowCostMessage(text));
+        break;
+    }
+    case Action::UnAudit:
+        // received lines: goods taken in by receipts made from the order, or
+        // its prepayment taken over by them
+        if ((mode == 0 || mode == 2) && HasReceivedLines(ctx.orderNo))
+            ActionContext::refuse(m_side.receivedLines);
+        if (trade::IsReversed(m_side.bills().goodsBill, goods) || trade::IsReversed(m_side.bills().payBill, pay) ||
+            trade::SettledByPayments(m_side, goods, pay))
+            ActionContext::refuse(trade::kGeneratedLives);
+        break;
+    case Action::Red:
+        if (mode == 3 && trade::IsReversed(m_side.bills().goodsBill, goods) &&
+            !trade::IsReversed(m_side.bills().payBill, pay))
+            ActionContext::refuse(QStringLiteral("该单生成的单据已单独冲红，而其结款单未冲红，不能冲红！"));
+        break;
+    }
+}
+
+void TfrmTradeOrder::PostAction(ActionContext &ctx)
+{
+    const int mode = ctx.original().fieldByName(QStringLiteral("SettleTypeFlag")).asInteger();
+    if (mode < 1 || mode > 3)
+        return;
+    switch (ctx.action) {
+    case Action::Audit:
+        audit(ctx, mode);
+        break;
+    case Action::UnAudit:
+        unAudit(ctx, mode);
+        break;
+    case Action::Red:
+        red(ctx, mode);
+        break;
+    }
+}
+
+void TfrmTradeOrder::audit(ActionContext &ctx, int mode)
+{
+    trade::TradeBooks b(ctx, m_side, def().returnOrder);
+    const doc::SideDef &s = m_side.bills();
+    const int d = direction();
+    qdb::DataSet &h = ctx.header();
+    qdb::DataSet &lines = ctx.lines();
+    const QString memo = trade::GeneratedMemo(def().returnOrder ? m_side.returnWord : m_side.orderWord, ctx.orderNo,
+                                              modeWord(mode));
+    QString goods;
+    if (mode != 2) {
+        goods = b.goodsBill(h, lines, memo);
+        SetOrderField(strMTableName, ctx.orderNo, s.goodsLink, goods);
+        if (d > 0) {
+            ctx.post.UpdateCKStock(goods, s.goodsBill, m_side.goodsIn, m_side.cost, m_side.orderJX, Marks::Keep, QString());
+            if (mode == 1)
+                b.pay(goods, {0, 0, 0, 1, 0});
+        } else {
+            ctx.post.PostLinesStock(lines, b.text(QStringLiteral("StoreNo")), trade::flip(m_side.goodsIn), m_side.cost);
+            if (mode == 1)
+                b.partner(Balance::Payable, b.amount(QStringLiteral("Amount")), signOf(d));
+            ctx.post.UpdateOrderFinish(lines, 0, m_side.returnJX, posting::OrderLine::Own);
+            if (!b.text(QStringLiteral("ReturnOrderNo")).isEmpty())
+                ctx.post.UpdateOrderReturnQty(m_side.returnKind, lines, true);
+        }
+    }
+    if (mode != 1) {
+        const QString pay = b.payBill(h, memo, mode == 2 ? 2 : 1, d > 0, goods);
+        SetOrderField(strMTableName, ctx.orderNo, s.payLink, pay);
+        if (mode == 3)
+            SetOrderField(s.goodsBill, goods, s.payLink, pay);
+        const Decimal amount = b.amount(mode == 2 ? QStringLiteral("PreAmount") : QStringLiteral("Amount"));
+        if (d > 0) {
+            b.pay(pay, {mode == 2 ? 1 : 2, 1, 0, 1, 1});
+        } else {
+            b.account(d, amount);
+            if (mode == 2)
+                b.partner(Balance::Prepay, amount, signOf(d));
+        }
+        if (mode == 3)
+            b.paid(goods, b.amount(QStringLiteral("Amount")), Decimal());
+    }
+}
+
+void TfrmTradeOrder::unAudit(ActionContext &ctx, int mode)
+{
+    trade::TradeBooks b(ctx, m_side);
+    const doc::SideDef &s = m_side.bills();
+    const int d = direction();
+    qdb::DataSet &lines = ctx.lines();
+    const QString goods = b.text(s.goodsLink), pay = b.text(s.payLink);
+    const auto drop = [&](const QString &table, const QString &no, const QString &link) {
+        if (!no.isEmpty())
+            DeleteGeneratedBill(table, m_side.lines(table), no, strMTableName, ctx.orderNo, link);
+        SetOrderField(strMTableName, ctx.orderNo, link, QString());
+    };
+    if (mode != 2) {
+        if (d > 0) {
+            ctx.post.UpdateCKStock(goods, s.goodsBill, trade::flip(m_side.goodsIn), m_side.cost, m_side.takeBackJX,
+                                   Marks::Keep, QString());
+            if (mode == 1)
+                b.pay(goods, {0, 0, 1, 0, 0});
+            drop(s.goodsBill, goods, s.goodsLink);
+        } else {
+            drop(s.goodsBill, goods, s.goodsLink);
+            ctx.post.PostLinesStock(lines, b.text(QStringLiteral("StoreNo")), m_side.goodsIn, m_side.cost);
+            if (mode == 1)
+                b.partner(Balance::Payable, b.amount(QStringLiteral("Amount")), signOf(-d));
+            ctx.post.UpdateOrderFinish(lines, 1, m_side.returnJX, posting::OrderLine::Own);
+        }
+    }
+    if (mode != 1) {
+        const Decimal amount = b.amount(mode == 2 ? QStringLiteral("PreAmount") : QStringLiteral("Amount"));
+        if (d > 0) {
+            b.pay(pay, {mode == 2 ? 1 : 2, 1, 1, 0, 1});
+            drop(s.payBill, pay, s.payLink);
+        } else {
+            drop(s.payBill, pay, s.payLink);
+            b.account(-d, amount);
+            if (mode == 2)
+                b.partner(Balance::Prepay, amount, signOf(-d));
+        }
+    }
+    if (d < 0 && mode != 2 && !b.text(QStringLiteral("ReturnOrderNo")).isEmpty())
+        ctx.post.UpdateOrderReturnQty(m_side.returnKind, lines, false);
+}
+
+void TfrmTradeOrder::red(ActionContext &ctx, int mode)
+{
+    trade::TradeBooks b(ctx, m_side, def().returnOrder);
+    const doc::SideDef &s = m_side.bills();
+    const int d = direction();
+    qdb::DataSet &h = ctx.header();
+    qdb::DataSet &lines = ctx.lines();
+    const QString memo = trade::GeneratedMemo(QStringLiteral("冲红") + (d > 0 ? m_side.orderWord : m_side.returnWord),
+                                              ctx.redNo, modeWord(mode));
+    const QString oldGoods = ctx.original().fieldByName(s.goodsLink).asString();
+    const QString oldPay = ctx.original().fieldByName(s.payLink).asString();
+    const Decimal amount = b.amount(QStringLiteral("Amount"));
+    QString goods;
+    if (mode != 2) {
+        if (!trade::IsReversed(s.goodsBill, oldGoods)) {
+            goods = b.goodsBill(h, lines, memo);
+            ctx.post.PostLinesStock(lines, b.text(QStringLiteral("StoreNo")),
+                                    d > 0 ? m_side.goodsIn : trade::flip(m_side.goodsIn), m_side.cost);
+            if (mode == 1)
+                b.partner(Balance::Payable, amount, signOf(d));
+            if (!oldGoods.isEmpty())
+                SetHasRed(s.goodsBill, oldGoods);
+        }
+        ctx.post.UpdateOrderFinish(lines, 0, d > 0 ? m_side.orderJX : m_side.returnJX, posting::OrderLine::Own);
+        if (d < 0 && !b.text(QStringLiteral("ReturnOrderNo")).isEmpty())
+            ctx.post.UpdateOrderReturnQty(m_side.returnKind, lines, true);
+    }
+    if (mode != 1) {
+        if (!trade::IsReversed(s.payBill, oldPay)) {
+            if (mode == 3 && goods.isEmpty())
+                ActionContext::refuse(QStringLiteral("该单生成的单据已单独冲红，而其结款单未冲红，不能冲红！"));
+            b.payBill(h, memo, mode == 2 ? 2 : 1, d > 0, goods);
+            const Decimal money = mode == 2 ? b.amount(QStringLiteral("PreAmount")) : amount;
+            b.account(d, money);
+            if (mode == 2)
+                b.partner(Balance::Prepay, money, signOf(d));
+            else
+                b.paid(goods, amount, Decimal());
+            if (!oldPay.isEmpty())
+                SetHasRed(s.payBill, oldPay);
+        } else if (mode == 3) {
+            // the payment reversed on its own gave the payable back: the red
+            // goods take it off again
+            b.partner(Balance::Payable, amount, signOf(d));
+        }
+    }
+}

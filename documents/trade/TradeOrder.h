@@ -1,0 +1,64 @@
+#pragma once
+// TfrmTradeOrder: the order and the return order of either side with their
+// settle modes (SettleTypeFlag): 0 nothing; 1 "清货" an audited goods bill
+// (receipt or delivery; from a return order a return of type 2 at the goods'
+// cost); 2 "预付"/"预收" an audited payment of the prepayment PreAmount; 3
+// "货款结清" both, the payment settling the goods bill. The audit generates
+// and posts them and links them to the order (goodsLink, payLink of the side);
+// the un-audit posts them back and deletes them; the red reversal generates
+// their red counterparts, each only while the bill it reverses has not been
+// reversed on its own.
+//
+// The rules that hold beyond the settle modes:
+//  - an order whose lines have been received (modes 0 and 2: receipts made
+//    from it, or the prepayment they took over) is not un-audited;
+//  - an order whose generated bills have a life of their own (reversed on
+//    their own, or settled by another payment) is not un-audited
+//    (kGeneratedLives): deleting them would leave a red bill or a payment
+//    line naming nothing;
+//  - a goods-and-money order whose generated payment was reversed on its own
+//    leaves the payable to its red reversal; one whose goods bill was reversed
+//    on its own while its payment was not is refused (the red payment would
+//    name no bill).
+//
+// A return order (DocDef::returnOrder) posts its goods bill's stock, progress,
+// payable and money itself, moves the returned quantities of the order it
+// names (ReturnOrderNo) and is filled from that order's received lines (bt).
+#include "documents/framework/RootOrderBill.h"
+#include "documents/trade/TradeSide.h"
+
+class TfrmTradeOrder : public TfrmRootOrderBill {
+    Q_OBJECT
+public:
+    TfrmTradeOrder(const doc::DocDef &def, const trade::TradeSide &side, QWidget *parent = nullptr);
+
+    const trade::TradeSide &side() const { return m_side; }
+
+    // A line of the order has a received (delivered) quantity.
+    bool HasReceivedLines(const QString &OrderNo);
+    // The order's guard: a line quantity below what was received goes back to
+    // the received quantity (a side with a quantityGuard).
+    void LineAmountChanged(qdb::Field &field) override;
+
+    // ---- a return order: the order it returns against
+    // "订单号" button: the order finder on audited, unstopped orders that are
+    // neither red nor reversed, of the header's party and store.
+    void btClick();
+    // Header and lines from the order: each line with what was received and
+    // not yet returned (progress - ReturnQty); none: "该进货订单商品未入库！".
+    void CopyFromOrder(const QString &OrderNo);
+
+protected:
+    std::vector<posting::BillRef> RelatedBills(doc::Action action, qdb::DataSet &header, qdb::DataSet &lines) override;
+    void CheckAction(doc::ActionContext &ctx) override;
+    void PostAction(doc::ActionContext &ctx) override;
+
+private:
+    int direction() const { return def().returnOrder ? -1 : 1; }
+    QString modeWord(int mode) const;
+    void audit(doc::ActionContext &ctx, int mode);
+    void unAudit(doc::ActionContext &ctx, int mode);
+    void red(doc::ActionContext &ctx, int mode);
+
+    const trade::TradeSide &m_side;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// The parts of the trade documents' definitions that the two sides share: the
+// goods footer and header totals, the validation rules of orders and return
+// orders (their messages are each document's own) and the columns a red copy
+// negates.
+#include "documents/framework/DocDef.h"
+#include "documents/trade/TradeSide.h"
+
+namespace trade {
+
+// "合计" under GoodsCode, sums of Quantity, the amount before tax, TaxAmount, Amount.
+QStringList GoodsFooter(const TradeSide &side);
+// Amount, the amount before tax and TaxAmount from the lines.
+std::vector<std::pair<QString, QString>> OrderTotals(const TradeSide &side);
+
+// The messages of an order's checks, as each document words them.
+struct OrderTexts {
+    QString party;   // no party
+    QString store;   // settle mode 1 or 3 without a store
+    QString noLines; // no line left
+    QString prepay;  // settle mode 2 without a prepayment typed (0 passes)
+    QString account; // settle mode 2 or 3 without an account
+};
+// Number, date, party, store, lines, prepayment, account: in this order.
+std::vector<doc::Rule> OrderRules(const TradeSide &side, const OrderTexts &texts);
+// The number and the date: the first two checks of every trade document.
+std::vector<doc::Rule> NumberAndDateRules();
+// An order's red copy: amounts and quantities negated, progress reset.
+doc::RedCopy OrderRedCopy(const TradeSide &side);
+
+} // namespace trade
