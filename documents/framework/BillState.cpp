@@ -103,6 +103,24 @@ bool IsPrepaymentUnused(const QString &Table, const QString &SourceOrderNo, cons
                .rowCount() == 0;
 }
 
+qdb::Decimal GetClientCredit(const QString &ClientNo, int Kind)
+{
+    static const char *const figures[] = {
+        "round(IsNull(NeedRecive,0)-IsNull(AdvanceAmount,0),2)",
+        "IsNull(SDayMax,0)",
+        "round(IsNull(SAmountMax,0),2)",
+        "IsNull(AdvanceAmount,0)",
+    };
+    if (Kind < 0 || Kind > 3)
+        return qdb::Decimal();
+    const qdb::Result r = conn().query(QStringLiteral("Select ") + QLatin1String(figures[Kind]) +
+                                           QStringLiteral(" From JBClient Where ClientNo=?"),
+                                       {ClientNo});
+    if (r.rowCount() == 0)
+        return qdb::Decimal();
+    return qdb::Decimal::fromVariant(r.value(0, 0)).value_or(qdb::Decimal());
+}
+
 bool FindBelowCostLine(bool Check, const QString &LinesTable, const QString &OrderNo, QString &Text)
 {
     if (!Check)

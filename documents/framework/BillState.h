@@ -42,6 +42,10 @@ bool IsGeneratedByCollatedBill(const QString &BillTable, const QString &SourceTa
 // No other bill of Table made from SourceOrderNo has taken its prepayment
 // (OrderPreAmt not 0); the asking bill OwnOrderNo does not count.
 bool IsPrepaymentUnused(const QString &Table, const QString &SourceOrderNo, const QString &OwnOrderNo);
+// A client's figure by Kind: 0 receivable less its advance, rounded to two
+// decimals; 1 credit days; 2 credit amount, rounded to two decimals; 3 the
+// advance. 0 for another Kind or a client that does not exist.
+qdb::Decimal GetClientCredit(const QString &ClientNo, int Kind);
 // The first line of LinesTable of the bill whose cost price is above its price
 // (nulls 0), as "[code]name" in Text. Nothing is read when Check is false
 // (the account set allows selling below cost).

@@ -73,6 +73,9 @@ public:
     // ---- header pickers
     // The picker of a Tag (table in the header); nothing for a read-only box.
     void RunHeaderPicker(int tag);
+    // The client button (Tag 2): SelectClient; a document that shows the
+    // client's figures reads them again after it.
+    void ClientButtonClick() { RunHeaderPicker(2); }
     void SettleTypeFlagChange(qdb::Field &field);
     void StoreCheckClick();
     void PayCheckClick();

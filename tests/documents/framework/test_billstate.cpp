@@ -5,6 +5,8 @@
 
 namespace {
 
+using namespace qdb::literals;
+
 class BillStateTest : public DocTest {
 protected:
     static void receipt(const QString &no, fixture::Row more = {})
@@ -106,6 +108,21 @@ TEST_F(BillStateTest, PrepaymentIsTakenOnce)
     EXPECT_TRUE(IsPrepaymentUnused(QStringLiteral("CKJHCheck"), QStringLiteral("O1"), QStringLiteral("R11")));
     EXPECT_FALSE(IsPrepaymentUnused(QStringLiteral("CKJHCheck"), QStringLiteral("O1"), QStringLiteral("R12")));
     EXPECT_TRUE(IsPrepaymentUnused(QStringLiteral("CKJHCheck"), QStringLiteral("O2"), QStringLiteral("R12")));
+}
+
+TEST_F(BillStateTest, ClientCreditFigures)
+{
+    exec("update JBClient set NeedRecive=100.456, AdvanceAmount=20, SDayMax=30, SAmountMax=5000.005 "
+         "where ClientNo='C1'");
+    const QString c1 = QStringLiteral("C1");
+    EXPECT_EQ(GetClientCredit(c1, 0).toString(), QStringLiteral("80.46")); // receivable less advance, 2 decimals
+    EXPECT_EQ(GetClientCredit(c1, 1).toString(), QStringLiteral("30"));
+    EXPECT_EQ(GetClientCredit(c1, 2).toString(), QStringLiteral("5000.01"));
+    EXPECT_EQ(GetClientCredit(c1, 3), 20_dec);
+    EXPECT_TRUE(GetClientCredit(c1, 4).isZero());
+    EXPECT_TRUE(GetClientCredit(QStringLiteral("C1' or '1'='1"), 0).isZero()); // bound: no such client
+    exec("update JBClient set NeedRecive=null, AdvanceAmount=12.5 where ClientNo='C1'");
+    EXPECT_EQ(GetClientCredit(c1, 0), -12.5_dec);
 }
 
 TEST_F(BillStateTest, BelowCostLines)
