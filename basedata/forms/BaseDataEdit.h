@@ -94,6 +94,12 @@ protected:
     // records).
     QList<std::pair<QWidget *, QAbstractButton *>> enterClicks;
 
+    // "新增" beside a related record's drop-down (EditorAdd.h): editor adds
+    // one in add mode; the list is read again and a record saved becomes the
+    // row's field; a cancel changes nothing. Nothing in view mode.
+    void addRelated(TfrmRootSet &editor, const QString &table, const QString &keyField, const QString &dataNo,
+                    qdb::DataSet &list, const QString &field);
+
     bool FormKeyDown(QKeyEvent *e) override;
     QList<fw::DrawnValue> DrawnValues() override;
     SaveErrorReport SaveErrorTexts() override;

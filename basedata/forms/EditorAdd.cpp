@@ -1,4 +1,5 @@
 #include "basedata/forms/EditorAdd.h"
+#include "basedata/forms/BaseDataEdit.h"
 
 #include "shell/core/ProAndFunc.h"
 #include "shell/forms/FormServices.h"
@@ -30,4 +31,17 @@ QVariant AddThroughEditor(TfrmRootSet &ed, const QString &table, const QString &
         if (RecordExists(table, keyField, *it))
             return *it;
     return {};
+}
+
+void TBaseDataEdit::addRelated(TfrmRootSet &editor, const QString &table, const QString &keyField,
+                               const QString &dataNo, qdb::DataSet &list, const QString &field)
+{
+    if (intEdit == 3)
+        return;
+    const QVariant saved = AddThroughEditor(editor, table, keyField, dataNo);
+    list.requery();
+    if (saved.isNull())
+        return;
+    editRow();
+    dtsBaseInfo->setValue(field, saved);
 }

@@ -1,7 +1,6 @@
 #include "basedata/goods/GoodsEdit.h"
 #include "ui_TfrmGoodsEdit.h"
 
-#include "basedata/forms/EditorAdd.h"
 #include "basedata/forms/SelectGoods.h"
 #include "basedata/forms/StaffEdit.h"
 #include "basedata/forms/TypeDialogs.h"
@@ -250,16 +249,9 @@ void TfrmGoodsEdit::btGoodsTypeClick()
 
 void TfrmGoodsEdit::btAddBrandClick()
 {
-    if (intEdit == 3)
-        return;
     TfrmBrandEdit brand(this);
-    const QVariant saved = AddThroughEditor(brand, QStringLiteral("JBBrand"), QStringLiteral("BrandNo"),
-                                            QStringLiteral("SQLBrand"));
-    dtsBrand->requery();
-    if (saved.isNull())
-        return;
-    editRow();
-    dtsBaseInfo->setValue(QStringLiteral("BrandNo"), saved);
+    addRelated(brand, QStringLiteral("JBBrand"), QStringLiteral("BrandNo"), QStringLiteral("SQLBrand"), *dtsBrand,
+               QStringLiteral("BrandNo"));
 }
 
 // ---------------------------------------------------------------- the goods library
