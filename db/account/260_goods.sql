@@ -81,3 +81,23 @@ insert into XTTables (TableName, TLevel, TType, SysDefault) values
 ('JBGoodsBarCode', 3, 1, 0),
 ('JBGoodsCombine', 3, 1, 0)
 on conflict (TableName) do nothing;
+
+-- ---- goods price setting: the prices an operator changes in one grid
+insert into XTSqlData (DataNo, Name, DataType, DataSql, ClientUseFlag) values
+('SqlSetGoodsPrice', '设置商品价格', '基本资料',
+ 'Select a.GoodsNo, a.GoodsCode, a.GoodsName, a.Model, a.BaseUnit, a.BRefPrice, a.SRefPrice, a.MaxBPrice,'
+ ' a.MinSPrice, a.MemberPrice, a.SPriceLevel1, a.SPriceLevel2, a.SPriceLevel3, a.SPriceLevel4'
+ ' From JBGoods a Where %s Order By a.GoodsCode', 1)
+on conflict (DataNo) do nothing;
+
+select pg_temp.add_sql_fields('SqlSetGoodsPrice', 'GoodsNo', array[
+    'GoodsCode|商品编号|80', 'GoodsName|商品名称|180', 'Model|型号规格|90', 'BaseUnit|基本单位|60',
+    'BRefPrice|参考进价|80', 'SRefPrice|参考销价|80', 'MaxBPrice|最高进价|80', 'MinSPrice|最低销价|80',
+    'MemberPrice|会员价|80', 'SPriceLevel1|销价一级别|80', 'SPriceLevel2|销价二级别|80',
+    'SPriceLevel3|销价三级别|80', 'SPriceLevel4|销价四级别|80', 'GoodsNo|商品内码|0']);
+
+-- ---- labels: the module's default label (60 × 40 mm, goods name, sale price
+-- and a Code 128 barcode; made and checked by tests/basedata/goods/test_labels.cpp)
+insert into XTReport (ReportName, ModuleNo, Report, IsDefault)
+select '商品条码标签', 'frmPrintBarcode', '\x5175656e646f52540100010042010000b133873f0000024878da7d92bd4ec33010c7dfe5e653e5a4b4451901890d214062a8325c1237312471e5180a54790b267656560690781998fb0adca51fe243ad3238c9fd7fe79fce9e434275d640349e43a14d5e7888fa43846b53671041458dd7ee883c01824dae74ea97592a4d5e7320adb830b1356373486cc99077371aa1310f1aa240b55c7654e94b93f90222d50b116afe66f6d8daac39917704c79db9b1428583218e6204afeff80f8c37a99863fe7e2a64576b718bc66aeb40b6b6ae2269a37a4ac176955367d25f1aa33f1a5f8f2f9f6faf8bf7a7c5c7f3f8fc4c4f3a629752294a09b9d46652972508f7ff6bee9ad001b943c137627d0c063850182a566b0a3bbbe8f496235f4f6c45fd905b6bb471cbdc94722d02ebf3de5308a5dc8294243da1b2e16e15b9dcd472da21760f93b3a5e2509c6fc9194a4a2d89b8fd0697acbb2a'::bytea, 1
+where not exists (select 1 from XTReport where ModuleNo = 'frmPrintBarcode' and IsDefault = 1);
