@@ -163,6 +163,9 @@ struct DocDef {
     bool transferPrice = false;
     // The client's price level counts as a discount (SGetPriceType 4).
     bool levelDiscount = false;
+    // A typed price above the goods' highest purchase price (MaxBPrice, when
+    // not 0) is pointed out; the price stays as typed.
+    bool maxBuyPrice = false;
 
     const QString &numbering() const { return billName.isEmpty() ? master.table : billName; }
 };

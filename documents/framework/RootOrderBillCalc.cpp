@@ -155,6 +155,11 @@ void TfrmRootOrderBill::LineAmountChanged(qdb::Field &field)
     if (!out.stopped)
         writeLine(*dtsDetail, before, l);
     tell(out);
+    if (def().maxBuyPrice && !out.stopped && l.Price) {
+        const Decimal most = ProAndFunc::GetGoodsPrice(text(*dtsDetail, "GoodsNo"), ProAndFunc::GoodsMaxBuyPrice);
+        if (!most.isZero() && *l.Price > most)
+            ShowInfo(QStringLiteral("价格大于最高进价,最高进价为：") + doc::calc::plainText(most));
+    }
 }
 
 void TfrmRootOrderBill::TaxChanged(qdb::Field &field)

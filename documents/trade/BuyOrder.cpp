@@ -23,6 +23,7 @@ const DocDef kBuyOrder{
     .finder = QStringLiteral("frmSelectBOrder"),
     .finderWhere = QStringLiteral(" ISNull(a.StopFlag,0)=0 "),
     .side = Side::Purchase,
+    .maxBuyPrice = true,
 };
 
 TfrmBuyOrder::TfrmBuyOrder(QWidget *parent) : TfrmTradeOrder(kBuyOrder, trade::purchaseSide(), parent)

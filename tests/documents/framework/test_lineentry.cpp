@@ -248,6 +248,39 @@ TEST_F(LineEntryTest, ACellThatIsNotANumberKeepsItsValue)
     }
 }
 
+TEST_F(LineEntryTest, APriceAboveTheHighestPurchasePriceIsPointedOutAndKept)
+{
+    exec("update JBGoods set MaxBPrice=15 where GoodsNo='91'");
+    exec("update JBGoods set MaxBPrice=0 where GoodsNo='92'");
+    doc::DocDef order = kTestOrder;
+    order.maxBuyPrice = true;
+    const QString above = QStringLiteral("价格大于最高进价,最高进价为：15");
+    struct Case {
+        const doc::DocDef &def;
+        const char *goods, *field;
+        int value;
+        QStringList told;
+        const char *price;
+    } cases[] = {
+        {order, "10001", "Price", 16, {above}, "16"},
+        {order, "10001", "Price", 15, {}, "15"},
+        {order, "10001", "BuyAmount", 40, {above}, "20"}, // 2 × 20: the back-solved price counts too
+        {order, "10002", "Price", 100, {}, "100"},         // no highest price
+        {kTestOrder, "10001", "Price", 16, {}, "16"},      // only where the document asks
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.goods) + " " + c.field + " " + std::to_string(c.value));
+        TfrmTestOrder *f = open(c.def);
+        f->bAdd->trigger();
+        setCell(f, 0, "GoodsCode", QString::fromLatin1(c.goods));
+        setCell(f, 0, "Quantity", 2);
+        messages.clear();
+        setCell(f, 0, c.field, c.value);
+        EXPECT_EQ(messages, c.told);
+        EXPECT_EQ(num(f, 0, "Price"), QString::fromLatin1(c.price));
+    }
+}
+
 TEST_F(LineEntryTest, HeaderPickersByTag)
 {
     QStringList pickedIn;
