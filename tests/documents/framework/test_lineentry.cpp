@@ -285,13 +285,18 @@ TEST_F(LineEntryTest, HeaderPickersByTag)
 {
     QStringList pickedIn;
     bool choose = false;
-    handlers[QStringLiteral("frmSelectSupplier")] = [&](TfrmRoot &form) {
-        auto &p = dynamic_cast<TfrmSelect &>(form);
-        pickedIn << p.strCodeFieldValue;
-        p.OpenSelect(QString());
-        if (choose && p.dtsSelect->locate(QStringLiteral("SupplierNo"), QStringLiteral("P1")))
-            p.suibtSelect->click();
+    // a header picker notes the text it opened with and, when told to, chooses the record of that key
+    const auto picker = [&](const char *name, const char *keyField, const char *key) {
+        handlers[QLatin1String(name)] = [&, keyField, key](TfrmRoot &form) {
+            auto &p = dynamic_cast<TfrmSelect &>(form);
+            pickedIn << p.strCodeFieldValue;
+            p.OpenSelect(QString());
+            if (choose && p.dtsSelect->locate(QLatin1String(keyField), QLatin1String(key)))
+                p.suibtSelect->click();
+        };
     };
+    picker("frmSelectSupplier", "SupplierNo", "P1");
+    picker("frmSelectClient", "ClientNo", "C1");
     TfrmTestOrder *f = open();
     f->bAdd->trigger();
     auto *box = f->findChild<QLineEdit *>(QStringLiteral("suidbSupplierName"));
@@ -323,6 +328,21 @@ TEST_F(LineEntryTest, HeaderPickersByTag)
     pickedIn.clear();
     f->findChild<QPushButton *>(QStringLiteral("btSupplier"))->click();
     EXPECT_TRUE(pickedIn.isEmpty());
+
+    // the client's picker: a name matching no client opens it, leaving it
+    // empties the client chosen before
+    auto *s = new TfrmTestSale(host.get());
+    s->Show();
+    s->bAdd->trigger();
+    auto *client = s->findChild<QLineEdit *>(QStringLiteral("suidbClientName"));
+    type(client, QStringLiteral("没有这家"));
+    EXPECT_EQ(s->dtsMain->fieldByName(QStringLiteral("ClientNo")).asString(), QStringLiteral("C1"));
+    EXPECT_EQ(client->text(), QStringLiteral("客户一"));
+    choose = false;
+    type(client, QStringLiteral("也没有"));
+    EXPECT_EQ(pickedIn.last(), QStringLiteral("也没有"));
+    EXPECT_TRUE(s->dtsMain->fieldByName(QStringLiteral("ClientNo")).isNull());
+    EXPECT_TRUE(s->dtsMain->fieldByName(QStringLiteral("ClientName")).isNull());
 }
 
 TEST_F(LineEntryTest, SettleModeBoxesNeedTheirRightsAndExcludeEachOther)
