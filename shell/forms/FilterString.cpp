@@ -92,12 +92,16 @@ QString FilterDate(const QString &text)
 
 QString DateRangeCondition(const QString &field, const QString &begin, const QString &end)
 {
+    // whole days, both ends included: from the first day's midnight to the
+    // midnight after the last day (the comparison an index serves)
     const QString b = FilterDate(begin), e = FilterDate(end);
     QStringList sides;
     if (!b.isEmpty())
-        sides << QStringLiteral("DateDiff(day,") + field + QLatin1Char(',') + QuoteSqlText(b) + QStringLiteral(")<=0");
-    if (!e.isEmpty())
-        sides << QStringLiteral("DateDiff(day,") + field + QLatin1Char(',') + QuoteSqlText(e) + QStringLiteral(")>=0");
+        sides << field + QStringLiteral(">=") + QuoteSqlText(b);
+    if (!e.isEmpty()) {
+        const QString after = QDate::fromString(e, QStringLiteral("yyyy-MM-dd")).addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+        sides << field + QLatin1Char('<') + QuoteSqlText(after);
+    }
     return sides.join(QStringLiteral(" and "));
 }
 
@@ -164,11 +168,9 @@ QString rowCondition(int dataType, const QString &op, const QString &f, const QS
         return f + sign + (IsFilterNumber(v1, &n) ? n : QuoteSqlText(v1));
     }
     case 3: {
-        if (op == QStringLiteral("等于")) {
+        if (op == QStringLiteral("等于")) { // one day
             const QString d = FilterDate(v1);
-            return d.isEmpty() ? QString()
-                               : QString(QStringLiteral("DateDiff(day,") + f + QLatin1Char(',') + QuoteSqlText(d) +
-                                         QStringLiteral(")=0"));
+            return d.isEmpty() ? QString() : DateRangeCondition(f, d, d);
         }
         return DateRangeCondition(f, v1, v2);
     }

@@ -45,8 +45,9 @@ bool IsFilterNumber(const QString &text, QString *canonical = nullptr);
 QString FilterDate(const QString &text);
 
 // ---- conditions
-// The column between two days by whole days; a missing or invalid bound
-// leaves that side open. Empty when neither bound is a date.
+// The column between two days by whole days, both included (F >= the first
+// day, F < the day after the last); a missing or invalid bound leaves that
+// side open. Empty when neither bound is a date.
 QString DateRangeCondition(const QString &field, const QString &begin, const QString &end);
 // The non-empty parts, each parenthesised, joined by " And ".
 QString JoinConditions(const QStringList &parts);

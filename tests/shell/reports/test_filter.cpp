@@ -278,8 +278,7 @@ TEST_F(FilterTest, ConfirmedRowsStayForTheNextOpeningAndCancelReturnsNothing)
     QString where, explain;
     ASSERT_TRUE(ShowFilterConditionDialog(form, where, explain));
     EXPECT_EQ(where, QStringLiteral("b.GoodsName like E'%饼%' Or b.GoodsCode='G3' and IsNull(a.CheckFlag,0)=0 and "
-                                    "DateDiff(day,a.OrderDate,'2026-03-01')<=0 and "
-                                    "DateDiff(day,a.OrderDate,'2026-03-31')>=0"));
+                                    "a.OrderDate>='2026-03-01' and a.OrderDate<'2026-04-01'"));
     EXPECT_EQ(explain, QStringLiteral("【商品名称 包含 饼】 或者【商品编码 等于 G3】 并且【审核状态：未审核】 "
                                       "并且【时间段：2026-03-01至2026-03-31】 "));
     // cancelled: nothing comes back, the rows stay for the next opening

@@ -3,8 +3,11 @@
 // detail report and to documents, charts, export and printing.
 #include "tests/shell/reports/ReportFixture.h"
 
+#include "platform/report/Template.h"
 #include "platform/ui/DataControls.h"
 #include "shell/forms/RootTypeBase.h"
+#include "shell/print/Printing.h"
+#include "shell/print/TemplatePrint.h"
 
 #include <QApplication>
 #include <QBarSeries>
@@ -19,6 +22,8 @@
 #include <QLineSeries>
 #include <QMenu>
 #include <QPieSeries>
+#include <QPrinter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -122,6 +127,27 @@ TEST_F(ReportBaseTest, CriteriaBecomeOneConditionWithinTheFixedOne)
     r->suiBtQueryClick();
     EXPECT_EQ(sales(r), (QStringList{"G2:4"}));
     EXPECT_EQ(r->lblExplain->text(), QStringLiteral("【时间段：至2026-02-28】 "));
+
+    // controls a report's layout places: a typed text that is not a date and
+    // a Tag that is no operator give no criterion
+    auto *typedDate = new QLineEdit(r->pnlCriteria);
+    typedDate->setProperty("Hint", QStringLiteral("a.OrderDate"));
+    typedDate->setProperty("HelpKeyword", QStringLiteral("日期"));
+    typedDate->setProperty("Tag", 33);
+    typedDate->setText(QStringLiteral("2026-02-30"));
+    auto *foreign = new QLineEdit(r->pnlCriteria);
+    foreign->setProperty("Hint", QStringLiteral("a.Memo"));
+    foreign->setProperty("Tag", 7);
+    foreign->setText(QStringLiteral("x"));
+    ASSERT_TRUE(r->FillQueryRows(*r->dtsCriteria));
+    EXPECT_EQ(r->dtsCriteria->recordCount(), 1);
+    typedDate->setText(QStringLiteral("2026-02-27")); // one day
+    ASSERT_TRUE(r->FillQueryRows(*r->dtsCriteria));
+    EXPECT_EQ(r->dtsCriteria->recordCount(), 2);
+    r->suiBtQueryClick();
+    EXPECT_EQ(sales(r), (QStringList{"G2:4"}));
+    delete typedDate;
+    delete foreign;
 
     // a text, and a number that must be one
     begin->setValue(QDate(2026, 3, 1));
@@ -429,4 +455,64 @@ TEST_F(ReportBaseTest, ExportAndPrintingVariables)
     messages.clear();
     EXPECT_FALSE(r->CanPrint());
     EXPECT_EQ(messages, QStringList{QStringLiteral("没有可打印的数据！")});
+}
+
+// Printing through the module's templates: the rows, the condition in words
+// and the operator printing.
+TEST_F(ReportBaseTest, PrintsTheRowsWithTheConditionAndThePrinter)
+{
+    using namespace qreport;
+    InstallPrinting();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    ShellPrint::SetPrinterSetup([&](QPrinter &p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+    });
+    const bool preview = ProAndFunc::PrintPrivew;
+    ProAndFunc::PrintPrivew = false;
+    const auto text = [](const char *name, const QString &expr, double y, double w = 120) {
+        ReportObject o;
+        o.name = QLatin1String(name);
+        o.text = expr;
+        o.y = y;
+        o.w = w;
+        return o;
+    };
+    Template t;
+    Band title, data, summary;
+    title.kind = BandKind::ReportTitle;
+    title.height = 14;
+    title.objects = {text("Cond", QStringLiteral("条件：[查询条件]"), 0), text("Who", QStringLiteral("打印员：[打印员]"), 7)};
+    data.kind = BandKind::MasterData;
+    data.objects = {text("Name", QStringLiteral("[GoodsName] [Amount]"), 0)};
+    summary.kind = BandKind::Summary;
+    summary.objects = {text("Sum", QStringLiteral("合计：[SUM([Amount])]"), 0)};
+    t.bands = {title, data, summary};
+    const int no = scalar("insert into XTReport (ReportName, ModuleNo, Report) values ('销售汇总', 'frmQryTestSales', ?) "
+                          "returning ReportNo",
+                          {t.toBytes()})
+                       .toInt();
+    auto *r = open(QStringLiteral("frmQryTestSales"));
+    QAction *item = nullptr;
+    for (QAction *a : r->suiPrintMenu->actions())
+        if (a->objectName() == QStringLiteral("Pm%1").arg(no))
+            item = a;
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    // (the font's radicals come out of the PDF as their compatibility forms)
+    const QString printed = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    const auto has = [&](const QString &t) { return printed.contains(t.normalized(QString::NormalizationForm_KC)); };
+    EXPECT_TRUE(has(QStringLiteral("条件：【 时间段:本月 】"))) << printed.toStdString();
+    EXPECT_TRUE(has(QStringLiteral("打印员：系统管理员")));
+    EXPECT_TRUE(has(QStringLiteral("苏打饼")));
+    EXPECT_TRUE(has(QStringLiteral("合计：38.65")));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    ShellPrint::SetPrinterSetup(nullptr);
+    TfrmRoot::setTemplatePrinter(nullptr);
+    ProAndFunc::PrintPrivew = preview;
+    exec("delete from XTReport where ModuleNo='frmQryTestSales'");
 }
