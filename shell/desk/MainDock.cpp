@@ -54,8 +54,9 @@ TfrmMainDock::TfrmMainDock(QWidget *owner)
         list->setColumnWidth(0, 150);
         list->setColumnHidden(kKeyColumn, true);
     }
-    m_ui->cxListView5->setColumnWidth(0, 170);
-    m_ui->cxListView5->setColumnWidth(1, 60);
+    m_ui->cxListView9->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // the figures: each caption as wide as it is, its value beside it
+    m_ui->cxListView5->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 
     LineSeries1 = new QLineSeries;
     LineSeries1->setObjectName(QStringLiteral("LineSeries1"));
@@ -321,11 +322,7 @@ void TfrmMainDock::BindChartSeries()
 void TfrmMainDock::UnbindChartSeries()
 {
     disconnect(m_chartConn);
-    const QList<QAbstractSeries *> series = dbChartLine->chart()->series();
-    for (int i = 1; i < series.size(); ++i) {
-        dbChartLine->chart()->removeSeries(series[i]);
-        delete series[i];
-    }
+    rptchart::KeepFirstSeries(dbChartLine->chart());
     LineSeries1->clear();
 }
 

@@ -93,11 +93,29 @@ void FitAxes(QChart *chart, const Points &p)
 {
     for (QAbstractAxis *a : chart->axes()) {
         if (auto *cat = qobject_cast<QBarCategoryAxis *>(a)) {
+            // the axis drops a repeated category, which would move every
+            // later label off its bar: a repeat is told apart by zero-width
+            // spaces, shown as the same text
+            QStringList labels;
+            for (QString label : p.labels) {
+                while (labels.contains(label))
+                    label += QChar(0x200B);
+                labels << label;
+            }
             cat->clear();
-            cat->append(p.labels);
+            cat->append(labels);
         } else if (auto *val = qobject_cast<QValueAxis *>(a)) {
             val->setRange(p.low, p.high > p.low ? p.high * 1.1 : p.low + 1);
         }
+    }
+}
+
+void KeepFirstSeries(QChart *chart)
+{
+    const QList<QAbstractSeries *> series = chart->series();
+    for (int i = 1; i < series.size(); ++i) {
+        chart->removeSeries(series[i]);
+        delete series[i];
     }
 }
 

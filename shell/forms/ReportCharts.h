@@ -42,5 +42,7 @@ void FillBars(QBarSeries *series, const Points &p, const QString &name);
 void FillPie(QPieSeries *series, const Points &p);
 // The category axis takes the labels, the value axis the range.
 void FitAxes(QChart *chart, const Points &p);
+// Removes (and deletes) every series of the chart but its first.
+void KeepFirstSeries(QChart *chart);
 
 } // namespace rptchart

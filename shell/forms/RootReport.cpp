@@ -180,6 +180,73 @@ bool isPlainLineEdit(const QWidget *w)
 
 int helpContext(const QObject *o) { return o->property("HelpContext").toInt(); }
 
+// The criteria of a definition: each caption with its control (and button)
+// one cell, the cells in a row that wraps when the window is narrower than
+// they are, so that no control is squeezed below its size.
+class CriteriaFlow : public QLayout {
+public:
+    explicit CriteriaFlow(QWidget *parent) : QLayout(parent)
+    {
+        setContentsMargins(0, 0, 0, 0);
+        setSpacing(12);
+    }
+    ~CriteriaFlow() override
+    {
+        while (QLayoutItem *item = takeAt(0))
+            delete item;
+    }
+    void addItem(QLayoutItem *item) override { m_items.append(item); }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem *itemAt(int i) const override { return m_items.value(i); }
+    QLayoutItem *takeAt(int i) override { return i >= 0 && i < m_items.size() ? m_items.takeAt(i) : nullptr; }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+    // one row of every cell
+    QSize sizeHint() const override
+    {
+        int w = 0, h = 0;
+        for (QLayoutItem *item : m_items) {
+            w += item->sizeHint().width() + (w > 0 ? spacing() : 0);
+            h = std::max(h, item->sizeHint().height());
+        }
+        return {w, h};
+    }
+    // the widest cell
+    QSize minimumSize() const override
+    {
+        QSize size;
+        for (QLayoutItem *item : m_items)
+            size = size.expandedTo(item->sizeHint());
+        return size;
+    }
+
+private:
+    int arrange(const QRect &rect, bool place) const
+    {
+        int x = rect.x(), y = rect.y(), line = 0;
+        for (QLayoutItem *item : m_items) {
+            const QSize hint = item->sizeHint();
+            if (x > rect.x() && x + hint.width() > rect.right() + 1) {
+                x = rect.x();
+                y += line + 4;
+                line = 0;
+            }
+            if (place)
+                item->setGeometry(QRect(QPoint(x, y), hint));
+            x += hint.width() + spacing();
+            line = std::max(line, hint.height());
+        }
+        return y + line - rect.y();
+    }
+    QList<QLayoutItem *> m_items;
+};
+
 QToolButton *toolButton(QWidget *parent, QHBoxLayout *lay, const char *name, QAction *action, const QString &text)
 {
     auto *b = new QToolButton(parent);
@@ -456,18 +523,21 @@ void TfrmRootReport::buildCriteria(const std::vector<rpt::Criterion> &criteria)
 {
     if (criteria.empty())
         return;
-    auto *lay = qobject_cast<QHBoxLayout *>(pnlCriteria->layout());
-    if (!lay) {
-        lay = new QHBoxLayout(pnlCriteria);
-        lay->setContentsMargins(0, 0, 0, 0);
-    }
+    QLayout *flow = pnlCriteria->layout();
+    if (!flow)
+        flow = new CriteriaFlow(pnlCriteria);
     for (const rpt::Criterion &c : criteria) {
+        auto *cell = new QWidget(pnlCriteria);
+        auto *lay = new QHBoxLayout(cell);
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->setSpacing(3);
+        flow->addWidget(cell);
         if (!c.label.isEmpty())
-            lay->addWidget(new QLabel(c.label, pnlCriteria));
+            lay->addWidget(new QLabel(c.label, cell));
         QWidget *control = nullptr;
         switch (c.kind) {
         case rpt::Criterion::Kind::Date: {
-            auto *d = new qui::DateEdit(pnlCriteria);
+            auto *d = new qui::DateEdit(cell);
             d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
             d->setCalendarPopup(true);
             d->clearValue();
@@ -475,7 +545,7 @@ void TfrmRootReport::buildCriteria(const std::vector<rpt::Criterion> &criteria)
             break;
         }
         case rpt::Criterion::Kind::Combo: {
-            auto *cb = new QComboBox(pnlCriteria);
+            auto *cb = new QComboBox(cell);
             cb->setEditable(true);
             cb->addItems(c.items);
             cb->setCurrentIndex(-1);
@@ -485,7 +555,7 @@ void TfrmRootReport::buildCriteria(const std::vector<rpt::Criterion> &criteria)
         }
         case rpt::Criterion::Kind::Edit:
         case rpt::Criterion::Kind::PickEdit: {
-            auto *e = new QLineEdit(pnlCriteria);
+            auto *e = new QLineEdit(cell);
             e->setMinimumWidth(c.width > 0 ? c.width : 120);
             control = e;
             break;
@@ -498,7 +568,7 @@ void TfrmRootReport::buildCriteria(const std::vector<rpt::Criterion> &criteria)
         control->setProperty("HelpContext", c.lookup);
         lay->addWidget(control);
         if (c.kind == rpt::Criterion::Kind::PickEdit) {
-            auto *b = new QToolButton(pnlCriteria);
+            auto *b = new QToolButton(cell);
             b->setObjectName(c.name + QStringLiteral("Button"));
             b->setText(QStringLiteral("......."));
             b->setProperty("HelpContext", c.lookup);
@@ -1091,15 +1161,9 @@ void TfrmRootReport::UnbindChartSeries()
 {
     disconnect(m_chartConn);
     m_chartsBound = false;
-    for (QChartView *view : {dbChartLine, dbChartBar, dbCharPie}) {
-        if (!view)
-            continue;
-        const QList<QAbstractSeries *> series = view->chart()->series();
-        for (int i = 1; i < series.size(); ++i) {
-            view->chart()->removeSeries(series[i]);
-            delete series[i];
-        }
-    }
+    for (QChartView *view : {dbChartLine, dbChartBar, dbCharPie})
+        if (view)
+            rptchart::KeepFirstSeries(view->chart());
     if (LineSeries1)
         LineSeries1->clear();
     if (Barseris)

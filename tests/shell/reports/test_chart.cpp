@@ -3,8 +3,10 @@
 // chart saved as a bitmap.
 #include "tests/shell/reports/ReportFixture.h"
 
+#include "shell/forms/ReportCharts.h"
 #include "shell/forms/RootQryChart.h"
 
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -98,4 +100,22 @@ TEST_F(ChartTest, SavesTheShownChartAsABitmap)
     }
     file.clear();
     EXPECT_FALSE(c->N11Click()); // cancelled
+}
+
+TEST(ChartAxes, EveryBarKeepsItsOwnLabelWhenTwoRowsShareOne)
+{
+    // two goods of the same name: the axis keeps a category per bar
+    auto *series = new QBarSeries;
+    std::unique_ptr<QChartView> view(rptchart::MakeView(nullptr, "chart", series, true));
+    rptchart::Points p;
+    p.labels = {QStringLiteral("螺丝"), QStringLiteral("螺丝"), QStringLiteral("垫片"), QStringLiteral("螺丝")};
+    p.values = {1, 2, 3, 4};
+    p.high = 4;
+    rptchart::FillBars(series, p, QStringLiteral("Amount"));
+    rptchart::FitAxes(view->chart(), p);
+    const auto *axis = qobject_cast<QBarCategoryAxis *>(view->chart()->axes(Qt::Horizontal).first());
+    ASSERT_NE(axis, nullptr);
+    EXPECT_EQ(axis->count(), 4);
+    EXPECT_EQ(axis->at(2), QStringLiteral("垫片"));
+    EXPECT_EQ(axis->at(3).remove(QChar(0x200B)), QStringLiteral("螺丝"));
 }
