@@ -95,6 +95,67 @@ select pg_temp.trade_fields('SQLSelectBOrderDetail', 'OrderNo', array['GoodsCode
     'Price|单价|75', 'BuyAmount|金额|85', 'TaxAmount|税额|75', 'Amount|价税合计|90', 'Memo|备注|140',
     'OrderNo|单据编号|0']);
 
+-- ------------------------------------------------------------------ purchase receipt and return to the supplier
+
+select pg_temp.trade_text('SQLCKJHCheck', '采购入库单', '单据',
+    'Select a.*' || pg_temp.purchase_names() || ' From CKJHCheck a' || pg_temp.purchase_joins('a'));
+select pg_temp.trade_fields('SQLCKJHCheck', 'OrderNo', array['OrderNo|单据编号|130', 'OrderDate|单据日期|135',
+    'SupplierName|供应商|160', 'StoreName|仓库|100', 'Amount|金额|90']);
+select pg_temp.trade_text('SQLCKJHCheckeDetail', '采购入库单明细', '单据',
+    'Select a.*' || pg_temp.goods_names() || ' From CKJHCheckDetail a Left Join JBGoods g On g.GoodsNo=a.GoodsNo');
+select pg_temp.trade_fields('SQLCKJHCheckeDetail', 'OrderNo', array[
+    'GoodsCode|商品编号|90', 'GoodsName|商品名称|160', 'Model|型号规格|80|r', 'Unit|单位|50', 'UnitQuantity|数量|70',
+    'UnitPrice|单价|75', 'Quantity|基本数量|75', 'OrigPrice|原价|75', 'DisCount|折扣%|55', 'Price|基本单价|75',
+    'BuyAmount|金额|85', 'TaxRate|税率%|55', 'TaxAmount|税额|75', 'Amount|价税合计|90', 'CKPrice|成本价|75|r',
+    'CKAmount|成本金额|85|r', 'RelatedOrderNo|订单号|110|r', 'MixUnit|混合单位|90|r', 'Memo|备注|140',
+    'OrderNo|单据编号|0|r', 'SerialNo|序号|0|r', 'OrderSerialNo|订单序号|0|r']);
+
+select pg_temp.trade_text('SQLSelectCKJH', '选择进货入库单', '单据选择',
+    'Select a.* From (Select h.*' || pg_temp.purchase_names() || pg_temp.state_names()
+    || ', Case h.InOutTypeNo When 1 Then ''进货收货'' When 2 Then ''进货退回'' Else '''' End As InOutTypeName'
+    || ', Case IsNull(h.CollateType,0) When 1 Then ''结款'' Else '''' End As CollateName From CKJHCheck h'
+    || pg_temp.purchase_joins('h') || ') a');
+select pg_temp.trade_fields('SQLSelectCKJH', 'OrderNo', array['OrderNo|单据编号|130', 'OrderDate|单据日期|135',
+    'InOutTypeName|入库类型|70', 'SupplierName|供应商|160', 'StoreName|仓库|100', 'Amount|金额|90',
+    'PayAmount|已付金额|85', 'CollateName|结款|50', 'BillOrderNo|订单号|120', 'CheckName|状态|60', 'RedName|冲红|60',
+    'Operator|制单人|70', 'CheckMan|审核人|70', 'Memo|备注|160']);
+select pg_temp.trade_text('SQLSelectCKJHDetail', '选择进货入库单明细', '单据选择',
+    'Select a.* From (Select d.*' || pg_temp.goods_names()
+    || ' From CKJHCheckDetail d Left Join JBGoods g On g.GoodsNo=d.GoodsNo) a');
+select pg_temp.trade_fields('SQLSelectCKJHDetail', 'OrderNo', array['GoodsCode|商品编号|80', 'GoodsName|商品名称|160',
+    'Model|型号规格|90', 'Unit|单位|50', 'Quantity|数量|70', 'Price|单价|75', 'BuyAmount|金额|85',
+    'TaxAmount|税额|75', 'Amount|价税合计|90', 'CKAmount|成本金额|85', 'Memo|备注|140', 'OrderNo|单据编号|0']);
+
+-- ------------------------------------------------------------------ purchase return order
+
+select pg_temp.trade_text('SQLJHReOrder', '进货退回单', '单据',
+    'Select a.*' || pg_temp.purchase_names() || ' From JHReOrder a' || pg_temp.purchase_joins('a'));
+select pg_temp.trade_fields('SQLJHReOrder', 'OrderNo', array['OrderNo|单据编号|130', 'OrderDate|单据日期|135',
+    'SupplierName|供应商|160', 'StoreName|仓库|100', 'Amount|金额|90']);
+select pg_temp.trade_text('SQLJHReORderDetail', '进货退回单明细', '单据',
+    'Select a.*' || pg_temp.goods_names() || ' From JHReOrderDetail a Left Join JBGoods g On g.GoodsNo=a.GoodsNo');
+select pg_temp.trade_fields('SQLJHReORderDetail', 'OrderNo', array[
+    'GoodsCode|商品编号|90', 'GoodsName|商品名称|160', 'Model|型号规格|80|r', 'Unit|单位|50', 'UnitQuantity|数量|70',
+    'UnitPrice|单价|75', 'Quantity|基本数量|75', 'OrigPrice|原价|75', 'DisCount|折扣%|55', 'Price|基本单价|75',
+    'BuyAmount|金额|85', 'TaxRate|税率%|55', 'TaxAmount|税额|75', 'Amount|价税合计|90', 'InStoreQty|已出库|70|r',
+    'RelateOrderNo|订单号|110|r', 'MixUnit|混合单位|90|r', 'Memo|备注|140', 'OrderNo|单据编号|0|r',
+    'SerialNo|序号|0|r', 'OrderSerialNo|订单序号|0|r']);
+
+select pg_temp.trade_text('SQLSelectBReOrder', '选择进货退货单', '单据选择',
+    'Select a.* From (Select h.*' || pg_temp.purchase_names() || pg_temp.state_names()
+    || ', Case IsNull(h.FinishFlag,0) When 1 Then ''已完成'' Else '''' End As FinishName From JHReOrder h'
+    || pg_temp.purchase_joins('h') || ') a');
+select pg_temp.trade_fields('SQLSelectBReOrder', 'OrderNo', array['OrderNo|单据编号|130', 'OrderDate|单据日期|135',
+    'SupplierName|供应商|160', 'StoreName|仓库|100', 'Amount|金额|90', 'PreAmount|预付金额|80',
+    'ReturnOrderNo|订单号|120', 'CheckName|状态|60', 'FinishName|完成|60', 'RedName|冲红|60', 'Operator|制单人|70',
+    'CheckMan|审核人|70', 'Memo|备注|160']);
+select pg_temp.trade_text('SQLSelectBReOrderDetail', '选择进货退货单明细', '单据选择',
+    'Select a.* From (Select d.*' || pg_temp.goods_names()
+    || ' From JHReOrderDetail d Left Join JBGoods g On g.GoodsNo=d.GoodsNo) a');
+select pg_temp.trade_fields('SQLSelectBReOrderDetail', 'OrderNo', array['GoodsCode|商品编号|80',
+    'GoodsName|商品名称|160', 'Model|型号规格|90', 'Unit|单位|50', 'Quantity|数量|70', 'InStoreQty|已出库|70',
+    'Price|单价|75', 'BuyAmount|金额|85', 'Amount|价税合计|90', 'Memo|备注|140', 'OrderNo|单据编号|0']);
+
 -- ------------------------------------------------------------------ numbering
 
 insert into JBBill (BillName, PreNo, OrderNo, BillLine, BillCount) values

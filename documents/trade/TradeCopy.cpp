@@ -1,6 +1,7 @@
 #include "documents/trade/TradeCopy.h"
 
 #include "platform/db/DataSet.h"
+#include "shell/framework/DataSetUtils.h"
 #include "shell/framework/ModuleMeta.h"
 #include "shell/framework/SqlHelpers.h"
 
@@ -24,6 +25,35 @@ HandlersOff::~HandlersOff()
 {
     for (auto &[f, fn] : m_saved)
         f->onChange = std::move(fn);
+}
+
+Filling::Filling(TfrmRootOrderBill &form) : m_form(form), m_quiet{form.dtsMain, form.dtsDetail}
+{
+    form.dtsDetail->disableControls();
+    ClearDataSet(*form.dtsDetail);
+    form.intSeria = 0;
+}
+
+Filling::~Filling()
+{
+    PadDataSetRows(*m_form.dtsDetail, 30);
+    m_form.dtsDetail->enableControls();
+}
+
+bool Filling::open(const TradeSide &side, const QString &dataNo, const QString &orderNo, const QStringList &extra)
+{
+    if (!OpenSource(source, dataNo, orderNo))
+        return false;
+    qdb::DataSet &h = *m_form.dtsMain;
+    h.edit();
+    QStringList columns{side.bills().party,        side.bills().partyName,     QStringLiteral("StoreNo"),
+                        QStringLiteral("StoreCode"), QStringLiteral("StoreName"), QStringLiteral("DepartmentNo"),
+                        QStringLiteral("DepartmentName"), QStringLiteral("EmployeeNo"), QStringLiteral("EmployeeName")};
+    columns << extra;
+    for (const QString &c : columns)
+        if (qdb::Field *to = h.findField(c); to && source.findField(c))
+            to->setValue(source.fieldByName(c).value());
+    return true;
 }
 
 bool OpenSource(qdb::DataSet &ds, const QString &dataNo, const QString &orderNo)

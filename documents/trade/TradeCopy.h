@@ -4,6 +4,7 @@
 // no handler of its header or lines runs (nothing recalculates, no picker
 // opens); a copied line's amounts are worked out here from its quantity.
 #include "documents/framework/RootOrderBill.h"
+#include "documents/trade/TradeSide.h"
 
 #include <optional>
 
@@ -17,6 +18,24 @@ public:
 
 private:
     std::vector<std::pair<qdb::Field *, std::function<void(qdb::Field &)>>> m_saved;
+};
+
+// Filling the form's bill from a source bill, for the life of the object: no
+// handler runs, the grid is frozen and the lines are emptied (intSeria 0); at
+// its end 30 lines are shown again and the grid released, also after a failure.
+class Filling {
+public:
+    explicit Filling(TfrmRootOrderBill &form);
+    ~Filling();
+    // Reads the source header of an XTSqlData text and copies its party,
+    // store, department and salesman (and the extra columns) into the bill's
+    // header; false when the source has no row.
+    bool open(const TradeSide &side, const QString &dataNo, const QString &orderNo, const QStringList &extra = {});
+    qdb::DataSet source;
+
+private:
+    TfrmRootOrderBill &m_form;
+    HandlersOff m_quiet;
 };
 
 // The source bill's header row of an XTSqlData text (empty when none).

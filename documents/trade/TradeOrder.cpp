@@ -79,29 +79,9 @@ void TfrmTradeOrder::CopyFromOrder(const QString &OrderNo)
     const QString orderSql = m_side.side == doc::Side::Sale ? QStringLiteral("SQLXSOrder") : QStringLiteral("SQLJHOrder");
     const QString lineSql = m_side.side == doc::Side::Sale ? QStringLiteral("SQLXSOderDetail")
                                                             : QStringLiteral("SQLJHOrderDetail");
-    const trade::HandlersOff quiet{dtsMain, dtsDetail};
-    dtsDetail->disableControls();
-    struct Release {
-        TfrmTradeOrder *f;
-        ~Release()
-        {
-            PadDataSetRows(*f->dtsDetail, 30);
-            f->dtsDetail->enableControls();
-        }
-    } release{this};
-    ClearDataSet(*dtsDetail);
-    intSeria = 0;
-    qdb::DataSet order;
-    if (!trade::OpenSource(order, orderSql, OrderNo))
+    trade::Filling fill(*this);
+    if (!fill.open(m_side, orderSql, OrderNo, {QStringLiteral("Discount"), QStringLiteral("TaxRate")}))
         return;
-    dtsMain->edit();
-    const QString party = m_side.bills().party, partyName = m_side.bills().partyName;
-    for (const QString &c : {party, partyName, QStringLiteral("StoreNo"), QStringLiteral("StoreCode"),
-                             QStringLiteral("StoreName"), QStringLiteral("DepartmentNo"), QStringLiteral("DepartmentName"),
-                             QStringLiteral("EmployeeNo"), QStringLiteral("EmployeeName"), QStringLiteral("Discount"),
-                             QStringLiteral("TaxRate")})
-        if (qdb::Field *to = dtsMain->findField(c); to && order.findField(c))
-            to->setValue(order.fieldByName(c).value());
     dtsMain->fieldByName(QStringLiteral("ReturnOrderNo")).setValue(OrderNo);
     dtsMain->fieldByName(QStringLiteral("Memo"))
         .setValue(QString(QStringLiteral("由") + m_side.orderWord + QStringLiteral("《") + OrderNo +
@@ -321,9 +301,10 @@ void TfrmTradeOrder::red(ActionContext &ctx, int mode)
                 b.paid(goods, amount, Decimal());
             if (!oldPay.isEmpty())
                 SetHasRed(s.payBill, oldPay);
-        } else if (mode == 3) {
+        } else if (mode == 3 && !goods.isEmpty()) {
             // the payment reversed on its own gave the payable back: the red
-            // goods take it off again
+            // goods take it off again (goods reversed on their own have
+            // settled their part with their own red reversal)
             b.partner(Balance::Payable, amount, signOf(d));
         }
     }

@@ -37,6 +37,18 @@ std::vector<doc::Rule> OrderRules(const TradeSide &side, const OrderTexts &t)
     return rules;
 }
 
+std::vector<doc::Rule> BillRules(const TradeSide &side, const BillTexts &t)
+{
+    const QString party = side.bills().party;
+    std::vector<doc::Rule> rules = NumberAndDateRules();
+    rules.push_back({party + QStringLiteral("=Null Or ") + party + QStringLiteral("=''"), t.party, side.partyEdit});
+    rules.push_back({QStringLiteral("StoreNo=Null Or StoreNo=''"), t.store, QStringLiteral("suidbStoreName")});
+    rules.push_back({QString(), t.noLines, QString(), false, true});
+    rules.push_back({QStringLiteral("CollateType=1 And (RePayType=Null Or RePayType='')"), t.account,
+                     QStringLiteral("suidbRePayType")});
+    return rules;
+}
+
 doc::RedCopy OrderRedCopy(const TradeSide &side)
 {
     const QString before = side.bills().lineAmount;

@@ -23,6 +23,15 @@ struct OrderTexts {
 };
 // Number, date, party, store, lines, prepayment, account: in this order.
 std::vector<doc::Rule> OrderRules(const TradeSide &side, const OrderTexts &texts);
+// The messages of a goods bill's checks (receipt, delivery).
+struct BillTexts {
+    QString party;   // no party
+    QString store;   // no store
+    QString noLines; // no line left
+    QString account; // settled at once ("结款") without an account
+};
+// Number, date, party, store, lines, account: in this order.
+std::vector<doc::Rule> BillRules(const TradeSide &side, const BillTexts &texts);
 // The number and the date: the first two checks of every trade document.
 std::vector<doc::Rule> NumberAndDateRules();
 // An order's red copy: amounts and quantities negated, progress reset.

@@ -156,5 +156,18 @@ protected:
         };
     }
 
+    // Enters on a bill just added the supplier "0001", the store "001" and 10
+    // G1 at its reference price 12 and 8 G2 at 30 (360.00).
+    static void enterTwoLines(TfrmRootOrder *f)
+    {
+        type(child(f, "suidbSupplier"), QStringLiteral("0001"));
+        type(child(f, "suidbStoreName"), QStringLiteral("001"));
+        setCell(f, 0, "GoodsCode", QStringLiteral("G1"));
+        setCell(f, 0, "Quantity", 10);
+        setCell(f, 1, "GoodsCode", QStringLiteral("G2"));
+        setCell(f, 1, "Quantity", 8);
+        setCell(f, 1, "Price", 30);
+    }
+
     std::map<QString, std::function<void(TfrmRoot &)>> handlers;
 };

@@ -20,13 +20,7 @@ protected:
     {
         TfrmBuyOrder *f = open<TfrmBuyOrder>();
         f->bAdd->trigger();
-        type(child(f, "suidbSupplier"), QStringLiteral("0001"));
-        type(child(f, "suidbStoreName"), QStringLiteral("001"));
-        setCell(f, 0, "GoodsCode", QStringLiteral("G1"));
-        setCell(f, 0, "Quantity", 10);
-        setCell(f, 1, "GoodsCode", QStringLiteral("G2"));
-        setCell(f, 1, "Quantity", 8);
-        setCell(f, 1, "Price", 30);
+        enterTwoLines(f);
         f->bSave->trigger();
         EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
         const QString no = f->dbOrderNo->text();

@@ -1,0 +1,218 @@
+// The purchase receipt and the return to the supplier through their window:
+// filled from an order through the source button, settled at once with a
+// partial payment, a write-off and the order's prepayment, audited, un-audited
+// back to every row, reversed in red to nothing; and what they refuse.
+#include "documents/trade/BuyOrder.h"
+#include "documents/trade/CKJHOrder.h"
+#include "tests/documents/framework/Bills.h"
+#include "tests/documents/trade/TradeFixture.h"
+
+#include <QComboBox>
+
+namespace {
+
+class ReceiptTest : public TradeTest {
+protected:
+    // An audited order of 10 G1 at 12 and 8 G2 at 30 (360.00) for P1 into S1,
+    // in settle mode 2 with a prepayment of 80 when pre is given.
+    QString auditedOrder(const char *pre = nullptr)
+    {
+        TfrmBuyOrder *f = open<TfrmBuyOrder>();
+        f->bAdd->trigger();
+        enterTwoLines(f);
+        if (pre) {
+            child<QCheckBox>(f, "chkSelectPay")->click();
+            type(child(f, "suidbPreAmount"), QLatin1String(pre));
+            type(child(f, "suidbRePayType"), QStringLiteral("A1"));
+        }
+        f->bSave->trigger();
+        f->bCheck->trigger();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+        const QString no = f->dbOrderNo->text();
+        delete f;
+        return no;
+    }
+    // A new receipt of the type's index filled from a source bill through the button.
+    TfrmCKJHOrder *filledFrom(const char *finder, const QString &source, int typeIndex = 0)
+    {
+        TfrmCKJHOrder *f = open<TfrmCKJHOrder>();
+        f->bAdd->trigger();
+        f->suiCmbInStoreType->setCurrentIndex(typeIndex);
+        chooseIn(finder, source);
+        child<QPushButton>(f, "bt")->click();
+        return f;
+    }
+};
+
+TEST_F(ReceiptTest, AReceiptFromAnOrderSettledAtOnceNetsToNothingInRed)
+{
+    const QString order = auditedOrder("80");
+    // 4 of the 10 G1 came with an earlier receipt
+    exec("update JHOrderDetail set InStoreQty=4 where OrderNo=$1 and SerialNo=1", {order});
+    const QString books0 = books();
+
+    TfrmCKJHOrder *f = filledFrom("frmSelectBOrder", order);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("采购入库单"));
+    EXPECT_EQ(lineValues(*f->dtsDetail, "Quantity").mid(0, 2), (QStringList{"6.0000", "8.0000"}));
+    EXPECT_EQ(lineValues(*f->dtsDetail, "BuyAmount").mid(0, 2), (QStringList{"72.00", "240.00"}));
+    EXPECT_EQ(lineValues(*f->dtsDetail, "RelatedOrderNo").mid(0, 2), (QStringList{order, order}));
+    EXPECT_EQ(lineValues(*f->dtsDetail, "OrderSerialNo").mid(0, 2), (QStringList{"1", "2"}));
+    EXPECT_EQ(f->dtsMain->fieldByName(QStringLiteral("SupplierName")).asString(), QStringLiteral("东方五金"));
+    EXPECT_EQ(f->dtsMain->fieldByName(QStringLiteral("OrderPreAmt")).asString(), QStringLiteral("80"));
+    EXPECT_TRUE(child<QLabel>(f, "lblOrderPr")->isVisible());
+    EXPECT_EQ(f->dtsMain->fieldByName(QStringLiteral("Memo")).asString(),
+              QString(QStringLiteral("由进货订单《") + order + QStringLiteral("》生成")));
+
+    // settled at once: 200 paid now, 12 written off, the prepayment of 80 taken
+    child<QCheckBox>(f, "chkCollateMoney")->click();
+    EXPECT_EQ(f->dtsMain->fieldByName(QStringLiteral("PatchAmount")).asString(), QStringLiteral("232"));
+    type(child(f, "suidbRePayType"), QStringLiteral("A1"));
+    type(child(f, "suiThisPatchAmount"), QStringLiteral("200"));
+    type(child(f, "suiDBAdjAmt"), QStringLiteral("12"));
+    EXPECT_EQ(child(f, "lblThisPayAmount")->text(), QStringLiteral("292"));
+    f->bSave->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    const QString no = f->dbOrderNo->text();
+    EXPECT_EQ(text("select InOutTypeNo || '/' || CollateType || '/' || Amount || '/' || CKAmount || '/' || OrderPreAmt "
+                   "|| '/' || BillOrderNo from CKJHCheck where OrderNo=$1",
+                   {no}),
+              QString(QStringLiteral("1/1/312.00/312.00/80.00/") + order));
+
+    // the prepayment goes to the first receipt of the order only
+    {
+        TfrmCKJHOrder *second = filledFrom("frmSelectBOrder", order);
+        EXPECT_EQ(second->dtsMain->fieldByName(QStringLiteral("OrderPreAmt")).asString(), QStringLiteral("0"));
+        EXPECT_FALSE(child<QLabel>(second, "lblOrderPr")->isVisible());
+        delete second;
+    }
+
+    const QStringList rows0 = rows(QStringLiteral("CKJHCheck"), no);
+    f->bCheck->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    // stock in, payable 312 - 200 - 12 - 80, prepayment -80, account -200
+    EXPECT_EQ(books0, QStringLiteral("100.00/50.00/100.00/130.00/920.00"));
+    EXPECT_EQ(books(), QStringLiteral("106.00/58.00/120.00/50.00/720.00"));
+    EXPECT_EQ(text("select CheckFlag || '/' || PayAmount || '/' || AdjustAmount from CKJHCheck where OrderNo=$1", {no}),
+              QStringLiteral("1/280.00/12.00"));
+    EXPECT_EQ(text("select string_agg(InStoreQty::text, ' ' order by SerialNo) || '/' || (select FinishFlag from JHOrder "
+                   "where OrderNo=$1) from JHOrderDetail where OrderNo=$1",
+                   {order}),
+              QStringLiteral("10.0000 8.0000/1"));
+    EXPECT_EQ(text("select LastBuyPrice from JBGoods where GoodsNo='G2'"), QStringLiteral("30.00000000"));
+    const QString pay = text("select JHPayOrderNo from CKJHCheck where OrderNo=$1", {no});
+    EXPECT_EQ(text("select p.Amount || '/' || p.TAdjustAmount || '/' || d.NowCollated || '/' || d.Adjust from JHPay p "
+                   "join JHPayDetail d on d.OrderNo=p.OrderNo where p.OrderNo=$1",
+                   {pay}),
+              QStringLiteral("212.00/12.00/200.00/12.00"));
+
+    // un-audited: every row back (its own settlement is no payment line that refuses)
+    f->bUnCheck->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(rows(QStringLiteral("CKJHCheck"), no), rows0);
+
+    // audited again and reversed in red: the red settlement carries the
+    // stored figures, the balances take the rest
+    exec("update JHOrder set FinishFlag=0 where OrderNo=$1", {order});
+    f->bCheck->trigger();
+    const QString pay2 = text("select JHPayOrderNo from CKJHCheck where OrderNo=$1", {no});
+    f->bRed->trigger();
+    messages.removeAll(QStringLiteral("冲红后红单将保存，确认要冲红该单吗？"));
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    const QString red = f->dbOrderNo->text();
+    ASSERT_NE(red, no);
+    EXPECT_EQ(books(), books0);
+    EXPECT_EQ(text("select p.Amount || '/' || p.TAdjustAmount || '/' || d.PayOrderNo || '/' || d.NowCollated || '/' || "
+                   "d.Adjust || '/' || p.Memo from JHPay p join JHPayDetail d on d.OrderNo=p.OrderNo where p.BillOrderNo=$1",
+                   {red}),
+              QString(QStringLiteral("-212.00/-12.00/") + red + QStringLiteral("/-200.00/-12.00/由冲红进货入库单《") + red +
+                      QStringLiteral("》进货收货的<结款>方式生成")));
+    EXPECT_EQ(text("select HasRed from JHPay where OrderNo=$1", {pay2}), QStringLiteral("1"));
+    EXPECT_EQ(text("select string_agg(InStoreQty::text, ' ' order by SerialNo) from JHOrderDetail where OrderNo=$1",
+                   {order}),
+              QStringLiteral("4.0000 0.0000"));
+    delete f;
+}
+
+// A settled receipt whose settlement was reversed on its own: the red receipt
+// writes no second red payment, the balances alone net.
+TEST_F(ReceiptTest, ARedReceiptWhoseSettlementWasReversedMovesOnlyTheBalances)
+{
+    TfrmCKJHOrder *f = open<TfrmCKJHOrder>();
+    f->bAdd->trigger();
+    type(child(f, "suidbSupplier"), QStringLiteral("0001"));
+    type(child(f, "suidbStoreName"), QStringLiteral("001"));
+    setCell(f, 0, "GoodsCode", QStringLiteral("G1"));
+    setCell(f, 0, "Quantity", 5);
+    child<QCheckBox>(f, "chkCollateMoney")->click();
+    type(child(f, "suidbRePayType"), QStringLiteral("A1"));
+    type(child(f, "suiThisPatchAmount"), QStringLiteral("50"));
+    f->bSave->trigger();
+    const QString books0 = books();
+    f->bCheck->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(books(), QStringLiteral("105.00/50.00/110.00/50.00/950.00"));
+    // the settlement reversed on its own, as its red payment posts it
+    const QString pay = text("select JHPayOrderNo from CKJHCheck where OrderNo=$1", {f->dbOrderNo->text()});
+    exec("update JHPay set HasRed=1 where OrderNo=$1", {pay});
+    exec("update JBSupplier set NeedPay=NeedPay+50 where SupplierNo='P1'");
+    exec("update JBAccountDetail set Amount=Amount+50 where AccSubjectNo='A1'");
+    f->bRed->trigger();
+    EXPECT_EQ(books(), books0);
+    EXPECT_EQ(text("select count(*) from JHPay where BillOrderNo=$1", {f->dbOrderNo->text()}), QStringLiteral("0"));
+    delete f;
+}
+
+TEST_F(ReceiptTest, WhatTheReceiptRefuses)
+{
+    const QString order = auditedOrder();
+    const struct {
+        const char *what;
+        std::function<void(const QString &receipt)> meanwhile;
+        bool unaudit;
+        const char *refusal;
+    } cases[] = {
+        {"source finished", [&](const QString &) { exec("update JHOrder set FinishFlag=1 where OrderNo=$1", {order}); },
+         false, "该单引用的进货订单已完成!，不能再入库！"},
+        {"source stopped", [&](const QString &) { exec("update JHOrder set StopFlag=1 where OrderNo=$1", {order}); },
+         false, "该单引用的进货订单已终止!，不能再入库！"},
+        {"no type", [](const QString &r) { exec("update CKJHCheck set InOutTypeNo=3 where OrderNo=$1", {r}); }, false,
+         "请选择入库类型"},
+        {"settled by a payment",
+         [](const QString &r) {
+             exec("update CKJHCheck set CheckFlag=1 where OrderNo=$1", {r});
+             fixture::generatedPay(db(), "JHPay", "FKX", 1, 100, r.toUtf8().constData());
+         },
+         true, "该单已发生付款单结款，不能反审核。"},
+        {"generated by a goods-mode order",
+         [&](const QString &r) {
+             exec("update CKJHCheck set CheckFlag=1 where OrderNo=$1", {r});
+             exec("update JHOrder set SettleTypeFlag=1, CKJHCheckOrderNO=$2 where OrderNo=$1", {order, r});
+         },
+         true, "该单为订单自动生成，不允许反审核，请反审核对应单据！"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("update JHOrder set FinishFlag=0, StopFlag=0, SettleTypeFlag=0, CKJHCheckOrderNO=null where OrderNo=$1",
+             {order});
+        TfrmCKJHOrder *f = filledFrom("frmSelectBOrder", order);
+        f->bSave->trigger();
+        const QString no = f->dbOrderNo->text();
+        c.meanwhile(no);
+        f->ShowOrder(no);
+        const QStringList before = rows(QStringLiteral("CKJHCheck"), QString());
+        messages.clear();
+        (c.unaudit ? f->bUnCheck : f->bCheck)->trigger();
+        EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.refusal)});
+        EXPECT_EQ(rows(QStringLiteral("CKJHCheck"), QString()), before);
+        messages.clear();
+        // the source is chosen for a new bill only
+        f->bEdit->trigger();
+        child<QPushButton>(f, "bt")->click();
+        if (f->intEdit == 2)
+            EXPECT_EQ(messages, QStringList{QStringLiteral("单据不是新增单据，不能选单号")});
+        messages.clear();
+        delete f;
+    }
+}
+
+} // namespace
