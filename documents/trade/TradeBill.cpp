@@ -35,10 +35,14 @@ std::vector<doc::PostRow> BillPostings(const TradeSide &side)
         {Action::Audit, in, BillPay{{0, 0, 0, 1, 0}, true}},
         {Action::Audit, back, BillStock{other, side.cost, side.returnJX}},
         {Action::Audit, back, BillPay{{0, 0, 0, 0, 0}, true}},
+        // a return made from a return order: the quantities returned on the
+        // order lines the return order names (its red reversal takes them back)
+        {Action::Audit, back, ReturnQty{side.returnKind, true, true}},
         {Action::UnAudit, in, BillStock{other, side.cost, side.orderJX}},
         {Action::UnAudit, in, BillPay{{0, 0, 1, 0, 0}, true}},
         {Action::UnAudit, back, BillStock{goods, side.cost, side.returnJX}},
         {Action::UnAudit, back, BillPay{{0, 0, 1, 1, 0}, true}},
+        {Action::UnAudit, back, ReturnQty{side.returnKind, false, true}},
         // the red copy's negative lines: stock and cost, the source's progress
         {Action::Red, in, LinesStock{goods, side.cost}},
         {Action::Red, in, Progress{0, side.orderJX, posting::OrderLine::Source}},

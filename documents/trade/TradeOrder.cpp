@@ -283,10 +283,12 @@ void TfrmTradeOrder::red(ActionContext &ctx, int mode)
                 b.partner(Balance::Payable, amount, signOf(d));
             if (!oldGoods.isEmpty())
                 SetHasRed(s.goodsBill, oldGoods);
+            // a return bill reversed on its own has given the returned
+            // quantities back already
+            if (d < 0 && !b.text(QStringLiteral("ReturnOrderNo")).isEmpty())
+                ctx.post.UpdateOrderReturnQty(m_side.returnKind, lines, true);
         }
         ctx.post.UpdateOrderFinish(lines, 0, d > 0 ? m_side.orderJX : m_side.returnJX, posting::OrderLine::Own);
-        if (d < 0 && !b.text(QStringLiteral("ReturnOrderNo")).isEmpty())
-            ctx.post.UpdateOrderReturnQty(m_side.returnKind, lines, true);
     }
     if (mode != 1) {
         if (!trade::IsReversed(s.payBill, oldPay)) {
