@@ -280,6 +280,13 @@ struct DataSet::Stored {
     std::vector<std::pair<int, int>> span;          // per column: offset and length, -1 for NULL
 };
 
+DataSet::Held &DataSet::Row::hold()
+{
+    if (!held)
+        held = std::make_unique<Held>();
+    return *held;
+}
+
 // A row before one of its writes, to put back when the write is undone.
 struct DataSet::UndoEntry {
     int phys;
@@ -348,8 +355,8 @@ QVariant DataSet::fromResult(int src, int col) const
 QVariant DataSet::cell(int phys, int col) const
 {
     const Row &r = m_rows[size_t(phys)];
-    if (r.vals)
-        return (*r.vals)[size_t(col)];
+    if (const auto *v = r.vals())
+        return (*v)[size_t(col)];
     return fromResult(r.src, col);
 }
 
@@ -358,8 +365,8 @@ QVariant DataSet::origCell(int phys, int col) const
     const Row &r = m_rows[size_t(phys)];
     if (r.status == Unchanged)
         return cell(phys, col);
-    if (r.base)
-        return (*r.base)[size_t(col)];
+    if (const auto *b = r.base())
+        return (*b)[size_t(col)];
     if (r.status == Inserted)
         return QVariant(metaTypeFor(m_fields[size_t(col)]->m_type));
     return fromResult(r.src, col);
@@ -375,8 +382,8 @@ std::vector<QVariant> DataSet::rowValues(int phys) const
 
 void DataSet::materialise(Row &r, int phys)
 {
-    if (!r.vals)
-        r.vals = std::make_unique<std::vector<QVariant>>(rowValues(phys));
+    if (!r.vals())
+        r.hold().vals = std::make_unique<std::vector<QVariant>>(rowValues(phys));
 }
 
 QVariant DataSet::readCurrent(int col) const
@@ -538,10 +545,10 @@ bool DataSet::fetchMore()
     const size_t first = m_rows.size();
     for (int i = 0; i < r.rowCount(); ++i) {
         Row row;
-        row.vals = std::make_unique<std::vector<QVariant>>(m_fields.size());
+        row.hold().vals = std::make_unique<std::vector<QVariant>>(m_fields.size());
         for (size_t c = 0; c < m_fields.size(); ++c) {
             const Field &f = *m_fields[c];
-            QVariant &v = (*row.vals)[c];
+            QVariant &v = (*row.vals())[c];
             if (f.m_resultColumn < 0 || PQgetisnull(res, i, f.m_resultColumn))
                 v = QVariant(metaTypeFor(f.m_type));
             else
@@ -640,10 +647,13 @@ void DataSet::checkReadable(const Result &r)
             continue;
         if (t == FieldType::Decimal && decimalColumnFits(PQftype(res, c), PQfmod(res, c)))
             continue; // a declared precision of at most 18 digits always fits
+        // a date or time stamp that begins with a digit always reads (a null's
+        // text is empty): one look at its first character
+        const bool digitFits = t == FieldType::Date || t == FieldType::DateTime;
         for (int row = 0; row < rows; ++row) {
-            if (PQgetisnull(res, row, c))
-                continue;
             const char *text = PQgetvalue(res, row, c);
+            if ((digitFits && text[0] >= '0' && text[0] <= '9') || PQgetisnull(res, row, c))
+                continue;
             const int len = PQgetlength(res, row, c);
             if (!textFits(t, text, len))
                 refuseUnreadable(r.columnName(c), text, len);
@@ -735,11 +745,11 @@ Field &DataSet::addField(const QString &name, FieldType type, int size, int scal
     f->m_index = int(m_fields.size());
     m_fields.push_back(std::move(f));
     for (auto &r : m_rows)
-        if (r.vals)
-            r.vals->push_back(QVariant(metaTypeFor(type)));
+        if (auto *v = r.vals())
+            v->push_back(QVariant(metaTypeFor(type)));
     for (auto &r : m_rows)
-        if (r.base)
-            r.base->push_back(QVariant(metaTypeFor(type)));
+        if (auto *b = r.base())
+            b->push_back(QVariant(metaTypeFor(type)));
     if (m_state == Edit || m_state == Insert)
         m_buffer.push_back(QVariant(metaTypeFor(type)));
     return *m_fields.back();
@@ -783,7 +793,7 @@ void DataSet::copyFrom(const DataSet &src, bool withRows)
     if (withRows) {
         for (size_t v = 0; v < src.m_view.size(); ++v) {
             Row r;
-            r.vals = std::make_unique<std::vector<QVariant>>(src.rowValues(src.m_view[v]));
+            r.hold().vals = std::make_unique<std::vector<QVariant>>(src.rowValues(src.m_view[v]));
             if (src.m_insertPhys == src.m_view[v] && (src.m_state == Insert))
                 continue;
             m_rows.push_back(std::move(r));
@@ -1148,14 +1158,14 @@ void DataSet::post()
             changed = !sameValue(m_buffer[c], cell(phys, int(c)));
         if (changed) {
             if (r.status == Unchanged) {
-                if (r.vals)
-                    r.base = std::make_unique<std::vector<QVariant>>(*r.vals);
+                if (r.vals())
+                    r.hold().base = std::make_unique<std::vector<QVariant>>(*r.vals());
                 r.status = Modified;
             }
-            r.vals = std::make_unique<std::vector<QVariant>>(std::move(m_buffer));
+            r.hold().vals = std::make_unique<std::vector<QVariant>>(std::move(m_buffer));
         }
     } else {
-        r.vals = std::make_unique<std::vector<QVariant>>(std::move(m_buffer));
+        r.hold().vals = std::make_unique<std::vector<QVariant>>(std::move(m_buffer));
         m_insertPhys = -1;
     }
     m_buffer.clear();
@@ -1222,8 +1232,8 @@ void DataSet::deleteRecord()
     fire(beforeDelete);
     const int pos = m_cur;
     Row &r = m_rows[size_t(m_view[size_t(pos)])];
-    if (r.status == Unchanged && r.vals)
-        r.base = std::make_unique<std::vector<QVariant>>(*r.vals);
+    if (r.status == Unchanged && r.vals())
+        r.hold().base = std::make_unique<std::vector<QVariant>>(*r.vals());
     r.status = r.status == Inserted ? Dead : Deleted;
     m_view.erase(m_view.begin() + pos);
     if (m_cur >= int(m_view.size()))
@@ -1263,7 +1273,7 @@ Decimal DataSet::columnSum(int column) const
     for (size_t v = 0; v < m_view.size(); ++v) {
         const Row &r = m_rows[size_t(m_view[v])];
         Decimal d;
-        if (fromText && !r.vals && r.src >= 0 && int(v) != editing) {
+        if (fromText && !r.vals() && r.src >= 0 && int(v) != editing) {
             if (!PQgetisnull(res, r.src, rc) &&
                 decimalFromText(f.m_type, PQgetvalue(res, r.src, rc), PQgetlength(res, r.src, rc), d))
                 total.add(d);
@@ -1378,10 +1388,10 @@ void DataSet::cancelUpdates()
         Row &r = m_rows[p];
         switch (r.status) {
         case Modified:
-            if (r.base)
-                r.vals = std::move(r.base);
-            else
-                r.vals.reset();
+            if (r.base())
+                r.held->vals = std::move(r.held->base);
+            else if (r.held)
+                r.held->vals.reset();
             r.status = Unchanged;
             break;
         case Inserted: r.status = Dead; break;
@@ -1412,12 +1422,12 @@ struct DataSet::WriteTarget {
 bool DataSet::storedText(int phys, int col, QVariant &text) const
 {
     const Row &r = m_rows[size_t(phys)];
-    if (r.stored) {
-        const std::vector<int> &map = *r.stored->column;
+    if (const Stored *st = r.stored()) {
+        const std::vector<int> &map = *st->column;
         if (size_t(col) >= map.size() || map[size_t(col)] < 0)
             return false;
-        const auto [offset, length] = r.stored->span[size_t(map[size_t(col)])];
-        text = length < 0 ? QVariant() : QVariant(QString::fromUtf8(r.stored->text.constData() + offset, length));
+        const auto [offset, length] = st->span[size_t(map[size_t(col)])];
+        text = length < 0 ? QVariant() : QVariant(QString::fromUtf8(st->text.constData() + offset, length));
         return true;
     }
     const Field &f = *m_fields[size_t(col)];
@@ -1436,13 +1446,15 @@ void DataSet::undoWrites(std::vector<UndoEntry> &entries)
     for (auto u = entries.rbegin(); u != entries.rend(); ++u) {
         Row &r = m_rows[size_t(u->phys)];
         r.status = u->status;
-        r.base = std::move(u->base);
-        r.stored = std::move(u->stored);
+        if (u->base || u->stored || r.held) {
+            r.hold().base = std::move(u->base);
+            r.held->stored = std::move(u->stored);
+        }
         // what the write read back goes, unless it has been edited since
         if (!u->readBack.empty())
             materialise(r, u->phys);
         for (auto rb = u->readBack.rbegin(); rb != u->readBack.rend(); ++rb) {
-            QVariant &now = (*r.vals)[size_t(std::get<0>(*rb))];
+            QVariant &now = (*r.vals())[size_t(std::get<0>(*rb))];
             if (sameValue(now, std::get<2>(*rb)))
                 now = std::get<1>(*rb);
         }
@@ -1673,7 +1685,8 @@ int DataSet::applyUpdates(Connection *c)
                               QStringLiteral("21000"));
             }
         }
-        UndoEntry u{w.phys, r.status, std::move(r.base), std::move(r.stored), {}};
+        UndoEntry u{w.phys, r.status, r.held ? std::move(r.held->base) : nullptr,
+                    r.held ? std::move(r.held->stored) : nullptr, {}};
         if (r.status == Deleted) {
             r.status = Dead;
         } else {
@@ -1699,14 +1712,14 @@ int DataSet::applyUpdates(Connection *c)
                         } catch (const std::invalid_argument &) {
                             v = back;
                         }
-                        QVariant &now = (*r.vals)[size_t(f)];
+                        QVariant &now = (*r.vals())[size_t(f)];
                         if (!sameValue(now, v) || now.typeId() != v.typeId()) {
                             u.readBack.emplace_back(f, now, v);
                             now = v;
                         }
                     }
                 }
-                r.stored = std::move(stored);
+                r.hold().stored = std::move(stored);
                 if (!u.readBack.empty())
                     shown.push_back(w.phys);
             }
@@ -1907,13 +1920,13 @@ void DataSet::loadFromFile(const QString &path)
             break;
         Row r;
         r.status = RowStatus(st);
-        r.vals = std::make_unique<std::vector<QVariant>>(nf);
+        r.hold().vals = std::make_unique<std::vector<QVariant>>(nf);
         for (quint32 c = 0; c < nf; ++c)
-            in >> (*r.vals)[c];
+            in >> (*r.vals())[c];
         if (r.status == Modified || r.status == Deleted) {
-            r.base = std::make_unique<std::vector<QVariant>>(nf);
+            r.held->base = std::make_unique<std::vector<QVariant>>(nf);
             for (quint32 c = 0; c < nf; ++c)
-                in >> (*r.base)[c];
+                in >> (*r.base())[c];
         }
         m_rows.push_back(std::move(r));
     }

@@ -268,12 +268,22 @@ Q_SIGNALS:
 private:
     friend class Field;
     struct Stored;
-    struct Row {
-        int src = -1;                                // row of the server result
+    // What a row holds beyond the server's result, once it is read into
+    // values, changed or written.
+    struct Held {
         std::unique_ptr<std::vector<QVariant>> vals; // current values when materialised
         std::unique_ptr<std::vector<QVariant>> base; // original values (modified rows)
         std::unique_ptr<Stored> stored;              // the table's texts as last written
+    };
+    // 16 bytes for each row of a result as the server sent it.
+    struct Row {
+        int src = -1; // row of the server result
         RowStatus status = Unchanged;
+        std::unique_ptr<Held> held;
+        Held &hold();
+        std::vector<QVariant> *vals() const { return held ? held->vals.get() : nullptr; }
+        std::vector<QVariant> *base() const { return held ? held->base.get() : nullptr; }
+        Stored *stored() const { return held ? held->stored.get() : nullptr; }
     };
     struct UndoEntry;
     struct WriteTarget;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace qdb {
 
@@ -254,12 +255,49 @@ void refuseUnreadable(const QString &column, const char *text, int len)
                   QStringLiteral("22003"));
 }
 
+namespace {
+
+// A QVariant holding x, made in its own storage: a default value is copied
+// in (which for a text counts nothing) and x moved over it, where
+// QVariant(const QString &) would count a copy and the temporary's release.
+// (A QVariant made from the type alone is null whatever is written to it.)
+template <class T>
+QVariant holding(T &&x)
+{
+    using V = std::decay_t<T>;
+    static const V empty{};
+    QVariant v(QMetaType::fromType<V>(), &empty);
+    *static_cast<V *>(const_cast<void *>(v.constData())) = std::forward<T>(x);
+    return v;
+}
+
+} // namespace
+
+// The values of every row pass here as a grid reads them: the common texts
+// are made straight into the QVariant returned; readValue takes the rest.
 QVariant valueFromText(FieldType t, const char *text, int len)
 {
-    if (t == FieldType::Decimal) { // the common case straight: no detour through readValue's out-parameter
+    switch (t) {
+    case FieldType::String: return holding(QString::fromUtf8(text, len));
+    case FieldType::Integer: {
+        int v = 0;
+        if (readInt(text, len, v))
+            return QVariant(v);
+        break;
+    }
+    case FieldType::Decimal: {
         Decimal d;
         if (Decimal::parse(text, len, d))
             return QVariant::fromValue(d);
+        break;
+    }
+    case FieldType::DateTime: {
+        QDateTime d;
+        if (readDateTime(text, len, d))
+            return QVariant(d);
+        break;
+    }
+    default: break;
     }
     QVariant v;
     if (!readValue(t, text, len, v))

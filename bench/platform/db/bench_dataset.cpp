@@ -130,7 +130,7 @@ void BM_LoadAndReadEveryValue(benchmark::State &state)
     bench::alternate(state, [&] { return dataSetLoad(sql); }, [&] { return bareFetch(sql); })
         .report(state, "dataset", "bare");
 }
-BENCHMARK(BM_LoadAndReadEveryValue)->Arg(10000)->Arg(100000)->Iterations(11)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAndReadEveryValue)->Arg(10000)->Arg(100000)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Heap held per row by an open dataset of 100,000 rows (the server's result,
 // the row index and whatever the reads leave behind), against that of the
