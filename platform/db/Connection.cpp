@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <utility>
 
@@ -416,20 +417,28 @@ std::vector<Result> Connection::queryAll(const std::vector<Statement> &statement
         return out;
     // the texts first: one the dialect refuses stops everything before a
     // byte is sent
+    // (a text to prepare that comes again in the batch, as a row written
+    // after another, is prepared once, at its first coming)
     std::vector<QByteArray> texts(statements.size());
     std::vector<PreparedText> toPrepare(statements.size());
+    QSet<QString> preparing;
     for (size_t i = 0; i < statements.size(); ++i) {
         const Statement &st = statements[i];
         if (!st.prepare)
             texts[i] = translateSql(st.sql, !st.params.isEmpty()).toUtf8();
-        else if (!m_cache->prepared.contains(st.sql))
+        else if (!(i > 0 && statements[i - 1].prepare && st.sql.isSharedWith(statements[i - 1].sql)) &&
+                 !m_cache->prepared.contains(st.sql) && !preparing.contains(st.sql)) {
             toPrepare[i] = preparedText(st.sql, st.params);
+            preparing.insert(st.sql);
+        }
     }
     if (PQenterPipelineMode(m_conn) != 1)
         raise(nullptr);
     // what is sent: per statement its prepare when it needs one, then its
     // execution; the answers come back in the same order
     std::vector<QByteArray> fresh(statements.size());
+    QHash<QString, QByteArray> preparedHere;
+    QByteArray lastName;
     bool sent = true;
     for (size_t i = 0; i < statements.size() && sent; ++i) {
         const Statement &st = statements[i];
@@ -440,13 +449,21 @@ std::vector<Result> Connection::queryAll(const std::vector<Statement> &statement
                                      b.lengths.data(), b.formats.data(), 0) == 1;
             continue;
         }
-        QByteArray name = m_cache->prepared.value(st.sql);
+        // (the same text as the statement before, shared as rows written
+        // one after another share it, needs no look-up)
+        QByteArray name = i > 0 && statements[i - 1].prepare && st.sql.isSharedWith(statements[i - 1].sql)
+                              ? lastName
+                              : m_cache->prepared.value(st.sql);
+        if (name.isEmpty())
+            name = preparedHere.value(st.sql);
         if (name.isEmpty()) {
             name = nextStatementName();
             const PreparedText &p = toPrepare[i];
             sent = PQsendPrepare(m_conn, name.constData(), p.text.constData(), int(st.params.size()), p.types.data()) == 1;
             fresh[i] = name;
+            preparedHere.insert(st.sql, name);
         }
+        lastName = name;
         BoundParams b(st.params);
         sent = sent && PQsendQueryPrepared(m_conn, name.constData(), int(st.params.size()), b.values.data(),
                                            b.lengths.data(), b.formats.data(), 0) == 1;

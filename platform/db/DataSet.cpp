@@ -1639,25 +1639,40 @@ int DataSet::applyUpdates(Connection *c)
             }
             plan.push_back(std::move(w));
         }
+    // (rows that leave out the same columns share one text)
+    std::vector<const WriteTarget::Column *> lastNamed;
+    QString lastInsert;
     for (size_t p = 0; p < m_rows.size(); ++p)
         if (m_rows[p].status == Inserted) {
             Write w{int(p), QString(), {}};
-            QString names, marks;
+            std::vector<const WriteTarget::Column *> named;
             // a NULL is left out, so that the column takes its default
             for (auto &col : target.columns)
                 for (int f : col.fields) {
                     const QVariant v = cell(int(p), f);
                     if (v.isNull())
                         continue;
-                    names += (names.isEmpty() ? QString() : QStringLiteral(",")) + col.name;
-                    marks += (marks.isEmpty() ? QString() : QStringLiteral(",")) + param(w.params, v);
+                    named.push_back(&col);
+                    w.params << v;
                     break;
                 }
+            if (!lastInsert.isEmpty() && named == lastNamed) {
+                w.sql = lastInsert;
+                plan.push_back(std::move(w));
+                continue;
+            }
+            QString names, marks;
+            for (size_t i = 0; i < named.size(); ++i) {
+                names += (i ? QStringLiteral(",") : QString()) + named[i]->name;
+                marks += (i ? QStringLiteral(",$") : QStringLiteral("$")) + QString::number(i + 1);
+            }
             w.sql = QStringLiteral("insert into ") + target.table +
                     (names.isEmpty() ? QStringLiteral(" default values")
                                      : QStringLiteral("(") + names + QStringLiteral(") values(") + marks +
                                            QStringLiteral(")")) +
                     returning;
+            lastNamed = std::move(named);
+            lastInsert = w.sql;
             plan.push_back(std::move(w));
         }
 
@@ -1668,8 +1683,11 @@ int DataSet::applyUpdates(Connection *c)
     auto log = std::make_shared<std::vector<UndoEntry>>();
     std::vector<int> shown; // rows whose values changed by what was read back
     const QString conflict = QStringLiteral("该记录已被其他用户修改或删除，不能保存，请刷新数据后重试。");
-    auto accept = [&](const Write &w, const Result &res) {
-        Row &r = m_rows[size_t(w.phys)];
+    // A write's answer must name one row: none is a row changed or deleted
+    // at another workstation since it was read (or an insert a rule turned
+    // away), more a key that is not one.
+    auto check = [&](const Write &w, const Result &res) {
+        const Row &r = m_rows[size_t(w.phys)];
         if (!w.sql.isEmpty()) {
             const int n = r.status == Deleted ? res.affectedRows() : res.rowCount();
             if (n == 0 && r.status == Inserted)
@@ -1685,6 +1703,9 @@ int DataSet::applyUpdates(Connection *c)
                               QStringLiteral("21000"));
             }
         }
+    };
+    auto accept = [&](const Write &w, const Result &res) {
+        Row &r = m_rows[size_t(w.phys)];
         UndoEntry u{w.phys, r.status, r.held ? std::move(r.held->base) : nullptr,
                     r.held ? std::move(r.held->stored) : nullptr, {}};
         if (r.status == Deleted) {
@@ -1742,24 +1763,49 @@ int DataSet::applyUpdates(Connection *c)
             notifyReset();
         }
     });
+    // Every write goes in one round trip (the connection's pipeline, each
+    // text prepared once), in a savepoint of its own inside the caller's
+    // transaction. Every answer is checked before any is taken: a row refused
+    // leaves nothing of the batch written, and the change log as it was.
+    const QString mark = QStringLiteral("qdb_write_back");
+    std::vector<Connection::Statement> batch;
+    for (const Write &w : plan)
+        if (!w.sql.isEmpty())
+            batch.push_back({w.sql, w.params, true});
+    const bool marked = !own && !batch.empty();
+    if (marked)
+        batch.insert(batch.begin(), {QStringLiteral("savepoint ") + mark, {}, false});
     int written = 0;
     try {
-        for (const Write &w : plan) {
-            if (w.sql.isEmpty()) {
-                accept(w, Result());
-                continue;
+        const std::vector<Result> answers = conn->queryAll(batch);
+        size_t a = marked ? 1 : 0;
+        std::vector<const Result *> answerOf(plan.size(), nullptr);
+        for (size_t i = 0; i < plan.size(); ++i)
+            if (!plan[i].sql.isEmpty()) {
+                answerOf[i] = &answers[a++];
+                check(plan[i], *answerOf[i]);
             }
-            accept(w, conn->execPrepared(w.sql, w.params));
-            ++written;
+        for (size_t i = 0; i < plan.size(); ++i) {
+            accept(plan[i], answerOf[i] ? *answerOf[i] : Result());
+            written += answerOf[i] ? 1 : 0;
         }
         if (own)
             conn->commit();
+        else if (marked)
+            conn->executeBatch(QStringLiteral("release savepoint ") + mark);
     } catch (...) {
         // In a transaction of our own everything is undone here; in the
-        // caller's the rows written so far stay written until the caller ends
-        // it (the failure usually makes it roll back).
-        if (own)
+        // caller's the batch is (its savepoint rolled back) and the
+        // caller's transaction goes on as it stood before the call.
+        if (own) {
             conn->rollback();
+        } else if (marked && log->empty()) {
+            try {
+                conn->executeBatch(QStringLiteral("rollback to savepoint ") + mark + QStringLiteral(";release savepoint ") + mark);
+            } catch (const DbError &) {
+                // the transaction itself failed (or the connection broke): the caller's rollback ends it
+            }
+        }
         throw;
     }
     if (!shown.empty() && !controlsDisabled()) {

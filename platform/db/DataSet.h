@@ -229,11 +229,13 @@ public:
     // table its columns came from and that table's primary key.
     void setUpdateTable(const QString &table, const QStringList &keyFields = {});
     const QString &updateTable() const { return m_updateTable; }
-    // Writes deletes, updates and inserts, one statement per row, in the
-    // connection's open transaction (or in one of its own when none is open).
-    // Each row written shows what the table now holds (defaults, rounding,
-    // generated keys). A row another workstation changed or deleted since it
-    // was read is refused as a conflict. When the writes are undone (the
+    // Writes deletes, updates and inserts, one statement per row, all sent in
+    // one round trip, in the connection's open transaction (or in one of its
+    // own when none is open). Each row written shows what the table now holds
+    // (defaults, rounding, generated keys). A row another workstation changed
+    // or deleted since it was read is refused as a conflict; a refusal, of
+    // the dataset or of the server, leaves nothing of the call written (a
+    // caller's transaction goes on as it stood). When the writes are undone (the
     // transaction, or a savepoint set before the call, rolled back) the change
     // log is put back as it was, edits made since kept. Returns the rows written.
     int applyUpdates(Connection *conn = nullptr);

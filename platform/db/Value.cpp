@@ -357,16 +357,49 @@ static bool isEmptyValue(const QVariant &v)
 
 // The server's date text: ISO within years 1..9999, else the year as it is
 // (five digits and more) and " BC" before the common era.
+static char *twoDigits(char *p, int v)
+{
+    p[0] = char('0' + v / 10);
+    p[1] = char('0' + v % 10);
+    return p + 2;
+}
+
 static QByteArray dateText(const QDate &d)
 {
-    if (d.year() >= 1 && d.year() <= 9999)
-        return d.toString(Qt::ISODate).toLatin1();
+    int year = 0, month = 0, day = 0;
+    d.getDate(&year, &month, &day);
+    if (year >= 1 && year <= 9999) {
+        char b[10];
+        twoDigits(b, year / 100);
+        twoDigits(b + 2, year % 100);
+        b[4] = '-';
+        twoDigits(b + 5, month);
+        b[7] = '-';
+        twoDigits(b + 8, day);
+        return QByteArray(b, 10);
+    }
     const int y = d.year() < 0 ? -d.year() : d.year();
     return QByteArray::number(y).rightJustified(4, '0') + '-' + QByteArray::number(d.month()).rightJustified(2, '0') +
            '-' + QByteArray::number(d.day()).rightJustified(2, '0');
 }
 
 static QByteArray bcSuffix(const QDate &d) { return d.year() < 0 ? QByteArrayLiteral(" BC") : QByteArray(); }
+
+// "HH:mm:ss.zzz"
+static QByteArray timeText(const QTime &t)
+{
+    char b[12];
+    twoDigits(b, t.hour());
+    b[2] = ':';
+    twoDigits(b + 3, t.minute());
+    b[5] = ':';
+    twoDigits(b + 6, t.second());
+    b[8] = '.';
+    const int ms = t.msec();
+    b[9] = char('0' + ms / 100);
+    twoDigits(b + 10, ms % 100);
+    return QByteArray(b, 12);
+}
 
 bool valueToText(const QVariant &v, QByteArray &out)
 {
@@ -403,10 +436,11 @@ bool valueToText(const QVariant &v, QByteArray &out)
     case QMetaType::QDate: out = dateText(v.toDate()) + bcSuffix(v.toDate()); return true;
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
-        out = dateText(dt.date()) + dt.time().toString(QStringLiteral(" HH:mm:ss.zzz")).toLatin1() + bcSuffix(dt.date());
+        const QDate d = dt.date();
+        out = dateText(d) + ' ' + timeText(dt.time()) + bcSuffix(d);
         return true;
     }
-    case QMetaType::QTime: out = v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1(); return true;
+    case QMetaType::QTime: out = timeText(v.toTime()); return true;
     case QMetaType::QByteArray: out = v.toByteArray(); return true;
     default: out = v.toString().toUtf8(); return true;
     }

@@ -120,6 +120,72 @@ TEST_F(DataSetTest, AConcurrentChangeIsNotOverwritten)
     EXPECT_TRUE(ds.hasPendingUpdates());
 }
 
+// The writes of one save go together: a row another workstation changed
+// since it was read is refused, and nothing of the save is written, whether
+// the dataset opened the transaction or the caller did (whose transaction
+// goes on with its own work); the changes stay pending and are written whole
+// once the row is as read again.
+TEST_F(DataSetTest, ARefusedRowLeavesNothingOfTheSaveWritten)
+{
+    Connection &c = testdb::conn();
+    for (const bool callers : {false, true}) {
+        SCOPED_TRACE(callers ? "the caller's transaction" : "a transaction of its own");
+        SetUp();
+        DataSet ds(&c);
+        ds.open(QStringLiteral("select * from dslines order by OrderNo, SerialNo"));
+        const auto at = [&](const char *order, int serial) {
+            ASSERT_TRUE(ds.locate(QStringLiteral("OrderNo;SerialNo"), {QString::fromLatin1(order), serial}));
+        };
+        at("A", 1);
+        ds.deleteRecord();
+        at("A", 2);
+        ds.edit();
+        ds[QStringLiteral("Quantity")].setValue(50);
+        ds.post();
+        at("B", 2);
+        ds.edit();
+        ds[QStringLiteral("Memo")].setValue(QStringLiteral("mine"));
+        ds.post();
+        ds.append();
+        ds[QStringLiteral("OrderNo")].setValue(QStringLiteral("C"));
+        ds[QStringLiteral("SerialNo")].setValue(1);
+        ds[QStringLiteral("GoodsNo")].setValue(QStringLiteral("G1"));
+        ds.post();
+        Connection other;
+        other.open(testdb::params());
+        other.execute(QStringLiteral("update dslines set Memo='theirs' where OrderNo='B' and SerialNo=2"));
+
+        if (callers) {
+            c.begin();
+            c.execute(QStringLiteral("insert into dsgoods values ('G9','caller')"));
+        }
+        try {
+            ds.applyUpdates();
+            ADD_FAILURE() << "a row another workstation changed was overwritten";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("其他用户"))) << e.message().toStdString();
+        }
+        if (callers) {
+            c.commit();
+            EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from dsgoods where GoodsNo='G9'")).toInt(), 1);
+        }
+        EXPECT_EQ(count(QStringLiteral("OrderNo='A' and SerialNo=1")), 1) << "the delete was kept";
+        EXPECT_EQ(count(QStringLiteral("Quantity=50")), 0) << "an update was kept";
+        EXPECT_EQ(count(QStringLiteral("OrderNo='C'")), 0) << "an insert was kept";
+        EXPECT_EQ(count(QStringLiteral("Memo='theirs'")), 1);
+        EXPECT_TRUE(ds.hasPendingUpdates());
+
+        other.execute(QStringLiteral("update dslines set Memo='x' where OrderNo='B' and SerialNo=2"));
+        EXPECT_EQ(ds.applyUpdates(), 4);
+        EXPECT_FALSE(ds.hasPendingUpdates());
+        EXPECT_EQ(count(QStringLiteral("OrderNo='A' and SerialNo=1")), 0);
+        EXPECT_EQ(count(QStringLiteral("OrderNo='A' and SerialNo=2 and Quantity=50")), 1);
+        EXPECT_EQ(count(QStringLiteral("OrderNo='B' and SerialNo=2 and Memo='mine'")), 1);
+        EXPECT_EQ(count(QStringLiteral("OrderNo='C' and SerialNo=1")), 1);
+        c.execute(QStringLiteral("delete from dsgoods where GoodsNo='G9'"));
+    }
+}
+
 TEST_F(DataSetTest, AnotherWorkstationsChangeOfTheSameColumnIsReported)
 {
     Connection &c = testdb::conn();
