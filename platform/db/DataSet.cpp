@@ -1717,19 +1717,29 @@ int DataSet::applyUpdates(Connection *c)
                 stored->column = target.columnOfField;
                 stored->span.reserve(target.columns.size());
                 PGresult *raw = res.raw();
+                qsizetype length = 0;
+                for (size_t i = 0; i < target.columns.size(); ++i)
+                    length += PQgetlength(raw, 0, int(i));
+                stored->text.reserve(length);
                 for (size_t i = 0; i < target.columns.size(); ++i) {
                     const int ci = int(i);
+                    const FieldType type = fieldTypeForOid(PQftype(raw, ci));
+                    QVariant back;
                     if (PQgetisnull(raw, 0, ci)) {
                         stored->span.emplace_back(0, -1);
+                        back = QVariant(metaTypeFor(type));
                     } else {
-                        stored->span.emplace_back(int(stored->text.size()), PQgetlength(raw, 0, ci));
-                        stored->text.append(PQgetvalue(raw, 0, ci), PQgetlength(raw, 0, ci));
+                        const char *text = PQgetvalue(raw, 0, ci);
+                        const int len = PQgetlength(raw, 0, ci);
+                        stored->span.emplace_back(int(stored->text.size()), len);
+                        stored->text.append(text, len);
+                        back = textFits(type, text, len) ? valueFromText(type, text, len) : res.value(0, ci);
                     }
-                    const QVariant back = res.value(0, ci);
                     for (int f : target.columns[i].fields) {
                         QVariant v;
                         try {
-                            v = coerce(m_fields[size_t(f)]->m_type, back);
+                            // a field of the column's own type takes the value as it is
+                            v = m_fields[size_t(f)]->m_type == type ? back : coerce(m_fields[size_t(f)]->m_type, back);
                         } catch (const std::invalid_argument &) {
                             v = back;
                         }
