@@ -159,6 +159,8 @@ struct DocDef {
     bool returnOrder = false;
     // Money lines: no quantity and price recalculation.
     bool moneyLines = false;
+    // A bill without lines may be audited (payments of the types without bills).
+    bool linesOptional = false;
     // A transfer: a new line's price is the goods' sale reference price.
     bool transferPrice = false;
     // The client's price level counts as a discount (SGetPriceType 4).

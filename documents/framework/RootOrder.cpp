@@ -1135,7 +1135,7 @@ QString TfrmRootOrder::runAction(Action action)
                     refreshOnRefusal = true;
                     ActionContext::refuse(QStringLiteral("该单已审核，不能再次审核。"));
                 }
-                if (!detail.isEmpty() && ctx.m_originalLines->isEmpty())
+                if (!detail.isEmpty() && !m_def.linesOptional && ctx.m_originalLines->isEmpty())
                     ActionContext::refuse(QStringLiteral("空单不能审核！"));
                 break;
             case Action::UnAudit:

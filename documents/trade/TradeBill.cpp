@@ -1,6 +1,7 @@
 #include "documents/trade/TradeBill.h"
 
 #include "documents/framework/RootSelectOrder.h"
+#include "documents/trade/ClientFigures.h"
 #include "documents/trade/TradeBooks.h"
 #include "documents/trade/TradeCopy.h"
 #include "platform/db/DataSet.h"
@@ -126,6 +127,13 @@ void TfrmTradeBill::dtsMainAfterOpen()
     for (const char *n : {"lblOrderPr", "lblOrderPreAmount"})
         if (auto *w = findChild<QWidget *>(QLatin1String(n)))
             w->setVisible(showPre);
+    trade::ShowClientFigures(*this, *dtsMain);
+}
+
+void TfrmTradeBill::SelectClient()
+{
+    TfrmRootOrderBill::SelectClient();
+    trade::ShowClientFigures(*this, *dtsMain);
 }
 
 void TfrmTradeBill::SaveOrder(int Flag, QString &ErrText)
@@ -153,7 +161,7 @@ void TfrmTradeBill::btClick()
     }
     const int type = boxType();
     if (type == 0) {
-        ShowError(QStringLiteral("请选择入库类型"));
+        ShowError(m_side.typeMissing);
         if (suiCmbInStoreType)
             suiCmbInStoreType->setFocus();
         return;
@@ -171,6 +179,7 @@ void TfrmTradeBill::btClick()
         CopyFromOrder(no);
     else
         CopyFromReturnOrder(no);
+    trade::ShowClientFigures(*this, *dtsMain);
 }
 
 void TfrmTradeBill::CopyFromOrder(const QString &OrderNo) { copyFrom(OrderNo, false); }
@@ -261,7 +270,10 @@ void TfrmTradeBill::CheckAction(ActionContext &ctx)
     switch (ctx.action) {
     case Action::Audit:
         if (type != 1 && type != 2)
-            ActionContext::refuse(QStringLiteral("请选择入库类型"));
+            ActionContext::refuse(m_side.typeMissing);
+        // a side that refuses a sale below cost (returns from clients included)
+        if (QString text; m_side.belowCostCheck && ProAndFunc::UnderCostSale && FindBelowCostLine(true, ctx.orderNo, text))
+            ActionContext::refuse(BelowCostMessage(text));
         if (!source.isEmpty()) {
             int stop = 0, finish = 0, check = 0;
             GetSourceOrderState(strMTableName, type == 1 ? m_side.order : m_side.returnOrder, stop, finish, check,

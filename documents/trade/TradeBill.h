@@ -51,6 +51,8 @@ public:
     // A payment line other than the bill's own settlement names the bill.
     bool HasPaymentLines(const QString &OrderNo, const QString &OwnPay);
 
+    // The client choice; a layout with the client's figures shows them again.
+    void SelectClient() override;
     void SaveOrder(int Flag, QString &ErrText) override;
     void SetsuiToolar(int intType) override;
     void bAddExecute() override;

@@ -27,8 +27,9 @@ HandlersOff::~HandlersOff()
         f->onChange = std::move(fn);
 }
 
-Filling::Filling(TfrmRootOrderBill &form) : m_form(form), m_quiet{form.dtsMain, form.dtsDetail}
+Filling::Filling(TfrmRootOrderBill &form) : m_form(form)
 {
+    m_quiet.emplace(std::initializer_list<qdb::DataSet *>{form.dtsMain, form.dtsDetail});
     form.dtsDetail->disableControls();
     ClearDataSet(*form.dtsDetail);
     form.intSeria = 0;
@@ -36,12 +37,17 @@ Filling::Filling(TfrmRootOrderBill &form) : m_form(form), m_quiet{form.dtsMain, 
 
 Filling::~Filling()
 {
-    PadDataSetRows(*m_form.dtsDetail, 30);
+    PadDataSetRows(*m_form.dtsDetail, m_side ? m_side->fillRows : 30);
     m_form.dtsDetail->enableControls();
+    m_quiet.reset();
+    // a side whose filled lines recalculate the mixed unit at once
+    if (qdb::Field *unit = m_form.dtsDetail->findField(QStringLiteral("Unit")); unit && m_side && m_side->fillUnitMix)
+        unit->onChange = [f = &m_form](qdb::Field &u) { f->CalcMixUnit(u); };
 }
 
 bool Filling::open(const TradeSide &side, const QString &dataNo, const QString &orderNo, const QStringList &extra)
 {
+    m_side = &side;
     if (!OpenSource(source, dataNo, orderNo))
         return false;
     qdb::DataSet &h = *m_form.dtsMain;

@@ -22,7 +22,10 @@ private:
 
 // Filling the form's bill from a source bill, for the life of the object: no
 // handler runs, the grid is frozen and the lines are emptied (intSeria 0); at
-// its end 30 lines are shown again and the grid released, also after a failure.
+// its end the side's fillRows lines are shown again (30 before a source was
+// read) and the grid released, also after a failure; a side with fillUnitMix
+// then recalculates a line's mixed unit as soon as its unit changes, without
+// the unit dialog.
 class Filling {
 public:
     explicit Filling(TfrmRootOrderBill &form);
@@ -35,7 +38,8 @@ public:
 
 private:
     TfrmRootOrderBill &m_form;
-    HandlersOff m_quiet;
+    const TradeSide *m_side = nullptr;
+    std::optional<HandlersOff> m_quiet;
 };
 
 // The source bill's header row of an XTSqlData text (empty when none).

@@ -1,6 +1,7 @@
 #include "documents/trade/TradeOrder.h"
 
 #include "documents/framework/RootSelectOrder.h"
+#include "documents/trade/ClientFigures.h"
 #include "documents/trade/TradeBooks.h"
 #include "documents/trade/TradeCopy.h"
 #include "platform/db/DataSet.h"
@@ -54,6 +55,18 @@ void TfrmTradeOrder::LineAmountChanged(qdb::Field &field)
     ShowInfo(m_side.quantityGuard);
     dtsDetail->edit();
     field.setValue(received->value()); // recalculated again through its handler
+}
+
+void TfrmTradeOrder::SelectClient()
+{
+    TfrmRootOrderBill::SelectClient();
+    trade::ShowClientFigures(*this, *dtsMain);
+}
+
+void TfrmTradeOrder::dtsMainAfterOpen()
+{
+    TfrmRootOrderBill::dtsMainAfterOpen();
+    trade::ShowClientFigures(*this, *dtsMain);
 }
 
 // ================================================================ the order a return order returns against
@@ -268,7 +281,9 @@ void TfrmTradeOrder::red(ActionContext &ctx, int mode)
     const int d = direction();
     qdb::DataSet &h = ctx.header();
     qdb::DataSet &lines = ctx.lines();
-    const QString memo = trade::GeneratedMemo(QStringLiteral("冲红") + (d > 0 ? m_side.orderWord : m_side.returnWord),
+    const QString memo = trade::GeneratedMemo((mode == 2 && d > 0 && m_side.plainPrepayRedMemo ? QString()
+                                                                                                 : QStringLiteral("冲红")) +
+                                                  (d > 0 ? m_side.orderWord : m_side.returnWord),
                                               ctx.redNo, modeWord(mode));
     const QString oldGoods = ctx.original().fieldByName(s.goodsLink).asString();
     const QString oldPay = ctx.original().fieldByName(s.payLink).asString();

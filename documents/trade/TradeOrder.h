@@ -39,6 +39,8 @@ public:
     // The order's guard: a line quantity below what was received goes back to
     // the received quantity (a side with a quantityGuard).
     void LineAmountChanged(qdb::Field &field) override;
+    // The client choice; a layout with the client's figures shows them again.
+    void SelectClient() override;
 
     // ---- a return order: the order it returns against
     // "订单号" button: the order finder on audited, unstopped orders that are
@@ -49,6 +51,7 @@ public:
     void CopyFromOrder(const QString &OrderNo);
 
 protected:
+    void dtsMainAfterOpen() override;
     std::vector<posting::BillRef> RelatedBills(doc::Action action, qdb::DataSet &header, qdb::DataSet &lines) override;
     void CheckAction(doc::ActionContext &ctx) override;
     void PostAction(doc::ActionContext &ctx) override;

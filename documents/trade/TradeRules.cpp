@@ -12,9 +12,13 @@ QStringList GoodsFooter(const TradeSide &side)
 std::vector<std::pair<QString, QString>> OrderTotals(const TradeSide &side)
 {
     const QString before = side.bills().lineAmount;
-    return {{QStringLiteral("Amount"), QStringLiteral("Amount")},
-            {before, before},
-            {QStringLiteral("TaxAmount"), QStringLiteral("TaxAmount")}};
+    std::vector<std::pair<QString, QString>> totals = {{QStringLiteral("Amount"), QStringLiteral("Amount")},
+                                                        {before, before},
+                                                        {QStringLiteral("TaxAmount"), QStringLiteral("TaxAmount")}};
+    // the cost of the goods sold (sales) is a total of its own
+    if (const QString cost = side.bills().goodsCost; cost != before)
+        totals.emplace_back(cost, cost);
+    return totals;
 }
 
 std::vector<doc::Rule> NumberAndDateRules()
@@ -37,26 +41,58 @@ std::vector<doc::Rule> OrderRules(const TradeSide &side, const OrderTexts &t)
     return rules;
 }
 
-std::vector<doc::Rule> BillRules(const TradeSide &side, const BillTexts &t)
+namespace {
+
+// Number, date, party, the second column's check, lines, account.
+std::vector<doc::Rule> billRules(const TradeSide &side, const BillTexts &t, const QString &column, const QString &focus)
 {
     const QString party = side.bills().party;
     std::vector<doc::Rule> rules = NumberAndDateRules();
     rules.push_back({party + QStringLiteral("=Null Or ") + party + QStringLiteral("=''"), t.party, side.partyEdit});
-    rules.push_back({QStringLiteral("StoreNo=Null Or StoreNo=''"), t.store, QStringLiteral("suidbStoreName")});
+    rules.push_back({column + QStringLiteral("=Null Or ") + column + QStringLiteral("=''"), t.store, focus});
     rules.push_back({QString(), t.noLines, QString(), false, true});
     rules.push_back({QStringLiteral("CollateType=1 And (RePayType=Null Or RePayType='')"), t.account,
                      QStringLiteral("suidbRePayType")});
     return rules;
 }
 
+} // namespace
+
+std::vector<doc::Rule> BillRules(const TradeSide &side, const BillTexts &t)
+{
+    return billRules(side, t, QStringLiteral("StoreNo"), QStringLiteral("suidbStoreName"));
+}
+
+std::vector<doc::Rule> ExpenseRules(const TradeSide &side, const BillTexts &t)
+{
+    return billRules(side, t, QStringLiteral("ExpenseType"), QStringLiteral("suidbExpenseType"));
+}
+
+std::vector<doc::Rule> PayRules(const TradeSide &side, const PayRuleTexts &t)
+{
+    const QString party = side.bills().party;
+    std::vector<doc::Rule> rules = NumberAndDateRules();
+    rules.push_back({party + QStringLiteral("=Null Or ") + party + QStringLiteral("=''"), t.party, side.partyEdit});
+    rules.push_back({QStringLiteral("PayType=Null"), t.type, QStringLiteral("suicmbPayType")});
+    rules.push_back({QStringLiteral("PayType<>3 And PayType<>4 And (RePayType=Null Or RePayType='')"), t.account,
+                     QStringLiteral("suidbRePayType")});
+    rules.push_back({QStringLiteral("Amount=Null"), t.amount, QStringLiteral("suidbPayAmount")});
+    return rules;
+}
+
 doc::RedCopy OrderRedCopy(const TradeSide &side)
 {
     const QString before = side.bills().lineAmount;
-    return {.negate = {QStringLiteral("Amount"), QStringLiteral("PreAmount"), QStringLiteral("TaxAmount"), before},
-            .reset = {QStringLiteral("FinishFlag")},
-            .lineNegate = {QStringLiteral("Quantity"), QStringLiteral("UnitQuantity"), QStringLiteral("Amount"),
-                           QStringLiteral("TaxAmount"), before},
-            .lineReset = {side.progress, QStringLiteral("ReturnQty")}};
+    doc::RedCopy copy{.negate = {QStringLiteral("Amount"), QStringLiteral("PreAmount"), QStringLiteral("TaxAmount"), before},
+                      .reset = {QStringLiteral("FinishFlag")},
+                      .lineNegate = {QStringLiteral("Quantity"), QStringLiteral("UnitQuantity"), QStringLiteral("Amount"),
+                                     QStringLiteral("TaxAmount"), before},
+                      .lineReset = {side.progress, QStringLiteral("ReturnQty")}};
+    if (const QString cost = side.bills().goodsCost; cost != before) {
+        copy.negate << cost;
+        copy.lineNegate << cost;
+    }
+    return copy;
 }
 
 } // namespace trade

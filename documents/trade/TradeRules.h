@@ -32,6 +32,15 @@ struct BillTexts {
 };
 // Number, date, party, store, lines, account: in this order.
 std::vector<doc::Rule> BillRules(const TradeSide &side, const BillTexts &texts);
+// An expense bill's checks: number, date, party, type, lines, account (the
+// BillTexts' store is the message of a missing type).
+std::vector<doc::Rule> ExpenseRules(const TradeSide &side, const BillTexts &texts);
+// A payment's checks: number, date, party, type, account (not for the types 3
+// and 4), amount.
+struct PayRuleTexts {
+    QString party, type, account, amount;
+};
+std::vector<doc::Rule> PayRules(const TradeSide &side, const PayRuleTexts &texts);
 // The number and the date: the first two checks of every trade document.
 std::vector<doc::Rule> NumberAndDateRules();
 // An order's red copy: amounts and quantities negated, progress reset.

@@ -42,6 +42,11 @@ const TradeSide &purchaseSide()
         t.sourceStopped = QStringLiteral("该单引用的进货订单已终止!，不能再入库！");
         t.notReceived = QStringLiteral("该进货订单商品未入库！");
         t.quantityGuard = QStringLiteral("订货数量不能小于入库数量!");
+        t.typeMissing = QStringLiteral("请选择入库类型");
+        t.expenseParty = -1;
+        t.payTypes = {QStringLiteral("应付款"), QStringLiteral("预付款"), QStringLiteral("预付冲应付"),
+                      QStringLiteral("应付转预付"), QStringLiteral("直接付款")};
+        t.chooser = QStringLiteral("frmSelectPayDetail");
         return t;
     }();
     return s;
@@ -78,7 +83,14 @@ const TradeSide &salesSide()
         t.sourceFinished = QStringLiteral("该单引用的销售订单已完成!，不能再出库！");
         t.sourceStopped = QStringLiteral("该单引用的销售订单已终止!，不能再出库！");
         t.notReceived = QStringLiteral("该销售订单商品未出库！");
+        t.typeMissing = QStringLiteral("请选择出库类型");
+        t.payTypes = {QStringLiteral("应收款"), QStringLiteral("预收款"), QStringLiteral("预收冲应收"),
+                      QStringLiteral("应收转预收"), QStringLiteral("直接收款")};
+        t.chooser = QStringLiteral("frmSelectReciveDetail");
         t.belowCostCheck = true;
+        t.plainPrepayRedMemo = true;
+        t.fillRows = 20;
+        t.fillUnitMix = true;
         return t;
     }();
     return s;

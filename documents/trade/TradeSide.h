@@ -15,6 +15,7 @@
 #include "documents/framework/Postings.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace trade {
 
@@ -49,12 +50,25 @@ struct TradeSide {
     QString prepayWord;  // the settle mode 2: 预付 / 预收
     QString payWord;     // 付款 / 收款
 
+    // ---- the payment (collection): its five pay types, item i is PayType i+1
+    // (应付款, 预付款, 预付冲应付, 应付转预付, 直接付款 / 应收款 ... 直接收款),
+    // and the Name of its open-bill chooser
+    QStringList payTypes;
+    QString chooser;
+
     // ---- refusals that name the side
     QString receivedLines;   // an order with received lines: 该单已入库，不能反审核！
     QString generatedByBill; // a payment of a bill settled at once: 该单为采购入库单自动生成…
     QString sourceFinished;  // the receipt's source order is finished: 该单引用的进货订单已完成!，不能再入库！
     QString sourceStopped;   // ... stopped
     QString notReceived;     // a return order's order with nothing received: 该进货订单商品未入库！
+    QString typeMissing;     // a receipt / delivery without its type: 请选择入库类型 / 请选择出库类型
+
+    // An expense advanced by the firm ("我方垫付") moves the party's balance
+    // by expenseParty × its amount, one advanced by the party ("对方垫付") the
+    // other way: the client owes the firm's advance (sales, 1), the firm owes
+    // the supplier less (purchase, -1).
+    int expenseParty = 1;
 
     // ---- switches of one side
     // The order refuses a line quantity below what was received (purchase):
@@ -63,6 +77,14 @@ struct TradeSide {
     // Audits refuse a line priced below its cost when the account set says so
     // (UnderCostSale; sales).
     bool belowCostCheck = false;
+    // The red reversal of an order's prepayment writes its memo with the
+    // order's own word, without "冲红" (sales: reports search these memos).
+    bool plainPrepayRedMemo = false;
+    // Lines filled from a source bill: the rows shown afterwards, and the
+    // unit then recalculates the mixed-unit text at once (sales) instead of
+    // asking through the unit dialog.
+    int fillRows = 30;
+    bool fillUnitMix = false;
 
     // The bills, party and link columns the framework knows of this side.
     const doc::SideDef &bills() const { return doc::sideOf(side); }
