@@ -5,6 +5,8 @@
 // of 5000; goods sold at their reference price 15 (钳子 at 12).
 #include "tests/documents/trade/TradeFixture.h"
 
+#include <QDir>
+
 class SalesTest : public TradeTest {
 protected:
     void SetUp() override
@@ -40,4 +42,13 @@ protected:
                     {no});
     }
     static QString joined(const QStringList &l) { return l.join(QLatin1Char('|')); }
+    // With QUENDO_SHOT_DIR set, the window is saved there as a picture.
+    static void picture(QWidget *w, const char *name)
+    {
+        if (const QString dir = qEnvironmentVariable("QUENDO_SHOT_DIR"); !dir.isEmpty() && QDir().mkpath(dir)) {
+            w->resize(1100, 640);
+            QApplication::processEvents();
+            w->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+        }
+    }
 };

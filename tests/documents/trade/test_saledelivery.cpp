@@ -125,6 +125,7 @@ TEST_F(SaleDeliveryTest, SettledAtOnceWithPartPaidWrittenOffAndThePrepayment)
         type(child(f, "suiDBAdjAmt"), QStringLiteral("5"));
         type(child(f, "suidbRePayType"), QStringLiteral("A1"));
     });
+    picture(f, "sales-delivery");
     const QString no = f->dbOrderNo->text();
     EXPECT_EQ(text("select CollateType || '/' || PatchAmount || '/' || ThisAdjAmount || '/' || OrderPreAmt || '/' || "
                    "ThisPayAmount from CKXSCheck where OrderNo=$1", {no}),

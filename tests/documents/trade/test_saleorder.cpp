@@ -73,6 +73,7 @@ TEST_F(SaleOrderTest, AnOrderFromEntryToRedReversal)
               (QStringList{QStringLiteral("螺丝刀"), QStringLiteral("扳手"), QStringLiteral("钳子")}));
     f->bSave->trigger();
     ASSERT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
+    picture(f, "sales-order");
     EXPECT_EQ(text("select Amount || '/' || SaleAmount || '/' || CKAmount || '/' || SettleTypeFlag from XSOrder "
                    "where OrderNo=$1", {no}),
               QStringLiteral("435.00/435.00/210.00/0"));

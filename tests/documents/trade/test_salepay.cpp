@@ -82,6 +82,7 @@ TEST_F(SalePayTest, OpenBillsChosenAndTheAmountSpreadOverThem)
     child<QPushButton>(f, "spbtAutoPay")->click();
     EXPECT_EQ(lineValues(*f->dtsDetail, "NowCollated").mid(0, 2), (QStringList{"300.00", "300.00"}));
     type(child(f, "suidbRePayType"), QStringLiteral("A1"));
+    picture(f, "client-collection");
     f->bSave->trigger();
     ASSERT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
     const QString no = f->dbOrderNo->text();
