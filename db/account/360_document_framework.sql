@@ -109,7 +109,11 @@ begin
     if pg_temp.has_column(detail, 'PayOrderNo') then
         detail_cols := detail_cols || array['PayOrderNo|结算单号|130', 'NowCollated|本次结算|80', 'Adjust|调整金额|80'];
     end if;
-    if pg_temp.has_column(detail, 'Unit') then
+    -- goods lines list their base quantity and price: beside them the base
+    -- unit, and the quantity in the line's own unit as the mixed-unit text
+    if pg_temp.has_column(detail, 'GoodsNo') then
+        detail_cols := detail_cols || 'BaseUnit|单位|50'::text;
+    elsif pg_temp.has_column(detail, 'Unit') then
         detail_cols := detail_cols || 'Unit|单位|50'::text;
     end if;
     if pg_temp.has_column(detail, 'Quantity') then
@@ -120,6 +124,9 @@ begin
     end if;
     if pg_temp.has_column(detail, 'Amount') then
         detail_cols := detail_cols || 'Amount|金额|80'::text;
+    end if;
+    if pg_temp.has_column(detail, 'MixUnit') then
+        detail_cols := detail_cols || 'MixUnit|混合单位|80'::text;
     end if;
     detail_cols := detail_cols || array['Memo|备注|140', 'OrderNo|单据编号|0'];
     detail_sql := 'Select a.* From (' || sel || ' From ' || detail || ' d' || joins || ') a';

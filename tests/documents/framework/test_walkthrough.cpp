@@ -140,6 +140,15 @@ TEST_F(WalkthroughTest, AReceiptFromEntryToRedReversal)
         finder.btQuery->click();
         EXPECT_EQ(finder.dtsMain->recordCount(), 2);
         finder.dtsMain->locate(QStringLiteral("OrderNo"), no);
+        // the line of two boxes: its base quantity beside the base unit, the boxes in the mixed unit
+        const auto shown = [&](const char *field) {
+            qui::TDBGrid *g = finder.dbgDetail;
+            const int c = g->columnByField(QLatin1String(field));
+            return c < 0 || g->isColumnHidden(c) ? QString() : g->model()->index(0, c).data().toString();
+        };
+        EXPECT_EQ(QStringList({shown("Unit"), shown("BaseUnit"), shown("Quantity"), shown("Price"), shown("MixUnit")}),
+                  QStringList({QString(), QStringLiteral("个"), QStringLiteral("12"), QStringLiteral("12"),
+                               QStringLiteral("2盒")}));
         shot(&finder, "finder");
         finder.btSelect->click();
     };
