@@ -91,8 +91,8 @@ select pg_temp.trade_text('SQLSelectBOrderDetail', '选择进货订单明细', '
     'Select a.* From (Select d.*' || pg_temp.goods_names()
     || ' From JHOrderDetail d Left Join JBGoods g On g.GoodsNo=d.GoodsNo) a');
 select pg_temp.trade_fields('SQLSelectBOrderDetail', 'OrderNo', array['GoodsCode|商品编号|80', 'GoodsName|商品名称|160',
-    'Model|型号规格|90', 'Unit|单位|50', 'Quantity|数量|70', 'InStoreQty|已入库|70', 'ReturnQty|已退货|70',
-    'Price|单价|75', 'BuyAmount|金额|85', 'TaxAmount|税额|75', 'Amount|价税合计|90', 'Memo|备注|140',
+    'Model|型号规格|90', 'BaseUnit|单位|50', 'Quantity|数量|70', 'InStoreQty|已入库|70', 'ReturnQty|已退货|70',
+    'Price|单价|75', 'BuyAmount|金额|85', 'TaxAmount|税额|75', 'Amount|价税合计|90', 'MixUnit|混合单位|80', 'Memo|备注|140',
     'OrderNo|单据编号|0']);
 
 -- ------------------------------------------------------------------ purchase receipt and return to the supplier
@@ -123,8 +123,8 @@ select pg_temp.trade_text('SQLSelectCKJHDetail', '选择进货入库单明细', 
     'Select a.* From (Select d.*' || pg_temp.goods_names()
     || ' From CKJHCheckDetail d Left Join JBGoods g On g.GoodsNo=d.GoodsNo) a');
 select pg_temp.trade_fields('SQLSelectCKJHDetail', 'OrderNo', array['GoodsCode|商品编号|80', 'GoodsName|商品名称|160',
-    'Model|型号规格|90', 'Unit|单位|50', 'Quantity|数量|70', 'Price|单价|75', 'BuyAmount|金额|85',
-    'TaxAmount|税额|75', 'Amount|价税合计|90', 'CKAmount|成本金额|85', 'Memo|备注|140', 'OrderNo|单据编号|0']);
+    'Model|型号规格|90', 'BaseUnit|单位|50', 'Quantity|数量|70', 'Price|单价|75', 'BuyAmount|金额|85',
+    'TaxAmount|税额|75', 'Amount|价税合计|90', 'CKAmount|成本金额|85', 'MixUnit|混合单位|80', 'Memo|备注|140', 'OrderNo|单据编号|0']);
 
 -- ------------------------------------------------------------------ purchase return order
 
@@ -153,8 +153,8 @@ select pg_temp.trade_text('SQLSelectBReOrderDetail', '选择进货退货单明�
     'Select a.* From (Select d.*' || pg_temp.goods_names()
     || ' From JHReOrderDetail d Left Join JBGoods g On g.GoodsNo=d.GoodsNo) a');
 select pg_temp.trade_fields('SQLSelectBReOrderDetail', 'OrderNo', array['GoodsCode|商品编号|80',
-    'GoodsName|商品名称|160', 'Model|型号规格|90', 'Unit|单位|50', 'Quantity|数量|70', 'InStoreQty|已出库|70',
-    'Price|单价|75', 'BuyAmount|金额|85', 'Amount|价税合计|90', 'Memo|备注|140', 'OrderNo|单据编号|0']);
+    'GoodsName|商品名称|160', 'Model|型号规格|90', 'BaseUnit|单位|50', 'Quantity|数量|70', 'InStoreQty|已出库|70',
+    'Price|单价|75', 'BuyAmount|金额|85', 'Amount|价税合计|90', 'MixUnit|混合单位|80', 'Memo|备注|140', 'OrderNo|单据编号|0']);
 
 -- ------------------------------------------------------------------ numbering
 
