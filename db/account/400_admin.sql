@@ -89,7 +89,8 @@ end $$;
 -- business documents dated within [pBegin, pEnd] stay (their lines with them).
 -- The discount is recorded in the user log and applied to nothing: the stored
 -- quantities, prices and amounts stay those of the documents.
-create or replace function CreateNewAccount(pBegin timestamp, pEnd timestamp, pDisCount double precision)
+drop function if exists CreateNewAccount(timestamp, timestamp, double precision);
+create or replace function CreateNewAccount(pBegin timestamp, pEnd timestamp, pDisCount numeric)
 returns integer language plpgsql as $$
 declare
     t record;

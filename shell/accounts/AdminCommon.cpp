@@ -30,6 +30,20 @@ JobProgress ProgressWindow::progress() const
     return {[f](int n) { qui::SendMessage(f, qui::WM_STEPPROGRESS, n, 0); }, [] {}};
 }
 
+ControlsHeld::ControlsHeld(std::initializer_list<QWidget *> controls)
+{
+    for (QWidget *w : controls) {
+        m_controls.emplace_back(w, w->isEnabled());
+        w->setEnabled(false);
+    }
+}
+
+ControlsHeld::~ControlsHeld()
+{
+    for (auto &[w, enabled] : m_controls)
+        w->setEnabled(enabled);
+}
+
 OAPollPause::OAPollPause()
 {
     if (frmMain && frmMain->Timer1) {

@@ -8,6 +8,9 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 class QWidget;
 class TfrmProgressForm;
@@ -52,6 +55,19 @@ public:
 
 private:
     TfrmProgressForm *m_form;
+};
+
+// Greys a dialog's controls while its job runs and gives them back after (the
+// job keeps the event loop turning: the operator sees nothing to press).
+class ControlsHeld {
+public:
+    explicit ControlsHeld(std::initializer_list<QWidget *> controls);
+    ~ControlsHeld();
+    ControlsHeld(const ControlsHeld &) = delete;
+    ControlsHeld &operator=(const ControlsHeld &) = delete;
+
+private:
+    std::vector<std::pair<QWidget *, bool>> m_controls;
 };
 
 // Holds the main window's OA poll while it lives (a job owns the shared

@@ -83,6 +83,7 @@ void TfrmBackUp::btStartClick()
 {
     if (!admin::CheckBackupPath(dbeBackUpDir, QStringLiteral("请输入备份路径名！")))
         return;
+    const admin::ControlsHeld held{dbeBackUpDir, m_ui->btDir, m_ui->btStart, m_ui->btCancel};
     QProgressBar *bar = m_ui->pgbBackup;
     bar->setValue(20);
     bar->setVisible(true);
@@ -125,6 +126,7 @@ void TfrmDataBaseRestore::btStartClick()
         return;
     if (!admin::CheckBackupPath(dbeRestoreDir, QStringLiteral("请输入要恢复数据的路径名！")))
         return;
+    const admin::ControlsHeld held{dbeRestoreDir, m_ui->btDir, m_ui->btStart, m_ui->btCancel};
     QProgressBar *bar = m_ui->pgbBackup;
     bar->setValue(20);
     bar->setVisible(true);

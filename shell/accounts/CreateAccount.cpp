@@ -127,6 +127,7 @@ void TfrmCreateAccount::suibtNextClick()
     }
     bool created = false;
     {
+        const admin::ControlsHeld held{m_ui->grpNames, m_ui->grpSource, m_ui->suibtNext, m_ui->suibtCCancel};
         admin::ProgressWindow window(this);
         const admin::JobProgress progress = window.progress();
         progress.advance(20);

@@ -103,6 +103,7 @@ void TfrmSysTemReset::btStartClick()
     }
     if (!AskYesNo(QStringLiteral("系统重建将删除所有单据,往来帐,确实要系统重建吗?")))
         return;
+    const admin::ControlsHeld held{m_ui->grpKeep, m_ui->btStart, m_ui->btCancel};
     QProgressBar *bar = m_ui->pgbBackup;
     bar->setValue(0);
     bar->setVisible(true);

@@ -337,12 +337,12 @@ TfrmCreateUpgrade::TfrmCreateUpgrade(QWidget *owner)
     dtsUpgrade = new qdb::DataSet(&DMFM.PADOConnetion1, this);
     dtsUpgrade->setObjectName(QStringLiteral("dtsUpgrade"));
     qui::TDBGrid *g = m_ui->suiDBGrid1;
-    g->setColumns({{QStringLiteral("UpgradeDate"), QStringLiteral("升级日期"), 100},
+    g->setColumns({{QStringLiteral("UpgradeDate"), QStringLiteral("升级日期"), 150},
                    {QStringLiteral("CurrVersion"), QStringLiteral("版本号"), 70}});
     g->setRowNumbersVisible(false);
     g->setDataSet(dtsUpgrade);
     admin::BindLayoutControls(this, dtsUpgrade);
-    m_ui->splMain->setSizes({220, 520});
+    m_ui->splMain->setSizes({250, 490});
     connect(m_ui->btNew, &QPushButton::clicked, this, &TfrmCreateUpgrade::btNewClick);
     connect(m_ui->btEdit, &QPushButton::clicked, this, &TfrmCreateUpgrade::btEditClick);
     connect(m_ui->btDelete, &QPushButton::clicked, this, &TfrmCreateUpgrade::btDeleteClick);

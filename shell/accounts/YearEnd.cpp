@@ -203,7 +203,7 @@ bool ProcessAccountData(QWidget *owner, const QString &dbName, bool posSet, cons
             throw qdb::DbError(QStringLiteral("与新建数据库连接失败，请检查系统连接设置！"));
         qdb::inTransaction(newSet, [&] {
             ExecResponsive(newSet, QStringLiteral("select CreateNewAccount(?, ?, ?)"),
-                           {period.dtBeginDAte, period.dtEndDate, period.fltDisc});
+                           {period.dtBeginDAte, period.dtEndDate, QVariant::fromValue(period.fltDisc)});
         });
         if (posSet && RetailDayClose) {
             const bool minus = MinusStorage;
@@ -282,6 +282,7 @@ void TfrmNDjiezhuan::btStartClick()
         return;
     bool done;
     {
+        const admin::ControlsHeld held{m_ui->btStart, m_ui->btQuit};
         admin::ProgressWindow window(this);
         done = admin::CarryForward(this, admin::CreateSetInDialog, window.progress());
     }
@@ -318,9 +319,8 @@ void TfrmSelectDateNDisc::FormShow()
 
 void TfrmSelectDateNDisc::Button1Click()
 {
-    bool ok = false;
-    const double disc = m_ui->Edit1->text().trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(disc)) {
+    const std::optional<qdb::Decimal> disc = qdb::Decimal::fromString(m_ui->Edit1->text());
+    if (!disc) {
         ShowInfo(QStringLiteral("折扣请输入小数！"));
         m_ui->Edit1->setFocus();
         return;
@@ -331,7 +331,7 @@ void TfrmSelectDateNDisc::Button1Click()
     }
     dtBeginDAte = QDateTime(m_ui->DateTimePicker1->date(), QTime(0, 0));
     dtEndDate = QDateTime(m_ui->DateTimePicker2->date(), QTime(0, 0));
-    fltDisc = disc;
+    fltDisc = *disc;
     blnOK = true;
     Close();
 }

@@ -18,6 +18,7 @@
 // through the front desk's hook and hides every other set in the list.
 #include "shell/accounts/AdminCommon.h"
 #include "shell/forms/RootSui.h"
+#include "platform/db/Decimal.h"
 
 #include <QDate>
 #include <memory>
@@ -89,7 +90,7 @@ public:
     Ui::TfrmSelectDateNDisc *ui() const { return m_ui.get(); }
 
     QDateTime dtBeginDAte, dtEndDate;
-    double fltDisc = 0;
+    qdb::Decimal fltDisc; // the discount as typed, exact
     bool blnOK = false;
     void Button1Click(); // 确定
 

@@ -143,9 +143,24 @@ TEST_F(AccountsTest, ResetRefusalsAndFailuresChangeNothing)
     const auto withTrigger = tableFingerprints(conn());
     {
         Boxes boxes;
+        // while the job runs the event loop turns: nothing of the dialog may be pressed
+        int running = 0, pressable = 0;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            if (!dlg.ui()->pgbBackup->isVisible())
+                return;
+            ++running;
+            for (QWidget *w : {static_cast<QWidget *>(dlg.ui()->btStart), static_cast<QWidget *>(dlg.ui()->btCancel),
+                               static_cast<QWidget *>(dlg.ui()->chkKeepBase)})
+                pressable += w->isEnabled();
+        });
+        probe.start(1);
         dlg.btStartClick();
         EXPECT_EQ(boxes.texts().last(), QStringLiteral("系统重建失败！原因：不能删除品牌"));
+        EXPECT_GT(running, 0);
+        EXPECT_EQ(pressable, 0);
     }
+    EXPECT_TRUE(dlg.ui()->btStart->isEnabled() && dlg.ui()->btCancel->isEnabled() && dlg.ui()->chkKeepBase->isEnabled());
     EXPECT_EQ(changedTables(tableFingerprints(conn()), withTrigger), QStringList());
     conn().execute(QStringLiteral("drop trigger refuse on JBBrand; drop function refuse(); delete from JBBrand"));
     EXPECT_EQ(changedTables(tableFingerprints(conn()), before), QStringList());

@@ -159,6 +159,14 @@ TEST_F(AccountsTest, AccountDataProcessing)
     FormServices::SetModalRunner([](TfrmRoot &form) {
         if (auto *d = qobject_cast<TfrmSelectDateNDisc *>(&form)) {
             EXPECT_EQ(d->ui()->Edit1->text(), QStringLiteral("0.8"));
+            d->ui()->Edit1->setText(QStringLiteral("八折"));
+            {
+                Boxes boxes;
+                d->Button1Click();
+                EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("折扣请输入小数！")});
+                EXPECT_FALSE(d->blnOK);
+            }
+            d->ui()->Edit1->setText(QStringLiteral(" 0.85 "));
             d->ui()->DateTimePicker1->setDate(QDate(2024, 1, 1));
             d->ui()->DateTimePicker2->setDate(QDate(2024, 12, 31));
             d->Button1Click();
@@ -188,7 +196,7 @@ TEST_F(AccountsTest, AccountDataProcessing)
               (QStringList{QStringLiteral("JH0001:300"), QStringLiteral("XS0001:1234.56")}));
     EXPECT_EQ(rows(p, QStringLiteral("select OrderNo||':'||trim_scale(CKAmount) from CKJHCheckDetail order by 1")),
               (QStringList{QStringLiteral("JH0001:250"), QStringLiteral("JH0001:50")}));
-    EXPECT_EQ(p.scalar(QStringLiteral("select count(*) from XTUserLog where ActionContent like '%折扣参数 0.8%'")).toInt(),
+    EXPECT_EQ(p.scalar(QStringLiteral("select count(*) from XTUserLog where ActionContent like '%折扣参数 0.85 %'")).toInt(),
               1);
     EXPECT_EQ(rows(DMFM.MSDB, QStringLiteral("select DBName||':'||coalesce(Statues,0)||':'||coalesce(HideFlag,0) "
                                              "from AccountInfo order by AccountNo")),
