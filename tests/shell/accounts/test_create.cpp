@@ -89,7 +89,7 @@ TEST_F(AccountsTest, CreatesRegistersAndEditsOptions)
     EXPECT_EQ(registered(db), 1);
     EXPECT_EQ(rowsOf(DMFM.MSDB,
                      QStringLiteral("select AccountName, VersionFlag, PosFlag, UseOA, MinusStorage, GetBillType, "
-                                    "OrderNoLength, SGetPriceType, CPriceY from AccountInfo where DBName=?"),
+                                    "OrderNoLength, SGetPriceType, trim_scale(CPriceY) from AccountInfo where DBName=?"),
                      {db}),
               QStringList{QStringLiteral("新帐套|3|0|0|1|1|6|3|1.25")});
     // the app state stays on the set that is open
