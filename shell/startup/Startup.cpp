@@ -14,6 +14,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QUrl>
 #include <vector>
@@ -127,8 +128,25 @@ void EnsureRegistryTable()
 {
     // the script also brings the procedures of the scheduled backup to a
     // registry made before them
-    if (!SysObjectExists(DMFM.MSDB, QString(), QStringLiteral("ACCountInfo")) ||
-        !SysObjectExists(DMFM.MSDB, QString(), QStringLiteral("P_RunBackUp")))
+    const auto complete = [] {
+        return SysObjectExists(DMFM.MSDB, QString(), QStringLiteral("ACCountInfo")) &&
+               SysObjectExists(DMFM.MSDB, QString(), QStringLiteral("P_RunBackUp"));
+    };
+    if (complete())
+        return;
+    // Workstations starting together on a new server would run the script
+    // side by side and the server refuses one of two concurrent replacements
+    // of the same function: one runs it, the others wait and find it done.
+    const QString lock = QStringLiteral("select %1(hashtext('registry script'))");
+    DMFM.MSDB.execute(lock.arg(QStringLiteral("pg_advisory_lock")));
+    const auto unlock = qScopeGuard([&] {
+        try {
+            DMFM.MSDB.execute(lock.arg(QStringLiteral("pg_advisory_unlock")));
+        } catch (const qdb::DbError &) {
+            // a lost session has released its lock with it
+        }
+    });
+    if (!complete())
         RunSQLScript(DMFM.MSDB, programFile(QStringLiteral("account.mis")));
 }
 
