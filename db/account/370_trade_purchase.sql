@@ -156,6 +156,103 @@ select pg_temp.trade_fields('SQLSelectBReOrderDetail', 'OrderNo', array['GoodsCo
     'GoodsName|商品名称|160', 'Model|型号规格|90', 'BaseUnit|单位|50', 'Quantity|数量|70', 'InStoreQty|已出库|70',
     'Price|单价|75', 'BuyAmount|金额|85', 'Amount|价税合计|90', 'MixUnit|混合单位|80', 'Memo|备注|140', 'OrderNo|单据编号|0']);
 
+-- ------------------------------------------------------------------ purchase expense
+
+select pg_temp.trade_text('SQLJHExpense', '进货费用单', '单据',
+    'Select a.*, s.SupplierCode, s.SupplierName, dp.DepartmentName, e.EmployeeName, r.AccSubjectName As RePayName'
+    || ' From JHExpense a Left Join JBSupplier s On s.SupplierNo=a.SupplierNo'
+    || ' Left Join JBDepartMent dp On dp.DepartmentNo=a.DepartmentNo Left Join JBEmployee e On e.EmployeeNo=a.EmployeeNo'
+    || ' Left Join JBAccountDetail r On r.AccSubjectNo=a.RePayType');
+select pg_temp.trade_fields('SQLJHExpense', 'OrderNo', array['OrderNo|单据编号|130', 'OrderDate|单据日期|135',
+    'SupplierName|供应商|160', 'ExpenseType|费用类型|80', 'Amount|金额|90']);
+select pg_temp.trade_text('SQLJHExpenseDetail', '进货费用单明细', '单据',
+    'Select a.*, x.ExpenseCode, x.ExpenseName From JHExpenseDetail a Left Join JBExpense x On x.ExpenseNo=a.ExpenseNo');
+select pg_temp.trade_fields('SQLJHExpenseDetail', 'OrderNo', array['ExpenseCode|费用编号|90',
+    'ExpenseName|费用名称|180', 'Amount|金额|100', 'Memo|备注|220', 'ExpenseNo|费用|0|r', 'OrderNo|单据编号|0|r',
+    'SerialNo|序号|0|r']);
+
+select pg_temp.trade_text('SQLSelectJHExpense', '选择进货费用单', '单据选择',
+    'Select a.* From (Select h.*, s.SupplierCode, s.SupplierName, dp.DepartmentName, e.EmployeeName,'
+    || ' r.AccSubjectName As RePayName' || pg_temp.state_names() || ' From JHExpense h'
+    || ' Left Join JBSupplier s On s.SupplierNo=h.SupplierNo Left Join JBDepartMent dp On dp.DepartmentNo=h.DepartmentNo'
+    || ' Left Join JBEmployee e On e.EmployeeNo=h.EmployeeNo Left Join JBAccountDetail r On r.AccSubjectNo=h.RePayType) a');
+select pg_temp.trade_fields('SQLSelectJHExpense', 'OrderNo', array['OrderNo|单据编号|130', 'OrderDate|单据日期|135',
+    'SupplierName|供应商|160', 'ExpenseType|费用类型|80', 'Amount|金额|90', 'PayAmount|已结款|80', 'CheckName|状态|60',
+    'RedName|冲红|60', 'Operator|制单人|70', 'CheckMan|审核人|70', 'Memo|备注|160']);
+select pg_temp.trade_text('SQLSelectJHExpenseDetail', '选择进货费用单明细', '单据选择',
+    'Select a.* From (Select d.*, x.ExpenseCode, x.ExpenseName From JHExpenseDetail d'
+    || ' Left Join JBExpense x On x.ExpenseNo=d.ExpenseNo) a');
+select pg_temp.trade_fields('SQLSelectJHExpenseDetail', 'OrderNo', array['ExpenseCode|费用编号|90',
+    'ExpenseName|费用名称|180', 'Amount|金额|100', 'Memo|备注|220', 'OrderNo|单据编号|0']);
+
+-- ------------------------------------------------------------------ supplier payment
+
+-- The bills a supplier payment settles, one row each: audited receipts (1)
+-- and expenses (2) with what they ask to be paid. NeedPayAmount is signed as
+-- the payable moves: a receipt +Amount, a return to the supplier -Amount, an
+-- expense the supplier advanced (对方垫付) +Amount, one the firm advanced
+-- (我方垫付) -Amount, the firm's own expense (自营费用) 0, which no payment
+-- settles. RealPayAmount is what is settled so far (paid and written off),
+-- signed alike.
+create or replace view V_JHPayBill as
+select h.OrderNo as PDOrderNo, h.OrderNo, 1 as TableType, h.OrderDate, h.BillOrderNo, h.CollateType, t.StoreName,
+       h.Operator, h.CheckMan, h.CheckDate, dp.DepartmentName as DepartMentName, e.EmployeeName, h.SupplierNo,
+       h.StoreNo, h.EmployeeNo, h.DepartmentNo, h.CheckFlag, h.RedFlag, h.HasRed, h.PayAmount, h.AdjustAmount,
+       case when h.InOutTypeNo = 2 then -coalesce(h.Amount, 0) else coalesce(h.Amount, 0) end as NeedPayAmount,
+       coalesce(h.PayAmount, 0) + coalesce(h.AdjustAmount, 0) as RealPayAmount, h.Memo
+from CKJHCheck h
+left join JBStore t on t.StoreNo = h.StoreNo
+left join JBDepartMent dp on dp.DepartmentNo = h.DepartmentNo
+left join JBEmployee e on e.EmployeeNo = h.EmployeeNo
+union all
+select h.OrderNo, h.OrderNo, 2, h.OrderDate, h.BillOrderNo, h.CollateType, null, h.Operator, h.CheckMan, h.CheckDate,
+       dp.DepartmentName, e.EmployeeName, h.SupplierNo, null, h.EmployeeNo, h.DepartmentNo, h.CheckFlag, h.RedFlag,
+       h.HasRed, h.PayAmount, h.AdjustAmount,
+       case h.ExpenseType when '对方垫付' then coalesce(h.Amount, 0) when '我方垫付' then -coalesce(h.Amount, 0) else 0 end,
+       coalesce(h.PayAmount, 0) + coalesce(h.AdjustAmount, 0), h.Memo
+from JHExpense h
+left join JBDepartMent dp on dp.DepartmentNo = h.DepartmentNo
+left join JBEmployee e on e.EmployeeNo = h.EmployeeNo;
+
+select pg_temp.trade_text('SQLJHPay', '进货付款单', '单据',
+    'Select a.*, s.SupplierCode, s.SupplierName, dp.DepartmentName, e.EmployeeName, r.AccSubjectName As RePayName'
+    || ' From JHPay a Left Join JBSupplier s On s.SupplierNo=a.SupplierNo'
+    || ' Left Join JBDepartMent dp On dp.DepartmentNo=a.DepartmentNo Left Join JBEmployee e On e.EmployeeNo=a.EmployeeNo'
+    || ' Left Join JBAccountDetail r On r.AccSubjectNo=a.RePayType');
+select pg_temp.trade_fields('SQLJHPay', 'OrderNo', array['OrderNo|单据编号|130', 'OrderDate|单据日期|135',
+    'SupplierName|供应商|160', 'Amount|金额|90']);
+-- a saved payment's lines with the settled bills' columns
+select pg_temp.trade_text('SQLJHPayDetail', '进货付款单明细', '单据',
+    'Select a.* From (Select d.*, b.OrderDate As PDOrderDate, b.BillOrderNo As PDRelateOrderNo, b.CollateType,'
+    || ' b.StoreName, b.Operator As PDOperator, b.CheckMan As PDCheckMan, b.CheckDate As PDCheckDate,'
+    || ' b.DepartMentName As PDDptNAme, b.EmployeeName As PDEployName, b.NeedPayAmount, b.RealPayAmount'
+    || ' From JHPayDetail d Left Join V_JHPayBill b On b.PDOrderNo=d.PayOrderNo And b.TableType=d.TableType) a');
+select pg_temp.trade_fields('SQLJHPayDetail', 'OrderNo', array[
+    'PayOrderNo|单据编号|130|r', 'PDOrderDate|单据日期|135|r', 'PDRelateOrderNo|订单号|120|r', 'StoreName|仓库|90|r',
+    'NeedPayAmount|应付金额|90|r', 'RealPayAmount|已付金额|90|r', 'NowCollated|本次付款|90', 'Adjust|抹零|80',
+    'Amount|本次结算|90|r', 'PDEployName|业务员|70|r', 'PDDptNAme|部门|80|r', 'Memo|备注|140',
+    'OrderNo|单据编号|0|r', 'SerialNo|序号|0|r', 'TableType|类型|0|r']);
+
+-- the open-bill chooser
+select pg_temp.trade_text('SQLSelectPayDetail', '付款选择进货单', '单据选择', 'Select a.* From V_JHPayBill a');
+select pg_temp.trade_fields('SQLSelectPayDetail', 'PDOrderNo', array['PDOrderNo|单据编号|130', 'OrderDate|单据日期|135',
+    'BillOrderNo|订单号|120', 'StoreName|仓库|90', 'NeedPayAmount|应付金额|90', 'RealPayAmount|已付金额|90',
+    'EmployeeName|业务员|70', 'DepartMentName|部门|80', 'Operator|制单人|70', 'Memo|备注|140']);
+
+select pg_temp.trade_text('SQLSelectJHPay', '选择付款单', '单据选择',
+    'Select a.* From (Select h.*, s.SupplierName, r.AccSubjectName As RePayName' || pg_temp.state_names()
+    || ', Case h.PayType When 1 Then ''应付款'' When 2 Then ''预付款'' When 3 Then ''预付冲应付'' When 4 Then ''应付转预付'''
+    || ' When 5 Then ''直接付款'' Else '''' End As PayTypeName From JHPay h'
+    || ' Left Join JBSupplier s On s.SupplierNo=h.SupplierNo Left Join JBAccountDetail r On r.AccSubjectNo=h.RePayType) a');
+select pg_temp.trade_fields('SQLSelectJHPay', 'OrderNo', array['OrderNo|单据编号|130', 'OrderDate|单据日期|135',
+    'SupplierName|供应商|160', 'PayTypeName|付款类型|90', 'Amount|金额|90', 'TAdjustAmount|抹零|80',
+    'RePayName|结算帐户|100', 'CheckName|状态|60', 'RedName|冲红|60', 'BillOrderNo|来源单号|120', 'Operator|制单人|70',
+    'Memo|备注|160']);
+select pg_temp.trade_text('SQLSelectJHPayDetail', '选择付款单明细', '单据选择',
+    'Select a.* From (Select d.* From JHPayDetail d) a');
+select pg_temp.trade_fields('SQLSelectJHPayDetail', 'OrderNo', array['PayOrderNo|单据编号|130',
+    'NowCollated|本次付款|90', 'Adjust|抹零|80', 'Amount|本次结算|90', 'Memo|备注|140', 'OrderNo|单据编号|0']);
+
 -- ------------------------------------------------------------------ numbering
 
 insert into JBBill (BillName, PreNo, OrderNo, BillLine, BillCount) values

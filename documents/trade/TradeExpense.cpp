@@ -85,6 +85,10 @@ void TfrmTradeExpense::PostAction(ActionContext &ctx)
     // the amount of the bill acted on (the red copy's is negative)
     const Decimal amount = h.fieldByName(QStringLiteral("Amount")).asDecimal();
     const Sign party = trade::signOf(d * m_side.expenseParty);
+    // the settling payment's direction: money to the party when it is owed
+    // (a purchase expense the supplier advanced, a sales expense the firm
+    // advanced for the client is money from it)
+    const int e = d * m_side.expenseParty;
     const QString no = ctx.action == Action::Red ? ctx.redNo : ctx.orderNo;
     if (!settled || d == 0) {
         if (d != 0)
@@ -96,10 +100,10 @@ void TfrmTradeExpense::PostAction(ActionContext &ctx)
     const QString own = ctx.original().fieldByName(s.payLink).asString();
     switch (ctx.action) {
     case Action::Audit: {
-        const QString pay = b.payBill(h, memo(no, d, false), 1, d > 0, no);
+        const QString pay = b.payBill(h, memo(no, d, false), 1, e > 0, no);
         SetOrderField(strMTableName, no, s.payLink, pay);
         ctx.post.SetPaidAmount(strMTableName, no, amount, Sign::Add);
-        b.account(d, amount);
+        b.account(e, amount);
         break;
     }
     case Action::UnAudit:
@@ -107,7 +111,7 @@ void TfrmTradeExpense::PostAction(ActionContext &ctx)
             DeleteGeneratedBill(s.payBill, m_side.lines(s.payBill), own, strMTableName, no, s.payLink);
         SetOrderField(strMTableName, no, s.payLink, QString());
         ctx.post.SetPaidAmount(strMTableName, no, amount, Sign::Subtract);
-        b.account(-d, amount);
+        b.account(-e, amount);
         break;
     case Action::Red:
         if (trade::IsReversed(s.payBill, own)) {
@@ -116,10 +120,10 @@ void TfrmTradeExpense::PostAction(ActionContext &ctx)
             break;
         }
         {
-            const QString pay = b.payBill(h, memo(no, d, true), 1, d > 0, no);
+            const QString pay = b.payBill(h, memo(no, d, true), 1, e > 0, no);
             SetOrderField(strMTableName, no, s.payLink, pay);
             ctx.post.SetPaidAmount(strMTableName, no, amount, Sign::Add);
-            b.account(d, amount);
+            b.account(e, amount);
             if (!own.isEmpty())
                 SetHasRed(s.payBill, own);
         }

@@ -8,6 +8,7 @@
 // no stock). Boxes are recorded and questions
 // answered Yes; dialogs are acted in by the handler of their Name.
 #include "documents/framework/RootSelectOrder.h"
+#include "documents/trade/BuyOrder.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataControls.h"
 #include "shell/forms/RootSelect.h"
@@ -167,6 +168,26 @@ protected:
         setCell(f, 1, "GoodsCode", QStringLiteral("G2"));
         setCell(f, 1, "Quantity", 8);
         setCell(f, 1, "Price", 30);
+    }
+
+    // An audited order of 10 G1 at 12 and 8 G2 at 30 (360.00) for P1 into S1,
+    // in settle mode 2 with a prepayment of 80 when pre is given.
+    QString auditedOrder(const char *pre = nullptr)
+    {
+        TfrmBuyOrder *f = open<TfrmBuyOrder>();
+        f->bAdd->trigger();
+        enterTwoLines(f);
+        if (pre) {
+            child<QCheckBox>(f, "chkSelectPay")->click();
+            type(child(f, "suidbPreAmount"), QLatin1String(pre));
+            type(child(f, "suidbRePayType"), QStringLiteral("A1"));
+        }
+        f->bSave->trigger();
+        f->bCheck->trigger();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+        const QString no = f->dbOrderNo->text();
+        delete f;
+        return no;
     }
 
     std::map<QString, std::function<void(TfrmRoot &)>> handlers;

@@ -16,13 +16,7 @@ protected:
     // An audited order of 10 G1 and 8 G2 received in full by an audited receipt.
     QString receivedOrder()
     {
-        TfrmBuyOrder *o = open<TfrmBuyOrder>();
-        o->bAdd->trigger();
-        enterTwoLines(o);
-        o->bSave->trigger();
-        o->bCheck->trigger();
-        const QString order = o->dbOrderNo->text();
-        delete o;
+        const QString order = auditedOrder();
         TfrmCKJHOrder *r = open<TfrmCKJHOrder>();
         r->bAdd->trigger();
         chooseIn("frmSelectBOrder", order);

@@ -13,25 +13,6 @@ namespace {
 
 class ReceiptTest : public TradeTest {
 protected:
-    // An audited order of 10 G1 at 12 and 8 G2 at 30 (360.00) for P1 into S1,
-    // in settle mode 2 with a prepayment of 80 when pre is given.
-    QString auditedOrder(const char *pre = nullptr)
-    {
-        TfrmBuyOrder *f = open<TfrmBuyOrder>();
-        f->bAdd->trigger();
-        enterTwoLines(f);
-        if (pre) {
-            child<QCheckBox>(f, "chkSelectPay")->click();
-            type(child(f, "suidbPreAmount"), QLatin1String(pre));
-            type(child(f, "suidbRePayType"), QStringLiteral("A1"));
-        }
-        f->bSave->trigger();
-        f->bCheck->trigger();
-        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
-        const QString no = f->dbOrderNo->text();
-        delete f;
-        return no;
-    }
     // A new receipt of the type's index filled from a source bill through the button.
     TfrmCKJHOrder *filledFrom(const char *finder, const QString &source, int typeIndex = 0)
     {
