@@ -8,10 +8,12 @@
 #include "shell/admin/DbAdmin.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/core/ProgramDir.h"
+#include "shell/core/ServerConfig.h"
 #include "shell/startup/Startup.h"
 #include "tests/support/TestDb.h"
 
 #include <QProcess>
+#include <algorithm>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -99,6 +101,8 @@ static void BM_CreateAccountSet(benchmark::State &state)
         }));
     }
     state.counters["median_s"] = bench::median(secs);
+    state.counters["min_s"] = *std::min_element(secs.begin(), secs.end());
+    state.counters["max_s"] = *std::max_element(secs.begin(), secs.end());
     drop(db);
 }
 BENCHMARK(BM_CreateAccountSet)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -110,6 +114,7 @@ static void BM_BackupRestoreMillionLines(benchmark::State &state)
 {
     BenchLogIn();
     const QString source = bigSet(), viaProgram = name("viaprog"), viaTools = name("viatool");
+    const QString toolOptions = accountDatabaseOptions(DMFM.PADOConnetion1);
     QTemporaryDir dir;
     try {
         bench::alternate(
@@ -128,7 +133,8 @@ static void BM_BackupRestoreMillionLines(benchmark::State &state)
                 drop(viaTools);
                 return bench::timed([&] {
                     tool(QStringLiteral("pg_dump"), {QStringLiteral("-Fc"), QStringLiteral("-f"), file, source});
-                    testdb::serverExec(QStringLiteral("create database ") + viaTools);
+                    // the same database options as the program's sets (their collation)
+                    testdb::serverExec(QStringLiteral("create database ") + viaTools + toolOptions);
                     tool(QStringLiteral("pg_restore"), {QStringLiteral("--no-owner"), QStringLiteral("--no-acl"),
                                                         QStringLiteral("--exit-on-error"), QStringLiteral("-d"),
                                                         viaTools, file});
@@ -172,6 +178,8 @@ static void BM_CarryForwardMillionLines(benchmark::State &state)
             state.SkipWithError("carry-forward failed");
     }
     state.counters["median_s"] = bench::median(secs);
+    state.counters["min_s"] = *std::min_element(secs.begin(), secs.end());
+    state.counters["max_s"] = *std::max_element(secs.begin(), secs.end());
     drop(target);
     drop(source);
     drop(name("reg"));
