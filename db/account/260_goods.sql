@@ -101,3 +101,19 @@ select pg_temp.add_sql_fields('SqlSetGoodsPrice', 'GoodsNo', array[
 insert into XTReport (ReportName, ModuleNo, Report, IsDefault)
 select '商品条码标签', 'frmPrintBarcode', '\x5175656e646f52540100010042010000b133873f0000024878da7d92bd4ec33010c7dfe5e653e5a4b4451901890d214062a8325c1237312471e5180a54790b267656560690781998fb0adca51fe243ad3238c9fd7fe79fce9e434275d640349e43a14d5e7888fa43846b53671041458dd7ee883c01824dae74ea97592a4d5e7320adb830b1356373486cc99077371aa1310f1aa240b55c7654e94b93f90222d50b116afe66f6d8daac39917704c79db9b1428583218e6204afeff80f8c37a99863fe7e2a64576b718bc66aeb40b6b6ae2269a37a4ac176955367d25f1aa33f1a5f8f2f9f6faf8bf7a7c5c7f3f8fc4c4f3a629752294a09b9d46652972508f7ff6bee9ad001b943c137627d0c063850182a566b0a3bbbe8f496235f4f6c45fd905b6bb471cbdc94722d02ebf3de5308a5dc8294243da1b2e16e15b9dcd472da21760f93b3a5e2509c6fc9194a4a2d89b8fd0697acbb2a'::bytea, 1
 where not exists (select 1 from XTReport where ModuleNo = 'frmPrintBarcode' and IsDefault = 1);
+
+-- ---- the base-data import: the field lists of the three type trees (the
+-- other kinds import into the fields of their lists)
+insert into XTSqlData (DataNo, Name, DataType, DataSql, ClientUseFlag) values
+('SQLGoodsType', '商品类别资料', '基本资料', 'Select a.* From JBGoodsType a Where %s', 1),
+('SQLClientType', '客户类别资料', '基本资料', 'Select a.* From JBClientType a Where %s', 1),
+('SQLSupplierType', '供应商类别资料', '基本资料', 'Select a.* From JBSupplierType a Where %s', 1)
+on conflict (DataNo) do nothing;
+
+select pg_temp.add_sql_fields(k.DataNo, k.KeyField, k.Specs)
+from (values
+    ('SQLGoodsType', 'GoodsTypeNo', array['GoodsTypeCode|类别编号|80', 'GoodsTypeName|类别名称|160', 'GoodsTypeNo|类别内码|0']),
+    ('SQLClientType', 'TypeNo', array['TypeCode|类别编号|80', 'TypeName|类别名称|160', 'TypeNo|类别内码|0']),
+    ('SQLSupplierType', 'SupplierTypeNo',
+     array['SupplierTypeCode|类别编号|80', 'SupplierTypeName|类别名称|160', 'SupplierTypeNo|类别内码|0'])
+) k (DataNo, KeyField, Specs);

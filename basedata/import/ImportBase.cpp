@@ -1,0 +1,349 @@
+#include "basedata/import/ImportBase.h"
+
+#include "basedata/pinyin/IMCode.h"
+#include "platform/db/Connection.h"
+#include "shell/core/ProAndFunc.h"
+#include "shell/framework/BillNo.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace imp {
+
+namespace {
+
+qdb::Connection &conn() { return DMFM.PADOConnetion1; }
+
+NameToKey typeRef(const char *nameField, const char *keyColumn, const char *table, const char *key,
+                  const char *name, const char *code)
+{
+    return {QLatin1String(nameField), QLatin1String(keyColumn), QLatin1String(table), QLatin1String(key),
+            QLatin1String(name), QLatin1String(code), true};
+}
+
+TargetKind kind(const char *caption, const char *dataNo, const char *table, const char *key, const char *name,
+                const char *code, const char *codeCaption, const char *nameCaption)
+{
+    TargetKind k;
+    k.caption = QString::fromUtf8(caption);
+    k.dataNo = QLatin1String(dataNo);
+    k.table = QLatin1String(table);
+    k.keyField = QLatin1String(key);
+    k.nameField = QLatin1String(name);
+    k.codeField = QLatin1String(code);
+    k.codeCaption = QString::fromUtf8(codeCaption);
+    k.nameCaption = QString::fromUtf8(nameCaption);
+    return k;
+}
+
+QList<TargetKind> makeKinds()
+{
+    QList<TargetKind> kinds;
+    TargetKind goods = kind("商品资料", "SQLGoods", "JBGoods", "GoodsNo", "GoodsName", "GoodsCode", "商品代码", "商品名称");
+    goods.downLog = true;
+    NameToKey brand = typeRef("BrandName", "BrandNo", "JBBrand", "BrandNo", "BrandName", "BrandCode");
+    brand.create = false;
+    goods.names = {brand, typeRef("GoodsTypeName", "GoodsTypeNo", "JBGoodsType", "GoodsTypeNo", "GoodsTypeName",
+                                  "GoodsTypeCode")};
+    kinds << goods;
+    TargetKind client =
+        kind("客户资料", "SQLClient", "JBClient", "ClientNo", "ClientName", "ClientCode", "客户代码", "客户名称");
+    client.names = {typeRef("TypeName", "TypeNo", "JBClientType", "TypeNo", "TypeName", "TypeCode")};
+    kinds << client;
+    TargetKind supplier = kind("供应商资料", "SQLSupplier", "JBSupplier", "SupplierNo", "SupplierName",
+                               "SupplierCode", "供应商代码", "供应商名称");
+    supplier.names = {typeRef("SupplierTypeName", "SupplierTypeNo", "JBSupplierType", "SupplierTypeNo",
+                              "SupplierTypeName", "SupplierTypeCode")};
+    kinds << supplier;
+    TargetKind employee = kind("员工资料", "SQLEmployee", "JBEmployee", "EmployeeNo", "EmployeeName",
+                               "EmployeeCode", "员工代码", "员工名称");
+    employee.names = {typeRef("DepartmentName", "DepartmentNo", "JBDepartMent", "DepartmentNo", "DepartmentName",
+                              "DepartmentCode")};
+    kinds << employee;
+    for (const auto &[caption, dataNo, table, key, name, code] :
+         {std::tuple{"商品类别资料", "SQLGoodsType", "JBGoodsType", "GoodsTypeNo", "GoodsTypeName", "GoodsTypeCode"},
+          std::tuple{"客户类别资料", "SQLClientType", "JBClientType", "TypeNo", "TypeName", "TypeCode"},
+          std::tuple{"供应商类别资料", "SQLSupplierType", "JBSupplierType", "SupplierTypeNo", "SupplierTypeName",
+                     "SupplierTypeCode"}}) {
+        TargetKind t = kind(caption, dataNo, table, key, name, code, "类别代码", "类别名称");
+        t.isType = true;
+        t.keyWidth = 4;
+        kinds << t;
+    }
+    TargetKind cards = kind("会员资料", "SQLCards", "QTCards", "CardNo", "HolderNAme", "CardsCode", "卡号", "姓名");
+    cards.isCards = true;
+    kinds << cards;
+    return kinds;
+}
+
+// The key after key within its width ("1001000009" -> "1001000010").
+QString nextKey(const QString &key, int width)
+{
+    const QString serial = QString::number(key.right(width).toLongLong() + 1).rightJustified(width, QLatin1Char('0'));
+    if (serial.size() > width)
+        throw qdb::DbError(QStringLiteral("%1位序号已用完").arg(width));
+    return key.left(key.size() - width) + serial;
+}
+
+bool isNumberType(unsigned oid)
+{
+    switch (oid) {
+    case 20: case 21: case 23: case 700: case 701: case 1700:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The table's columns by lower-case name: the name as the table spells it and
+// its type.
+struct Columns {
+    QHash<QString, std::pair<QString, unsigned>> byName;
+    bool has(const QString &c) const { return byName.contains(c.toLower()); }
+    QString spelled(const QString &c) const { return byName.value(c.toLower()).first; }
+    unsigned type(const QString &c) const { return byName.value(c.toLower()).second; }
+};
+
+Columns tableColumns(const QString &table)
+{
+    CheckSqlIdentifier(table);
+    const qdb::Result r = conn().query(QStringLiteral("select * from %1 where 1=2").arg(table));
+    Columns c;
+    for (int i = 0; i < r.columnCount(); ++i)
+        c.byName.insert(r.columnName(i).toLower(), {r.columnName(i), r.columnType(i)});
+    return c;
+}
+
+// Names of the ref's column in the rows become keys: found by name (bound),
+// created as root nodes when missing and allowed, empty otherwise.
+void resolveNames(const NameToKey &ref, int column, QList<QStringList> &rows)
+{
+    QHash<QString, QString> keys;
+    for (const QStringList &row : rows) {
+        const QString name = row[column].trimmed();
+        if (name.isEmpty() || keys.contains(name))
+            continue;
+        const QVariant key = conn().scalar(
+            QStringLiteral("select %1 from %2 where %3=? order by %1 limit 1").arg(ref.tableKey, ref.table, ref.tableName),
+            {name});
+        keys.insert(name, key.isNull() ? QString() : key.toString());
+    }
+    QStringList missing;
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+        if (it->isEmpty())
+            missing << it.key();
+    missing.sort();
+    if (ref.create && !missing.isEmpty()) {
+        qdb::inTransaction(conn(), [&] {
+            conn().execute(QStringLiteral("lock table %1 in share row exclusive mode").arg(ref.table));
+            QString key = NextSerialNo(ref.table, ref.tableKey, 4);
+            for (const QString &name : missing) {
+                conn().execute(QStringLiteral("insert into %1 (%2, %3, %4, ParentNo, AutoCode) values (?, ?, ?, '0', ?)")
+                                   .arg(ref.table, ref.tableKey, ref.tableCode, ref.tableName),
+                               {key, key, name, key});
+                keys[name] = key;
+                key = nextKey(key, 4);
+            }
+        });
+    }
+    for (QStringList &row : rows)
+        row[column] = keys.value(row[column].trimmed());
+}
+
+} // namespace
+
+const QList<TargetKind> &TargetKinds()
+{
+    static const QList<TargetKind> kinds = makeKinds();
+    return kinds;
+}
+
+const TargetKind *FindTargetKind(const QString &caption)
+{
+    for (const TargetKind &k : TargetKinds())
+        if (k.caption == caption)
+            return &k;
+    return nullptr;
+}
+
+QList<TargetField> TargetFields(const TargetKind &kind)
+{
+    const qdb::Result r = conn().query(QStringLiteral("Select SqFieldName, CClientName From XTSqlField Where DataNo=? "
+                                                      "And IsNull(ClientVisibleFlag,0)=1 Order By SerialNo"),
+                                       {kind.dataNo});
+    QList<TargetField> out;
+    for (int i = 0; i < r.rowCount(); ++i)
+        out << TargetField{r.text(i, 0), r.text(i, 1)};
+    return out;
+}
+
+QList<Mapping> AutoMap(const QStringList &sourceColumns, const QList<TargetField> &fields)
+{
+    QList<Mapping> out;
+    for (const QString &c : sourceColumns) {
+        Mapping m{c, QString()};
+        for (const TargetField &f : fields)
+            if (f.caption == c.trimmed()) {
+                m.target = f.field;
+                break;
+            }
+        out << m;
+    }
+    return out;
+}
+
+ImportResult RunImport(const TargetKind &kind, ImportSource &source, const QString &table,
+                       const QList<Mapping> &mapping, const ImportOptions &options)
+{
+    ImportResult result;
+    const auto log = [&](const QString &line) {
+        if (options.log)
+            options.log(line);
+    };
+    // the pairs that have both sides, by source column position
+    const QStringList sourceColumns = source.columns(table);
+    QList<std::pair<int, QString>> pairs;
+    for (const Mapping &m : mapping) {
+        const int col = int(sourceColumns.indexOf(m.source));
+        if (col >= 0 && !m.source.isEmpty() && !m.target.trimmed().isEmpty())
+            pairs.append({col, m.target.trimmed()});
+    }
+    if (pairs.isEmpty())
+        return result;
+    const auto mappedColumn = [&](const QString &field) {
+        for (const auto &[col, target] : pairs)
+            if (target.compare(field, Qt::CaseInsensitive) == 0)
+                return col;
+        return -1;
+    };
+
+    if (options.clearLog)
+        options.clearLog();
+    log(QStringLiteral("------------系统开始检查数据--------------"));
+    for (const auto &[field, caption] : {std::pair{kind.codeField, kind.codeCaption}, std::pair{kind.nameField, kind.nameCaption}})
+        if (mappedColumn(field) < 0) {
+            result.refused = QStringLiteral("导入初始化失败！原因：在目的字段中没有") + caption + QStringLiteral("字段。");
+            log(result.refused);
+            return result;
+        }
+    log(QStringLiteral("------------检查数据完毕！--------------"));
+    result.started = true;
+
+    // every row of the source, as text
+    QList<QStringList> rows;
+    source.readRows(table, [&](const QStringList &row) {
+        rows << row;
+        if (options.progress && rows.size() % 500 == 0)
+            options.progress(int(rows.size()), 0);
+        return true;
+    });
+
+    // names to keys
+    for (const NameToKey &ref : kind.names)
+        if (const int col = mappedColumn(ref.nameField); col >= 0)
+            resolveNames(ref, col, rows);
+
+    // the statement: mapped columns of the table, the keys of the names, the
+    // drawn values, the key last
+    const Columns columns = tableColumns(kind.table);
+    QStringList names;
+    QList<int> sourceOf; // per column: the source column, or -1 for a drawn value
+    QSet<QString> taken;
+    const auto add = [&](const QString &column, int src) {
+        if (!columns.has(column) || taken.contains(column.toLower()))
+            return;
+        taken.insert(column.toLower());
+        names << columns.spelled(column);
+        sourceOf << src;
+    };
+    for (const auto &[col, target] : pairs)
+        if (target.compare(kind.keyField, Qt::CaseInsensitive) != 0 &&
+            target.compare(QLatin1String("DownLogNo"), Qt::CaseInsensitive) != 0)
+            add(target, col);
+    for (const NameToKey &ref : kind.names)
+        if (const int col = mappedColumn(ref.nameField); col >= 0)
+            add(ref.keyColumn, col);
+    const int nameCol = mappedColumn(kind.nameField);
+    const bool makePinyin = ProAndFunc::PinyinFlag != 0 && mappedColumn(QStringLiteral("PinyinCode")) < 0 &&
+                            columns.has(QStringLiteral("PinyinCode"));
+    enum Drawn { PinyinCode = -2, DownLogNo = -3, ParentNo = -4, AutoCode = -5, Key = -6 };
+    if (makePinyin)
+        add(QStringLiteral("PinyinCode"), PinyinCode);
+    if (kind.downLog)
+        add(QStringLiteral("DownLogNo"), DownLogNo);
+    if (kind.isType) {
+        add(QStringLiteral("ParentNo"), ParentNo);
+        add(QStringLiteral("AutoCode"), AutoCode);
+    }
+    taken.remove(kind.keyField.toLower());
+    add(kind.keyField, Key);
+    QStringList marks;
+    for (int i = 0; i < names.size(); ++i)
+        marks << QStringLiteral("?");
+    const QString insert = QStringLiteral("insert into %1(%2) values(%3)")
+                               .arg(kind.table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+
+    if (options.clearLog)
+        options.clearLog();
+    log(QStringLiteral("--------------系统开始导入数据------------"));
+    const int total = int(rows.size());
+    const int batch = qMax(1, options.batchSize);
+    for (int start = 0; start < total; start += batch) {
+        QStringList lines;
+        int imported = 0, failed = 0;
+        qdb::inTransaction(conn(), [&] {
+            // keys drawn once per batch under the table's lock, then counted up
+            conn().execute(QStringLiteral("lock table %1 in share row exclusive mode").arg(kind.table));
+            QString key = NextSerialNo(kind.table, kind.keyField, kind.keyWidth);
+            qlonglong downLog = kind.downLog ? GetMaxFieldValue(kind.table, QStringLiteral("DownLogNo")) + 1 : 0;
+            for (int r = start; r < qMin(total, start + batch); ++r) {
+                const QStringList &row = rows[r];
+                const QString name = nameCol >= 0 ? row.value(nameCol) : QString();
+                QVariantList params;
+                for (int i = 0; i < names.size(); ++i) {
+                    const int src = sourceOf[i];
+                    QString v;
+                    switch (src) {
+                    case PinyinCode: v = MakePinyinCode(name); break;
+                    case DownLogNo: v = QString::number(downLog); break;
+                    case ParentNo: v = QStringLiteral("0"); break;
+                    case AutoCode:
+                    case Key: v = key; break;
+                    default: v = row.value(src); break;
+                    }
+                    if (v.trimmed().isEmpty() && isNumberType(columns.type(names[i])))
+                        v = QStringLiteral("0");
+                    params << (v.isEmpty() ? QVariant() : QVariant(v));
+                }
+                conn().savepoint(QStringLiteral("import_row"));
+                try {
+                    conn().execPrepared(insert, params);
+                    conn().releaseSavepoint(QStringLiteral("import_row"));
+                    lines << QStringLiteral("【") + name + QStringLiteral("】导入成功！");
+                    ++imported;
+                    key = nextKey(key, kind.keyWidth);
+                    ++downLog;
+                } catch (const qdb::DbError &e) {
+                    conn().rollbackToSavepoint(QStringLiteral("import_row"));
+                    lines << QStringLiteral("【") + name + QStringLiteral("】导入失败！\r\n      原因：") + e.message();
+                    ++failed;
+                }
+            }
+        });
+        result.imported += imported;
+        result.failed += failed;
+        for (const QString &l : lines)
+            log(l);
+        if (options.progress)
+            options.progress(qMin(total, start + batch), total);
+    }
+    if (kind.isCards) {
+        conn().execute(QStringLiteral("Update QTCards Set CardType='普通会员卡' Where IsNull(CardType,'')=''"));
+        conn().execute(QStringLiteral("Update QTCards Set SalesType='固定折扣' Where IsNull(SalesType,'')=''"));
+        conn().execute(QStringLiteral("Update QTCards Set Discount=100 Where IsNull(Discount,0)=0"));
+    }
+    log(QStringLiteral("--------------系统开始导入数据完毕！------------"));
+    return result;
+}
+
+} // namespace imp

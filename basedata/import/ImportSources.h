@@ -1,0 +1,32 @@
+#pragma once
+// The sources the base-data import reads: an Excel 97 book (.xls, through
+// FreeXL; each worksheet a table, its first row the column names), an Access
+// database (.mdb, through libmdb; its tables without the system ones) and a
+// table of another PostgreSQL database. Every value comes as text; an empty
+// cell is an empty text. Opening a source that cannot be read throws
+// std::runtime_error with the reason for the operator.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace imp {
+
+class ImportSource {
+public:
+    virtual ~ImportSource() = default;
+    virtual QStringList tables() = 0;
+    virtual QStringList columns(const QString &table) = 0;
+    // Every row of the table in order, one text per column; row returns false
+    // to stop.
+    virtual void readRows(const QString &table, const std::function<bool(const QStringList &)> &row) = 0;
+};
+
+std::unique_ptr<ImportSource> OpenXlsSource(const QString &file);
+// libmdb does not check a database password: none is asked for.
+std::unique_ptr<ImportSource> OpenMdbSource(const QString &file);
+// server as operators type it ("." the local server, "host:port").
+std::unique_ptr<ImportSource> OpenPgSource(const QString &server, const QString &user, const QString &password,
+                                           const QString &database);
+
+} // namespace imp

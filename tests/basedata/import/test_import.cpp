@@ -1,0 +1,274 @@
+// The base-data import wizard: an Excel sheet whose headers are the goods
+// captions maps itself and imports with consecutive keys, counted DownLogNo,
+// pinyin codes, created types and the bad rows logged with their reasons; a
+// cut or zipped book is refused on its page; an Access file and a table of
+// another PostgreSQL database import with a mapping set by hand; member cards
+// get their defaults; many rows import in batches while the progress window
+// moves.
+#include "tests/basedata/forms/BaseDataFixture.h"
+
+#include "basedata/import/ImportBaseInfo.h"
+#include "tests/support/TestDb.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+class ImportTest : public BaseDataTest {
+protected:
+    void SetUp() override
+    {
+        BaseDataTest::SetUp();
+        exec("delete from QTCards");
+        exec("insert into JBBrand (BrandNo, BrandCode, BrandName) values ('B1','01','红星牌')");
+        wizard = new TfrmImportBaseInfo(host.get());
+        wizard->Show();
+    }
+    void TearDown() override
+    {
+        delete wizard;
+        BaseDataTest::TearDown();
+    }
+    // The goods book of the fixture (or n generated rows), written by the script.
+    QString goodsBook(int rows = 0)
+    {
+        const QString out = dir.filePath(rows ? QStringLiteral("many.xls") : QStringLiteral("goods.xls"));
+        QStringList args{QStringLiteral(QUENDO_IMPORT_SCRIPT), out};
+        if (rows)
+            args << QStringLiteral("--rows") << QString::number(rows);
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"), args);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return out;
+    }
+    // Page 0 to the page of a source, its boxes filled by fill, then "下一步".
+    bool openSource(QRadioButton *kind, const std::function<void()> &fill)
+    {
+        wizard->PriorPage();
+        kind->setChecked(true);
+        wizard->NextPage();
+        fill();
+        return wizard->NextPage();
+    }
+    QString log() const { return wizard->memLog->toPlainText(); }
+    TfrmImportBaseInfo *wizard = nullptr;
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(ImportTest, GoodsFromAnExcelSheet)
+{
+    const QString book = goodsBook();
+    ASSERT_TRUE(openSource(wizard->rbExcel, [&] { wizard->edtExcelFile->setText(book); }));
+    EXPECT_EQ(wizard->PageControl1->currentIndex(), 4);
+    EXPECT_EQ(wizard->cmbTarget->currentText(), QStringLiteral("商品资料"));
+    wizard->ChooseSourceTable(QStringLiteral("商品"));
+    // the headers equal to captions mapped themselves; the unknown one not
+    qdb::DataSet &m = *wizard->dtsMapping;
+    ASSERT_TRUE(m.locate(QStringLiteral("SFieldName"), QStringLiteral("商品类别")));
+    EXPECT_EQ(m.value(QStringLiteral("DFieldName")).toString(), QStringLiteral("GoodsTypeName"));
+    ASSERT_TRUE(m.locate(QStringLiteral("SFieldName"), QStringLiteral("产地说明")));
+    EXPECT_TRUE(m.value(QStringLiteral("DFieldName")).isNull());
+
+    exec("insert into JBGoods (GoodsNo, GoodsCode, GoodsName, DownLogNo) values ('1001000007','00007','旧商品',41)");
+    const imp::ImportResult r = wizard->StartImport();
+    EXPECT_EQ(r.imported, 3);
+    EXPECT_EQ(r.failed, 2);
+
+    // consecutive keys after the largest, DownLogNo counting up, pinyin initials
+    const qdb::Result rows = db().query(
+        "select g.GoodsNo, g.GoodsCode, g.GoodsName, g.DownLogNo, g.PinyinCode, t.GoodsTypeName, g.BrandNo,"
+        " g.SRefPrice::text, g.BRefPrice::text from JBGoods g left join JBGoodsType t on t.GoodsTypeNo=g.GoodsTypeNo"
+        " where g.GoodsCode<>'00007' order by g.GoodsNo");
+    ASSERT_EQ(rows.rowCount(), 3);
+    const struct {
+        const char *no, *code, *name;
+        int downLog;
+        const char *pinyin, *type, *brand, *sprice;
+    } expected[] = {
+        {"1001000008", "10001", "可口可乐", 42, "KKKL", "饮料", "", "3.50000000"},
+        {"1001000009", "10002", "雪碧", 43, "XB", "饮料", "B1", "3.00000000"},
+        {"1001000010", "10004", "康师傅面", 44, "KSFM", "零食's", "", "0.00000000"}, // blank price 0
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows.text(i, 0), QLatin1String(expected[i].no));
+        EXPECT_EQ(rows.text(i, 1), QLatin1String(expected[i].code));
+        EXPECT_EQ(rows.text(i, 2), QString::fromUtf8(expected[i].name));
+        EXPECT_EQ(rows.value(i, 3).toInt(), expected[i].downLog);
+        EXPECT_EQ(rows.text(i, 4), QLatin1String(expected[i].pinyin));
+        EXPECT_EQ(rows.text(i, 5), QString::fromUtf8(expected[i].type));
+        EXPECT_EQ(rows.text(i, 6), QLatin1String(expected[i].brand)); // an unknown brand stays empty
+        EXPECT_EQ(rows.text(i, 7), QLatin1String(expected[i].sprice));
+    }
+    // the types were made as root nodes, their names bound (a quote is kept)
+    EXPECT_EQ(scalar("select string_agg(GoodsTypeNo||'|'||GoodsTypeCode||'|'||GoodsTypeName||'|'||ParentNo||'|'||AutoCode,"
+                     " ' ' order by GoodsTypeNo) from JBGoodsType")
+                  .toString(),
+              QStringLiteral("10010001|10010001|零食's|0|10010001 10010002|10010002|饮料|0|10010002"));
+    // the log: checks, each row, its reason
+    const QString text = log();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("--------------系统开始导入数据------------")));
+    EXPECT_TRUE(text.contains(QStringLiteral("【可口可乐】导入成功！")));
+    EXPECT_TRUE(text.contains(QStringLiteral("【芬达's 橙味】导入失败！\n      原因：")));
+    EXPECT_TRUE(text.contains(QStringLiteral("【重复的可乐】导入失败！")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("--------------系统开始导入数据完毕！------------")));
+
+    // a required field not mapped: nothing written, the reason in the log and a box
+    wizard->SetMapping(QStringLiteral("商品名称"), QString());
+    messages.clear();
+    const imp::ImportResult refused = wizard->StartImport();
+    EXPECT_FALSE(refused.started);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("导入初始化失败！原因：在目的字段中没有商品名称字段。")});
+    EXPECT_EQ(scalar("select count(*) from JBGoods").toInt(), 4);
+}
+
+TEST_F(ImportTest, SourcePagesRefuseWhatTheyCannotRead)
+{
+    const QString book = goodsBook();
+    QFile whole(book);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    const QString cut = dir.filePath(QStringLiteral("cut.xls")), zipped = dir.filePath(QStringLiteral("new.xlsx"));
+    QFile c(cut), z(zipped);
+    ASSERT_TRUE(c.open(QIODevice::WriteOnly) && z.open(QIODevice::WriteOnly));
+    c.write(bytes.left(bytes.size() / 2));
+    z.write(QByteArray("PK\x03\x04", 4) + QByteArray(100, '\0'));
+    c.close();
+    z.close();
+
+    const struct {
+        QRadioButton *kind;
+        QLineEdit *box;
+        QString text, message; // the start of the box's text
+    } cases[] = {
+        {wizard->rbExcel, wizard->edtExcelFile, QString(), QStringLiteral("请选择Execl文件！")},
+        {wizard->rbExcel, wizard->edtExcelFile, dir.filePath(QStringLiteral("none.xls")),
+         QStringLiteral("文件'") + dir.filePath(QStringLiteral("none.xls")) + QStringLiteral("'并不存在！请检查。")},
+        {wizard->rbExcel, wizard->edtExcelFile, cut, QStringLiteral("文件'") + cut + QStringLiteral("'不能作为 Excel 表格读取")},
+        {wizard->rbExcel, wizard->edtExcelFile, zipped, QStringLiteral("文件'") + zipped + QStringLiteral("'是新版 Excel 格式")},
+        {wizard->rbAccess, wizard->edtAccessFile, QString(), QStringLiteral("请选择Access文件！")},
+        {wizard->rbAccess, wizard->edtAccessFile, book, QStringLiteral("文件'") + book + QStringLiteral("'不能作为 Access 数据库读取")},
+        {wizard->rbServer, wizard->edtServer, QString(), QStringLiteral("请选择服务器名！")},
+        {wizard->rbServer, wizard->edtDatabase, QStringLiteral("no_such_database_here"), QStringLiteral("")},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.message.toStdString());
+        messages.clear();
+        EXPECT_FALSE(openSource(k.kind, [&] {
+            wizard->edtServer->setText(QStringLiteral("."));
+            k.box->setText(k.text);
+        }));
+        EXPECT_NE(wizard->PageControl1->currentIndex(), 4);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith(k.message)) << messages[0].toStdString();
+    }
+}
+
+TEST_F(ImportTest, ClientsFromAnAccessFile)
+{
+    ASSERT_TRUE(openSource(wizard->rbAccess, [&] {
+        wizard->edtAccessFile->setText(QStringLiteral(QUENDO_IMPORT_DATA "/testodbc.mdb"));
+    }));
+    QStringList tables;
+    for (int i = 0; i < wizard->cmbSourceTable->count(); ++i)
+        tables << wizard->cmbSourceTable->itemText(i);
+    EXPECT_EQ(tables, QStringList{QStringLiteral("FPdev")}); // no system tables
+    wizard->cmbTarget->setCurrentText(QStringLiteral("客户资料"));
+    wizard->ChooseSourceTable(QStringLiteral("FPdev"));
+    wizard->SetMapping(QStringLiteral("id"), QStringLiteral("ClientCode"));
+    wizard->SetMapping(QStringLiteral("UserName"), QStringLiteral("ClientName"));
+    wizard->SetMapping(QStringLiteral("InstEmail"), QStringLiteral("Email"));
+    const imp::ImportResult r = wizard->StartImport();
+    EXPECT_EQ(r.imported, 8);
+    EXPECT_EQ(r.failed, 0);
+    EXPECT_EQ(scalar("select count(*) from JBClient where ClientNo between '1001000001' and '1001000008'"
+                     " and ClientName<>'' and Email like '%@%'")
+                  .toInt(),
+              8);
+}
+
+TEST_F(ImportTest, GoodsFromAnotherDatabaseAndCardDefaults)
+{
+    const QString other = testdb::createDatabase(QStringLiteral("src"));
+    {
+        qdb::ConnectParams p = testdb::params();
+        p.database = other;
+        qdb::Connection src;
+        src.open(p);
+        // a table name that must be quoted to be read at all
+        src.execute("create table \"旧 货品\"\"表\" (编号 text, 名称 text, 售价 text, 卡号 text)");
+        src.execute("insert into \"旧 货品\"\"表\" values ('A1','铅笔','1.5','K1'), ('A2','橡皮',null,'K2')");
+    }
+    messages.clear();
+    ASSERT_TRUE(openSource(wizard->rbServer, [&] {
+        wizard->edtServer->setText(testdb::params().host.isEmpty() ? QStringLiteral(".") : testdb::params().host);
+        wizard->edtUser->setText(testdb::params().user);
+        wizard->edtPassword->setText(testdb::params().password);
+        wizard->edtDatabase->setText(other);
+    })) << messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_GE(wizard->cmbSourceTable->findText(QStringLiteral("旧 货品\"表")), 0);
+    wizard->ChooseSourceTable(QStringLiteral("旧 货品\"表"));
+    wizard->SetMapping(QStringLiteral("编号"), QStringLiteral("GoodsCode"));
+    wizard->SetMapping(QStringLiteral("名称"), QStringLiteral("GoodsName"));
+    wizard->SetMapping(QStringLiteral("售价"), QStringLiteral("SRefPrice"));
+    EXPECT_EQ(wizard->StartImport().imported, 2);
+    EXPECT_EQ(scalar("select string_agg(GoodsCode||'='||SRefPrice::numeric(6,2), ' ' order by GoodsCode) from JBGoods")
+                  .toString(),
+              QStringLiteral("A1=1.50 A2=0.00"));
+
+    // member cards: the defaults after the import
+    wizard->cmbTarget->setCurrentText(QStringLiteral("会员资料"));
+    wizard->SetMapping(QStringLiteral("卡号"), QStringLiteral("CardsCode"));
+    wizard->SetMapping(QStringLiteral("名称"), QStringLiteral("HolderNAme"));
+    EXPECT_EQ(wizard->StartImport().imported, 2);
+    EXPECT_EQ(scalar("select string_agg(CardNo||' '||CardsCode||' '||CardType||' '||SalesType||' '||Discount::numeric(5,0),"
+                     " ', ' order by CardNo) from QTCards")
+                  .toString(),
+              QStringLiteral("1001000001 K1 普通会员卡 固定折扣 100, 1001000002 K2 普通会员卡 固定折扣 100"));
+
+    // a type tree: root nodes whose AutoCode is their key
+    wizard->cmbTarget->setCurrentText(QStringLiteral("客户类别资料"));
+    wizard->SetMapping(QStringLiteral("编号"), QStringLiteral("TypeCode"));
+    wizard->SetMapping(QStringLiteral("名称"), QStringLiteral("TypeName"));
+    EXPECT_EQ(wizard->StartImport().imported, 2);
+    EXPECT_EQ(scalar("select string_agg(TypeNo||' '||TypeCode||' '||TypeName||' '||ParentNo||' '||AutoCode, ', '"
+                     " order by TypeNo) from JBClientType")
+                  .toString(),
+              QStringLiteral("10010001 A1 铅笔 0 10010001, 10010002 A2 橡皮 0 10010002"));
+}
+
+TEST_F(ImportTest, ManyRowsInBatchesWhileTheWindowMoves)
+{
+    const int n = 100000; // two sheets of 50,000: an .xls sheet holds 65,536 rows
+    const QString book = goodsBook(n);
+    ASSERT_TRUE(openSource(wizard->rbExcel, [&] { wizard->edtExcelFile->setText(book); }));
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(50);
+    int imported = 0;
+    for (const char *sheet : {"商品1", "商品2"}) {
+        wizard->ChooseSourceTable(QString::fromUtf8(sheet));
+        const imp::ImportResult r = wizard->StartImport();
+        imported += r.imported;
+        EXPECT_EQ(r.failed, 0);
+    }
+    EXPECT_EQ(imported, n);
+    EXPECT_GT(ticks, 10);
+    EXPECT_GT(wizard->progressSteps(), 100);
+    EXPECT_EQ(scalar("select count(distinct GoodsNo)::int || ' ' || min(GoodsNo) || ' ' || max(GoodsNo) || ' ' ||"
+                     " max(DownLogNo) from JBGoods")
+                  .toString(),
+              QStringLiteral("100000 1001000001 1001100000 100000"));
+}
