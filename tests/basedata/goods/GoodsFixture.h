@@ -3,6 +3,18 @@
 // tables emptied too, and goods rows made in one line.
 #include "tests/basedata/forms/BaseDataFixture.h"
 
+#include <QDir>
+
+// With QUENDO_SHOT_DIR set, the window is saved there as a picture.
+inline void SaveShot(QWidget *w, const char *name)
+{
+    const QString dir = qEnvironmentVariable("QUENDO_SHOT_DIR");
+    if (dir.isEmpty() || !w)
+        return;
+    QApplication::processEvents();
+    w->grab().save(QDir(dir).filePath(QLatin1String(name) + QStringLiteral(".png")));
+}
+
 class GoodsTest : public EditorTest {
 protected:
     void SetUp() override

@@ -174,6 +174,7 @@ TEST_F(LabelDialogTest, ListLabelRowsAndSpreadsheet)
     EXPECT_EQ(list.valueAt(1, list.fieldIndex(QStringLiteral("i"))).toInt(), 3);
     EXPECT_EQ(form->strGoodsNo, QStringLiteral("1001000002"));
     EXPECT_THROW(list.setValue(QStringLiteral("Num"), 0), qdb::DbError);
+    SaveShot(form, "labels");
 
     // one label row per count, the code standing in for a missing barcode, by barcode
     form->FillPrintRows();

@@ -81,6 +81,7 @@ TEST_F(SetPriceTest, OneSaveAllOrNothing)
     setPrice(QStringLiteral("00001"), "11.5");
     setPrice(QStringLiteral("00002"), "12");
     setPrice(QStringLiteral("00004"), "99.99");
+    SaveShot(form, "set_goods_price");
 
     // a refused row: nothing written, every edit still pending on screen
     exec("create or replace function refuse_price() returns trigger language plpgsql as "

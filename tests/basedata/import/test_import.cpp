@@ -5,7 +5,7 @@
 // another PostgreSQL database import with a mapping set by hand; member cards
 // get their defaults; many rows import in batches while the progress window
 // moves.
-#include "tests/basedata/forms/BaseDataFixture.h"
+#include "tests/basedata/goods/GoodsFixture.h"
 
 #include "basedata/import/ImportBaseInfo.h"
 #include "tests/support/TestDb.h"
@@ -69,6 +69,8 @@ protected:
 TEST_F(ImportTest, GoodsFromAnExcelSheet)
 {
     const QString book = goodsBook();
+    wizard->PriorPage();
+    SaveShot(wizard, "import_source");
     ASSERT_TRUE(openSource(wizard->rbExcel, [&] { wizard->edtExcelFile->setText(book); }));
     EXPECT_EQ(wizard->PageControl1->currentIndex(), 4);
     EXPECT_EQ(wizard->cmbTarget->currentText(), QStringLiteral("商品资料"));
@@ -131,6 +133,7 @@ TEST_F(ImportTest, GoodsFromAnExcelSheet)
     EXPECT_FALSE(refused.started);
     EXPECT_EQ(messages, QStringList{QStringLiteral("导入初始化失败！原因：在目的字段中没有商品名称字段。")});
     EXPECT_EQ(scalar("select count(*) from JBGoods").toInt(), 4);
+    SaveShot(wizard, "import_goods");
 }
 
 TEST_F(ImportTest, SourcePagesRefuseWhatTheyCannotRead)
