@@ -65,7 +65,7 @@ TfrmPrintBarcode::TfrmPrintBarcode(QWidget *owner) : TfrmRootDialog(QStringLiter
     main->addLayout(top);
     dbgList = new qui::TDBGrid(this);
     dbgList->setObjectName(QStringLiteral("dbgList"));
-    dbgList->setMinimumSize(760, 360);
+    dbgList->setMinimumSize(840, 360);
     main->addWidget(dbgList, 1);
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);

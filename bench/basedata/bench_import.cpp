@@ -35,7 +35,8 @@ QString book()
     return file;
 }
 
-void emptyGoods() { testdb::conn().executeBatch(QStringLiteral("delete from JBGoods; delete from JBGoodsType;")); }
+// truncate: the delete guards would test every row against the bill tables
+void emptyGoods() { testdb::conn().executeBatch(QStringLiteral("truncate JBGoods, JBGoodsType")); }
 
 // the book's two sheets of 50,000 rows (an .xls sheet holds 65,536)
 const char *const kSheets[] = {"商品1", "商品2"};
