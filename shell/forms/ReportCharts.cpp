@@ -105,7 +105,8 @@ void FitAxes(QChart *chart, const Points &p)
             cat->clear();
             cat->append(labels);
         } else if (auto *val = qobject_cast<QValueAxis *>(a)) {
-            val->setRange(p.low, p.high > p.low ? p.high * 1.1 : p.low + 1);
+            // room above the highest point for its value mark
+            val->setRange(p.low, p.high > p.low ? p.high * 1.2 : p.low + 1);
         }
     }
 }
