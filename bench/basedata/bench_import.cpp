@@ -35,8 +35,9 @@ QString book()
     return file;
 }
 
-// truncate: the delete guards would test every row against the bill tables
-void emptyGoods() { testdb::conn().executeBatch(QStringLiteral("truncate JBGoods, JBGoodsType")); }
+// truncate (the tables of this database that refer to goods are empty): the
+// delete guards would test every row against the bill tables
+void emptyGoods() { testdb::conn().executeBatch(QStringLiteral("truncate JBGoods, JBGoodsType cascade")); }
 
 // the book's two sheets of 50,000 rows (an .xls sheet holds 65,536)
 const char *const kSheets[] = {"商品1", "商品2"};
