@@ -14,12 +14,36 @@ using namespace std::chrono_literals;
 namespace {
 const QString op = QStringLiteral("张三");
 
+// The moment workstations start together. One that failed before it arrived
+// (its connection refused, say) is counted as arrived when it ends, so the
+// others go on and the test reports the failure instead of waiting for ever.
+class StartGate {
+public:
+    explicit StartGate(std::ptrdiff_t count) : m_latch(count) {}
+    void arrive_and_wait()
+    {
+        t_arrived = true;
+        m_latch.arrive_and_wait();
+    }
+    void leave()
+    {
+        if (!t_arrived)
+            m_latch.count_down();
+        t_arrived = false;
+    }
+
+private:
+    std::latch m_latch;
+    static thread_local bool t_arrived;
+};
+thread_local bool StartGate::t_arrived = false;
+
 // Runs fn on a connection of its own (a workstation) in a thread; an error is
 // kept for the test to report.
 class Workstation {
 public:
-    explicit Workstation(std::function<void(qdb::Connection &)> fn)
-        : m_thread([this, fn] {
+    explicit Workstation(std::function<void(qdb::Connection &)> fn, StartGate *gate = nullptr)
+        : m_thread([this, fn, gate] {
               qdb::Connection db;
               try {
                   db.open(testdb::params());
@@ -28,6 +52,9 @@ public:
                   db.rollback();
                   error = e.message() + QStringLiteral(" (") + e.sqlState() + QLatin1Char(')');
               }
+              if (gate)
+                  gate->leave();
+              done = true;
           })
     {
     }
@@ -38,6 +65,7 @@ public:
             m_thread.join();
     }
     QString error;
+    std::atomic<bool> done{false};
 
 private:
     std::thread m_thread;
@@ -64,7 +92,7 @@ TEST_F(PostingTest, TwoWorkstationsAuditingOneBillPostItOnce)
             std::this_thread::sleep_for(300ms); // still in the transaction
         });
     });
-    while (!firstHolds)
+    while (!firstHolds && !first.done)
         std::this_thread::sleep_for(1ms);
     Workstation second([&](qdb::Connection &db) { qdb::inTransaction(db, [&] { auditReceipt(db, QStringLiteral("R1")); }); });
     first.join();
@@ -87,7 +115,7 @@ TEST_F(PostingTest, TwoWorkstationsAuditingOneBillPostItOnce)
             std::this_thread::sleep_for(300ms);
         });
     });
-    while (!locked)
+    while (!locked && !a.done)
         std::this_thread::sleep_for(1ms);
     Workstation b([&](qdb::Connection &db) {
         qdb::inTransaction(db, [&] { seen = Postings(db, false, op).LockBill(QStringLiteral("JHOrder"), QStringLiteral("O1")).checkFlag; });
@@ -120,14 +148,14 @@ TEST_F(PostingTest, EightWorkstationsPostingTheSameGoodsEndExact)
         tradeBill(c, "CKJHCheck", QByteArray("R" + QByteArray::number(b)).constData(), 1, ls);
     }
 
-    std::latch start(workstations);
+    StartGate start(workstations);
     std::vector<std::unique_ptr<Workstation>> ws;
     for (int w = 0; w < workstations; ++w)
         ws.push_back(std::make_unique<Workstation>([&, w](qdb::Connection &db) {
             start.arrive_and_wait();
             for (int k = 0; k < billsEach; ++k)
                 qdb::inTransaction(db, [&] { auditReceipt(db, QStringLiteral("R%1").arg(w + k * workstations)); });
-        }));
+        }, &start));
     for (auto &w : ws) {
         w->join();
         EXPECT_TRUE(w->error.isEmpty()) << w->error.toStdString();
@@ -146,7 +174,7 @@ TEST_F(PostingTest, EightWorkstationsPostingTheSameGoodsEndExact)
     // the client loop (red reversals, return orders): each workstation takes
     // goods out line by line, its lines in its own order
     const qdb::Decimal before[] = {stock(c, "S1", "G1"), stock(c, "S1", "G2"), stock(c, "S1", "G3")};
-    std::latch go(workstations);
+    StartGate go(workstations);
     std::vector<std::unique_ptr<Workstation>> ws2;
     for (int w = 0; w < workstations; ++w)
         ws2.push_back(std::make_unique<Workstation>([&, w](qdb::Connection &db) {
@@ -162,7 +190,7 @@ TEST_F(PostingTest, EightWorkstationsPostingTheSameGoodsEndExact)
                 ls.post();
             }
             qdb::inTransaction(db, [&] { Postings(db, false, op).PostLinesStock(ls, QStringLiteral("S1"), InOut::Out, false); });
-        }));
+        }, &go));
     for (auto &w : ws2) {
         w->join();
         EXPECT_TRUE(w->error.isEmpty()) << w->error.toStdString();
@@ -202,7 +230,7 @@ TEST_F(PostingTest, RedReversalsBesideAuditsOfTheSameOrderEndExact)
     const qdb::Decimal startIn[] = {value(c, QStringLiteral("select InStoreQty from JHOrderDetail where OrderNo='O1' and SerialNo=1")),
                               value(c, QStringLiteral("select InStoreQty from JHOrderDetail where OrderNo='O1' and SerialNo=2"))};
 
-    std::latch go(2 * pairs);
+    StartGate go(2 * pairs);
     std::vector<std::unique_ptr<Workstation>> ws;
     for (int w = 0; w < pairs; ++w) {
         ws.push_back(std::make_unique<Workstation>([&, w](qdb::Connection &db) {
@@ -227,11 +255,11 @@ TEST_F(PostingTest, RedReversalsBesideAuditsOfTheSameOrderEndExact)
                 p.UpdateLastBuyPrice(red, QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
                 db.execute(QStringLiteral("update CKJHCheck set HasRed=1 where OrderNo=$1"), {no});
             });
-        }));
+        }, &go));
         ws.push_back(std::make_unique<Workstation>([&, w](qdb::Connection &db) {
             go.arrive_and_wait();
             qdb::inTransaction(db, [&] { auditReceipt(db, QStringLiteral("RB%1").arg(w)); });
-        }));
+        }, &go));
     }
     for (auto &w : ws) {
         w->join();
