@@ -56,8 +56,8 @@ select pg_temp.trade_text('SQLSelectSOrderDetail', '选择销售订单明细', '
     'Select a.* From (Select d.*' || pg_temp.goods_names()
     || ' From XSOrderDetail d Left Join JBGoods g On g.GoodsNo=d.GoodsNo) a');
 select pg_temp.trade_fields('SQLSelectSOrderDetail', 'OrderNo', array['GoodsCode|商品编号|80', 'GoodsName|商品名称|160',
-    'Model|型号规格|90', 'Unit|单位|50', 'Quantity|数量|70', 'OutStoreQty|已出库|70', 'ReturnQty|已退货|70',
-    'Price|单价|75', 'SaleAmount|金额|85', 'TaxAmount|税额|75', 'Amount|价税合计|90', 'Memo|备注|140',
+    'Model|型号规格|90', 'BaseUnit|单位|50', 'Quantity|数量|70', 'OutStoreQty|已出库|70', 'ReturnQty|已退货|70',
+    'Price|单价|75', 'SaleAmount|金额|85', 'TaxAmount|税额|75', 'Amount|价税合计|90', 'MixUnit|混合单位|80', 'Memo|备注|140',
     'OrderNo|单据编号|0']);
 
 -- ------------------------------------------------------------------ sales return order
@@ -82,8 +82,8 @@ select pg_temp.trade_text('SQLSelectSReOrderDetail', '选择销售退回单明�
     'Select a.* From (Select d.*' || pg_temp.goods_names()
     || ' From XSReOrderDetail d Left Join JBGoods g On g.GoodsNo=d.GoodsNo) a');
 select pg_temp.trade_fields('SQLSelectSReOrderDetail', 'OrderNo', array['GoodsCode|商品编号|80', 'GoodsName|商品名称|160',
-    'Model|型号规格|90', 'Unit|单位|50', 'Quantity|数量|70', 'OutStoreQty|已入库|70', 'Price|单价|75',
-    'SaleAmount|金额|85', 'TaxAmount|税额|75', 'Amount|价税合计|90', 'RelateOrderNo|订单号|120', 'Memo|备注|140',
+    'Model|型号规格|90', 'BaseUnit|单位|50', 'Quantity|数量|70', 'OutStoreQty|已入库|70', 'Price|单价|75',
+    'SaleAmount|金额|85', 'TaxAmount|税额|75', 'Amount|价税合计|90', 'RelateOrderNo|订单号|120', 'MixUnit|混合单位|80', 'Memo|备注|140',
     'OrderNo|单据编号|0']);
 
 -- ------------------------------------------------------------------ sales delivery and return from client
@@ -113,8 +113,8 @@ select pg_temp.trade_text('SQLSelectCKXSDetail', '选择销售出库单明细', 
     'Select a.* From (Select d.*' || pg_temp.goods_names()
     || ' From CKXSCheckDetail d Left Join JBGoods g On g.GoodsNo=d.GoodsNo) a');
 select pg_temp.trade_fields('SQLSelectCKXSDetail', 'OrderNo', array['GoodsCode|商品编号|80', 'GoodsName|商品名称|160',
-    'Model|型号规格|90', 'Unit|单位|50', 'Quantity|数量|70', 'Price|单价|75', 'SaleAmount|金额|85',
-    'TaxAmount|税额|75', 'Amount|价税合计|90', 'RelatedOrderNo|订单号|120', 'Memo|备注|140', 'OrderNo|单据编号|0']);
+    'Model|型号规格|90', 'BaseUnit|单位|50', 'Quantity|数量|70', 'Price|单价|75', 'SaleAmount|金额|85',
+    'TaxAmount|税额|75', 'Amount|价税合计|90', 'RelatedOrderNo|订单号|120', 'MixUnit|混合单位|80', 'Memo|备注|140', 'OrderNo|单据编号|0']);
 
 -- ------------------------------------------------------------------ sales expense
 
