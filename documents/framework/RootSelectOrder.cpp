@@ -240,7 +240,10 @@ bool TfrmRootSelectOrder::openMain(const QString &condition, const QVariantList 
     try {
         dtsMain->close();
         dtsMain->setConnection(&DMFM.PADOConnetion1);
-        dtsMain->open(strMSQL + QStringLiteral(" where ") + condition, params);
+        QString sql = strMSQL + QStringLiteral(" where ") + condition;
+        if (!strOrderBy.isEmpty())
+            sql += QStringLiteral(" Order By ") + strOrderBy;
+        dtsMain->open(sql, params);
         return true;
     } catch (const qdb::DbError &) {
         ShowError(QStringLiteral("SQL语句存在语法错误！"));

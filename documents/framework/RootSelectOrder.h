@@ -55,6 +55,7 @@ public:
     // ---- the opener's and the result
     QString strOrderNo;      // the chosen bill, empty when none
     QString strWhere;        // the opener's fixed condition (" 1=1 " when none)
+    QString strOrderBy;      // the columns the bills are listed by (empty: in no set order)
     QString strwhereExplain; // what the last advanced find asked for
     // ---- read by the finder
     QString strMSQL, strDSQL;
@@ -93,7 +94,8 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
-    // Opens the bills on strMSQL + " where " + condition; false after
+    // Opens the bills on strMSQL + " where " + condition (+ " Order By " +
+    // strOrderBy); false after
     // "SQL语句存在语法错误！".
     bool openMain(const QString &condition, const QVariantList &params);
     void loadDetail();

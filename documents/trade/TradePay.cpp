@@ -29,6 +29,8 @@ TfrmSelectOpenBills::TfrmSelectOpenBills(const trade::TradeSide &side, const QSt
 {
     setWindowTitle(caption);
     strMDataSQL = side.payKey;
+    // oldest first, as "自动付款" settles them; bills of one moment by number
+    strOrderBy = QStringLiteral("OrderDate, PDOrderNo, TableType");
     strDDataSQL.clear();
     dbgDetail->hide();
     dbgMain->setSelectionMode(QAbstractItemView::ExtendedSelection);

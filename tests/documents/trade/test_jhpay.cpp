@@ -75,11 +75,13 @@ TEST_F(PayTest, BillsChosenAndPaidInOrder)
     EXPECT_EQ(books0, QStringLiteral("103.00/50.00/1700.00/50.00/1000.00"));
     TfrmJHPay *f = newPay(1, "1000");
     EXPECT_EQ(f->windowTitle(), QStringLiteral("进货付款单"));
-    // one at a time: the lines keep the order in which they were chosen
-    for (const QString &bill : {r1, r2, r3}) {
-        chooseBills({bill});
-        f->btBB->click();
-    }
+    // made in one second and the first stored last: the chooser lists them by
+    // time, then number, and the lines take that order
+    const QString at = text("select date_trunc('second', now())::text");
+    for (const QString &bill : {r3, r2, r1})
+        exec("update CKJHCheck set OrderDate=$2::timestamp where OrderNo=$1", {bill, at});
+    chooseBills({r1, r2, r3});
+    f->btBB->click();
     EXPECT_EQ(lineValues(*f->dtsDetail, "PayOrderNo").mid(0, 3), (QStringList{r1, r2, r3}));
     EXPECT_EQ(lineValues(*f->dtsDetail, "NowCollated").mid(0, 3), (QStringList{"600.00", "700.00", "300.00"}));
     // a bill is on the lines once

@@ -16,9 +16,13 @@ protected:
     void SetUp() override
     {
         SalesTest::SetUp();
-        // two audited deliveries to C1, open for 300 and 500
-        for (const auto &[no, amount] : {std::pair{"D1", 300}, std::pair{"D2", 500}})
-            insert("CKXSCheck", {{"OrderNo", QLatin1String(no)}, {"OrderDate", QDateTime::currentDateTime()},
+        // two audited deliveries to C1, open for 300 and 500, made in the same
+        // second and stored the later number first: the chooser lists them by
+        // time, then number
+        QDateTime at = QDateTime::currentDateTime();
+        at = at.addMSecs(-at.time().msec());
+        for (const auto &[no, amount] : {std::pair{"D2", 500}, std::pair{"D1", 300}})
+            insert("CKXSCheck", {{"OrderNo", QLatin1String(no)}, {"OrderDate", at},
                                  {"ClientNo", QStringLiteral("C1")}, {"StoreNo", QStringLiteral("S1")},
                                  {"InOutTypeNo", 1}, {"Amount", amount}, {"CheckFlag", 1}, {"PayAmount", 0},
                                  {"AdjustAmount", 0}, {"CollateType", 0}});
