@@ -293,6 +293,7 @@ TEST_F(BuyOrderTest, TheSaveChecksInTheOrderOfTheList)
         const char *what;
         std::function<void(TfrmBuyOrder *)> fill;
         const char *message;
+        int numbering = 1; // GetBillType: 2 the operator types the number
     } cases[] = {
         {"no supplier", [](TfrmBuyOrder *f) { setCell(f, 0, "GoodsCode", QStringLiteral("G1")); }, "供应商不能为空！"},
         {"no lines", [](TfrmBuyOrder *f) { type(child(f, "suidbSupplier"), QStringLiteral("0001")); }, "单据明细不能为空！"},
@@ -325,9 +326,18 @@ TEST_F(BuyOrderTest, TheSaveChecksInTheOrderOfTheList)
              setCell(f, 0, "Quantity", 0);
          },
          "第1行：数量不可为0"},
+        {"a typed number that exists",
+         [](TfrmBuyOrder *f) {
+             type(f->dbOrderNo, QStringLiteral("JD-TAKEN"));
+             type(child(f, "suidbSupplier"), QStringLiteral("0001"));
+             setCell(f, 0, "GoodsCode", QStringLiteral("G1"));
+         },
+         "单据保存失败！失败原因：单号不允许重复，而您输入的单号已经存在。", 2},
     };
+    exec("insert into JHOrder (OrderNo, OrderDate, SupplierNo, Amount, CheckFlag) values ('JD-TAKEN', now(), 'P1', 0, 0)");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
+        ProAndFunc::GetBillType = c.numbering;
         TfrmBuyOrder *f = open<TfrmBuyOrder>();
         f->bAdd->trigger();
         c.fill(f);
@@ -339,6 +349,36 @@ TEST_F(BuyOrderTest, TheSaveChecksInTheOrderOfTheList)
         delete f;
     }
     EXPECT_EQ(text("select count(*) from JHOrder where OrderNo like '1001JD%'"), QStringLiteral("0"));
+    EXPECT_EQ(text("select count(*) || '/' || count(d.*) from JHOrder h left join JHOrderDetail d using (OrderNo) "
+                   "where OrderNo='JD-TAKEN'"),
+              QStringLiteral("1/0"));
+}
+
+TEST_F(BuyOrderTest, AnOrderSavedMeanwhileElsewhereIsNotOverwritten)
+{
+    TfrmBuyOrder *f = open<TfrmBuyOrder>();
+    f->bAdd->trigger();
+    enterTwoLines(f);
+    f->bSave->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    const QString no = f->dbOrderNo->text();
+    f->bEdit->trigger();
+    setCell(f, 0, "Quantity", 99);
+    {
+        // another workstation saves the order meanwhile
+        qdb::Connection other;
+        other.open(testdb::params());
+        other.execute(QStringLiteral("update JHOrder set SaveCount=coalesce(SaveCount,0)+1, Memo='别人的' where OrderNo=$1"),
+                      {no});
+    }
+    f->bSave->trigger();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("该单已被其他用户修改，请关闭后重新打开！")});
+    EXPECT_EQ(text("select h.Memo || '/' || d.Quantity from JHOrder h join JHOrderDetail d using (OrderNo) "
+                   "where OrderNo=$1 and d.SerialNo=1",
+                   {no}),
+              QStringLiteral("别人的/10.0000"));
+    EXPECT_TRUE(f->bSave->isEnabled()) << "still editing, nothing typed lost";
+    delete f;
 }
 
 } // namespace
