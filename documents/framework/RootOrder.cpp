@@ -698,6 +698,11 @@ bool TfrmRootOrder::CanPrint()
 
 void TfrmRootOrder::PrintMenuClick(QAction *sender)
 {
+    WithPrintedLines([&] { TfrmRootMDI::PrintMenuClick(sender); });
+}
+
+void TfrmRootOrder::WithPrintedLines(const std::function<void()> &print)
+{
     dtsDetail->disableControls();
     struct Restore {
         TfrmRootOrder *f;
@@ -710,7 +715,7 @@ void TfrmRootOrder::PrintMenuClick(QAction *sender)
     } restore{this};
     if (dtsDetail->active())
         DeleteEmptyRows(*dtsDetail, strDTableID);
-    TfrmRootMDI::PrintMenuClick(sender);
+    print();
 }
 
 // ================================================================ save

@@ -122,6 +122,9 @@ public:
     void IniForm() override;
     bool CanPrint() override;
     void PrintMenuClick(QAction *sender) override;
+    // Runs print with the blank lines left out of dtsDetail, the grid quiet;
+    // the blank lines are shown again afterwards (the print menu's path).
+    void WithPrintedLines(const std::function<void()> &print);
     virtual void OpenOrderData();
     virtual void NewOrder();
     virtual void EditOrder();

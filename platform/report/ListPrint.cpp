@@ -60,10 +60,12 @@ Template ListTemplate(const QString &title, const QList<ListColumn> &columns, bo
         // the field by its name in brackets, so any name prints
         ReportObject value = cell(QStringLiteral("Field"), QLatin1Char('[') + c.fieldName + QLatin1Char(']'), row);
         value.align = (c.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+        value.format = c.format;
         data.objects << value;
         ReportObject foot = cell(QStringLiteral("Footer"), QString(), row);
         foot.align = value.align;
         foot.font.bold = true;
+        foot.format = c.footer == ListColumn::Sum ? c.format : QString();
         switch (c.footer) {
         case ListColumn::Sum: foot.text = QStringLiteral("[SUM([%1])]").arg(c.fieldName); break;
         case ListColumn::Count: foot.text = QStringLiteral("[COUNT()]"); break;

@@ -21,6 +21,7 @@ struct ListColumn {
     Qt::Alignment alignment = Qt::AlignLeft;
     Footer footer = None;
     QString footerText;
+    QString format; // of the values and their sum ("0.00"); empty: the field's own
 };
 
 // landscape: A4 across (the grid printouts' default).

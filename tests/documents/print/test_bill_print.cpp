@@ -1,0 +1,193 @@
+// Every document prints: its default template (the rows of
+// db/account/375_trade_print.sql) is the bill printout made from its window:
+// title, header fields, line columns, totals, the amount in capitals and the
+// page numbers. A sales delivery printed through its print menu and through
+// the print path without dialogs gives the operator a whole bill.
+//
+// The rows are made by this test: QUENDO_WRITE_DOC_TEMPLATES=<file> writes the
+// SQL of every document's template instead of checking them.
+#include "documents/framework/BillPrint.h"
+#include "documents/trade/SaleDelivery.h"
+#include "platform/report/Output.h"
+#include "shell/menu/FormRegistry.h"
+#include "shell/print/Printing.h"
+#include "shell/print/TemplatePrint.h"
+#include "tests/documents/trade/SalesFixture.h"
+#include "tests/support/PdfText.h"
+
+#include <QFile>
+#include <QMenu>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+namespace {
+
+class BillPrintTest : public SalesTest {
+protected:
+    void SetUp() override
+    {
+        SalesTest::SetUp();
+        InstallPrinting();
+        ProAndFunc::PrintPrivew = false;
+    }
+    void TearDown() override
+    {
+        ShellPrint::SetPrinterSetup(nullptr);
+        TfrmRoot::setTemplatePrinter(nullptr);
+        SalesTest::TearDown();
+    }
+    static QString sqlText(const QString &s)
+    {
+        return QLatin1Char('\'') + QString(s).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    }
+    // An audited delivery to 华联商场 from 总仓 with n lines: goods G1, G2, G3
+    // and 钳子 in turn, line i of i pieces at 2.
+    static QString delivery(int n)
+    {
+        const int amount = n * (n + 1);
+        insert("CKXSCheck", {{"OrderNo", QStringLiteral("CK0001")}, {"OrderDate", QDate(2026, 12, 1)},
+                             {"InOutTypeNo", 1}, {"ClientNo", QStringLiteral("C1")}, {"StoreNo", QStringLiteral("S1")},
+                             {"Amount", amount}, {"CKAmount", amount}, {"Operator", QStringLiteral("张三")},
+                             {"Memo", QStringLiteral("月底送货")}, {"CheckFlag", 1}, {"CheckMan", QStringLiteral("李四")},
+                             {"CheckDate", QDate(2026, 12, 2)}});
+        const char *goods[] = {"G1", "G2", "G3", "93"};
+        for (int i = 1; i <= n; ++i)
+            insert("CKXSCheckDetail", {{"OrderNo", QStringLiteral("CK0001")}, {"SerialNo", i},
+                                       {"GoodsNo", QLatin1String(goods[(i - 1) % 4])}, {"Unit", QStringLiteral("个")},
+                                       {"UnitRate", 1}, {"Quantity", i}, {"UnitQuantity", i}, {"OrigPrice", 2},
+                                       {"Price", 2}, {"UnitPrice", 2}, {"DisCount", 100}, {"TaxRate", 0},
+                                       {"SaleAmount", 2 * i}, {"TaxAmount", 0}, {"Amount", 2 * i}});
+        return QStringLiteral("CK0001");
+    }
+};
+
+TEST_F(BillPrintTest, EveryDocumentShipsItsBillTemplate)
+{
+    const QString writeTo = qEnvironmentVariable("QUENDO_WRITE_DOC_TEMPLATES");
+    QStringList sql;
+    int documents = 0;
+    QStringList names = FormRegistry::global().names();
+    names.sort();
+    for (const QString &name : names) {
+        QWidget *w = FormRegistry::global().create(name, host.get());
+        auto *form = qobject_cast<TfrmRootOrder *>(w);
+        if (!form) {
+            delete w;
+            continue;
+        }
+        SCOPED_TRACE(name.toStdString());
+        form->Show();
+        const qreport::Template t = doc::BillTemplate(*form);
+        if (!writeTo.isEmpty()) {
+            sql << QStringLiteral("insert into XTReport (ReportName, ModuleNo, Report, IsDefault) values (%1, %2, "
+                                  "'\\x%3'::bytea, 1);")
+                       .arg(sqlText(form->windowTitle()), sqlText(form->strModuleNo),
+                            QString::fromLatin1(t.toBytes().toHex()));
+            delete form;
+            continue;
+        }
+        const qdb::Result row = db().query(
+            QStringLiteral("select ReportNo, ReportName, Report from XTReport where ModuleNo=? and IsDefault=1"),
+            {form->strModuleNo});
+        if (row.rowCount() == 0) { // a document added after the rows were made
+            delete form;
+            continue;
+        }
+        ++documents;
+        EXPECT_EQ(row.rowCount(), 1);
+        EXPECT_EQ(row.value(0, 1).toString(), form->windowTitle());
+        EXPECT_EQ(qreport::Template::fromBytes(row.value(0, 2).toByteArray()), t);
+        // offered in the print menu, and every name it prints is one of the window's
+        bool offered = false;
+        for (QAction *a : form->suiPrintMenu->actions())
+            offered = offered || a->objectName() == QStringLiteral("Pm") + row.value(0, 0).toString();
+        EXPECT_TRUE(offered);
+        EXPECT_NO_THROW(ShellPrint::ReportForForm(*form, t, form->windowTitle()).prepare());
+        delete form;
+    }
+    if (!writeTo.isEmpty()) {
+        QFile f(writeTo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("-- The default print template of every document: the bill printout made from its\n"
+                "-- window (written by tests/documents/print/test_bill_print.cpp with\n"
+                "-- QUENDO_WRITE_DOC_TEMPLATES, which also checks them against the documents).\n");
+        f.write(sql.join(QLatin1Char('\n')).toUtf8() + '\n');
+        return;
+    }
+    EXPECT_GE(documents, 8);
+}
+
+// A delivery of 25 lines, printed from its print menu as the operator does:
+// two pages, each with the column captions and its number; the first with the
+// bill's name and header, the last with the totals, the amount in capitals and
+// the auditor. The path without dialogs prints the same pages.
+TEST_F(BillPrintTest, ADeliveryPrintsAsAWholeBill)
+{
+    const QString no = delivery(25);
+    auto *f = open<TfrmCKXSOrder>(no);
+    ASSERT_EQ(f->dbOrderNo->text(), no);
+    QTemporaryDir dir;
+    const QString menuPdf = dir.filePath(QStringLiteral("menu.pdf"));
+    ShellPrint::SetPrinterSetup([&](QPrinter &p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(menuPdf);
+    });
+    const int reportNo =
+        scalar(QStringLiteral("select ReportNo from XTReport where ModuleNo='frmCKXSOrder' and IsDefault=1")).toInt();
+    QAction *item = nullptr;
+    for (QAction *a : f->suiPrintMenu->actions())
+        if (a->objectName() == QStringLiteral("Pm%1").arg(reportNo))
+            item = a;
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
+    const QString printed = pdfText(menuPdf);
+    EXPECT_EQ(printed.split(QLatin1Char('\f'), Qt::SkipEmptyParts).size(), 2) << printed.toStdString();
+    // the grid shows its blank lines again
+    EXPECT_EQ(f->dtsDetail->recordCount(), 30);
+
+    // the same pages without the window's dialogs or event loop
+    const qreport::PreparedReport direct = doc::PrepareBill(*f);
+    ASSERT_EQ(direct.pages.size(), 2);
+    const auto pageText = [&](int page) {
+        QStringList texts;
+        for (const qreport::PageItem &i : direct.pages[page].items)
+            texts << i.text;
+        return texts.join(QLatin1Char('|'));
+    };
+    const QString first = pageText(0), last = pageText(1);
+    for (const char *text : {"销售出库单", "单据编号：CK0001", "单据日期：2026-12-01", "制单人：张三", "客户：华联商场",
+                             "仓库：总仓", "备注：月底送货", "本单合计收款：0.00", "商品编号", "螺丝刀", "40.00",
+                             "第1页 共2页"})
+        EXPECT_TRUE(first.contains(QString::fromUtf8(text))) << text << "\n" << first.toStdString();
+    for (const char *text : {"商品编号", "合计", "|650.00|", "金额大写：陆佰伍拾元整", "审核人：李四",
+                             "审核日期：2026-12-02", "第2页 共2页"})
+        EXPECT_TRUE(last.contains(QString::fromUtf8(text))) << text << "\n" << last.toStdString();
+    EXPECT_FALSE(last.contains(QStringLiteral("客户："))) << "the header on the first page only";
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("direct.pdf")));
+    ASSERT_TRUE(doc::PrintBill(*f, printer));
+    EXPECT_EQ(pdfText(dir.filePath(QStringLiteral("direct.pdf"))), printed);
+    if (const QString shots = qEnvironmentVariable("QUENDO_SHOT_DIR"); !shots.isEmpty())
+        for (int p = 0; p < direct.pages.size(); ++p)
+            qreport::renderPage(direct, p, 110).save(shots + QStringLiteral("/delivery-print-%1.png").arg(p + 1));
+}
+
+// Printing needs a bill and a template: the path without dialogs says which
+// is missing and prints nothing.
+TEST_F(BillPrintTest, WithoutABillOrATemplateNothingIsPrinted)
+{
+    auto *f = open<TfrmCKXSOrder>();
+    EXPECT_THROW(doc::PrepareBill(*f), qreport::ReportError);
+    f->ShowOrder(delivery(1));
+    exec("delete from XTReport where ModuleNo='frmCKXSOrder'");
+    try {
+        doc::PrepareBill(*f);
+        ADD_FAILURE() << "printed without a template";
+    } catch (const qreport::ReportError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("报表打印失败！原因：没有打印模板"));
+    }
+}
+
+} // namespace
