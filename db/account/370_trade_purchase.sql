@@ -40,6 +40,62 @@ returns void language sql as $$
     on conflict (DataNo) do update set Name = excluded.Name, DataType = excluded.DataType, DataSql = excluded.DataSql
 $$;
 
+-- A road's module group, its documents as modules ('ModuleNo|名称', numbered
+-- group * 100 + 1 on) and the rights the documents offer, as far as the
+-- catalogue has them.
+create or replace function pg_temp.trade_modules(p_Group integer, p_Name text, p_Modules text[])
+returns void language plpgsql as $$
+begin
+    insert into XTModuleGroup (GroupNo, GropName, ParentNo, AutoCode, VisableFlag)
+    values (p_Group, p_Name, 0, p_Group::text, 0)
+    on conflict (GroupNo) do nothing;
+    insert into XTModule (ModuleId, GroupNo, ModuleNo, ModuleName, IsMain)
+    select p_Group * 100 + u.n, p_Group, split_part(u.m, '|', 1), split_part(u.m, '|', 2), 1
+    from unnest(p_Modules) with ordinality as u (m, n)
+    order by u.n
+    on conflict (ModuleId) do nothing;
+    insert into XTGroupRight (GroupNo, RightTypeNo)
+    select p_Group, r.RightTypeNo from XTSysRight r
+    where r.SysFlag = 1 or r.AsRightName in ('bAdd', 'bEdit', 'bDelete', 'bCheck', 'bUnCheck', 'bRed', 'bPrint',
+        'bExcel', 'bGoods', 'bMoney', 'bGoodsNMoney', 'bCollate')
+    on conflict do nothing;
+end $$;
+
+-- The advanced find of a road's documents and finders: the fields every one of
+-- them offers, the party ('字段|名称|TypeValue') third, then each one's own
+-- ('ModuleNo|字段|名称|DataType|TypeValue'). A field a module has already is
+-- kept as it stands.
+-- DataType: 1 text, 2 number, 3 date range, 5 exact text, 6 exact number.
+-- TypeValue: 1 typed, 2 date range, 11 client, 12 supplier, 13 store,
+-- 14 salesman, 26 department, 34 audit state, 35 sales out/return,
+-- 36 purchase in/return.
+create or replace function pg_temp.trade_find(p_Modules text[], p_Party text, p_Own text[])
+returns void language sql as $$
+    insert into XTFCondition (ModuleNo, FieldsName, CFieldName, DataType, TypeValue, DemandFlag)
+    select v.ModuleNo, v.FieldsName, v.CFieldName, v.DataType, v.TypeValue, 0
+    from (
+        select m.m as ModuleNo, f.FieldsName, f.CFieldName, f.DataType, f.TypeValue, m.n as a, f.n as b
+        from unnest(p_Modules) with ordinality as m (m, n)
+        cross join (values
+            (1, 'OrderNo', '单据编号', 1, 1),
+            (2, 'OrderDate', '单据日期', 3, 2),
+            (3, split_part(p_Party, '|', 1), split_part(p_Party, '|', 2), 5, split_part(p_Party, '|', 3)::integer),
+            (4, 'DepartmentNo', '部门', 5, 26),
+            (5, 'EmployeeNo', '业务员', 5, 14),
+            (6, 'CheckFlag', '审核状态', 6, 34),
+            (7, 'Operator', '制单人', 1, 1),
+            (8, 'Amount', '金额', 2, 1),
+            (9, 'Memo', '备注', 1, 1)
+        ) f (n, FieldsName, CFieldName, DataType, TypeValue)
+        union all
+        select split_part(o.spec, '|', 1), split_part(o.spec, '|', 2), split_part(o.spec, '|', 3),
+               split_part(o.spec, '|', 4)::integer, split_part(o.spec, '|', 5)::integer, 1000000, o.n
+        from unnest(p_Own) with ordinality as o (spec, n)
+    ) v
+    where not exists (select 1 from XTFCondition c where c.ModuleNo = v.ModuleNo and c.FieldsName = v.FieldsName)
+    order by v.a, v.b
+$$;
+
 -- ------------------------------------------------------------------ the names a header shows
 
 -- The joins of a purchase header: supplier, store, department, salesman, account.
@@ -263,61 +319,23 @@ insert into JBBill (BillName, PreNo, OrderNo, BillLine, BillCount) values
 ('JHPay', 'FK', 0, 0, 0)
 on conflict (BillName) do nothing;
 
--- ------------------------------------------------------------------ modules and rights
+-- ------------------------------------------------------------------ modules, rights and the advanced find
 
-insert into XTModuleGroup (GroupNo, GropName, ParentNo, AutoCode, VisableFlag)
-values (2003, '采购管理', 0, '2003', 0)
-on conflict (GroupNo) do nothing;
+select pg_temp.trade_modules(2003, '采购管理', array['frmBuyOrder|进货订单', 'frmCKJHOrder|采购入库单',
+    'frmBuyReturnOrder|进货退回单', 'frmJHExpense|进货费用单', 'frmJHPay|进货付款单']);
 
-insert into XTModule (ModuleId, GroupNo, ModuleNo, ModuleName, IsMain) values
-(200301, 2003, 'frmBuyOrder', '进货订单', 1),
-(200302, 2003, 'frmCKJHOrder', '采购入库单', 1),
-(200303, 2003, 'frmBuyReturnOrder', '进货退回单', 1),
-(200304, 2003, 'frmJHExpense', '进货费用单', 1),
-(200305, 2003, 'frmJHPay', '进货付款单', 1)
-on conflict (ModuleId) do nothing;
-
--- the rights the purchase documents offer, as far as the catalogue has them
-insert into XTGroupRight (GroupNo, RightTypeNo)
-select 2003, r.RightTypeNo from XTSysRight r
-where r.SysFlag = 1 or r.AsRightName in ('bAdd', 'bEdit', 'bDelete', 'bCheck', 'bUnCheck', 'bRed', 'bPrint',
-    'bExcel', 'bGoods', 'bMoney', 'bGoodsNMoney', 'bCollate')
-on conflict do nothing;
-
--- ------------------------------------------------------------------ advanced find
-
--- DataType: 1 text, 2 number, 3 date range, 5 exact text, 6 exact number.
--- TypeValue: 1 typed, 2 date range, 12 supplier, 13 store, 14 salesman,
--- 26 department, 34 audit state, 36 purchase in/return.
-create temporary table trade_find (ModuleNo text, FieldsName text, CFieldName text, DataType integer, TypeValue integer);
-insert into trade_find
-select m.ModuleNo, f.* from (values ('frmBuyOrder'), ('frmSelectBOrder'), ('frmBuyReturnOrder'), ('frmSelectReBOrder'),
-                                    ('frmCKJHOrder'), ('frmSelectCKJHOrder'), ('frmJHExpense'), ('frmSelectJHExpense'),
-                                    ('frmJHPay'), ('frmSelectJHPay')) m (ModuleNo)
-cross join (values
-    ('OrderNo', '单据编号', 1, 1),
-    ('OrderDate', '单据日期', 3, 2),
-    ('SupplierNo', '供应商', 5, 12),
-    ('DepartmentNo', '部门', 5, 26),
-    ('EmployeeNo', '业务员', 5, 14),
-    ('CheckFlag', '审核状态', 6, 34),
-    ('Operator', '制单人', 1, 1),
-    ('Amount', '金额', 2, 1),
-    ('Memo', '备注', 1, 1)
-) f (FieldsName, CFieldName, DataType, TypeValue);
-insert into trade_find values
-('frmBuyOrder', 'StoreNo', '订货仓库', 5, 13), ('frmSelectBOrder', 'StoreNo', '订货仓库', 5, 13),
-('frmBuyReturnOrder', 'StoreNo', '仓库', 5, 13), ('frmSelectReBOrder', 'StoreNo', '仓库', 5, 13),
-('frmCKJHOrder', 'StoreNo', '仓库', 5, 13), ('frmSelectCKJHOrder', 'StoreNo', '仓库', 5, 13),
-('frmCKJHOrder', 'InOutTypeNo', '入库类型', 6, 36), ('frmSelectCKJHOrder', 'InOutTypeNo', '入库类型', 6, 36),
-('frmCKJHOrder', 'BillOrderNo', '订单号', 1, 1), ('frmSelectCKJHOrder', 'BillOrderNo', '订单号', 1, 1),
-('frmJHExpense', 'ExpenseType', '费用类型', 1, 1), ('frmSelectJHExpense', 'ExpenseType', '费用类型', 1, 1),
-('frmSelectPayDetail', 'PDOrderNo', '单据编号', 1, 1),
-('frmSelectPayDetail', 'OrderDate', '单据日期', 3, 2),
-('frmSelectPayDetail', 'StoreNo', '仓库', 5, 13),
-('frmSelectPayDetail', 'EmployeeNo', '业务员', 5, 14),
-('frmSelectPayDetail', 'NeedPayAmount', '应付金额', 2, 1);
-insert into XTFCondition (ModuleNo, FieldsName, CFieldName, DataType, TypeValue, DemandFlag)
-select v.ModuleNo, v.FieldsName, v.CFieldName, v.DataType, v.TypeValue, 0 from trade_find v
-where not exists (select 1 from XTFCondition c where c.ModuleNo = v.ModuleNo and c.FieldsName = v.FieldsName);
-drop table trade_find;
+select pg_temp.trade_find(
+    array['frmBuyOrder', 'frmSelectBOrder', 'frmBuyReturnOrder', 'frmSelectReBOrder', 'frmCKJHOrder',
+          'frmSelectCKJHOrder', 'frmJHExpense', 'frmSelectJHExpense', 'frmJHPay', 'frmSelectJHPay'],
+    'SupplierNo|供应商|12',
+    array['frmBuyOrder|StoreNo|订货仓库|5|13', 'frmSelectBOrder|StoreNo|订货仓库|5|13',
+          'frmBuyReturnOrder|StoreNo|仓库|5|13', 'frmSelectReBOrder|StoreNo|仓库|5|13',
+          'frmCKJHOrder|StoreNo|仓库|5|13', 'frmSelectCKJHOrder|StoreNo|仓库|5|13',
+          'frmCKJHOrder|InOutTypeNo|入库类型|6|36', 'frmSelectCKJHOrder|InOutTypeNo|入库类型|6|36',
+          'frmCKJHOrder|BillOrderNo|订单号|1|1', 'frmSelectCKJHOrder|BillOrderNo|订单号|1|1',
+          'frmJHExpense|ExpenseType|费用类型|1|1', 'frmSelectJHExpense|ExpenseType|费用类型|1|1',
+          'frmSelectPayDetail|PDOrderNo|单据编号|1|1',
+          'frmSelectPayDetail|OrderDate|单据日期|3|2',
+          'frmSelectPayDetail|StoreNo|仓库|5|13',
+          'frmSelectPayDetail|EmployeeNo|业务员|5|14',
+          'frmSelectPayDetail|NeedPayAmount|应付金额|2|1']);

@@ -1,9 +1,9 @@
 -- The sales documents (documents/trade): the SQL texts of their windows and
 -- finders with their grid columns, the numbering rows, the modules of the
--- sales group with their rights, the fields of their advanced find. The text
--- helpers (pg_temp.trade_text, trade_fields, goods_names, state_names) are the
--- purchase script's, run before this one in the same session; the rules of
--- the texts are written there.
+-- sales group with their rights, the fields of their advanced find. The
+-- helpers (pg_temp.trade_text, trade_fields, trade_modules, trade_find,
+-- goods_names, state_names) are the purchase script's, run before this one in
+-- the same session; the rules of the texts are written there.
 
 -- ------------------------------------------------------------------ the names a header shows
 
@@ -224,61 +224,24 @@ insert into JBBill (BillName, PreNo, OrderNo, BillLine, BillCount) values
 ('XSReceive', 'SK', 0, 0, 0)
 on conflict (BillName) do nothing;
 
--- ------------------------------------------------------------------ modules and rights
+-- ------------------------------------------------------------------ modules, rights and the advanced find
 
-insert into XTModuleGroup (GroupNo, GropName, ParentNo, AutoCode, VisableFlag)
-values (2004, '销售管理', 0, '2004', 0)
-on conflict (GroupNo) do nothing;
+select pg_temp.trade_modules(2004, '销售管理', array['frmSaleOrder|销售订单', 'frmCKXSOrder|销售出库单',
+    'frmSaleReturnOrder|销售退回单', 'frmXSExpense|销售费用单', 'frmXSPay|销售收款单']);
 
-insert into XTModule (ModuleId, GroupNo, ModuleNo, ModuleName, IsMain) values
-(200401, 2004, 'frmSaleOrder', '销售订单', 1),
-(200402, 2004, 'frmCKXSOrder', '销售出库单', 1),
-(200403, 2004, 'frmSaleReturnOrder', '销售退回单', 1),
-(200404, 2004, 'frmXSExpense', '销售费用单', 1),
-(200405, 2004, 'frmXSPay', '销售收款单', 1)
-on conflict (ModuleId) do nothing;
-
-insert into XTGroupRight (GroupNo, RightTypeNo)
-select 2004, r.RightTypeNo from XTSysRight r
-where r.SysFlag = 1 or r.AsRightName in ('bAdd', 'bEdit', 'bDelete', 'bCheck', 'bUnCheck', 'bRed', 'bPrint',
-    'bExcel', 'bGoods', 'bMoney', 'bGoodsNMoney', 'bCollate')
-on conflict do nothing;
-
--- ------------------------------------------------------------------ advanced find
-
--- DataType: 1 text, 2 number, 3 date range, 5 exact text, 6 exact number.
--- TypeValue: 1 typed, 2 date range, 11 client, 13 store, 14 salesman,
--- 26 department, 34 audit state, 35 sales out/return.
-create temporary table sales_find (ModuleNo text, FieldsName text, CFieldName text, DataType integer, TypeValue integer);
-insert into sales_find
-select m.ModuleNo, f.* from (values ('frmSaleOrder'), ('frmSelectSOrder'), ('frmSaleReturnOrder'), ('frmSelectReSOrder'),
-                                    ('frmCKXSOrder'), ('frmSelectCKXSOrder'), ('frmXSExpense'), ('frmSelectXSExpense'),
-                                    ('frmXSPay'), ('frmSelectXSPay')) m (ModuleNo)
-cross join (values
-    ('OrderNo', '单据编号', 1, 1),
-    ('OrderDate', '单据日期', 3, 2),
-    ('ClientNo', '客户', 5, 11),
-    ('DepartmentNo', '部门', 5, 26),
-    ('EmployeeNo', '业务员', 5, 14),
-    ('CheckFlag', '审核状态', 6, 34),
-    ('Operator', '制单人', 1, 1),
-    ('Amount', '金额', 2, 1),
-    ('Memo', '备注', 1, 1)
-) f (FieldsName, CFieldName, DataType, TypeValue);
-insert into sales_find values
-('frmSaleOrder', 'StoreNo', '订货仓库', 5, 13), ('frmSelectSOrder', 'StoreNo', '订货仓库', 5, 13),
-('frmSaleReturnOrder', 'StoreNo', '仓库', 5, 13), ('frmSelectReSOrder', 'StoreNo', '仓库', 5, 13),
-('frmSaleReturnOrder', 'ReturnOrderNo', '订单号', 1, 1), ('frmSelectReSOrder', 'ReturnOrderNo', '订单号', 1, 1),
-('frmCKXSOrder', 'StoreNo', '仓库', 5, 13), ('frmSelectCKXSOrder', 'StoreNo', '仓库', 5, 13),
-('frmCKXSOrder', 'InOutTypeNo', '出库类型', 6, 35), ('frmSelectCKXSOrder', 'InOutTypeNo', '出库类型', 6, 35),
-('frmCKXSOrder', 'BillOrderNo', '订单号', 1, 1), ('frmSelectCKXSOrder', 'BillOrderNo', '订单号', 1, 1),
-('frmXSExpense', 'ExpenseType', '费用类型', 1, 1), ('frmSelectXSExpense', 'ExpenseType', '费用类型', 1, 1),
-('frmSelectReciveDetail', 'PDOrderNo', '单据编号', 1, 1),
-('frmSelectReciveDetail', 'OrderDate', '单据日期', 3, 2),
-('frmSelectReciveDetail', 'StoreNo', '仓库', 5, 13),
-('frmSelectReciveDetail', 'EmployeeNo', '业务员', 5, 14),
-('frmSelectReciveDetail', 'NeedPayAmount', '应收金额', 2, 1);
-insert into XTFCondition (ModuleNo, FieldsName, CFieldName, DataType, TypeValue, DemandFlag)
-select v.ModuleNo, v.FieldsName, v.CFieldName, v.DataType, v.TypeValue, 0 from sales_find v
-where not exists (select 1 from XTFCondition c where c.ModuleNo = v.ModuleNo and c.FieldsName = v.FieldsName);
-drop table sales_find;
+select pg_temp.trade_find(
+    array['frmSaleOrder', 'frmSelectSOrder', 'frmSaleReturnOrder', 'frmSelectReSOrder', 'frmCKXSOrder',
+          'frmSelectCKXSOrder', 'frmXSExpense', 'frmSelectXSExpense', 'frmXSPay', 'frmSelectXSPay'],
+    'ClientNo|客户|11',
+    array['frmSaleOrder|StoreNo|订货仓库|5|13', 'frmSelectSOrder|StoreNo|订货仓库|5|13',
+          'frmSaleReturnOrder|StoreNo|仓库|5|13', 'frmSelectReSOrder|StoreNo|仓库|5|13',
+          'frmSaleReturnOrder|ReturnOrderNo|订单号|1|1', 'frmSelectReSOrder|ReturnOrderNo|订单号|1|1',
+          'frmCKXSOrder|StoreNo|仓库|5|13', 'frmSelectCKXSOrder|StoreNo|仓库|5|13',
+          'frmCKXSOrder|InOutTypeNo|出库类型|6|35', 'frmSelectCKXSOrder|InOutTypeNo|出库类型|6|35',
+          'frmCKXSOrder|BillOrderNo|订单号|1|1', 'frmSelectCKXSOrder|BillOrderNo|订单号|1|1',
+          'frmXSExpense|ExpenseType|费用类型|1|1', 'frmSelectXSExpense|ExpenseType|费用类型|1|1',
+          'frmSelectReciveDetail|PDOrderNo|单据编号|1|1',
+          'frmSelectReciveDetail|OrderDate|单据日期|3|2',
+          'frmSelectReciveDetail|StoreNo|仓库|5|13',
+          'frmSelectReciveDetail|EmployeeNo|业务员|5|14',
+          'frmSelectReciveDetail|NeedPayAmount|应收金额|2|1']);
