@@ -54,6 +54,10 @@ TfrmGoodsEdit::TfrmGoodsEdit(QWidget *owner)
         markEditControl(w);
 
     auto text = [this](const char *field) { return !fieldEmpty(QLatin1String(field)); };
+    auto quantity = [this](const char *field) {
+        const qdb::Field *f = dtsBaseInfo->findField(QLatin1String(field));
+        return f ? f->asDecimal() : qdb::Decimal();
+    };
     required = {
         Required(QStringLiteral("商品编号不能为空"), [this] { return fieldEmpty(QStringLiteral("GoodsCode")); },
                  m_ui->suidbGoodsCode),
@@ -67,6 +71,13 @@ TfrmGoodsEdit::TfrmGoodsEdit(QWidget *owner)
                  [text] {
                      return text("SmallUnitQty") != text("SmallUnit") || text("BigUnitQty") != text("BigUnit");
                  }),
+        // a named unit must convert to base units (a document line divides by it)
+        Required(QStringLiteral("小件内装单位数必须大于0！"),
+                 [quantity, text] { return text("SmallUnit") && !(quantity("SmallUnitQty") > qdb::Decimal()); },
+                 m_ui->suidbSmallUnitQty),
+        Required(QStringLiteral("大件内装小件数必须大于0！"),
+                 [quantity, text] { return text("BigUnit") && !(quantity("BigUnitQty") > qdb::Decimal()); },
+                 m_ui->suidbBigUnitQty),
         Required(QStringLiteral("输入的条码已存在！"),
                  [this, text] {
                      return text("BarCode") && barCodeUsed(dtsBaseInfo->value(QStringLiteral("BarCode")).toString());

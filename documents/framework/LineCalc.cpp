@@ -236,26 +236,46 @@ void CalcMixUnit(Line &l, const Options &o)
         if (l.MixUnit)
             *l.MixUnit = sign + text;
     };
-    if (!unit.isEmpty() && unit == l.BaseUnit) {
-        l.UnitRate = kOne;
+    // a new rate moves the unit price with it (the base price stays)
+    const auto setRate = [&](const Decimal &rate) {
+        const bool changed = !l.UnitRate || *l.UnitRate != rate;
+        l.UnitRate = rate;
+        if (changed && l.UnitPrice)
+            *l.UnitPrice = Decimal::mul(val(l.Price), rate, o.scales.price);
+    };
+    const GoodsUnits g{l.BaseUnit, l.SmallUnit, l.BigUnit, l.SmallUnitQty, l.BigUnitQty};
+    if (!UnitRateOf(g, unit, o)) {
+        // the goods cannot convert the unit (no packing quantity, or a unit
+        // they no longer have): the line counts on at the rate it was
+        // entered with, and without one in the base unit
+        if (!unit.isEmpty() && l.UnitRate && *l.UnitRate > kZero) {
+            const Decimal uq = Decimal::div(q, *l.UnitRate, o.scales.qty);
+            if (l.UnitQuantity)
+                *l.UnitQuantity = uq;
+            setMix(plainText(uq.abs()) + unit);
+        } else {
+            l.Unit = l.BaseUnit;
+            setRate(kOne);
+            if (l.UnitQuantity)
+                *l.UnitQuantity = q;
+            setMix(plainText(size) + l.BaseUnit);
+        }
+    } else if (unit == l.BaseUnit) {
+        setRate(kOne);
         setMix(plainText(size) + unit);
         if (l.UnitQuantity)
             *l.UnitQuantity = q;
-    } else if (!unit.isEmpty() && unit == l.SmallUnit) {
-        if (!(l.SmallUnitQty > kZero))
-            return;
+    } else if (unit == l.SmallUnit) {
         const Decimal rate = l.SmallUnitQty;
-        l.UnitRate = rate;
+        setRate(rate);
         const Decimal a = Decimal::div(size, rate, o.scales.qty + 6);
         const Decimal rest = trunc(Decimal::mul(a - trunc(a), rate, o.scales.qty) + Decimal::fromUnits(5, 1));
         setMix(plainText(trunc(a)) + unit + plainText(rest) + l.BaseUnit);
         if (l.UnitQuantity)
             *l.UnitQuantity = Decimal::div(q, rate, o.scales.qty);
-    } else if (!unit.isEmpty() && unit == l.BigUnit) {
-        if (!(l.BigUnitQty > kZero) || !(l.SmallUnitQty > kZero))
-            return;
+    } else {
         const Decimal rate = Decimal::mul(l.SmallUnitQty, l.BigUnitQty, o.scales.rate);
-        l.UnitRate = rate;
+        setRate(rate);
         const Decimal big = trunc(Decimal::div(size, rate, o.scales.qty + 6));
         // the whole base units left over, in small units and base units
         const Decimal rest = trunc(size) - Decimal::mul(big, rate, o.scales.qty);
@@ -288,6 +308,18 @@ QStringList OfferedUnits(const GoodsUnits &g, const Options &o)
         if (!u.isEmpty() && !units.contains(u) && UnitRateOf(g, u, o))
             units << u;
     return units;
+}
+
+QString UnitRefusal(const GoodsUnits &g, const QString &goods, const QString &unit, const Options &o)
+{
+    if (UnitRateOf(g, unit, o))
+        return {};
+    if (unit.isEmpty())
+        return QStringLiteral("商品") + goods + QStringLiteral("没有该单位！");
+    if (unit == g.SmallUnit || unit == g.BigUnit)
+        return QStringLiteral("商品") + goods + QStringLiteral("的单位“") + unit +
+               QStringLiteral("”没有大于0的内装数，不能选用该单位！");
+    return QStringLiteral("“") + unit + QStringLiteral("”不是商品") + goods + QStringLiteral("的单位！");
 }
 
 bool ApplyUnit(Line &l, const GoodsUnits &g, Side side, const Options &o)

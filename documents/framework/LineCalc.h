@@ -68,7 +68,10 @@ Outcome TaxChanged(Line &l, const QString &field, const Options &o);
 // A settled amount or its adjustment changed: Amount = NowCollated + Adjust.
 void CollateChanged(Line &l);
 // UnitRate, UnitQuantity and MixUnit from the base quantity and the line's
-// unit ("1箱0盒1个"); nothing for a unit that is none of the goods'.
+// unit ("1箱0盒1个"), the unit price moved with a rate that changed. A unit the
+// goods cannot convert (its packing quantity not positive, or none of the
+// goods' units) keeps the line's own positive rate ("2箱"); without one the
+// line goes back to the base unit at rate 1.
 void CalcMixUnit(Line &l, const Options &o);
 
 // The units a goods item is counted in, with their reference prices per unit.
@@ -84,6 +87,9 @@ std::optional<Decimal> UnitRateOf(const GoodsUnits &g, const QString &unit, cons
 // The units the unit dialog offers, in this order: base, small, big; each
 // only when named and of a positive rate.
 QStringList OfferedUnits(const GoodsUnits &g, const Options &o);
+// Why the goods cannot be counted in unit (goods: "[code]name" as the
+// messages name it); empty when they can.
+QString UnitRefusal(const GoodsUnits &g, const QString &goods, const QString &unit, const Options &o);
 // The line's new unit: its rate, its unit price (the goods' reference price
 // of that unit on the purchase or sales side, else the line's price times the
 // rate), its unit quantity from the base quantity and the mixed-unit text;

@@ -185,5 +185,5 @@ private:
     bool m_tagsBound = false;
     bool m_inGoodsChange = false;
     bool m_salesman = false; // the employee name belongs to the salesman picker (Tag 6)
-    QString m_unitBefore;    // the unit a line had before its unit picker opened
+    QString m_unitBefore;    // the unit a line had before the latest write to its unit
 };

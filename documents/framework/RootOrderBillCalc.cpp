@@ -102,6 +102,8 @@ void writeLine(qdb::DataSet &ds, const doc::calc::Line &before, const doc::calc:
     }
     if (qdb::Field *f = ds.findField(QStringLiteral("MixUnit")); f && a.MixUnit && a.MixUnit != b.MixUnit)
         write(*f, *a.MixUnit);
+    if (qdb::Field *f = ds.findField(QStringLiteral("Unit")); f && a.Unit && a.Unit != b.Unit)
+        write(*f, *a.Unit);
 }
 
 void tell(const doc::calc::Outcome &out)
@@ -140,12 +142,15 @@ void TfrmRootOrderBill::BindCalcEvents()
     for (const char *n : {"TaxRate", "TaxAmount"})
         if (qdb::Field *f = dtsDetail->findField(QLatin1String(n)))
             f->onChange = [this](qdb::Field &field) { TaxChanged(field); };
+    // the unit a line had before each write, for a unit change that is refused
+    if (qdb::Field *f = dtsDetail->findField(QStringLiteral("Unit")))
+        f->onValidate = [this](qdb::Field &unit, const QVariant &) { m_unitBefore = unit.asString(); };
 }
 
 void TfrmRootOrderBill::LineAmountChanged(qdb::Field &field)
 {
     const EventsOff off(*dtsDetail, {"Quantity", "UnitQuantity", "UnitPrice", "OrigPrice", "Price", "Discount",
-                                     "TaxRate", "TaxAmount", "BuyAmount", "SaleAmount", "Amount"});
+                                     "TaxRate", "TaxAmount", "BuyAmount", "SaleAmount", "Amount", "Unit"});
     doc::calc::Options o = calcOptions();
     if (field.name().compare(QLatin1String("Discount"), Qt::CaseInsensitive) == 0)
         o.noDiscount = ProAndFunc::GetGoodsFlag(text(*dtsDetail, "GoodsNo"), ProAndFunc::GoodsDiscount);
@@ -183,7 +188,7 @@ void TfrmRootOrderBill::CollateChanged(qdb::Field &)
 
 void TfrmRootOrderBill::CalcMixUnit(qdb::Field &)
 {
-    const EventsOff off(*dtsDetail, {"UnitRate", "UnitQuantity", "MixUnit"});
+    const EventsOff off(*dtsDetail, {"UnitRate", "UnitQuantity", "UnitPrice", "MixUnit", "Unit"});
     const doc::calc::Line before = readLine(*dtsDetail);
     doc::calc::Line l = before;
     doc::calc::CalcMixUnit(l, calcOptions());
@@ -193,9 +198,11 @@ void TfrmRootOrderBill::CalcMixUnit(qdb::Field &)
 void TfrmRootOrderBill::UnitChanged(qdb::Field &field)
 {
     const EventsOff off(*dtsDetail, {"Unit"});
+    // the unit the line had before this change (recorded by the field's validate handler)
+    const QString before = m_unitBefore;
     const qdb::Result r = fw::sharedConn().query(
         QStringLiteral("Select BaseUnit,SmallUnit,BigUnit,SmallUnitQty,BigUnitQty,SUBRefPrice,SUSRefPrice,BUBRefPrice,"
-                       "BUSRefPrice From JBGoods Where GoodsNo=?"),
+                       "BUSRefPrice,GoodsCode,GoodsName From JBGoods Where GoodsNo=?"),
         {text(*dtsDetail, "GoodsNo")});
     if (r.rowCount() == 0)
         return;
@@ -212,15 +219,20 @@ void TfrmRootOrderBill::UnitChanged(qdb::Field &field)
         if (dialog.blnSelect && !dialog.strSelectValue.isEmpty()) {
             dtsDetail->edit();
             field.setValue(dialog.strSelectValue);
-        } else if (field.asString().isEmpty() && !m_unitBefore.isEmpty()) {
-            // nothing chosen: the line keeps the unit it had
-            dtsDetail->edit();
-            field.setValue(m_unitBefore);
-            m_unitBefore.clear();
-            return;
         }
     }
-    m_unitBefore.clear();
+    const QString unit = field.asString();
+    const QString refusal = doc::calc::UnitRefusal(
+        units, QLatin1Char('[') + r.value(0, 9).toString() + QLatin1Char(']') + r.value(0, 10).toString(), unit, o);
+    if (!refusal.isEmpty()) {
+        // nothing chosen, or a unit the goods cannot be counted in: the line
+        // keeps the unit it had (and its rate, quantities and amounts)
+        dtsDetail->edit();
+        field.setValue(before.isEmpty() ? QVariant() : QVariant(before));
+        if (!unit.isEmpty())
+            ShowError(refusal);
+        return;
+    }
     doc::calc::Line l = readLine(*dtsDetail);
     if (!doc::calc::ApplyUnit(l, units, def().side, o))
         return;
@@ -246,12 +258,13 @@ void TfrmRootOrderBill::UnitButtonClick()
     if (dbgDetail->isReadOnly() || !unit)
         return;
     dtsDetail->edit();
-    m_unitBefore = unit->asString();
     unit->onChange = [this](qdb::Field &f) { UnitChanged(f); };
-    if (unit->isNull())
+    if (unit->isNull()) {
+        m_unitBefore.clear();
         UnitChanged(*unit);
-    else
+    } else {
         unit->setValue(QVariant());
+    }
 }
 
 // ---------------------------------------------------------------- immediate settlement

@@ -270,9 +270,21 @@ bool TfrmRootOrderBill::AddGoodsByBarcode(const QString &Code, const Decimal &Qu
         if (!goods.isEmpty()) {
             unitType = goods.fieldByName(QStringLiteral("UnitType")).asInteger();
             unit = goods.fieldByName(QStringLiteral("BarUnit")).asString();
-            const Decimal q = goods.fieldByName(QStringLiteral("UnitQty")).asDecimal();
-            if (q > Decimal())
-                unitQty = q;
+            unitQty = goods.fieldByName(QStringLiteral("UnitQty")).asDecimal();
+            if (unitType != 0 && !(unitQty > Decimal())) {
+                // a barcode of a unit the goods cannot convert: nothing is entered
+                const auto v = [&](const char *n) { return goods.fieldByName(QLatin1String(n)); };
+                const doc::calc::GoodsUnits units{v("BaseUnit").asString(), v("SmallUnit").asString(),
+                                                  v("BigUnit").asString(), v("SmallUnitQty").asDecimal(),
+                                                  v("BigUnitQty").asDecimal()};
+                ShowError(doc::calc::UnitRefusal(units,
+                                                 QLatin1Char('[') + v("GoodsCode").asString() + QLatin1Char(']') +
+                                                     v("GoodsName").asString(),
+                                                 unit, calcOptions()));
+                return false;
+            }
+            if (unitType == 0)
+                unitQty = Decimal::fromInteger(1);
         }
     }
     if (goods.isEmpty()) {

@@ -99,6 +99,24 @@ TEST_F(GoodsEditTest, UnitRules)
          qty},
         {"small quantity without small unit",
          {{"suidbBaseUnit", QStringLiteral("个")}, {"suidbSmallUnitQty", QStringLiteral("10")}}, qty},
+        // a named unit converts to base units only with a positive quantity
+        {"small unit of quantity 0",
+         {{"suidbBaseUnit", QStringLiteral("个")}, {"suidbSmallUnit", QStringLiteral("盒")},
+          {"suidbSmallUnitQty", QStringLiteral("0")}},
+         QStringLiteral("小件内装单位数必须大于0！")},
+        {"small unit of a negative quantity",
+         {{"suidbBaseUnit", QStringLiteral("个")}, {"suidbSmallUnit", QStringLiteral("盒")},
+          {"suidbSmallUnitQty", QStringLiteral("-6")}},
+         QStringLiteral("小件内装单位数必须大于0！")},
+        {"big unit of quantity 0",
+         {{"suidbBaseUnit", QStringLiteral("个")}, {"suidbSmallUnit", QStringLiteral("盒")},
+          {"suidbSmallUnitQty", QStringLiteral("10")}, {"suidbBigUnit", QStringLiteral("箱")},
+          {"suidbBigUnitQty", QStringLiteral("0")}},
+         QStringLiteral("大件内装小件数必须大于0！")},
+        {"a bag of half a base unit",
+         {{"suidbBaseUnit", QStringLiteral("千克")}, {"suidbSmallUnit", QStringLiteral("袋")},
+          {"suidbSmallUnitQty", QStringLiteral("0.5")}},
+         saved()},
     };
     int n = 0;
     for (const Case &c : cases) {

@@ -217,6 +217,34 @@ TEST(LineCalc, AUnitChangeKeepsTheBaseQuantityAndTheAmounts)
     type(zero, "UnitPrice", "4");
     EXPECT_EQ(s(zero.Price), "4");
 
+    // a quantity typed on a line in boxes whose goods' packing has changed
+    // since: the goods' own rate where they have one (the unit price moves with
+    // it), else the line's rate, else the base unit; unit quantity × unit
+    // price stays quantity × price
+    const struct {
+        const char *smallQty, *lineRate, *qty;
+        const char *unit, *rate, *unitQty, *unitPrice, *mix;
+    } repacked[] = {{"5", "24", "48", "箱", "20", "2.4", "240", "2箱1盒3个"},
+                    {"0", "24", "48", "箱", "24", "2", "288", "2箱"},
+                    {"0", "24", "-48", "箱", "24", "-2", "288", "-2箱"},
+                    {"0", "0", "48", "个", "1", "48", "12", "48个"}};
+    for (const auto &c : repacked) {
+        SCOPED_TRACE(std::string(c.smallQty) + "/" + c.lineRate + "/" + c.qty);
+        Line b = purchase("24", "12");
+        b.Unit = QStringLiteral("箱");
+        b.UnitRate = d(c.lineRate);
+        b.UnitQuantity = d("1");
+        b.UnitPrice = d("288");
+        b.SmallUnitQty = d(c.smallQty);
+        type(b, "Quantity", c.qty);
+        EXPECT_EQ(s(b.Unit), c.unit);
+        EXPECT_EQ(s(b.UnitRate), c.rate);
+        EXPECT_EQ(s(b.UnitQuantity), c.unitQty);
+        EXPECT_EQ(s(b.UnitPrice), c.unitPrice);
+        EXPECT_EQ(s(b.MixUnit), c.mix);
+        EXPECT_EQ(s(b.Price), "12");
+    }
+
     // stock-taking counts into RealQuantity
     Options counting;
     counting.stockTaking = true;

@@ -232,6 +232,74 @@ TEST_F(LineEntryTest, UnitsAreChosenInTheDialog)
     EXPECT_EQ(offered, QStringList{QStringLiteral("个")});
 }
 
+// A unit the goods cannot be converted to (packing quantity 0, or not one of
+// the goods' units) never sits on a line with another unit's rate: typed or
+// scanned it is refused and the line keeps its unit, rate, quantity and
+// amount; a stored line whose goods have since lost their packing quantity
+// goes on counting at the rate it was entered with.
+TEST_F(LineEntryTest, AUnitThatCannotBeConvertedIsRefused)
+{
+    // the unit dialog is left without a choice: the typed text decides
+    handlers[QStringLiteral("frmSelectUnit")] = [](TfrmRoot &) {};
+    TfrmTestOrder *f = newReceipt();
+    setCell(f, 0, "GoodsCode", QStringLiteral("10003"));
+    setCell(f, 0, "Quantity", 5);
+    setCell(f, 1, "GoodsCode", QStringLiteral("10001"));
+    setCell(f, 1, "Quantity", 12);
+    const auto state = [&](int row) {
+        return QStringList{line(f, row, "Unit"), num(f, row, "UnitRate"), num(f, row, "UnitQuantity"),
+                           num(f, row, "Quantity"), num(f, row, "BuyAmount"), line(f, row, "MixUnit")}
+            .join(QLatin1Char('/'))
+            .toStdString();
+    };
+    const auto said = [&] { return messages.join(QLatin1Char('|')).toStdString(); };
+    const std::string zero = state(0), pieces = state(1);
+    EXPECT_EQ(zero, "个/1/5/5/0/5个");
+    EXPECT_EQ(pieces, "个/1/12/12/144/12个");
+    const struct {
+        int row;
+        const char *unit, *message;
+    } typed[] = {{0, "盒", "商品[10003]钳子的单位“盒”没有大于0的内装数，不能选用该单位！"},
+                 {1, "吨", "“吨”不是商品[10001]螺丝刀的单位！"}};
+    for (const auto &t : typed) {
+        SCOPED_TRACE(t.unit);
+        messages.clear();
+        setCell(f, t.row, "Unit", QString::fromUtf8(t.unit));
+        EXPECT_EQ(said(), t.message);
+        EXPECT_EQ(state(t.row), t.row == 0 ? zero : pieces);
+    }
+
+    // scanned: a barcode of the small unit of goods without its packing quantity
+    exec("insert into JBGoodsBarCode (GoodsNo, BarCode, UnitType) values ('93','BOX-L3',1)");
+    f->N18->trigger();
+    messages.clear();
+    f->suiEdtBarcodeQty->setText(QStringLiteral("2"));
+    f->suiEdtBarcode->setText(QStringLiteral("BOX-L3"));
+    f->suiEdtBarcodeKeyPress();
+    EXPECT_EQ(said(), "商品[10003]钳子的单位“盒”没有大于0的内装数，不能选用该单位！");
+    EXPECT_EQ(state(0), zero);
+    EXPECT_EQ(line(f, 2, "GoodsNo"), QString());
+    f->bCancel->trigger();
+
+    // a stored line of 1 box of 24 whose goods have lost their packing quantity since
+    bill("U1", {{"91", 24, 12}});
+    exec("update CKJHCheckDetail set Unit='箱', UnitRate=24, UnitQuantity=1, UnitPrice=288, MixUnit='1箱0盒0个', "
+         "BuyAmount=288 where OrderNo='U1'");
+    exec("update JBGoods set SmallUnitQty=0 where GoodsNo='91'");
+    ProAndFunc::DrillOrderNo = QStringLiteral("U1");
+    TfrmTestOrder *s = open();
+    s->bEdit->trigger();
+    messages.clear();
+    setCell(s, 0, "Quantity", 48);
+    EXPECT_EQ(said(), "");
+    const std::string counted = QStringList{line(s, 0, "Unit"), num(s, 0, "UnitRate"), num(s, 0, "UnitQuantity"),
+                                        num(s, 0, "Quantity"), num(s, 0, "UnitPrice"), num(s, 0, "BuyAmount"),
+                                        line(s, 0, "MixUnit")}
+                                .join(QLatin1Char('/'))
+                                .toStdString();
+    EXPECT_EQ(counted, "箱/24/2/48/288/576/2箱");
+}
+
 TEST_F(LineEntryTest, ACellThatIsNotANumberKeepsItsValue)
 {
     TfrmTestOrder *f = newReceipt();
