@@ -1,5 +1,6 @@
 // Several workstations posting at the same time.
 #include "tests/documents/framework/Bills.h"
+#include "tests/documents/framework/Workstation.h"
 
 #include <atomic>
 #include <chrono>
@@ -13,63 +14,6 @@ using namespace std::chrono_literals;
 
 namespace {
 const QString op = QStringLiteral("张三");
-
-// The moment workstations start together. One that failed before it arrived
-// (its connection refused, say) is counted as arrived when it ends, so the
-// others go on and the test reports the failure instead of waiting for ever.
-class StartGate {
-public:
-    explicit StartGate(std::ptrdiff_t count) : m_latch(count) {}
-    void arrive_and_wait()
-    {
-        t_arrived = true;
-        m_latch.arrive_and_wait();
-    }
-    void leave()
-    {
-        if (!t_arrived)
-            m_latch.count_down();
-        t_arrived = false;
-    }
-
-private:
-    std::latch m_latch;
-    static thread_local bool t_arrived;
-};
-thread_local bool StartGate::t_arrived = false;
-
-// Runs fn on a connection of its own (a workstation) in a thread; an error is
-// kept for the test to report.
-class Workstation {
-public:
-    explicit Workstation(std::function<void(qdb::Connection &)> fn, StartGate *gate = nullptr)
-        : m_thread([this, fn, gate] {
-              qdb::Connection db;
-              try {
-                  db.open(testdb::params());
-                  fn(db);
-              } catch (const qdb::DbError &e) {
-                  db.rollback();
-                  error = e.message() + QStringLiteral(" (") + e.sqlState() + QLatin1Char(')');
-              }
-              if (gate)
-                  gate->leave();
-              done = true;
-          })
-    {
-    }
-    ~Workstation() { join(); }
-    void join()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    QString error;
-    std::atomic<bool> done{false};
-
-private:
-    std::thread m_thread;
-};
 
 void auditReceipt(qdb::Connection &db, const QString &no)
 {

@@ -2,13 +2,9 @@
 // navigation, saving (in place, once, never over another workstation's save),
 // deleting, the posting actions under their locks, their log lines, printing.
 #include "tests/documents/framework/DocumentFixture.h"
+#include "tests/documents/framework/Workstation.h"
 
 #include <QApplication>
-#include <atomic>
-#include <chrono>
-#include <thread>
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -353,32 +349,16 @@ TEST_F(DocumentTest, TwoWorkstationsAuditingOneBillPostItOnce)
     bill("C1", {{"G1", 10, 12}});
     ProAndFunc::DrillOrderNo = QStringLiteral("C1");
     TfrmTestOrder *f = open();
-    std::atomic<bool> holds{false};
-    QString error;
-    // the other workstation audits the same bill, slowly
-    std::thread other([&] {
-        qdb::Connection db2;
-        try {
-            db2.open(testdb::params());
-            qdb::inTransaction(db2, [&] {
-                posting::Postings p(db2, false, QStringLiteral("李四"));
-                const posting::BillState st = p.LockBill(QStringLiteral("CKJHCheck"), QStringLiteral("C1"));
-                if (st.checkFlag == 1)
-                    return;
-                holds = true;
-                std::this_thread::sleep_for(300ms);
-                p.UpdateCKStock(QStringLiteral("C1"), QStringLiteral("CKJHCheck"), posting::InOut::In, true,
-                                posting::JX::Purchase, posting::Marks::Keep, QString());
-                p.UpdateJHPay(QStringLiteral("C1"), {0, 0, 0, 1, 0}, QStringLiteral("李四"));
-            });
-        } catch (const qdb::DbError &e) {
-            error = e.message();
-        }
-    });
-    while (!holds)
-        std::this_thread::sleep_for(1ms);
-    f->bCheck->trigger(); // waits for the other and then finds it audited
-    other.join();
+    // the other workstation audits the same bill, slowly; the window waits for
+    // it and then finds the bill audited
+    const QString error = fixture::auditedTwiceAtOnce(
+        QStringLiteral("CKJHCheck"), QStringLiteral("C1"),
+        [](posting::Postings &p) {
+            p.UpdateCKStock(QStringLiteral("C1"), QStringLiteral("CKJHCheck"), posting::InOut::In, true,
+                            posting::JX::Purchase, posting::Marks::Keep, QString());
+            p.UpdateJHPay(QStringLiteral("C1"), {0, 0, 0, 1, 0}, QStringLiteral("李四"));
+        },
+        [f] { f->bCheck->trigger(); });
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_EQ(messages, QStringList{QStringLiteral("该单已审核，不能再次审核。")});
     EXPECT_EQ(fixture::stock(db(), "S1", "G1"), 110);

@@ -5,6 +5,7 @@
 #include "documents/trade/BuyOrder.h"
 #include "documents/trade/CKJHOrder.h"
 #include "tests/documents/framework/Bills.h"
+#include "tests/documents/framework/Workstation.h"
 #include "tests/documents/trade/TradeFixture.h"
 
 #include <QComboBox>
@@ -194,6 +195,48 @@ TEST_F(ReceiptTest, WhatTheReceiptRefuses)
         messages.clear();
         delete f;
     }
+}
+
+// Two workstations audit one receipt settled at once: the other one posts
+// it, the window waits for its lock and refuses; a third window still showing
+// the bill unaudited refuses too. Stock, the order's progress, the payable,
+// the account and the settlement payment move once.
+TEST_F(ReceiptTest, TwoWorkstationsAuditingOneReceiptPostItOnce)
+{
+    const QString order = auditedOrder();
+    TfrmCKJHOrder *f = filledFrom("frmSelectBOrder", order);
+    child<QCheckBox>(f, "chkCollateMoney")->click();
+    type(child(f, "suidbRePayType"), QStringLiteral("A1"));
+    f->bSave->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    const QString no = f->dbOrderNo->text();
+    TfrmCKJHOrder *stale = open<TfrmCKJHOrder>(no);
+    EXPECT_EQ(books(), QStringLiteral("100.00/50.00/100.00/50.00/1000.00"));
+
+    const QString error = fixture::auditedTwiceAtOnce(
+        QStringLiteral("CKJHCheck"), no,
+        [no](posting::Postings &p) {
+            // what the receipt's audit posts (type 1, settled at once)
+            p.UpdateCKStock(no, QStringLiteral("CKJHCheck"), posting::InOut::In, true, posting::JX::Purchase,
+                            posting::Marks::Keep, QString());
+            p.UpdateJHPay(no, {0, 1, 0, 1, 0}, QStringLiteral("李四"));
+        },
+        [f] { f->bCheck->trigger(); });
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    stale->bCheck->trigger();
+    EXPECT_EQ(messages, QStringList(2, QStringLiteral("该单已审核，不能再次审核。")));
+    // 10 G1 and 8 G2 in, 360 owed and paid from the account at once
+    EXPECT_EQ(books(), QStringLiteral("110.00/58.00/100.00/50.00/640.00"));
+    EXPECT_EQ(text("select string_agg(InStoreQty::text, ' ' order by SerialNo) from JHOrderDetail where OrderNo=$1",
+                   {order}),
+              QStringLiteral("10.0000 8.0000"));
+    EXPECT_EQ(text("select count(*) || '/' || sum(Amount) from JHPay where BillOrderNo=$1", {no}),
+              QStringLiteral("1/360.00"));
+    EXPECT_EQ(text("select CheckFlag || '/' || PayAmount from CKJHCheck where OrderNo=$1", {no}),
+              QStringLiteral("1/360.00"));
+    // both windows show the bill as it now stands
+    EXPECT_FALSE(f->bCheck->isEnabled());
+    EXPECT_FALSE(stale->bCheck->isEnabled());
 }
 
 } // namespace

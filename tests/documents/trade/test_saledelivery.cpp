@@ -7,10 +7,10 @@
 #include "documents/trade/SaleDelivery.h"
 #include "documents/framework/Postings.h"
 #include "tests/documents/framework/Bills.h"
+#include "tests/documents/framework/Workstation.h"
 #include "tests/documents/trade/SalesFixture.h"
 
 #include <QComboBox>
-#include <thread>
 
 namespace {
 
@@ -299,30 +299,14 @@ TEST_F(SaleDeliveryTest, AnAuditRacingAnotherWorkstationPostsOnce)
 {
     TfrmCKXSOrder *f = savedDelivery();
     const QString no = f->dbOrderNo->text();
-    std::atomic<bool> holds{false};
-    QString error;
-    std::thread other([&] {
-        qdb::Connection c;
-        try {
-            c.open(testdb::params());
-            qdb::inTransaction(c, [&] {
-                c.execute(QStringLiteral("select 1 from CKXSCheck where OrderNo=$1 for update"), {no});
-                posting::Postings p(c, false, QStringLiteral("张三"));
-                p.UpdateCKStock(no, QStringLiteral("CKXSCheck"), posting::InOut::Out, false, posting::JX::Sale,
-                                posting::Marks::Keep, {});
-                p.UpdateXSPay(no, {0, 0, 0, 1, 0}, QStringLiteral("张三"));
-                c.execute(QStringLiteral("update CKXSCheck set CheckFlag=1 where OrderNo=$1"), {no});
-                holds = true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            });
-        } catch (const qdb::DbError &e) {
-            error = e.message();
-        }
-    });
-    while (!holds)
-        std::this_thread::yield();
-    f->bCheck->trigger();
-    other.join();
+    const QString error = fixture::auditedTwiceAtOnce(
+        QStringLiteral("CKXSCheck"), no,
+        [no](posting::Postings &p) {
+            p.UpdateCKStock(no, QStringLiteral("CKXSCheck"), posting::InOut::Out, false, posting::JX::Sale,
+                            posting::Marks::Keep, {});
+            p.UpdateXSPay(no, {0, 0, 0, 1, 0}, QStringLiteral("张三"));
+        },
+        [f] { f->bCheck->trigger(); });
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_EQ(messages, QStringList{QStringLiteral("该单已审核，不能再次审核。")});
     EXPECT_EQ(books(), QStringLiteral("94.00/50.00/290.00/30.00/1000.00"));
