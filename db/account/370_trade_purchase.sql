@@ -153,8 +153,12 @@ select pg_temp.trade_fields('SQLSelectBOrderDetail', 'OrderNo', array['GoodsCode
 
 -- ------------------------------------------------------------------ purchase receipt and return to the supplier
 
+-- BillTitle: the name the bill prints under, by its type (a return to the
+-- supplier is not printed as a receipt)
 select pg_temp.trade_text('SQLCKJHCheck', '采购入库单', '单据',
-    'Select a.*' || pg_temp.purchase_names() || ' From CKJHCheck a' || pg_temp.purchase_joins('a'));
+    'Select a.*' || pg_temp.purchase_names()
+    || ', Case a.InOutTypeNo When 2 Then ''进货退回'' Else ''采购入库单'' End As BillTitle'
+    || ' From CKJHCheck a' || pg_temp.purchase_joins('a'));
 select pg_temp.trade_fields('SQLCKJHCheck', 'OrderNo', array['OrderNo|单据编号|130', 'OrderDate|单据日期|135',
     'SupplierName|供应商|160', 'StoreName|仓库|100', 'Amount|金额|90']);
 select pg_temp.trade_text('SQLCKJHCheckeDetail', '采购入库单明细', '单据',

@@ -88,8 +88,11 @@ select pg_temp.trade_fields('SQLSelectSReOrderDetail', 'OrderNo', array['GoodsCo
 
 -- ------------------------------------------------------------------ sales delivery and return from client
 
+-- BillTitle: the name the bill prints under, by its type
 select pg_temp.trade_text('SQLCKXSCheck', '销售出库单', '单据',
-    'Select a.*' || pg_temp.sales_names() || pg_temp.client_contacts() || ' From CKXSCheck a' || pg_temp.sales_joins('a'));
+    'Select a.*' || pg_temp.sales_names() || pg_temp.client_contacts()
+    || ', Case a.InOutTypeNo When 2 Then ''销售退回'' Else ''销售出库单'' End As BillTitle'
+    || ' From CKXSCheck a' || pg_temp.sales_joins('a'));
 select pg_temp.trade_fields('SQLCKXSCheck', 'OrderNo', array['OrderNo|单据编号|130', 'OrderDate|单据日期|135',
     'ClientName|客户|160', 'StoreName|仓库|100', 'Amount|金额|90']);
 select pg_temp.trade_text('SQLCKXSCheckeDetail', '销售出库单明细', '单据',

@@ -110,7 +110,10 @@ QList<qreport::BillField> panelFields(QWidget *panel, qdb::DataSet *header)
 qreport::Template BillTemplate(TfrmRootOrder &form)
 {
     qreport::BillParts bill;
-    bill.title = form.windowTitle();
+    // a bill of two kinds names itself by its type (BillTitle of its header)
+    bill.title = form.dtsMain->findField(QStringLiteral("BillTitle"))
+                     ? QStringLiteral("[%1.BillTitle]").arg(form.dtsMain->objectName())
+                     : form.windowTitle();
     bill.header = panelFields(form.pnlMain, form.dtsMain);
     if (!form.strDDataSQL.isEmpty())
         for (qreport::ListColumn c : form.dbgDetail->printColumns()) {

@@ -14,7 +14,9 @@ class TfrmRootOrder;
 
 namespace doc {
 
-// The default template of a document, from its shown window.
+// The default template of a document, from its shown window. Its title is the
+// window's, or the header's BillTitle where the header has one (a goods bill
+// prints under its type: a return is not printed as a delivery).
 qreport::Template BillTemplate(TfrmRootOrder &form);
 
 // The shown bill laid out with a template of the module (reportNo 0: the

@@ -79,8 +79,18 @@ void TfrmTradeBill::setUpTypeBox(QComboBox *box)
     box->clear();
     box->addItems({m_side.inWord, m_side.backWord});
     box->setEnabled(false);
+    connect(box, &QComboBox::currentIndexChanged, this, &TfrmTradeBill::typeChanged);
     if (auto *bt = findChild<QPushButton *>(QStringLiteral("bt")))
         connect(bt, &QPushButton::clicked, this, &TfrmTradeBill::btClick);
+}
+
+void TfrmTradeBill::typeChanged()
+{
+    // the name the bill prints under follows the type while it is entered
+    qdb::Field *title = dtsMain->findField(QStringLiteral("BillTitle"));
+    if (!title || (dtsMain->state() != qdb::DataSet::Edit && dtsMain->state() != qdb::DataSet::Insert))
+        return;
+    title->setValue(boxType() == 2 ? m_side.backWord : windowTitle());
 }
 
 int TfrmTradeBill::boxType() const
@@ -105,6 +115,7 @@ void TfrmTradeBill::bAddExecute()
     TfrmRootOrderBill::bAddExecute();
     if (suiCmbInStoreType)
         suiCmbInStoreType->setCurrentIndex(0);
+    typeChanged();
     if (auto *c = findChild<QCheckBox *>(QStringLiteral("chkCollateMoney")))
         c->setChecked(false);
 }

@@ -66,6 +66,8 @@ protected:
 private:
     // 1 or 2 by the type box's text, 0 for anything else.
     int boxType() const;
+    // The type box changed: BillTitle of a bill being entered follows it.
+    void typeChanged();
     void copyFrom(const QString &OrderNo, bool fromReturn);
     void redMoney(doc::ActionContext &ctx, int d);
 

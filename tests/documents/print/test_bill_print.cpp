@@ -2,19 +2,23 @@
 // db/account/375_trade_print.sql) is the bill printout made from its window:
 // title, header fields, line columns, totals, the amount in capitals and the
 // page numbers. A sales delivery printed through its print menu and through
-// the print path without dialogs gives the operator a whole bill.
+// the print path without dialogs gives the operator a whole bill; a return
+// prints under its type's name.
 //
 // The rows are made by this test: QUENDO_WRITE_DOC_TEMPLATES=<file> writes the
 // SQL of every document's template instead of checking them.
 #include "documents/framework/BillPrint.h"
+#include "documents/trade/CKJHOrder.h"
 #include "documents/trade/SaleDelivery.h"
 #include "platform/report/Output.h"
 #include "shell/menu/FormRegistry.h"
 #include "shell/print/Printing.h"
 #include "shell/print/TemplatePrint.h"
+#include "tests/documents/framework/Bills.h"
 #include "tests/documents/trade/SalesFixture.h"
 #include "tests/support/PdfText.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QMenu>
 #include <QPrinter>
@@ -172,6 +176,38 @@ TEST_F(BillPrintTest, ADeliveryPrintsAsAWholeBill)
     if (const QString shots = qEnvironmentVariable("QUENDO_SHOT_DIR"); !shots.isEmpty())
         for (int p = 0; p < direct.pages.size(); ++p)
             qreport::renderPage(direct, p, 110).save(shots + QStringLiteral("/delivery-print-%1.png").arg(p + 1));
+}
+
+// A goods bill prints under its type: a return to the supplier or from a
+// client is not printed as a receipt or a delivery, stored or being entered.
+TEST_F(BillPrintTest, AReturnPrintsUnderTheNameOfItsType)
+{
+    const auto title = [](TfrmRootOrder &f) {
+        const qreport::PreparedReport r = doc::PrepareBill(f);
+        return r.pages.isEmpty() || r.pages[0].items.isEmpty() ? QString() : r.pages[0].items[0].text;
+    };
+    const struct {
+        const char *table, *no;
+        int type;
+        const char *title;
+    } bills[] = {{"CKJHCheck", "RK1", 1, "采购入库单"}, {"CKJHCheck", "RK2", 2, "进货退回"},
+                 {"CKXSCheck", "CK1", 1, "销售出库单"}, {"CKXSCheck", "CK2", 2, "销售退回"}};
+    for (const auto &b : bills) {
+        SCOPED_TRACE(b.no);
+        fixture::tradeBill(db(), b.table, b.no, b.type, {{"G1", 2, 5}});
+        TfrmTradeBill *f = QLatin1String(b.table) == QLatin1String("CKJHCheck")
+                               ? static_cast<TfrmTradeBill *>(open<TfrmCKJHOrder>(QLatin1String(b.no)))
+                               : open<TfrmCKXSOrder>(QLatin1String(b.no));
+        EXPECT_EQ(title(*f), QString::fromUtf8(b.title));
+        // a new bill of the type, printed before it is saved
+        f->bAdd->trigger();
+        f->suiCmbInStoreType->setCurrentIndex(b.type - 1);
+        setCell(f, 0, "GoodsCode", QStringLiteral("G1"));
+        EXPECT_EQ(title(*f), QString::fromUtf8(b.title));
+        f->bCancel->trigger();
+        delete f;
+    }
+    EXPECT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
 }
 
 // Printing needs a bill and a template: the path without dialogs says which
