@@ -114,6 +114,25 @@ void tell(const doc::calc::Outcome &out)
         ShowInfo(out.info);
 }
 
+// A unit the line's goods cannot be counted in (nothing chosen, not one of the
+// goods' units, or one without a positive packing quantity) is refused: the
+// line gets back the unit it had before, with its rate, quantities and
+// amounts, and a unit typed is named in an error box. True when refused.
+bool refuseUnit(qdb::DataSet &ds, qdb::Field &unit, const doc::calc::GoodsUnits &g, const QString &before,
+                const doc::calc::Options &o)
+{
+    const QString typed = unit.asString();
+    const QString refusal = doc::calc::UnitRefusal(
+        g, QLatin1Char('[') + text(ds, "GoodsCode") + QLatin1Char(']') + text(ds, "GoodsName"), typed, o);
+    if (refusal.isEmpty())
+        return false;
+    ds.edit();
+    unit.setValue(before.isEmpty() ? QVariant() : QVariant(before));
+    if (!typed.isEmpty())
+        ShowError(refusal);
+    return true;
+}
+
 } // namespace
 
 doc::calc::Options TfrmRootOrderBill::calcOptions() const
@@ -186,12 +205,21 @@ void TfrmRootOrderBill::CollateChanged(qdb::Field &)
     writeLine(*dtsDetail, before, l);
 }
 
-void TfrmRootOrderBill::CalcMixUnit(qdb::Field &)
+void TfrmRootOrderBill::CalcMixUnit(qdb::Field &field)
 {
+    const QString unitBefore = m_unitBefore;
     const EventsOff off(*dtsDetail, {"UnitRate", "UnitQuantity", "UnitPrice", "MixUnit", "Unit"});
     const doc::calc::Line before = readLine(*dtsDetail);
+    const doc::calc::Options o = calcOptions();
+    // a unit typed (where the unit recalculates without the dialog) is one the
+    // goods of the line can be counted in
+    if (field.name().compare(QLatin1String("Unit"), Qt::CaseInsensitive) == 0 &&
+        refuseUnit(*dtsDetail, field,
+                   {before.BaseUnit, before.SmallUnit, before.BigUnit, before.SmallUnitQty, before.BigUnitQty},
+                   unitBefore, o))
+        return;
     doc::calc::Line l = before;
-    doc::calc::CalcMixUnit(l, calcOptions());
+    doc::calc::CalcMixUnit(l, o);
     writeLine(*dtsDetail, before, l);
 }
 
@@ -202,7 +230,7 @@ void TfrmRootOrderBill::UnitChanged(qdb::Field &field)
     const QString before = m_unitBefore;
     const qdb::Result r = fw::sharedConn().query(
         QStringLiteral("Select BaseUnit,SmallUnit,BigUnit,SmallUnitQty,BigUnitQty,SUBRefPrice,SUSRefPrice,BUBRefPrice,"
-                       "BUSRefPrice,GoodsCode,GoodsName From JBGoods Where GoodsNo=?"),
+                       "BUSRefPrice From JBGoods Where GoodsNo=?"),
         {text(*dtsDetail, "GoodsNo")});
     if (r.rowCount() == 0)
         return;
@@ -221,18 +249,8 @@ void TfrmRootOrderBill::UnitChanged(qdb::Field &field)
             field.setValue(dialog.strSelectValue);
         }
     }
-    const QString unit = field.asString();
-    const QString refusal = doc::calc::UnitRefusal(
-        units, QLatin1Char('[') + r.value(0, 9).toString() + QLatin1Char(']') + r.value(0, 10).toString(), unit, o);
-    if (!refusal.isEmpty()) {
-        // nothing chosen, or a unit the goods cannot be counted in: the line
-        // keeps the unit it had (and its rate, quantities and amounts)
-        dtsDetail->edit();
-        field.setValue(before.isEmpty() ? QVariant() : QVariant(before));
-        if (!unit.isEmpty())
-            ShowError(refusal);
+    if (refuseUnit(*dtsDetail, field, units, before, o))
         return;
-    }
     doc::calc::Line l = readLine(*dtsDetail);
     if (!doc::calc::ApplyUnit(l, units, def().side, o))
         return;

@@ -113,6 +113,36 @@ TEST_F(SaleDeliveryTest, ADeliveryFromItsOrderToRedReversal)
               QStringLiteral("-90.00/-60.00/1"));
 }
 
+// A line filled from an order line in boxes whose goods have lost their
+// packing quantity since: it keeps the order's rate and counts the open
+// remainder in boxes. A unit typed on a filled line (recalculated without the
+// dialog) that the goods cannot be counted in is refused; the base unit is not.
+TEST_F(SaleDeliveryTest, AFilledLineKeepsAUnitItsGoodsNoLongerConvert)
+{
+    exec("update XSOrderDetail set Unit='盒', UnitRate=5, UnitQuantity=2, UnitPrice=75, MixUnit='2盒' "
+         "where OrderNo='XD1' and SerialNo=1");
+    exec("update JBGoods set SmallUnit='盒', SmallUnitQty=0 where GoodsNo='G1'");
+    TfrmCKXSOrder *f = filled(1, "frmSelectSOrder", "XD1");
+    const auto unitLine = [&] {
+        QStringList l;
+        for (const char *c : {"Unit", "UnitRate", "UnitQuantity", "UnitPrice", "Quantity", "SaleAmount", "MixUnit"})
+            l << f->dtsDetail->valueAt(0, f->dtsDetail->fieldIndex(QLatin1String(c))).toString();
+        return l.join(QLatin1Char('/')).toStdString();
+    };
+    EXPECT_EQ(unitLine(), "盒/5.000000/1.2000/75.00000000/6.0000/90.00/1.2盒");
+    ASSERT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
+    setCell(f, 0, "Unit", QStringLiteral("个"));
+    EXPECT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
+    for (const char *unit : {"盒", "吨"}) {
+        SCOPED_TRACE(unit);
+        EXPECT_EQ(unitLine(), "个/1.000000/6.0000/15.00000000/6.0000/90.00/6个");
+        setCell(f, 0, "Unit", QString::fromUtf8(unit));
+        EXPECT_EQ(messages.size(), 1) << joined(messages).toStdString();
+        messages.clear();
+    }
+    EXPECT_EQ(unitLine(), "个/1.000000/6.0000/15.00000000/6.0000/90.00/6个");
+}
+
 // "结款" with part paid now, part written off and the order's prepayment:
 // the collection the audit writes, un-audited away, and a red reversal that
 // mirrors it so that nothing is left owed or counted twice.
