@@ -182,8 +182,11 @@ TEST_F(BillPrintTest, ADeliveryPrintsAsAWholeBill)
 // client is not printed as a receipt or a delivery, stored or being entered.
 TEST_F(BillPrintTest, AReturnPrintsUnderTheNameOfItsType)
 {
-    const auto title = [](TfrmRootOrder &f) {
+    const QString shots = qEnvironmentVariable("QUENDO_SHOT_DIR");
+    const auto title = [&](TfrmRootOrder &f) {
         const qreport::PreparedReport r = doc::PrepareBill(f);
+        if (!shots.isEmpty() && !r.pages.isEmpty())
+            qreport::renderPage(r, 0, 110).save(shots + QStringLiteral("/bill-print-%1.png").arg(f.dbOrderNo->text()));
         return r.pages.isEmpty() || r.pages[0].items.isEmpty() ? QString() : r.pages[0].items[0].text;
     };
     const struct {
@@ -202,7 +205,6 @@ TEST_F(BillPrintTest, AReturnPrintsUnderTheNameOfItsType)
         // a new bill of the type, printed before it is saved
         f->bAdd->trigger();
         f->suiCmbInStoreType->setCurrentIndex(b.type - 1);
-        setCell(f, 0, "GoodsCode", QStringLiteral("G1"));
         EXPECT_EQ(title(*f), QString::fromUtf8(b.title));
         f->bCancel->trigger();
         delete f;
