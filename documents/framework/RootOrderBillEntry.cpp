@@ -271,7 +271,7 @@ bool TfrmRootOrderBill::AddGoodsByBarcode(const QString &Code, const Decimal &Qu
             unitType = goods.fieldByName(QStringLiteral("UnitType")).asInteger();
             unit = goods.fieldByName(QStringLiteral("BarUnit")).asString();
             unitQty = goods.fieldByName(QStringLiteral("UnitQty")).asDecimal();
-            if (unitType != 0 && !(unitQty > Decimal())) {
+            if (unitType != 0 && (unit.isEmpty() || !(unitQty > Decimal()))) {
                 // a barcode of a unit the goods cannot convert: nothing is entered
                 const auto v = [&](const char *n) { return goods.fieldByName(QLatin1String(n)); };
                 const doc::calc::GoodsUnits units{v("BaseUnit").asString(), v("SmallUnit").asString(),

@@ -227,6 +227,7 @@ TEST(LineCalc, AUnitChangeKeepsTheBaseQuantityAndTheAmounts)
     } repacked[] = {{"5", "24", "48", "箱", "20", "2.4", "240", "2箱1盒3个"},
                     {"0", "24", "48", "箱", "24", "2", "288", "2箱"},
                     {"0", "24", "-48", "箱", "24", "-2", "288", "-2箱"},
+                    {"-6", "24", "48", "箱", "24", "2", "288", "2箱"},
                     {"0", "0", "48", "个", "1", "48", "12", "48个"}};
     for (const auto &c : repacked) {
         SCOPED_TRACE(std::string(c.smallQty) + "/" + c.lineRate + "/" + c.qty);

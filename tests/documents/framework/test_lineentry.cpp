@@ -278,6 +278,13 @@ TEST_F(LineEntryTest, AUnitThatCannotBeConvertedIsRefused)
     f->suiEdtBarcodeKeyPress();
     EXPECT_EQ(said(), "商品[10003]钳子的单位“盒”没有大于0的内装数，不能选用该单位！");
     EXPECT_EQ(state(0), zero);
+    // and a barcode of a big unit the goods do not name
+    exec("insert into JBGoodsBarCode (GoodsNo, BarCode, UnitType) values ('93','CASE-L3',2)");
+    messages.clear();
+    f->suiEdtBarcode->setText(QStringLiteral("CASE-L3"));
+    f->suiEdtBarcodeKeyPress();
+    EXPECT_EQ(said(), "商品[10003]钳子没有该单位！");
+    EXPECT_EQ(state(0), zero);
     EXPECT_EQ(line(f, 2, "GoodsNo"), QString());
     f->bCancel->trigger();
 
