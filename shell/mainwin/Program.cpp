@@ -10,6 +10,7 @@
 #include "shell/mainwin/OARec.h"
 #include "shell/menu/FormRegistry.h"
 #include "shell/print/Printing.h"
+#include "shell/startup/Startup.h"
 
 TQuendoApplication::TQuendoApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
@@ -46,6 +47,8 @@ ProgramForms::~ProgramForms() = default;
 bool StartProgram(ProgramForms &forms)
 {
     InstallHostedServerResolver();
+    // the registry's session opens while the windows below are built
+    OpenRegistryAhead();
     InstallPrinting();
     // the advanced find of lists, reports and finders, and the column settings
     InstallFindAndColumnDialogs();

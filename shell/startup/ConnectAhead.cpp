@@ -37,13 +37,20 @@ void ConnectAhead(const qdb::ConnectParams &p)
     ahead() = std::move(a);
 }
 
-bool TakeConnectionAhead(const qdb::ConnectParams &p, qdb::Connection &into)
+bool TakeConnectionAhead(const qdb::ConnectParams &p, qdb::Connection &into, bool *tried)
 {
+    if (tried)
+        *tried = false;
     const std::unique_ptr<Ahead> a = std::move(ahead());
     if (!a)
         return false;
-    if (!a->opened.get() || !sameParams(a->params, p))
+    const bool opened = a->opened.get();
+    if (!sameParams(a->params, p))
         return false; // closed with a
+    if (tried)
+        *tried = true;
+    if (!opened)
+        return false;
     into.adopt(*a->conn);
     return true;
 }

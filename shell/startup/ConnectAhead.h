@@ -12,7 +12,9 @@
 void ConnectAhead(const qdb::ConnectParams &p);
 // The session made ahead, when it was made with exactly p and opened: into
 // takes it over and true is returned. Any session made ahead is used up.
-bool TakeConnectionAhead(const qdb::ConnectParams &p, qdb::Connection &into);
+// tried (when given) tells whether a session with exactly p was attempted,
+// opened or not: a caller need not wait for the same refusal twice.
+bool TakeConnectionAhead(const qdb::ConnectParams &p, qdb::Connection &into, bool *tried = nullptr);
 // Waits for a session being made ahead and closes it (a set about to be
 // dropped must see no session of this workstation).
 void DropConnectionAhead();

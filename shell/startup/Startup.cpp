@@ -10,6 +10,8 @@
 #include "shell/startup/UseAccount.h"
 #include "shell/startup/Waiting.h"
 
+#include <libpq-fe.h>
+
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -89,6 +91,19 @@ StartupSettings &Startup()
 
 void ResetStartupSettings() { Startup() = defaults(); }
 
+void OpenRegistryAhead()
+{
+    const ServerConfig cfg = ServerConfig::read(programFile(QStringLiteral("ConfigServer.ini")));
+    const QString server = cfg.server.isEmpty() ? QStringLiteral(".") : cfg.server;
+    if (IsHostedServerName(server))
+        return;
+    const QString hosted = HostedDBName; // the resolution of a plain name clears it
+    qdb::ConnectParams p;
+    if (ServerConnectParams(server, cfg.login, Startup().registryDatabase, cfg.password, p))
+        ConnectAhead(p);
+    HostedDBName = hosted;
+}
+
 bool OpenRegistry(const QString &Server, const QString &UserID, const QString &Password)
 {
     const QString registry = Startup().registryDatabase;
@@ -106,7 +121,13 @@ bool OpenRegistry(const QString &Server, const QString &UserID, const QString &P
         HostedDBName = hosted; // the connects below resolve a plain name, which clears it
         return ok;
     };
-    if (ConnectServer(DMFM.MSDB, server, user, registry, password))
+    // the session opened ahead (OpenRegistryAhead) when it was for this
+    // registry; its failure stands for the first attempt
+    qdb::ConnectParams p;
+    bool tried = false;
+    if (ServerConnectParams(server, user, registry, password, p) && TakeConnectionAhead(p, DMFM.MSDB, &tried))
+        return done(true);
+    if (!tried && ConnectServer(DMFM.MSDB, server, user, registry, password))
         return done(true);
     // the server answers but holds no registry yet: it gets one
     qdb::Connection maintenance;
@@ -126,11 +147,23 @@ bool OpenRegistry(const QString &Server, const QString &UserID, const QString &P
 
 void EnsureRegistryTable()
 {
+    // The session found complete last: the start-up asks on the way to the
+    // account page more than once, and a registry once complete stays so.
+    static std::pair<const void *, int> checked{nullptr, 0};
+    const auto session = [] {
+        PGconn *c = DMFM.MSDB.raw();
+        return std::pair<const void *, int>(c, c ? PQbackendPID(c) : 0);
+    };
+    if (DMFM.MSDB.isOpen() && session().first && session() == checked)
+        return;
     // the script also brings the procedures of the scheduled backup to a
     // registry made before them
-    const auto complete = [] {
-        return SysObjectExists(DMFM.MSDB, QString(), QStringLiteral("ACCountInfo")) &&
-               SysObjectExists(DMFM.MSDB, QString(), QStringLiteral("P_RunBackUp"));
+    const auto complete = [&] {
+        const bool yes = SysObjectExists(DMFM.MSDB, QString(), QStringLiteral("ACCountInfo")) &&
+                         SysObjectExists(DMFM.MSDB, QString(), QStringLiteral("P_RunBackUp"));
+        if (yes)
+            checked = session();
+        return yes;
     };
     if (complete())
         return;

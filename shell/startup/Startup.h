@@ -43,6 +43,13 @@ inline const QString kListedAccountsWhere = QStringLiteral("VersionFlag=? And co
 // reached or the name resolved; nothing is shown.
 bool OpenRegistry(const QString &Server, const QString &UserID, const QString &Password);
 
+// Starts opening the registry's session as ConfigServer.ini of the program
+// folder names it, on a worker thread (ConnectAhead.h): the password exchange
+// runs while the program builds its first windows, and OpenRegistry takes the
+// session over. Nothing for a hosted server name (its resolution goes over the
+// network and belongs to OpenRegistry).
+void OpenRegistryAhead();
+
 // Creates the registry table and the procedures of the scheduled backup from
 // "account.mis" of the program folder when the registry lacks them (a failing
 // script is reported by RunSQLScript).
