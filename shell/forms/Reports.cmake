@@ -10,4 +10,12 @@ quendo_library(shellreports SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/RootReport.h ${CMAKE_CURRENT_LIST_DIR}/RootReport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RootQryChart.h ${CMAKE_CURRENT_LIST_DIR}/RootQryChart.cpp
   DEPS shellbases shellmenu shellforms shellcalc shellfw shellcore qui qdb
-       Qt6::Widgets Qt6::Charts Qt6::DataVisualization)
+       Qt6::Widgets Qt6::Charts)
+
+# The 3-D bars over Qt Data Visualization, a module beside the program loaded
+# when a graph is first shown (Bars3D.h): the program itself starts without
+# Data Visualization, Qt Quick, QML and OpenGL.
+add_library(quendo_bars3d MODULE ${CMAKE_CURRENT_LIST_DIR}/bars3d/Bars3DModule.cpp)
+set_target_properties(quendo_bars3d PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${QUENDO_PROGRAM_DIR})
+target_include_directories(quendo_bars3d PRIVATE ${CMAKE_BINARY_DIR}/layers/shell)
+target_link_libraries(quendo_bars3d PRIVATE Qt6::Widgets Qt6::DataVisualization)

@@ -1,16 +1,12 @@
 #include "shell/forms/RootQryChart.h"
 
+#include "shell/core/ProgramDir.h"
+#include "shell/forms/Bars3D.h"
 #include "shell/forms/FormServices.h"
 #include "shell/forms/ReportCharts.h"
 
-#include <Q3DBars>
-#include <Q3DCamera>
-#include <Q3DScene>
-#include <QBar3DSeries>
-#include <QBarDataProxy>
 #include <QBarSeries>
 #include <QBarSet>
-#include <QCategory3DAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -28,6 +24,21 @@
 #include <QVBoxLayout>
 #include <QFileInfo>
 #include <QImage>
+#include <QLibrary>
+
+std::unique_ptr<Bars3DView> MakeBars3D(QWidget *parent)
+{
+    // beside the program; a test program runs from a folder of its own
+    static const MakeBars3DFn make = [] {
+        for (const QString &dir : {QCoreApplication::applicationDirPath(), programDir()}) {
+            QLibrary module(dir + QStringLiteral("/quendo_bars3d"));
+            if (module.load())
+                return reinterpret_cast<MakeBars3DFn>(module.resolve(QUENDO_BARS3D_ENTRY));
+        }
+        return MakeBars3DFn(nullptr);
+    }();
+    return std::unique_ptr<Bars3DView>(make ? make(parent) : nullptr);
+}
 
 TfrmRootQryChart::TfrmRootQryChart(const QString &name, QWidget *parent, const FormArgs &args)
     : TfrmRootReport(name, parent, args)
@@ -49,7 +60,6 @@ TfrmRootQryChart::TfrmRootQryChart(const rpt::ReportDef &def, QWidget *parent, c
 TfrmRootQryChart::~TfrmRootQryChart()
 {
     disconnect(m_conn);
-    delete Bars3D;
 }
 
 bool TfrmRootQryChart::Can3D()
@@ -174,14 +184,8 @@ void TfrmRootQryChart::refill()
     rptchart::FillBars(Series2, p, strYvalue);
     rptchart::FitAxes(DBChart2->chart(), p);
     rptchart::FillPie(Series1, p);
-    if (m_3dSeries) {
-        auto *row = new QBarDataRow(int(p.values.size()));
-        for (int i = 0; i < p.values.size(); ++i)
-            (*row)[i].setValue(float(p.values[i]));
-        auto *array = new QBarDataArray;
-        array->append(row);
-        m_3dSeries->dataProxy()->resetArray(array, {strYvalue}, p.labels);
-    }
+    if (Bars3D)
+        Bars3D->setValues(p.values, strYvalue, p.labels);
 }
 
 void TfrmRootQryChart::DrillDown(int)
@@ -196,14 +200,9 @@ void TfrmRootQryChart::cmbChartTypeChange() { PageControl1->setCurrentIndex(cmbC
 void TfrmRootQryChart::suiCheckBox1Click()
 {
     const bool want = suiCheckBox1->isChecked();
-    if (want && !Bars3D && Can3D()) {
-        Bars3D = new Q3DBars;
-        m_3dSeries = new QBar3DSeries;
-        m_3dSeries->setBaseColor(Qt::red);
-        m_3dSeries->setItemLabelFormat(QStringLiteral("@valueLabel"));
-        Bars3D->addSeries(m_3dSeries);
+    if (want && !Bars3D && Can3D() && (Bars3D = MakeBars3D(m_barPage))) {
         Bars3D->setTitle(strTitle);
-        m_3dContainer = QWidget::createWindowContainer(Bars3D, m_barPage);
+        m_3dContainer = Bars3D->widget();
         m_barPage->addWidget(m_3dContainer);
         refill();
         TrackBarChange();
@@ -224,10 +223,7 @@ void TfrmRootQryChart::TrackBarChange()
 {
     if (!Bars3D)
         return;
-    Q3DCamera *camera = Bars3D->scene()->activeCamera();
-    camera->setZoomLevel(zoomLevel());
-    camera->setXRotation(xRotation());
-    camera->setYRotation(yRotation());
+    Bars3D->setCamera(zoomLevel(), xRotation(), yRotation());
 }
 
 bool TfrmRootQryChart::N11Click()
@@ -241,7 +237,7 @@ bool TfrmRootQryChart::N11Click()
     if (cmbChartType->currentText() == QStringLiteral("饼状图"))
         image = DBChart1->grab().toImage();
     else if (m_3dContainer && m_barPage->currentWidget() == m_3dContainer)
-        image = Bars3D->renderToImage(0, m_3dContainer->size());
+        image = Bars3D->render(m_3dContainer->size());
     else
         image = DBChart2->grab().toImage();
     return !image.isNull() && image.save(file, "BMP");

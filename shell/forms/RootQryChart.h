@@ -9,8 +9,9 @@
 // draw one; the pie stays flat. "保存图形" writes the chart shown as a bitmap.
 #include "shell/forms/RootReport.h"
 
-class Q3DBars;
-class QBar3DSeries;
+#include <memory>
+
+class Bars3DView;
 class QCheckBox;
 class QSlider;
 class QSplitter;
@@ -38,7 +39,7 @@ public:
     QPushButton *SpeedButton1;                       // "保存图形"
     QMenu *suipopSaveBmp;
     QAction *N11;
-    Q3DBars *Bars3D = nullptr; // the 3-D bars (null where the display draws none)
+    std::unique_ptr<Bars3DView> Bars3D; // the 3-D bars (null where the display draws none)
 
     void IniForm() override;
     // Hides or shows the grid (the base's drill-down is not used).
@@ -63,6 +64,5 @@ private:
     void refill();
     QStackedWidget *m_barPage = nullptr;
     QWidget *m_3dContainer = nullptr;
-    QBar3DSeries *m_3dSeries = nullptr;
     QMetaObject::Connection m_conn;
 };

@@ -1,0 +1,53 @@
+// The module of the 3-D bar graph (Bars3D.h): the graph over Qt Data
+// Visualization.
+#include "shell/forms/Bars3D.h"
+
+#include <Q3DBars>
+#include <Q3DCamera>
+#include <Q3DScene>
+#include <QBar3DSeries>
+#include <QBarDataProxy>
+#include <QWidget>
+
+namespace {
+
+class Bars3D final : public Bars3DView {
+public:
+    explicit Bars3D(QWidget *parent) : m_bars(new Q3DBars), m_series(new QBar3DSeries)
+    {
+        m_series->setBaseColor(Qt::red);
+        m_series->setItemLabelFormat(QStringLiteral("@valueLabel"));
+        m_bars->addSeries(m_series);
+        m_container = QWidget::createWindowContainer(m_bars, parent);
+    }
+    ~Bars3D() override { delete m_bars; }
+
+    QWidget *widget() override { return m_container; }
+    void setTitle(const QString &title) override { m_bars->setTitle(title); }
+    void setValues(const QList<qreal> &values, const QString &rowLabel, const QStringList &labels) override
+    {
+        auto *row = new QBarDataRow(int(values.size()));
+        for (int i = 0; i < values.size(); ++i)
+            (*row)[i].setValue(float(values[i]));
+        auto *array = new QBarDataArray;
+        array->append(row);
+        m_series->dataProxy()->resetArray(array, {rowLabel}, labels);
+    }
+    void setCamera(float zoom, float xRotation, float yRotation) override
+    {
+        Q3DCamera *camera = m_bars->scene()->activeCamera();
+        camera->setZoomLevel(zoom);
+        camera->setXRotation(xRotation);
+        camera->setYRotation(yRotation);
+    }
+    QImage render(const QSize &size) override { return m_bars->renderToImage(0, size); }
+
+private:
+    Q3DBars *m_bars;
+    QBar3DSeries *m_series;
+    QWidget *m_container = nullptr;
+};
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT Bars3DView *quendoMakeBars3D(QWidget *parent) { return new Bars3D(parent); }
