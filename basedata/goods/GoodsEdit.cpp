@@ -5,6 +5,7 @@
 #include "basedata/forms/StaffEdit.h"
 #include "basedata/forms/TypeDialogs.h"
 #include "basedata/goods/GoodsLibrary.h"
+#include "basedata/goods/GoodsUnits.h"
 #include "basedata/pinyin/IMCode.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataControls.h"
@@ -71,18 +72,20 @@ TfrmGoodsEdit::TfrmGoodsEdit(QWidget *owner)
                  [text] {
                      return text("SmallUnitQty") != text("SmallUnit") || text("BigUnitQty") != text("BigUnit");
                  }),
-        // a named unit must convert to base units (a document line divides by it)
-        Required(QStringLiteral("小件内装单位数必须大于0！"),
-                 [quantity, text] { return text("SmallUnit") && !(quantity("SmallUnitQty") > qdb::Decimal()); },
-                 m_ui->suidbSmallUnitQty),
-        Required(QStringLiteral("大件内装小件数必须大于0！"),
-                 [quantity, text] { return text("BigUnit") && !(quantity("BigUnitQty") > qdb::Decimal()); },
-                 m_ui->suidbBigUnitQty),
         Required(QStringLiteral("输入的条码已存在！"),
                  [this, text] {
                      return text("BarCode") && barCodeUsed(dtsBaseInfo->value(QStringLiteral("BarCode")).toString());
                  },
                  m_ui->suidbBarCode)};
+    // a named unit must convert to base units (a document line divides by it)
+    QWidget *const ratioBoxes[] = {m_ui->suidbSmallUnitQty, m_ui->suidbBigUnitQty};
+    for (int i = 0; i < 2; ++i) {
+        const goods::UnitRatioRule &rule = goods::UnitRatioRules[i];
+        required.insert(required.size() - 1,
+                        Required(QString::fromUtf8(rule.message),
+                                 [quantity, text, rule] { return text(rule.unit) && !(quantity(rule.quantity) > qdb::Decimal()); },
+                                 ratioBoxes[i]));
+    }
 
     dtsBrand = new qdb::DataSet(&DMFM.PADOConnetion1, this);
     dtsBrand->setObjectName(QStringLiteral("dtsBrand"));

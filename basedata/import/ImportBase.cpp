@@ -1,5 +1,6 @@
 #include "basedata/import/ImportBase.h"
 
+#include "basedata/goods/GoodsUnits.h"
 #include "basedata/pinyin/IMCode.h"
 #include "platform/db/Connection.h"
 #include "shell/core/ProAndFunc.h"
@@ -41,6 +42,7 @@ QList<TargetKind> makeKinds()
     QList<TargetKind> kinds;
     TargetKind goods = kind("商品资料", "SQLGoods", "JBGoods", "GoodsNo", "GoodsName", "GoodsCode", "商品代码", "商品名称");
     goods.downLog = true;
+    goods.unitRatios = true;
     NameToKey brand = typeRef("BrandName", "BrandNo", "JBBrand", "BrandNo", "BrandName", "BrandCode");
     brand.create = false;
     goods.names = {brand, typeRef("GoodsTypeName", "GoodsTypeNo", "JBGoodsType", "GoodsTypeNo", "GoodsTypeName",
@@ -283,6 +285,25 @@ ImportResult RunImport(const TargetKind &kind, ImportSource &source, const QStri
     const QString insert = QStringLiteral("insert into %1(%2) values(%3)")
                                .arg(kind.table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
 
+    // a row whose goods could not be counted in a unit it names is not written
+    const auto refusal = [&](const QStringList &row) -> QString {
+        if (!kind.unitRatios)
+            return {};
+        for (const goods::UnitRatioRule &rule : goods::UnitRatioRules) {
+            const int unit = mappedColumn(QLatin1String(rule.unit));
+            if (unit < 0 || row.value(unit).trimmed().isEmpty())
+                continue;
+            const int quantity = mappedColumn(QLatin1String(rule.quantity));
+            const auto value = quantity < 0 ? std::nullopt : qdb::Decimal::fromString(row.value(quantity).trimmed());
+            if (!value || !(*value > qdb::Decimal()))
+                return QString::fromUtf8(rule.message);
+        }
+        return {};
+    };
+    const auto failedLine = [](const QString &name, const QString &reason) -> QString {
+        return QStringLiteral("【") + name + QStringLiteral("】导入失败！\r\n      原因：") + reason;
+    };
+
     if (options.clearLog)
         options.clearLog();
     log(QStringLiteral("--------------系统开始导入数据------------"));
@@ -299,6 +320,11 @@ ImportResult RunImport(const TargetKind &kind, ImportSource &source, const QStri
             for (int r = start; r < qMin(total, start + batch); ++r) {
                 const QStringList &row = rows[r];
                 const QString name = nameCol >= 0 ? row.value(nameCol) : QString();
+                if (const QString refused = refusal(row); !refused.isEmpty()) {
+                    lines << failedLine(name, refused);
+                    ++failed;
+                    continue;
+                }
                 QVariantList params;
                 for (int i = 0; i < names.size(); ++i) {
                     const int src = sourceOf[i];
@@ -325,7 +351,7 @@ ImportResult RunImport(const TargetKind &kind, ImportSource &source, const QStri
                     ++downLog;
                 } catch (const qdb::DbError &e) {
                     conn().rollbackToSavepoint(QStringLiteral("import_row"));
-                    lines << QStringLiteral("【") + name + QStringLiteral("】导入失败！\r\n      原因：") + e.message();
+                    lines << failedLine(name, e.message());
                     ++failed;
                 }
             }

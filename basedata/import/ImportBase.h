@@ -39,6 +39,7 @@ struct TargetKind {
     bool isType = false;   // ParentNo "0" and AutoCode = key
     bool downLog = false;  // goods: DownLogNo counting up
     bool isCards = false;  // card defaults afterwards
+    bool unitRatios = false; // goods: a named small or big unit needs its packing quantity above 0
     QList<NameToKey> names;
 };
 

@@ -3,8 +3,8 @@
 // pinyin codes, created types and the bad rows logged with their reasons; a
 // cut or zipped book is refused on its page; an Access file and a table of
 // another PostgreSQL database import with a mapping set by hand; member cards
-// get their defaults; many rows import in batches while the progress window
-// moves.
+// get their defaults; goods whose units cannot be counted are refused; many
+// rows import in batches while the progress window moves.
 #include "tests/basedata/goods/GoodsFixture.h"
 
 #include "basedata/import/ImportBaseInfo.h"
@@ -58,6 +58,29 @@ protected:
         wizard->NextPage();
         fill();
         return wizard->NextPage();
+    }
+    // A new database whose source table the statements make, chosen on the
+    // server page of the wizard.
+    bool openOtherDatabase(const QString &name, std::initializer_list<const char *> statements)
+    {
+        const QString other = testdb::createDatabase(name);
+        {
+            qdb::ConnectParams p = testdb::params();
+            p.database = other;
+            qdb::Connection src;
+            src.open(p);
+            for (const char *sql : statements)
+                src.execute(QString::fromUtf8(sql));
+        }
+        messages.clear();
+        const bool opened = openSource(wizard->rbServer, [&] {
+            wizard->edtServer->setText(testdb::params().host.isEmpty() ? QStringLiteral(".") : testdb::params().host);
+            wizard->edtUser->setText(testdb::params().user);
+            wizard->edtPassword->setText(testdb::params().password);
+            wizard->edtDatabase->setText(other);
+        });
+        EXPECT_TRUE(opened) << messages.join(QLatin1Char('|')).toStdString();
+        return opened;
     }
     QString log() const { return wizard->memLog->toPlainText(); }
     TfrmImportBaseInfo *wizard = nullptr;
@@ -203,23 +226,10 @@ TEST_F(ImportTest, ClientsFromAnAccessFile)
 
 TEST_F(ImportTest, GoodsFromAnotherDatabaseAndCardDefaults)
 {
-    const QString other = testdb::createDatabase(QStringLiteral("src"));
-    {
-        qdb::ConnectParams p = testdb::params();
-        p.database = other;
-        qdb::Connection src;
-        src.open(p);
-        // a table name that must be quoted to be read at all
-        src.execute("create table \"旧 货品\"\"表\" (编号 text, 名称 text, 售价 text, 卡号 text)");
-        src.execute("insert into \"旧 货品\"\"表\" values ('A1','铅笔','1.5','K1'), ('A2','橡皮',null,'K2')");
-    }
-    messages.clear();
-    ASSERT_TRUE(openSource(wizard->rbServer, [&] {
-        wizard->edtServer->setText(testdb::params().host.isEmpty() ? QStringLiteral(".") : testdb::params().host);
-        wizard->edtUser->setText(testdb::params().user);
-        wizard->edtPassword->setText(testdb::params().password);
-        wizard->edtDatabase->setText(other);
-    })) << messages.join(QLatin1Char('|')).toStdString();
+    // a table name that must be quoted to be read at all
+    ASSERT_TRUE(openOtherDatabase(QStringLiteral("src"),
+                                  {"create table \"旧 货品\"\"表\" (编号 text, 名称 text, 售价 text, 卡号 text)",
+                                   "insert into \"旧 货品\"\"表\" values ('A1','铅笔','1.5','K1'), ('A2','橡皮',null,'K2')"}));
     ASSERT_GE(wizard->cmbSourceTable->findText(QStringLiteral("旧 货品\"表")), 0);
     wizard->ChooseSourceTable(QStringLiteral("旧 货品\"表"));
     wizard->SetMapping(QStringLiteral("编号"), QStringLiteral("GoodsCode"));
@@ -249,6 +259,34 @@ TEST_F(ImportTest, GoodsFromAnotherDatabaseAndCardDefaults)
                      " order by TypeNo) from JBClientType")
                   .toString(),
               QStringLiteral("10010001 A1 铅笔 0 10010001, 10010002 A2 橡皮 0 10010002"));
+}
+
+// A goods naming a small or big unit that its packing quantity cannot count
+// (0, negative, blank, not a number) is logged as failed and not written, as
+// the goods editor refuses it; a goods without units or with sound ones is.
+TEST_F(ImportTest, GoodsWhoseUnitsCannotBeCountedAreNotWritten)
+{
+    ASSERT_TRUE(openOtherDatabase(
+        QStringLiteral("units"),
+        {"create table 单位 (编号 text, 名称 text, 小件 text, 小件数 text, 大件 text, 大件数 text)",
+         "insert into 单位 values ('U1','无单位',null,null,null,null), ('U2','好单位','盒','10','箱','0.5'),"
+         " ('U3','零小件','盒','0',null,null), ('U4','空小件','盒','',null,null),"
+         " ('U5','负大件','盒','10','箱','-2'), ('U6','乱大件','盒','10','箱','十')"}));
+    wizard->ChooseSourceTable(QStringLiteral("单位"));
+    for (const auto &[source, target] : {std::pair{"编号", "GoodsCode"}, {"名称", "GoodsName"}, {"小件", "SmallUnit"},
+                                         {"小件数", "SmallUnitQty"}, {"大件", "BigUnit"}, {"大件数", "BigUnitQty"}})
+        wizard->SetMapping(QString::fromUtf8(source), QLatin1String(target));
+    const imp::ImportResult r = wizard->StartImport();
+    EXPECT_EQ(r.imported, 2);
+    EXPECT_EQ(r.failed, 4);
+    EXPECT_EQ(scalar("select string_agg(GoodsCode, ' ' order by GoodsCode) from JBGoods").toString(),
+              QStringLiteral("U1 U2"));
+    const QString text = log();
+    for (const char *line : {"【零小件】导入失败！\n      原因：小件内装单位数必须大于0！",
+                             "【空小件】导入失败！\n      原因：小件内装单位数必须大于0！",
+                             "【负大件】导入失败！\n      原因：大件内装小件数必须大于0！",
+                             "【乱大件】导入失败！\n      原因：大件内装小件数必须大于0！"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line;
 }
 
 TEST_F(ImportTest, ManyRowsInBatchesWhileTheWindowMoves)
