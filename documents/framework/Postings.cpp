@@ -88,7 +88,8 @@ Postings Postings::forModule(const QString &moduleNo)
 
 // ------------------------------------------------------------------ locks
 
-BillState Postings::LockBill(const QString &table, const QString &orderNo, const std::vector<BillRef> &related)
+std::vector<qdb::Connection::Statement> Postings::LockStatements(const QString &table, const QString &orderNo,
+                                                                 const std::vector<BillRef> &related)
 {
     // every bill of the action, table by table in the order of their names (the
     // order the procedures lock a bill and its source orders in), each table's
@@ -102,10 +103,35 @@ BillState Postings::LockBill(const QString &table, const QString &orderNo, const
         checkTableName(b.table);
         byTable[b.table.toLower()] << b.orderNo;
     }
+    std::vector<qdb::Connection::Statement> out;
     for (const auto &[t, nos] : byTable)
-        m_conn.execPrepared(QStringLiteral("select 1 from ") + t
-                                + QStringLiteral(" where OrderNo = any($1::citext[]) order by OrderNo for no key update"),
-                            {pgArray(nos)});
+        out.push_back({QStringLiteral("select 1 from ") + t +
+                           QStringLiteral(" where OrderNo = any($1::citext[]) order by OrderNo for no key update"),
+                       {pgArray(nos)},
+                       true});
+    return out;
+}
+
+BillState Postings::BillStateOf(const qdb::Result &header)
+{
+    BillState s;
+    if (header.rowCount() > 0) {
+        s.exists = true;
+        const auto flag = [&](const char *name) {
+            const int c = header.column(QLatin1String(name));
+            return c < 0 || header.isNull(0, c) ? 0 : header.value(0, c).toInt();
+        };
+        s.checkFlag = flag("CheckFlag");
+        s.redFlag = flag("RedFlag");
+        s.hasRed = flag("HasRed");
+    }
+    return s;
+}
+
+BillState Postings::LockBill(const QString &table, const QString &orderNo, const std::vector<BillRef> &related)
+{
+    for (const qdb::Connection::Statement &lock : LockStatements(table, orderNo, related))
+        m_conn.execPrepared(lock.sql, lock.params);
     const qdb::Result r = m_conn.execPrepared(
         QStringLiteral("select coalesce(CheckFlag,0), coalesce(RedFlag,0), coalesce(HasRed,0) from ") + table
             + QStringLiteral(" where OrderNo = $1"),

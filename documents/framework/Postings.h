@@ -11,6 +11,7 @@
 // that an argument in the wrong place does not compile: some callers have been
 // written with the same arguments in other orders; the order here is the one
 // used everywhere (docs/posting.md).
+#include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Decimal.h"
 
@@ -128,6 +129,12 @@ public:
     // takes bills, so that two actions on related bills wait instead of
     // deadlocking.
     BillState LockBill(const QString &table, const QString &orderNo, const std::vector<BillRef> &related = {});
+    // The same locks as statements, for a caller that sends them in one round
+    // trip ahead of its own reads of the locked bill; BillStateOf reads the
+    // state from the bill's stored header row read after them.
+    static std::vector<qdb::Connection::Statement> LockStatements(const QString &table, const QString &orderNo,
+                                                                  const std::vector<BillRef> &related = {});
+    static BillState BillStateOf(const qdb::Result &header);
     // Locks goods in the fixed order of all postings. A document that posts in
     // several calls locks all its goods first.
     void LockGoods(const QStringList &goodsNos);

@@ -14,6 +14,7 @@
 #include "shell/framework/DataSetUtils.h"
 #include "shell/framework/ModuleMeta.h"
 #include "shell/framework/SqlHelpers.h"
+#include "shell/framework/UserLog.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -1009,8 +1010,10 @@ void TfrmRootOrder::DeleteGeneratedBill(const QString &MasterTable, const QStrin
 void TfrmRootOrder::bCheckExecute()
 {
     QString err;
+    m_actionLogged = false;
     AuditOrder(*dtsMain, *dtsDetail, err);
-    logAction(QStringLiteral("审核"), dbOrderNo->text(), err, err.isEmpty());
+    if (!std::exchange(m_actionLogged, false))
+        logAction(QStringLiteral("审核"), dbOrderNo->text(), err, err.isEmpty());
     if (err.isEmpty()) {
         imgCheck->show();
         strMTableIDValue = dbOrderNo->text();
@@ -1020,8 +1023,10 @@ void TfrmRootOrder::bCheckExecute()
 void TfrmRootOrder::bUnCheckExecute()
 {
     QString err;
+    m_actionLogged = false;
     UnAuditOrder(*dtsMain, *dtsDetail, err);
-    logAction(QStringLiteral("反审核"), dbOrderNo->text(), err, err.isEmpty());
+    if (!std::exchange(m_actionLogged, false))
+        logAction(QStringLiteral("反审核"), dbOrderNo->text(), err, err.isEmpty());
     if (err.isEmpty())
         imgCheck->hide();
 }
@@ -1031,8 +1036,10 @@ void TfrmRootOrder::bRedExecute()
     if (!AskYesNo(QStringLiteral("冲红后红单将保存，确认要冲红该单吗？")))
         return;
     QString err;
+    m_actionLogged = false;
     RedOrder(*dtsMain, *dtsDetail, err);
-    logAction(QStringLiteral("冲红"), dbOrderNo->text(), err, err.isEmpty());
+    if (!std::exchange(m_actionLogged, false))
+        logAction(QStringLiteral("冲红"), dbOrderNo->text(), err, err.isEmpty());
     if (err.isEmpty()) {
         imgCheck->show();
         strMTableIDValue = dbOrderNo->text();
@@ -1093,85 +1100,115 @@ QString TfrmRootOrder::runAction(Action action)
     ActionContext ctx(*this, action, post, no);
     QString showAfter = no;
     bool refreshOnRefusal = false;
+    bool logFailed = false;
+    // The bills the action writes besides this one, as the window's copy
+    // names them: they are locked with it before anything is read. The stored
+    // bill read under the locks decides; when it names other bills, the
+    // transaction starts again with those (so that every action takes its
+    // locks in the one order of all postings).
+    std::vector<posting::BillRef> related;
     try {
-        qdb::inTransaction(conn(), [&] {
-            // a bill's header and used lines in one round trip (and the
-            // server's clock when asked)
-            const auto readBill = [&](const QString &orderNo, std::unique_ptr<qdb::DataSet> &head,
-                                      std::unique_ptr<qdb::DataSet> &lines, QDateTime *now = nullptr) {
-                std::vector<qdb::Connection::Statement> reads{
-                    {QStringLiteral("select * from ") + master + QStringLiteral(" where OrderNo=?"), {orderNo}}};
-                if (!detail.isEmpty())
-                    reads.push_back({QStringLiteral("select * from ") + detail + QStringLiteral(" where OrderNo=? and ") +
-                                         used + QStringLiteral(" is not null and ") + used +
-                                         QStringLiteral("<>'' order by SerialNo"),
-                                     {orderNo}});
-                if (now)
-                    reads.push_back({QStringLiteral("Select GetDate()"), {}});
-                const std::vector<qdb::Result> r = conn().queryAll(reads);
-                head = std::make_unique<qdb::DataSet>(&conn());
-                head->openResult(r[0]);
-                lines = std::make_unique<qdb::DataSet>(&conn());
-                if (!detail.isEmpty())
-                    lines->openResult(r[1]);
-                if (now)
-                    *now = r.back().value(0, 0).toDateTime();
-            };
-            // the bill and the bills the action writes, locked first; what is
-            // posted is read under the lock
-            readBill(no, ctx.m_original, ctx.m_originalLines);
-            const std::vector<posting::BillRef> related = RelatedBills(action, *ctx.m_original, *ctx.m_originalLines);
-            ctx.state = post.LockBill(strMTableName, no, related);
-            QDateTime now;
-            readBill(no, ctx.m_original, ctx.m_originalLines, &now);
-            // a bill changed between the first reading and the lock may name
-            // other bills: those are locked too
-            const std::vector<posting::BillRef> again = RelatedBills(action, *ctx.m_original, *ctx.m_originalLines);
-            if (!std::equal(again.begin(), again.end(), related.begin(), related.end(),
-                            [](const auto &a, const auto &b) { return a.table == b.table && a.orderNo == b.orderNo; }))
-                post.LockBill(strMTableName, no, again);
+        related = RelatedBills(action, *dtsMain, *dtsDetail);
+    } catch (const qdb::DbError &) {
+        // a column the window does not show: known under the lock
+    }
+    struct LockAgain {};
+    const auto sameBills = [](const std::vector<posting::BillRef> &a, const std::vector<posting::BillRef> &b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [](const auto &x, const auto &y) { return x.table == y.table && x.orderNo == y.orderNo; });
+    };
+    try {
+        for (int attempt = 0;; ++attempt) {
+            try {
+                qdb::inTransaction(conn(), [&] {
+                    // a bill's header and used lines in one round trip, after the
+                    // locks when given (and the server's clock when asked)
+                    const auto readBill = [&](const QString &orderNo, std::unique_ptr<qdb::DataSet> &head,
+                                              std::unique_ptr<qdb::DataSet> &lines, QDateTime *now = nullptr,
+                                              std::vector<qdb::Connection::Statement> reads = {}) {
+                        const size_t first = reads.size();
+                        reads.push_back({QStringLiteral("select * from ") + master + QStringLiteral(" where OrderNo=?"), {orderNo}});
+                        if (!detail.isEmpty())
+                            reads.push_back({QStringLiteral("select * from ") + detail + QStringLiteral(" where OrderNo=? and ") +
+                                                 used + QStringLiteral(" is not null and ") + used +
+                                                 QStringLiteral("<>'' order by SerialNo"),
+                                             {orderNo}});
+                        if (now)
+                            reads.push_back({QStringLiteral("Select GetDate()"), {}});
+                        const std::vector<qdb::Result> r = conn().queryAll(reads);
+                        head = std::make_unique<qdb::DataSet>(&conn());
+                        head->openResult(r[first]);
+                        lines = std::make_unique<qdb::DataSet>(&conn());
+                        if (!detail.isEmpty())
+                            lines->openResult(r[first + 1]);
+                        if (now)
+                            *now = r.back().value(0, 0).toDateTime();
+                        return r[first];
+                    };
+                    // the bill and the bills the action writes locked first, then
+                    // the stored bill read under the locks: one round trip
+                    QDateTime now;
+                    ctx.state = posting::Postings::BillStateOf(readBill(no, ctx.m_original, ctx.m_originalLines, &now,
+                                                                        posting::Postings::LockStatements(strMTableName, no,
+                                                                                                          related)));
+                    const std::vector<posting::BillRef> again = RelatedBills(action, *ctx.m_original, *ctx.m_originalLines);
+                    if (!sameBills(again, related)) {
+                        related = again;
+                        if (attempt < 2)
+                            throw LockAgain{};
+                        post.LockBill(strMTableName, no, again); // (a bill that keeps changing: locked in addition)
+                    }
 
-            const posting::BillState &st = ctx.state;
-            if (!st.exists)
-                ActionContext::refuse(kChangedMeanwhile);
-            switch (action) {
-            case Action::Audit:
-                if (st.checkFlag == 1) {
-                    refreshOnRefusal = true;
-                    ActionContext::refuse(QStringLiteral("该单已审核，不能再次审核。"));
-                }
-                if (!detail.isEmpty() && !m_def.linesOptional && ctx.m_originalLines->isEmpty())
-                    ActionContext::refuse(QStringLiteral("空单不能审核！"));
+                    const posting::BillState &st = ctx.state;
+                    if (!st.exists)
+                        ActionContext::refuse(kChangedMeanwhile);
+                    switch (action) {
+                    case Action::Audit:
+                        if (st.checkFlag == 1) {
+                            refreshOnRefusal = true;
+                            ActionContext::refuse(QStringLiteral("该单已审核，不能再次审核。"));
+                        }
+                        if (!detail.isEmpty() && !m_def.linesOptional && ctx.m_originalLines->isEmpty())
+                            ActionContext::refuse(QStringLiteral("空单不能审核！"));
+                        break;
+                    case Action::UnAudit:
+                        if (st.checkFlag != 1)
+                            ActionContext::refuse(QStringLiteral("该单未审核，不能反审核。"));
+                        if (st.redFlag == 1 || st.hasRed == 1)
+                            ActionContext::refuse(QStringLiteral("该单已冲红，不能反审核。"));
+                        break;
+                    case Action::Red:
+                        if (st.hasRed == 1)
+                            ActionContext::refuse(QStringLiteral("该单已冲红，不能再次冲红。"));
+                        if (st.redFlag == 1)
+                            ActionContext::refuse(QStringLiteral("红字单据不能冲红！"));
+                        if (st.checkFlag != 1)
+                            ActionContext::refuse(QStringLiteral("该单未审核，不能冲红。"));
+                        break;
+                    }
+                    CheckAction(ctx);
+                    ctx.when = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+                    if (action == Action::Red) {
+                        ctx.redNo = storeRedCopy(ctx);
+                        readBill(ctx.redNo, ctx.m_header, ctx.m_lines);
+                        showAfter = ctx.redNo;
+                    }
+                    runPostRows(ctx);
+                    PostAction(ctx);
+                    // the log line goes with the action (rolled back with it; one that
+                    // cannot be written does not stop it), the marks with the commit
+                    static const QString verbs[] = {QStringLiteral("审核"), QStringLiteral("反审核"), QStringLiteral("冲红")};
+                    const QString verb = action == Action::Audit ? verbs[0] : action == Action::UnAudit ? verbs[1] : verbs[2];
+                    logFailed = !WriteLogQuietly(ProAndFunc::UserName, logText(verb, showAfter, QString(), true));
+                    if (action == Action::Audit)
+                        SetCheckFlag(strMTableName, no, ProAndFunc::UserName, ctx.when);
+                    else if (action == Action::UnAudit)
+                        ClearCheckFlag(strMTableName, no);
+                });
                 break;
-            case Action::UnAudit:
-                if (st.checkFlag != 1)
-                    ActionContext::refuse(QStringLiteral("该单未审核，不能反审核。"));
-                if (st.redFlag == 1 || st.hasRed == 1)
-                    ActionContext::refuse(QStringLiteral("该单已冲红，不能反审核。"));
-                break;
-            case Action::Red:
-                if (st.hasRed == 1)
-                    ActionContext::refuse(QStringLiteral("该单已冲红，不能再次冲红。"));
-                if (st.redFlag == 1)
-                    ActionContext::refuse(QStringLiteral("红字单据不能冲红！"));
-                if (st.checkFlag != 1)
-                    ActionContext::refuse(QStringLiteral("该单未审核，不能冲红。"));
-                break;
+            } catch (const LockAgain &) {
             }
-            CheckAction(ctx);
-            ctx.when = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
-            if (action == Action::Red) {
-                ctx.redNo = storeRedCopy(ctx);
-                readBill(ctx.redNo, ctx.m_header, ctx.m_lines);
-                showAfter = ctx.redNo;
-            }
-            runPostRows(ctx);
-            PostAction(ctx);
-            if (action == Action::Audit)
-                SetCheckFlag(strMTableName, no, ProAndFunc::UserName, ctx.when);
-            else if (action == Action::UnAudit)
-                ClearCheckFlag(strMTableName, no);
-        });
+        }
     } catch (const Refusal &r) {
         ShowRefusal(r.message());
         if (refreshOnRefusal)
@@ -1182,6 +1219,9 @@ QString TfrmRootOrder::runAction(Action action)
         RefreshOrder();
         return e.message();
     }
+    m_actionLogged = true;
+    if (logFailed)
+        ShowLogWriteFailure();
     ShowOrder(showAfter);
     return QString();
 }
@@ -1294,14 +1334,15 @@ void TfrmRootOrder::runPostRows(ActionContext &ctx)
 void TfrmRootOrder::SetCheckFlag(const QString &Table, const QString &OrderNo, const QString &CheckMan,
                                  const QDateTime &CheckDate)
 {
-    conn().execute(QStringLiteral("update ") + ident(Table) +
+    // (in a transaction: sent with the next statement or the commit)
+    conn().executeLater(QStringLiteral("update ") + ident(Table) +
                        QStringLiteral(" set CheckMan=?,CheckDate=?,CheckFlag=1 where OrderNo=?"),
                    {CheckMan, CheckDate, OrderNo});
 }
 
 void TfrmRootOrder::ClearCheckFlag(const QString &Table, const QString &OrderNo)
 {
-    conn().execute(QStringLiteral("update ") + ident(Table) +
+    conn().executeLater(QStringLiteral("update ") + ident(Table) +
                        QStringLiteral(" set CheckMan='',CheckDate=null,CheckFlag=0 where OrderNo=?"),
                    {OrderNo});
 }
@@ -1342,9 +1383,14 @@ QString TfrmRootOrder::LogText(const QString &verb, const QString &M, const QStr
     return text;
 }
 
-void TfrmRootOrder::logAction(const QString &verb, const QString &N, const QString &E, bool ok)
+QString TfrmRootOrder::logText(const QString &verb, const QString &N, const QString &E, bool ok)
 {
     if (strModuleCName.isEmpty())
         strModuleCName = windowTitle();
-    WriteLog(ProAndFunc::UserName, LogText(verb, strModuleCName, N, E, ok));
+    return LogText(verb, strModuleCName, N, E, ok);
+}
+
+void TfrmRootOrder::logAction(const QString &verb, const QString &N, const QString &E, bool ok)
+{
+    WriteLog(ProAndFunc::UserName, logText(verb, N, E, ok));
 }

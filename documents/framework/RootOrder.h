@@ -247,6 +247,7 @@ private:
     QString storeRedCopy(doc::ActionContext &ctx);
     void navigate(const QString &sql, const QVariantList &params, bool forward, bool backward);
     void logAction(const QString &verb, const QString &N, const QString &E, bool ok);
+    QString logText(const QString &verb, const QString &N, const QString &E, bool ok);
     // Writes the bill in the open transaction; the new change counter.
     int saveBill(const QString &orderNo);
     // The actions and stamps by the shown bill's state.
@@ -258,6 +259,7 @@ private:
     std::unique_ptr<Ui::TfrmRootOrder> m_ui;
     std::unique_ptr<HeaderUiBase> m_headerUi;
     int m_saveCount = 0; // the stored bill's change counter when it was read
+    bool m_actionLogged = false; // the last action wrote its own log line
     // lines read together with the header, for the header's after-open
     std::optional<qdb::Result> m_prefetched;
     QString m_prefetchedFor;

@@ -262,6 +262,7 @@ void Connection::reopen(int connectTimeout)
 void Connection::close()
 {
     m_openOnFirstUse = false;
+    m_prelude.clear();
     if (m_inTransaction)
         endTransaction(false);
     if (m_conn) {
@@ -299,6 +300,7 @@ void Connection::raise(PGresult *res, bool broken)
         if (state.isEmpty())
             state = QStringLiteral("08006");
         m_cache->prepared.clear();
+        m_prelude.clear();
         // The server rolled the open transaction back with the session: work
         // waiting for its end (datasets' change logs) learns so now, not at the
         // end of some later transaction.
@@ -354,8 +356,16 @@ struct BoundParams {
 Result Connection::run(const QString &sql, const QVariantList &params, bool translate)
 {
     requireOpen();
+    if (!m_prelude.empty() && (!params.isEmpty() || !preludePlain())) {
+        // the extended protocol takes one statement to a message: the
+        // waiting commands go before it in one pipeline
+        if (translate && !params.isEmpty())
+            return queryAll({{sql, params}}).front();
+        sendPrelude();
+    }
     const QString text = translate ? translateSql(sql, !params.isEmpty()) : sql;
-    const QByteArray q = text.toUtf8();
+    // (a text without parameters takes the waiting commands in front)
+    const QByteArray q = m_prelude.empty() ? text.toUtf8() : takePrelude() + text.toUtf8();
     PGresult *res;
     if (params.isEmpty()) {
         res = PQexec(m_conn, q.constData());
@@ -390,6 +400,8 @@ void Connection::executeBatch(const QString &sql) { run(sql, {}, false); }
 Result Connection::execPrepared(const QString &sql, const QVariantList &params)
 {
     requireOpen();
+    if (!m_prelude.empty())
+        return queryAll({{sql, params, true}}).front();
     auto it = m_cache->prepared.find(sql);
     if (it == m_cache->prepared.end()) {
         const QByteArray name = nextStatementName();
@@ -413,7 +425,7 @@ std::vector<Result> Connection::queryAll(const std::vector<Statement> &statement
 {
     requireOpen();
     std::vector<Result> out(statements.size());
-    if (statements.empty())
+    if (statements.empty() && m_prelude.empty())
         return out;
     // the texts first: one the dialect refuses stops everything before a
     // byte is sent
@@ -434,12 +446,19 @@ std::vector<Result> Connection::queryAll(const std::vector<Statement> &statement
     }
     if (PQenterPipelineMode(m_conn) != 1)
         raise(nullptr);
-    // what is sent: per statement its prepare when it needs one, then its
-    // execution; the answers come back in the same order
+    // what is sent: the commands waiting for a statement, then per statement
+    // its prepare when it needs one, then its execution; the answers come
+    // back in the same order
+    const std::vector<Deferred> prelude = std::exchange(m_prelude, {});
+    bool sent = true;
+    for (const Deferred &d : prelude) {
+        BoundParams b(d.params);
+        sent = sent && PQsendQueryParams(m_conn, d.text.constData(), int(d.params.size()), b.types.data(),
+                                         b.values.data(), b.lengths.data(), b.formats.data(), 0) == 1;
+    }
     std::vector<QByteArray> fresh(statements.size());
     QHash<QString, QByteArray> preparedHere;
     QByteArray lastName;
-    bool sent = true;
     for (size_t i = 0; i < statements.size() && sent; ++i) {
         const Statement &st = statements[i];
         if (!st.prepare) {
@@ -491,6 +510,8 @@ std::vector<Result> Connection::queryAll(const std::vector<Statement> &statement
         return true;
     };
     bool complete = sent;
+    for (size_t i = 0; i < prelude.size() && complete; ++i)
+        complete = answer(false, 0);
     for (size_t i = 0; i < statements.size() && complete; ++i) {
         if (!fresh[i].isEmpty()) {
             const bool clean = !failure;
@@ -522,7 +543,9 @@ void Connection::begin()
 {
     if (m_inTransaction)
         throw DbError(QStringLiteral("事务已经开始，不能嵌套"));
-    run(QStringLiteral("BEGIN"), {}, false);
+    requireOpen(); // (a connection opened at first use opens now, not inside the transaction)
+    m_prelude.clear();
+    defer("BEGIN");
     m_inTransaction = true;
 }
 
@@ -530,11 +553,29 @@ void Connection::commit()
 {
     if (!m_inTransaction)
         throw DbError(QStringLiteral("没有已开始的事务"));
+    if (beginUnsent()) { // nothing was sent: nothing to commit
+        m_prelude.clear();
+        endTransaction(true);
+        return;
+    }
+    const auto failed = [this] {
+        // a waiting command that failed left the COMMIT unrun: the server
+        // still holds the aborted transaction
+        if (m_conn && PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+            PQclear(PQexec(m_conn, "ROLLBACK"));
+        endTransaction(false);
+    };
     Result r;
     try {
-        r = run(QStringLiteral("COMMIT"), {}, false);
+        // (with writes waiting, in one pipeline)
+        r = preludePlain() ? run(QStringLiteral("COMMIT"), {}, false) : queryAll({{QStringLiteral("COMMIT"), {}}}).front();
+    } catch (const DbError &e) {
+        failed();
+        if (e.sqlState() == QLatin1String("25P02"))
+            throw DbError(QStringLiteral("事务已因先前的错误而回滚"), QStringLiteral("25P02"));
+        throw;
     } catch (...) {
-        endTransaction(false);
+        failed();
         throw;
     }
     // A COMMIT of an aborted transaction answers ROLLBACK: that is a failure.
@@ -548,6 +589,7 @@ void Connection::commit()
 
 void Connection::rollback()
 {
+    m_prelude.clear();
     if (m_conn && PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_IDLE) {
         PGresult *r = PQexec(m_conn, "ROLLBACK");
         if (r)
@@ -556,6 +598,54 @@ void Connection::rollback()
     if (m_inTransaction)
         endTransaction(false);
     m_inTransaction = false;
+}
+
+void Connection::defer(const QByteArray &command, const QVariantList &params) { m_prelude.push_back({command, params}); }
+
+void Connection::executeLater(const QString &sql, const QVariantList &params)
+{
+    if (!m_inTransaction) {
+        execute(sql, params);
+        return;
+    }
+    defer(translateSql(sql, !params.isEmpty()).toUtf8(), params);
+}
+
+bool Connection::preludePlain() const
+{
+    return std::all_of(m_prelude.begin(), m_prelude.end(), [](const Deferred &d) { return d.params.isEmpty(); });
+}
+
+QByteArray Connection::takePrelude()
+{
+    QByteArray q;
+    for (const Deferred &d : m_prelude)
+        q += d.text + ';';
+    m_prelude.clear();
+    return q;
+}
+
+void Connection::sendPrelude()
+{
+    if (m_prelude.empty())
+        return;
+    requireOpen();
+    if (!preludePlain()) {
+        queryAll({});
+        return;
+    }
+    const QByteArray q = takePrelude();
+    PGresult *res = PQexec(m_conn, q.constData());
+    if (!res || PQresultStatus(res) != PGRES_COMMAND_OK)
+        raise(res);
+    PQclear(res);
+}
+
+PGconn *Connection::raw() const
+{
+    if (!m_prelude.empty() && m_conn)
+        const_cast<Connection *>(this)->sendPrelude();
+    return m_conn;
 }
 
 void Connection::endTransaction(bool committed)
@@ -594,14 +684,23 @@ int Connection::findSavepoint(const QString &name) const
 
 void Connection::savepoint(const QString &name)
 {
-    run(QStringLiteral("SAVEPOINT ") + name, {}, false);
-    if (m_inTransaction)
-        m_savepoints.emplace_back(name, m_txHooks.size());
+    if (!m_inTransaction) {
+        run(QStringLiteral("SAVEPOINT ") + name, {}, false); // the server's refusal
+        return;
+    }
+    defer("SAVEPOINT " + name.toUtf8());
+    m_savepoints.emplace_back(name, m_txHooks.size());
 }
 
 void Connection::releaseSavepoint(const QString &name)
 {
-    run(QStringLiteral("RELEASE SAVEPOINT ") + name, {}, false);
+    if (!m_inTransaction) {
+        run(QStringLiteral("RELEASE SAVEPOINT ") + name, {}, false);
+    } else if (!m_prelude.empty() && m_prelude.back().text == "SAVEPOINT " + name.toUtf8()) {
+        m_prelude.pop_back(); // set and released with nothing in between
+    } else {
+        defer("RELEASE SAVEPOINT " + name.toUtf8());
+    }
     // the work registered under it now belongs to the enclosing level
     if (const int i = findSavepoint(name); i >= 0)
         m_savepoints.resize(size_t(i));

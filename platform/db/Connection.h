@@ -96,8 +96,16 @@ public:
     void executeBatch(const QString &sql);
 
     // Transactions; never nested. inTransaction() is the flag the code tests.
+    // BEGIN, SAVEPOINT and RELEASE SAVEPOINT are not sent on their own: they
+    // go in front of the next statement, in its round trip (a failure of
+    // theirs is that statement's); a transaction in which nothing was sent
+    // ends without a word to the server.
     void begin();
     void commit();
+    // A write inside the open transaction whose answer nobody waits for: it is
+    // sent with the next statement (or the COMMIT), in its round trip, and its
+    // failure is thrown there. Outside a transaction it runs at once.
+    void executeLater(const QString &sql, const QVariantList &params = {});
     void rollback();      // never throws; also safe when the connection is gone
     bool inTransaction() const { return m_inTransaction; }
     // Savepoints inside the open transaction (used where an error is caught and
@@ -135,7 +143,10 @@ public:
     };
     std::vector<Result> queryAll(const std::vector<Statement> &statements);
 
-    PGconn *raw() const { return m_conn; } // null until opened (openOnFirstUse: until used)
+    // null until opened (openOnFirstUse: until used); the commands waiting
+    // for the next statement are sent first, so that what the caller sends
+    // runs where it belongs (a failure of theirs is thrown)
+    PGconn *raw() const;
     QString serverVersion() const;
 
     // Table metadata the datasets need to write back (cached).
@@ -164,10 +175,21 @@ private:
     QByteArray nextStatementName();
     void endTransaction(bool committed);
     int findSavepoint(const QString &name) const;
+    // the commands waiting to go in front of the next statement
+    struct Deferred {
+        QByteArray text; // as the server takes it
+        QVariantList params;
+    };
+    void defer(const QByteArray &command, const QVariantList &params = {});
+    bool preludePlain() const; // no parameters: the commands can go in one text
+    QByteArray takePrelude();
+    void sendPrelude();
+    bool beginUnsent() const { return !m_prelude.empty() && m_prelude.front().text == "BEGIN"; }
 
     PGconn *m_conn = nullptr;
     ConnectParams m_params;
     bool m_inTransaction = false;
+    std::vector<Deferred> m_prelude;
     bool m_openOnFirstUse = false;
     int m_errorCount = 0;
     bool m_lost = false; // the session broke and was let go; a reopen ends it

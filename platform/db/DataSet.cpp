@@ -1802,7 +1802,7 @@ int DataSet::applyUpdates(Connection *c)
         if (own)
             conn->commit();
         else if (marked)
-            conn->executeBatch(QStringLiteral("release savepoint ") + mark);
+            conn->releaseSavepoint(mark); // (sent with the caller's next statement)
     } catch (...) {
         // In a transaction of our own everything is undone here; in the
         // caller's the batch is (its savepoint rolled back) and the

@@ -9,7 +9,7 @@
 
 using fw::sharedConn;
 
-bool WriteLog(const QString &UserName, const QString &Text)
+bool WriteLogQuietly(const QString &UserName, const QString &Text)
 {
     qdb::Connection &conn = sharedConn();
     try {
@@ -20,9 +20,18 @@ bool WriteLog(const QString &UserName, const QString &Text)
         });
         return true;
     } catch (const std::exception &) {
-        ShowError(QStringLiteral("日志写入错误，连接服务器失败或日志已满！"));
         return false;
     }
+}
+
+void ShowLogWriteFailure() { ShowError(QStringLiteral("日志写入错误，连接服务器失败或日志已满！")); }
+
+bool WriteLog(const QString &UserName, const QString &Text)
+{
+    if (WriteLogQuietly(UserName, Text))
+        return true;
+    ShowLogWriteFailure();
+    return false;
 }
 
 QString ModuleOpenLogText(const QString &Caption) { return QStringLiteral(" 进入") + Caption + QStringLiteral(" 模块"); }

@@ -15,6 +15,10 @@ class DataSet;
 // insert runs under a savepoint, so a failed write leaves that transaction
 // usable (and a later rollback of the caller removes the row with the rest).
 bool WriteLog(const QString &UserName, const QString &Text);
+// The same without the box, for a caller inside a transaction that holds locks:
+// it shows the failure with ShowLogWriteFailure once the transaction has ended.
+bool WriteLogQuietly(const QString &UserName, const QString &Text);
+void ShowLogWriteFailure();
 
 // The texts of opening and closing a module: " 进入" + caption + " 模块" (written
 // by the server procedure P_InsertUserLog) and " 退出" + caption + " 模块".
