@@ -367,6 +367,25 @@ TEST_F(DocumentTest, TwoWorkstationsAuditingOneBillPostItOnce)
     EXPECT_FALSE(f->imgCheck->isHidden());
 }
 
+// The audit's log line is written inside its transaction; a line that cannot
+// be written does not stop the audit, and the operator is told once it is done.
+TEST_F(DocumentTest, AnAuditWhoseLogLineCannotBeWrittenIsKept)
+{
+    bill("L1", {{"G1", 10, 12}});
+    ProAndFunc::DrillOrderNo = QStringLiteral("L1");
+    TfrmTestOrder *f = open();
+    exec("create function t_refuse_log() returns trigger language plpgsql as $$ begin raise exception '日志已满'; end $$");
+    exec("create trigger t_refuse_log before insert on XTUserLog for each row execute function t_refuse_log()");
+    f->bCheck->trigger();
+    exec("drop trigger t_refuse_log on XTUserLog");
+    exec("drop function t_refuse_log()");
+    EXPECT_EQ(messages, QStringList{QStringLiteral("日志写入错误，连接服务器失败或日志已满！")});
+    EXPECT_EQ(stored("select CheckFlag from CKJHCheck where OrderNo='L1'"), QStringLiteral("1"));
+    EXPECT_EQ(fixture::stock(db(), "S1", "G1"), 110);
+    EXPECT_FALSE(f->imgCheck->isHidden());
+    EXPECT_TRUE(logTexts(QStringLiteral("%核%")).isEmpty());
+}
+
 TEST_F(DocumentTest, DeletingAsksFirstAndRefusesAuditedBills)
 {
     bill("X1", {{"G1", 1, 10}});
