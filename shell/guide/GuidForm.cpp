@@ -244,16 +244,27 @@ void TfrmGuidForm::buildPages()
     framePanel = new QStackedWidget(MainForm);
     framePanel->setObjectName(QStringLiteral("framePanel"));
     pl->addWidget(framePanel, 1);
-    MainMenu *menu = mainMenu();
+    // the page shown first; the others are made when first shown
+    ensureFrame(QStringLiteral("frmframsysmsg1"));
+}
+
+QWidget *TfrmGuidForm::ensureFrame(const QString &name)
+{
+    if (QWidget *made = framePanel->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly))
+        return made;
     for (const auto &f : kFrames) {
+        if (name != QLatin1String(f.name))
+            continue;
         QWidget *frame;
         if (*f.code)
-            frame = new TModuleFrame(QString::fromLatin1(f.code), framePanel, menu);
+            frame = new TModuleFrame(QString::fromLatin1(f.code), framePanel, mainMenu());
         else
             frame = new TfrmRootFram(framePanel);
-        frame->setObjectName(QString::fromLatin1(f.name));
+        frame->setObjectName(name);
         framePanel->addWidget(frame);
+        return frame;
     }
+    return nullptr;
 }
 
 void TfrmGuidForm::buildColorMenu()
@@ -324,7 +335,7 @@ MainMenu *TfrmGuidForm::mainMenu() const
 
 TModuleFrame *TfrmGuidForm::frame(const QString &name) const
 {
-    return framePanel->findChild<TModuleFrame *>(name, Qt::FindDirectChildrenOnly);
+    return qobject_cast<TModuleFrame *>(const_cast<TfrmGuidForm *>(this)->ensureFrame(name));
 }
 
 QWidget *TfrmGuidForm::frontFrame() const { return framePanel->currentWidget(); }
@@ -345,7 +356,7 @@ void TfrmGuidForm::FormShow()
     fillTree(0);
     TabSheet1->setText(QStringLiteral("我的工作台"));
     TfrmRootMDI::FormShow();
-    framePanel->setCurrentWidget(framePanel->findChild<QWidget *>(QStringLiteral("frmframsysmsg1")));
+    framePanel->setCurrentWidget(ensureFrame(QStringLiteral("frmframsysmsg1")));
     ZCDHMain->setActiveGroup(0);
     loadPictures();
     applyColors();
@@ -479,7 +490,7 @@ void TfrmGuidForm::groupClick(int index)
     if (index < 0 || index >= int(std::size(kGroups)))
         return;
     const GroupDef &g = kGroups[index];
-    if (QWidget *f = framePanel->findChild<QWidget *>(QString::fromLatin1(g.frame), Qt::FindDirectChildrenOnly))
+    if (QWidget *f = ensureFrame(QString::fromLatin1(g.frame)))
         framePanel->setCurrentWidget(f);
     fillTree(index);
     TabSheet1->setText(str(g.pageCaption));

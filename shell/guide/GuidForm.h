@@ -41,7 +41,9 @@ public:
     QWidget *MainForm;          // the page area
     QLabel *TabSheet1;          // the page caption
     QStackedWidget *framePanel;
-    TModuleFrame *frame(const QString &name) const; // "frmFramJH1" ...
+    // A module frame by name ("frmFramJH1" ...): the frames are made when first
+    // shown or asked for, the first page with the window.
+    TModuleFrame *frame(const QString &name) const;
     QWidget *frontFrame() const;
 
     // ---- operations of the Part
@@ -61,6 +63,8 @@ public:
 
     // The main menu this window mirrors: its main window's, else the application's.
     MainMenu *mainMenu() const;
+    // The module frame of that name, made now when not made yet.
+    QWidget *ensureFrame(const QString &name);
 
     // Colour and picture choices; replaced in tests. The colour picker returns
     // an invalid colour when cancelled, the picture picker an empty path.
