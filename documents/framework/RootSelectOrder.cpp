@@ -324,10 +324,7 @@ void MaskBuyPriceLines(qdb::DataSet &lines)
     for (const char *n : {"OrigPrice", "Price", "BuyAmount", "Amount", "TaxAmount"})
         if (lines.findField(QLatin1String(n)))
             present << QLatin1String(n);
-    while (present.size() % 3)
-        present << QString();
-    for (int i = 0; i < present.size(); i += 3)
-        MaskBuyPriceFields(lines, present[i], present[i + 1], present[i + 2]);
+    MaskBuyPriceFields(lines, present); // (the operator's right asked once)
 }
 
 QString SelectOrderNo(const QString &finderName, const QString &where, QWidget *owner)

@@ -22,7 +22,7 @@ const QString kRightsOf = QStringLiteral("select c.AsRightName, c.SysFlag from X
                                          "left join XTSysRight c on a.RightTypeNo=c.RightTypeNo "
                                          "where a.UserNo=$1 and b.ModuleNo=$2");
 
-void maskFields(qdb::DataSet &ds, bool visible, std::initializer_list<const QString *> names)
+void maskFields(qdb::DataSet &ds, bool visible, const QList<const QString *> &names)
 {
     for (const QString *n : names)
         if (!n->isEmpty())
@@ -132,6 +132,16 @@ void MaskCostPriceFields(qdb::DataSet &ds, const QString &Field1, const QString 
 void MaskBuyPriceFields(qdb::DataSet &ds, const QString &Field1, const QString &Field2, const QString &Field3)
 {
     maskFields(ds, HasModuleAccess(QStringLiteral("BPriceView")), {&Field1, &Field2, &Field3});
+}
+
+void MaskBuyPriceFields(qdb::DataSet &ds, const QStringList &fields)
+{
+    if (fields.isEmpty())
+        return;
+    QList<const QString *> names;
+    for (const QString &f : fields)
+        names << &f;
+    maskFields(ds, HasModuleAccess(QStringLiteral("BPriceView")), names);
 }
 
 namespace {

@@ -58,6 +58,8 @@ void MaskCostPriceFields(qdb::DataSet &ds, const QString &Field1, const QString 
 // The same for purchase prices ("BPriceView").
 void MaskBuyPriceFields(qdb::DataSet &ds, const QString &Field1, const QString &Field2 = QString(),
                         const QString &Field3 = QString());
+// The same for any number of fields, the right asked once.
+void MaskBuyPriceFields(qdb::DataSet &ds, const QStringList &fields);
 
 // The eight right-bearing actions of a form, in this order.
 inline const QStringList RightActionNames = {
