@@ -33,9 +33,14 @@ const QString kChangedMeanwhile = QStringLiteral("该单已被其他用户修改
 
 qdb::Connection &conn() { return fw::sharedConn(); }
 
-// A stamp picture: the text in red inside a red frame.
+// A stamp picture: the text in red inside a red frame (drawn once per text
+// and font; every bill window shows the same three).
 QPixmap stamp(const QString &text)
 {
+    static QHash<QString, QPixmap> made;
+    const QString key = text + QLatin1Char('\n') + QApplication::font().key();
+    if (const auto it = made.constFind(key); it != made.constEnd())
+        return *it;
     QPixmap pm(96, 40);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -48,6 +53,8 @@ QPixmap stamp(const QString &text)
     f.setBold(true);
     p.setFont(f);
     p.drawText(pm.rect(), Qt::AlignCenter, text);
+    p.end();
+    made.insert(key, pm);
     return pm;
 }
 

@@ -1262,28 +1262,43 @@ QVariant DataSet::valueAt(int viewRow, int column) const
     return cell(m_view[size_t(viewRow)], column);
 }
 
-Decimal DataSet::columnSum(int column) const
+Decimal DataSet::columnSum(int column) const { return columnSums({column}).front().result(); }
+
+std::vector<DecimalSum> DataSet::columnSums(const std::vector<int> &columns) const
 {
-    const Field &f = *m_fields[size_t(column)];
+    struct Col {
+        int column, resultColumn;
+        bool fromText;
+        FieldType type;
+    };
     PGresult *res = m_result.get();
-    const int rc = f.m_resultColumn;
-    const bool fromText = res && rc >= 0 && isNumberType(f.m_type);
+    std::vector<Col> cols;
+    cols.reserve(columns.size());
+    for (const int c : columns) {
+        const Field &f = *m_fields[size_t(c)];
+        cols.push_back({c, f.m_resultColumn, res && f.m_resultColumn >= 0 && isNumberType(f.m_type), f.m_type});
+    }
     const int editing = m_state == Edit || m_state == Insert ? m_cur : -1;
-    DecimalSum total;
+    std::vector<DecimalSum> totals(cols.size());
     for (size_t v = 0; v < m_view.size(); ++v) {
         const Row &r = m_rows[size_t(m_view[v])];
-        Decimal d;
-        if (fromText && !r.vals() && r.src >= 0 && int(v) != editing) {
-            if (!PQgetisnull(res, r.src, rc) &&
-                decimalFromText(f.m_type, PQgetvalue(res, r.src, rc), PQgetlength(res, r.src, rc), d))
-                total.add(d);
-            continue;
+        const bool raw = !r.vals() && r.src >= 0 && int(v) != editing;
+        for (size_t i = 0; i < cols.size(); ++i) {
+            const Col &c = cols[i];
+            Decimal d;
+            if (raw && c.fromText) {
+                if (!PQgetisnull(res, r.src, c.resultColumn) &&
+                    decimalFromText(c.type, PQgetvalue(res, r.src, c.resultColumn),
+                                    PQgetlength(res, r.src, c.resultColumn), d))
+                    totals[i].add(d);
+                continue;
+            }
+            const QVariant x = valueAt(int(v), c.column);
+            if (!x.isNull())
+                totals[i].add(Decimal::fromVariant(x).value_or(Decimal()));
         }
-        const QVariant x = valueAt(int(v), column);
-        if (!x.isNull())
-            total.add(Decimal::fromVariant(x).value_or(Decimal()));
     }
-    return total.result();
+    return totals;
 }
 
 DataSet::RowStatus DataSet::statusAt(int viewRow) const { return m_rows[size_t(m_view[size_t(viewRow)])].status; }

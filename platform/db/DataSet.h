@@ -255,6 +255,9 @@ public:
     // its text, without making values. Throws DbError when the sum does not
     // fit 64 bits of units.
     Decimal columnSum(int column) const;
+    // The sums of several columns in one pass over the rows, in the order
+    // asked; each as columnSum's (result() throws when it does not fit).
+    std::vector<DecimalSum> columnSums(const std::vector<int> &columns) const;
     RowStatus statusAt(int viewRow) const;
     int physicalRow(int viewRow) const { return m_view[size_t(viewRow)]; }
 

@@ -11,6 +11,8 @@
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
+#include <array>
+
 namespace qui {
 
 // ================================================================ footer
@@ -120,7 +122,9 @@ public:
             const QRect r = opt.rect.adjusted(3, 0, -3, 0);
             const Qt::Alignment align = m_model->columnAlignment(index.column());
             p->setPen(opt.palette.color(cg, selected ? QPalette::HighlightedText : QPalette::Text));
-            p->drawText(r, int(align), opt.fontMetrics.elidedText(text, Qt::ElideRight, r.width()));
+            p->drawText(r, int(align),
+                        surelyFits(opt.font, text, r.width()) ? text
+                                                              : opt.fontMetrics.elidedText(text, Qt::ElideRight, r.width()));
         }
         if (opt.state & QStyle::State_HasFocus) {
             QPen pen(opt.palette.color(cg, QPalette::Highlight).darker(130));
@@ -131,8 +135,50 @@ public:
     }
 
 private:
+    // True when text is certainly narrower than width: the sum of its
+    // characters' advances (kept per font) with a pixel to spare. Eliding lays
+    // the whole text out once more, and most cells fit; a text this cannot
+    // vouch for is elided as before.
+    bool surelyFits(const QFont &font, const QString &text, int width) const
+    {
+        if (!(font == m_font)) {
+            m_font = font;
+            m_advances.clear();
+            m_ascii.fill(-1);
+        }
+        const QFontMetricsF fm(m_font);
+        qreal sum = 1;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u < 0x20 || c.isSurrogate() || c.isMark())
+                return false;
+            qreal a;
+            if (u < 128) {
+                a = m_ascii[u];
+                if (a < 0)
+                    a = m_ascii[u] = fm.horizontalAdvance(c);
+            } else {
+                auto it = m_advances.constFind(u);
+                if (it == m_advances.constEnd())
+                    it = m_advances.insert(u, fm.horizontalAdvance(c));
+                a = *it;
+            }
+            sum += a;
+            if (sum > width)
+                return false;
+        }
+        return true;
+    }
+
     DataSetModel *m_model;
     TDBGrid *m_grid;
+    mutable QFont m_font;
+    mutable std::array<qreal, 128> m_ascii = [] {
+        std::array<qreal, 128> a;
+        a.fill(-1);
+        return a;
+    }();
+    mutable QHash<char16_t, qreal> m_advances;
 };
 
 // ================================================================ row numbers
@@ -149,11 +195,24 @@ public:
     QSize sizeHint() const override
     {
         const int rows = model() ? model()->rowCount() : 0;
-        const QString widest(QString::number(std::max(rows, 9)).size() + 1, QLatin1Char('0'));
-        return {std::max(minimumWidth(), fontMetrics().horizontalAdvance(widest) + 10), defaultSectionSize()};
+        // asked for on every change of the view's geometry: measured when the
+        // number of digits or the font changes
+        const int digits = int(QString::number(std::max(rows, 9)).size()) + 1;
+        if (digits != m_digits) {
+            m_digits = digits;
+            m_digitsWidth = fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0')));
+        }
+        return {std::max(minimumWidth(), m_digitsWidth + 10), defaultSectionSize()};
     }
 
 protected:
+    void changeEvent(QEvent *e) override
+    {
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+            m_digits = 0;
+        QHeaderView::changeEvent(e);
+    }
+
     void paintSection(QPainter *p, const QRect &rect, int logicalIndex) const override
     {
         const QPalette &pal = palette();
@@ -164,6 +223,9 @@ protected:
         p->setPen(pal.color(QPalette::ButtonText));
         p->drawText(rect, int(Qt::AlignCenter), QString::number(logicalIndex + 1));
     }
+
+private:
+    mutable int m_digits = 0, m_digitsWidth = 0;
 };
 
 // ================================================================ header
@@ -577,9 +639,15 @@ void TDBGrid::recomputeFooter() const
         return;
     // the exact sum, shown in the column's display format: a masked price stays
     // masked; a sum too large to hold shows as such, never as a wrong number
-    for (Sum &s : sums) {
+    // (every column in one pass over the rows)
+    std::vector<int> fields;
+    for (const Sum &s : sums)
+        fields.push_back(s.fieldIndex);
+    const std::vector<qdb::DecimalSum> totals = ds->columnSums(fields);
+    for (size_t i = 0; i < sums.size(); ++i) {
+        Sum &s = sums[i];
         try {
-            const QVariant total = QVariant::fromValue(ds->columnSum(s.fieldIndex));
+            const QVariant total = QVariant::fromValue(totals[i].result());
             s.text = qdb::Field::formatValue(total, qdb::FieldType::Decimal, s.field->displayFormat);
         } catch (const qdb::DbError &) {
             s.text = QStringLiteral("#####");
@@ -599,7 +667,20 @@ QString TDBGrid::footerText(int logical) const
 void TDBGrid::setFrozenCols(int n)
 {
     m_frozenCols = std::max(0, n);
-    if (m_frozenCols > 0 && !m_frozen) {
+    updateFrozen();
+}
+
+bool TDBGrid::needsFrozenView() const
+{
+    // The columns that stay in place are a second view over the first ones,
+    // made once the grid is laid out and its columns do not fit: while nothing
+    // scrolls sideways the grid's own cells are the same.
+    return m_frozenCols > 0 && isVisible() && horizontalScrollBar()->maximum() > 0 && !frozenLogical().isEmpty();
+}
+
+void TDBGrid::makeFrozenView()
+{
+    {
         m_frozen = new QTableView(this);
         auto *fh = new GridHeader(this, m_frozen);
         m_frozen->setHorizontalHeader(fh);
@@ -635,7 +716,6 @@ void TDBGrid::setFrozenCols(int n)
                 setColumnWidth(logical, size);
         });
     }
-    updateFrozen();
 }
 
 QList<int> TDBGrid::frozenLogical() const
@@ -668,8 +748,13 @@ int TDBGrid::frozenWidth() const
 
 void TDBGrid::updateFrozen()
 {
-    if (!m_frozen)
-        return;
+    bool made = false;
+    if (!m_frozen) {
+        if (!needsFrozenView())
+            return;
+        makeFrozenView();
+        made = true;
+    }
     const QList<int> frozen = frozenLogical();
     QHeaderView *fh = m_frozen->horizontalHeader();
     const QHeaderView *h = horizontalHeader();
@@ -686,6 +771,8 @@ void TDBGrid::updateFrozen()
     }
     m_frozen->setVisible(!frozen.isEmpty());
     layoutOverlays();
+    if (made) // on the rows the grid shows
+        m_frozen->verticalScrollBar()->setValue(verticalScrollBar()->value());
 }
 
 void TDBGrid::layoutOverlays()
@@ -718,7 +805,18 @@ void TDBGrid::updateGeometries()
         verticalScrollBar()->setRange(0, std::max(0, content - avail));
         verticalScrollBar()->setPageStep(std::max(1, avail));
     }
-    layoutOverlays();
+    if (!m_frozen && m_frozenCols > 0 && needsFrozenView())
+        updateFrozen(); // lays the overlays out
+    else
+        layoutOverlays();
+}
+
+void TDBGrid::showEvent(QShowEvent *e)
+{
+    QTableView::showEvent(e);
+    // laid out: the frozen columns' view, when they need one
+    if (!m_frozen && m_frozenCols > 0)
+        updateFrozen();
 }
 
 void TDBGrid::resizeEvent(QResizeEvent *e)

@@ -147,6 +147,7 @@ Q_SIGNALS:
 protected:
     void updateGeometries() override;
     void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
@@ -160,6 +161,8 @@ private:
     void onSectionResized(int logical, int oldSize, int newSize);
     void onSectionMoved();
     void updateFrozen();
+    bool needsFrozenView() const;
+    void makeFrozenView();
     void layoutOverlays();
     int frozenWidth() const;
     QList<int> frozenLogical() const;

@@ -1,16 +1,57 @@
 #include "platform/ui/MdiHost.h"
 
+#include <QApplication>
+#include <QHash>
 #include <QLayout>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
 
 namespace qui {
 
+namespace {
+
+// Every sub-window builds its caption menu from the title-bar icons, and the
+// stock style reads them from their image files each time: they are read once.
+class TitleIconStyle : public QProxyStyle {
+public:
+    explicit TitleIconStyle(QStyle *base) : QProxyStyle(base) {}
+
+    QIcon standardIcon(StandardPixmap sp, const QStyleOption *opt, const QWidget *widget) const override
+    {
+        if (opt || sp < SP_TitleBarMenuButton || sp > SP_TitleBarContextHelpButton)
+            return QProxyStyle::standardIcon(sp, opt, widget);
+        auto it = m_icons.constFind(sp);
+        if (it == m_icons.constEnd())
+            it = m_icons.insert(sp, QProxyStyle::standardIcon(sp, opt, widget));
+        return *it;
+    }
+
+private:
+    mutable QHash<int, QIcon> m_icons;
+};
+
+// Puts the icon cache over the application's style once; not over a style
+// the program chose itself (a style sheet is no style and keeps working).
+void cacheTitleIcons()
+{
+    static QPointer<QStyle> installed;
+    QStyle *current = QApplication::style();
+    if (!current || current == installed || qobject_cast<QProxyStyle *>(current))
+        return;
+    installed = new TitleIconStyle(current);
+    QApplication::setStyle(installed);
+}
+
+} // namespace
+
 MdiHost::MdiHost(QWidget *parent) : QMdiArea(parent)
 {
+    cacheTitleIcons();
     setTabsClosable(true);
     setTabsMovable(true);
     setTabPosition(QTabWidget::South);
@@ -96,6 +137,10 @@ QMdiSubWindow *MdiHost::addForm(QWidget *form)
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(form->windowTitle());
     connect(form, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
+    // (showing the form shows its sub-window: a tab's window is laid out
+    // from the start at about the size it gets maximized)
+    if (isTabbed())
+        sub->setGeometry(viewport()->rect());
     form->show();
     if (isTabbed())
         sub->showMaximized();

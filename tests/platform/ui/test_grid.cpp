@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -336,25 +337,33 @@ TEST(Grid, SortMarkersOnSeveralColumns)
     EXPECT_EQ(grid.column(1).width, 133);
 }
 
+// A module window holding a grid over ds with two frozen columns and a
+// footer, shown in the area (at its size); the grid is the form's.
+TDBGrid &frozenGridIn(MdiHost &area, QSize size, DataSet &ds, std::vector<GridColumn> cols)
+{
+    area.resize(size);
+    area.show();
+    auto *form = new QWidget;
+    TDBGrid &grid = *new TDBGrid(form);
+    (new QVBoxLayout(form))->addWidget(&grid);
+    grid.setDataSet(&ds);
+    grid.setColumns(cols);
+    grid.setFrozenCols(2);
+    grid.setFooterVisible(true);
+    grid.setRowNoTitle(QStringLiteral("序号"));
+    area.addForm(form);
+    return grid;
+}
+
 TEST(Grid, FrozenColumnsAndRowNumberTitle)
 {
     DataSet ds;
     fillLines(ds);
     // on a module window, laid out when the window is shown in the module area
     MdiHost area;
-    area.resize(260, 300);
-    area.show();
-    auto *form = new QWidget;
-    TDBGrid &grid = *new TDBGrid(form);
-    (new QVBoxLayout(form))->addWidget(&grid);
-    grid.setDataSet(&ds);
     auto cols = lineColumns();
     cols[0].visible = false; // hidden columns are not frozen
-    grid.setColumns(cols);
-    grid.setFrozenCols(2);
-    grid.setFooterVisible(true);
-    grid.setRowNoTitle(QStringLiteral("序号"));
-    area.addForm(form);
+    TDBGrid &grid = frozenGridIn(area, {260, 300}, ds, cols);
 
     auto *frozen = grid.findChild<QTableView *>();
     ASSERT_NE(frozen, nullptr);
@@ -398,6 +407,27 @@ TEST(Grid, FrozenColumnsAndRowNumberTitle)
     frozen->setColumnWidth(1, 150);
     EXPECT_EQ(grid.columnWidth(1), 150);
     EXPECT_EQ(frozen->width(), 150 + 60);
+}
+
+TEST(Grid, FrozenColumnsGetTheirViewOnceTheColumnsNoLongerFit)
+{
+    DataSet ds;
+    fillLines(ds);
+    MdiHost area;
+    TDBGrid &grid = frozenGridIn(area, {800, 150}, ds, lineColumns());
+    // every column fits: nothing scrolls sideways, the grid's cells are enough
+    EXPECT_EQ(grid.findChild<QTableView *>(), nullptr);
+    grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+    ASSERT_GT(grid.verticalScrollBar()->value(), 0) << "the rows must scroll for the check below";
+
+    // narrowed: the first two columns stay in place, on the rows the grid shows
+    area.resize(260, 150);
+    QTest::qWait(0);
+    auto *frozen = grid.findChild<QTableView *>();
+    ASSERT_NE(frozen, nullptr);
+    EXPECT_TRUE(frozen->isVisible());
+    EXPECT_EQ(frozen->width(), 70 + 120);
+    EXPECT_EQ(frozen->verticalScrollBar()->value(), grid.verticalScrollBar()->value());
 }
 
 TEST(Grid, FindGoesThroughTheDisplayedTextsFromTheCurrentRow)
