@@ -1152,12 +1152,45 @@ QString TfrmRootOrder::runAction(Action action)
                             *now = r.back().value(0, 0).toDateTime();
                         return r[first];
                     };
-                    // the bill and the bills the action writes locked first, then
-                    // the stored bill read under the locks: one round trip
+                    // the bill and the bills the action writes locked first, then,
+                    // for an audit or an un-audit, the action's log line (rolled back
+                    // with the action; under a savepoint of its own, so that a line
+                    // that cannot be written leaves the locks and the action going),
+                    // then the stored bill read under the locks: one round trip
                     QDateTime now;
-                    ctx.state = posting::Postings::BillStateOf(readBill(no, ctx.m_original, ctx.m_originalLines, &now,
-                                                                        posting::Postings::LockStatements(strMTableName, no,
-                                                                                                          related)));
+                    static const QString verbs[] = {QStringLiteral("审核"), QStringLiteral("反审核"), QStringLiteral("冲红")};
+                    const QString verb = action == Action::Audit ? verbs[0] : action == Action::UnAudit ? verbs[1] : verbs[2];
+                    const QString logMark = QStringLiteral("doc_log");
+                    const bool logFirst = action != Action::Red; // (a red copy's number comes later)
+                    std::vector<qdb::Connection::Statement> lead = posting::Postings::LockStatements(strMTableName, no, related);
+                    const auto readLocked = [&](bool withLog) {
+                        std::vector<qdb::Connection::Statement> reads = lead;
+                        if (withLog) {
+                            reads.push_back({QStringLiteral("savepoint ") + logMark, {}});
+                            reads.push_back(UserLogInsert(ProAndFunc::UserName, logText(verb, no, QString(), true)));
+                        }
+                        return readBill(no, ctx.m_original, ctx.m_originalLines, &now, reads);
+                    };
+                    try {
+                        ctx.state = posting::Postings::BillStateOf(readLocked(logFirst));
+                        if (logFirst)
+                            conn().releaseSavepoint(logMark);
+                    } catch (const qdb::DbError &e) {
+                        // the log line could not be written when its savepoint stands
+                        // (the locks before it were taken): the bill is read again
+                        // and the action goes on
+                        if (!logFirst || e.connectionLost())
+                            throw;
+                        try {
+                            conn().rollbackToSavepoint(logMark);
+                            conn().releaseSavepoint(logMark);
+                        } catch (const qdb::DbError &) {
+                            throw e;
+                        }
+                        logFailed = true;
+                        lead.clear(); // (the locks are held)
+                        ctx.state = posting::Postings::BillStateOf(readLocked(false));
+                    }
                     const std::vector<posting::BillRef> again = RelatedBills(action, *ctx.m_original, *ctx.m_originalLines);
                     if (!sameBills(again, related)) {
                         related = again;
@@ -1202,11 +1235,10 @@ QString TfrmRootOrder::runAction(Action action)
                     }
                     runPostRows(ctx);
                     PostAction(ctx);
-                    // the log line goes with the action (rolled back with it; one that
-                    // cannot be written does not stop it), the marks with the commit
-                    static const QString verbs[] = {QStringLiteral("审核"), QStringLiteral("反审核"), QStringLiteral("冲红")};
-                    const QString verb = action == Action::Audit ? verbs[0] : action == Action::UnAudit ? verbs[1] : verbs[2];
-                    logFailed = !WriteLogQuietly(ProAndFunc::UserName, logText(verb, showAfter, QString(), true));
+                    // a red reversal's log line (its number known now), the marks
+                    // with the commit
+                    if (!logFirst)
+                        logFailed = !WriteLogQuietly(ProAndFunc::UserName, logText(verb, showAfter, QString(), true));
                     if (action == Action::Audit)
                         SetCheckFlag(strMTableName, no, ProAndFunc::UserName, ctx.when);
                     else if (action == Action::UnAudit)

@@ -14,14 +14,19 @@ bool WriteLogQuietly(const QString &UserName, const QString &Text)
     qdb::Connection &conn = sharedConn();
     try {
         fw::runAtomically(conn, [&] {
-            conn.execute(QStringLiteral("insert into XTUserLog(UserNo,ActionDate,Computer,ActionContent) "
-                                        "values(?,getdate(),?,?)"),
-                         {UserName, GetLocalComputerName(), Text});
+            const qdb::Connection::Statement insert = UserLogInsert(UserName, Text);
+            conn.execute(insert.sql, insert.params);
         });
         return true;
     } catch (const std::exception &) {
         return false;
     }
+}
+
+qdb::Connection::Statement UserLogInsert(const QString &UserName, const QString &Text)
+{
+    return {QStringLiteral("insert into XTUserLog(UserNo,ActionDate,Computer,ActionContent) values(?,getdate(),?,?)"),
+            {UserName, GetLocalComputerName(), Text}};
 }
 
 void ShowLogWriteFailure() { ShowError(QStringLiteral("日志写入错误，连接服务器失败或日志已满！")); }

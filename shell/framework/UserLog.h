@@ -1,6 +1,8 @@
 #pragma once
 // The user log (XTUserLog): one row per logged action, written on the shared
 // connection DMFM.PADOConnetion1.
+#include "platform/db/Connection.h"
+
 #include <QDate>
 #include <QString>
 
@@ -19,6 +21,8 @@ bool WriteLog(const QString &UserName, const QString &Text);
 // it shows the failure with ShowLogWriteFailure once the transaction has ended.
 bool WriteLogQuietly(const QString &UserName, const QString &Text);
 void ShowLogWriteFailure();
+// The insert of that row, for a caller that sends it with statements of its own.
+qdb::Connection::Statement UserLogInsert(const QString &UserName, const QString &Text);
 
 // The texts of opening and closing a module: " 进入" + caption + " 模块" (written
 // by the server procedure P_InsertUserLog) and " 退出" + caption + " 模块".
