@@ -11,6 +11,7 @@
 #include "shell/forms/FormServices.h"
 #include "shell/framework/ModuleMeta.h"
 #include "shell/framework/Rights.h"
+#include "shell/framework/SqlHelpers.h"
 #include "shell/framework/UserLog.h"
 
 #include <QAbstractSpinBox>
@@ -306,8 +307,17 @@ void TfrmRoot::FormShow()
     IniForm();
     if (strModuleCName.isEmpty())
         strModuleCName = windowTitle();
-    if (!isUnloggedForm(strModuleNo))
-        LogModuleOpen(windowTitle(), strModuleNo, ProAndFunc::UserName);
+    if (!isUnloggedForm(strModuleNo)) {
+        // a log line that cannot be written is told, and the window opens
+        // (without a session there is nowhere to write it: windows shown while
+        // no account set is open say nothing)
+        try {
+            LogModuleOpen(windowTitle(), strModuleNo, ProAndFunc::UserName);
+        } catch (const qdb::DbError &) {
+            if (fw::sharedConn().isOpen())
+                ShowLogWriteFailure();
+        }
+    }
 }
 
 void TfrmRoot::FormClose()

@@ -167,6 +167,23 @@ TEST_F(RootFormTest, RefusedFormLogsItsOpeningButNotItsClosing)
     EXPECT_TRUE(logTexts().isEmpty());
 }
 
+TEST_F(RootFormTest, AWindowWhoseOpeningCannotBeLoggedStillOpens)
+{
+    loginAs(QStringLiteral("UI2"), QStringLiteral("uiview"), QStringLiteral("查看员"));
+    exec("create function t_refuse_log() returns trigger language plpgsql as $$ begin raise exception '日志已满'; end $$");
+    exec("create trigger t_refuse_log before insert on XTUserLog for each row execute function t_refuse_log()");
+    QPointer<UiOrderForm> f = new UiOrderForm(QStringLiteral("frmUiOrder"));
+    f->Show();
+    exec("drop trigger t_refuse_log on XTUserLog");
+    exec("drop function t_refuse_log()");
+    EXPECT_EQ(messages, QStringList{QStringLiteral("日志写入错误，连接服务器失败或日志已满！")});
+    EXPECT_TRUE(IsFormOpen(QStringLiteral("frmUiOrder")));
+    EXPECT_EQ(f->iniForms, 1);
+    f->Close();
+    settle();
+    EXPECT_EQ(logTexts(), QStringList{QStringLiteral(" 退出测试订单 模块")}) << "the connection goes on";
+}
+
 TEST_F(RootFormTest, ClearInputControlsEmptiesCriteriaButKeepsChoices)
 {
     TfrmRootSui form(QStringLiteral("frmUiCriteria"));
