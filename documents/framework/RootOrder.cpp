@@ -949,10 +949,15 @@ void TfrmRootOrder::SetDetailOrderNo(qdb::DataSet &Lines, const QString &OrderNo
 
 void TfrmRootOrder::bDeleteOrderExecute()
 {
-    if (!AskYesNo(QStringLiteral("删除该单后不能恢复，确认要删除该单吗？")))
-        return;
     const QString no = dtsMain->active() && !dtsMain->isEmpty() ? dtsMain->fieldByName(strMTableID).asString()
                                                                  : QString();
+    if (no.isEmpty()) {
+        // nothing on screen (a new window, or the bill just deleted): nothing to delete, nothing to log
+        ShowError(QStringLiteral("没有可删除的单据！"));
+        return;
+    }
+    if (!AskYesNo(QStringLiteral("删除该单后不能恢复，确认要删除该单吗？")))
+        return;
     try {
         qdb::inTransaction(conn(), [&] {
             DeleteOrderData(no, 1);
@@ -977,7 +982,9 @@ void TfrmRootOrder::DeleteOrderRows(const QString &MasterTable, const QString &D
     const qdb::Result r = conn().query(QStringLiteral("select CheckFlag from ") + ident(MasterTable) +
                                            QStringLiteral(" where ") + key + QStringLiteral("=? for update"),
                                        {KeyValue});
-    if (r.rowCount() > 0 && r.value(0, 0).toInt() == 1)
+    if (r.rowCount() == 0)  // deleted at another workstation meanwhile: not a deletion of ours
+        throw Refusal(QStringLiteral("该单据不存在，可能已被其他用户删除！"));
+    if (r.value(0, 0).toInt() == 1)
         throw Refusal(QStringLiteral("该单已审核，不允许操作！"));
     if (!DetailTable.isEmpty())
         conn().execute(QStringLiteral("delete from ") + ident(DetailTable) + QStringLiteral(" where ") + key +

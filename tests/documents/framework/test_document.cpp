@@ -402,6 +402,24 @@ TEST_F(DocumentTest, DeletingAsksFirstAndRefusesAuditedBills)
     EXPECT_TRUE(f->dtsMain->isEmpty());
     EXPECT_EQ(logTexts().last(), QStringLiteral("删除[测试入库单]完毕,单据编号为(X1)"));
 
+    // nothing left on screen: nothing is asked, deleted or logged as deleted
+    messages.clear();
+    const int logged = logTexts().size();
+    f->bDeleteOrder->trigger();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("没有可删除的单据！")});
+    EXPECT_EQ(logTexts().size(), logged);
+
+    // a stale screen: X2 was deleted at another workstation
+    f->ShowOrder(QStringLiteral("X2"));
+    exec("delete from CKJHCheckDetail where OrderNo='X2'");
+    exec("delete from CKJHCheck where OrderNo='X2'");
+    messages.clear();
+    f->bDeleteOrder->trigger();
+    EXPECT_EQ(messages.last(), QStringLiteral("删除单据失败！，原因：该单据不存在，可能已被其他用户删除！"));
+    EXPECT_EQ(logTexts().last(),
+              QStringLiteral("删除[测试入库单]失败！,单据编号为(X2)  原因:该单据不存在，可能已被其他用户删除！"));
+    bill("X2", {{"G1", 1, 10}});
+
     // a stale screen: X2 was audited at another workstation
     f->ShowOrder(QStringLiteral("X2"));
     exec("update CKJHCheck set CheckFlag=1 where OrderNo='X2'");
