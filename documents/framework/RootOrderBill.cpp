@@ -130,6 +130,7 @@ TfrmRootOrderBill::TfrmRootOrderBill(const doc::DocDef &def, QWidget *parent) : 
             f->setValue(++intSeria);
     };
     dbgDetail->setMultiSortMarking(true);
+    dbgDetail->setEnterMovesLikeTab(true);
     connect(dbgDetail, &QAbstractItemView::doubleClicked, this, &TfrmRootOrderBill::dbgDetailDblClick);
     connect(dbgDetail, &qui::TDBGrid::editButtonClicked, this, &TfrmRootOrderBill::dbgDetailEditButtonClick);
     connect(btAA, &QToolButton::clicked, this, &TfrmRootOrderBill::btAAClick);

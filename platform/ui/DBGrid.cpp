@@ -563,12 +563,27 @@ void TDBGrid::keyPressEvent(QKeyEvent *e)
             return;
         }
     }
+    if (m_enterLikeTab && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+        e->modifiers() == Qt::NoModifier) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QTableView::keyPressEvent(&tab);
+        e->accept();
+        return;
+    }
     if (m_findDialog && e->matches(QKeySequence::Find)) {
         showFindDialog();
         e->accept();
         return;
     }
     QTableView::keyPressEvent(e);
+}
+
+void TDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Enter in an editor writes its value and closes it with this hint: go on to the next cell
+    if (m_enterLikeTab && hint == QAbstractItemDelegate::SubmitModelCache)
+        hint = QAbstractItemDelegate::EditNextItem;
+    QTableView::closeEditor(editor, hint);
 }
 
 // ---------------------------------------------------------------- footer

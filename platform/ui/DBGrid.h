@@ -79,6 +79,9 @@ public:
     bool isReadOnly() const;
     // Editable grids only: Down on the last row appends a row, Insert inserts one.
     void setAllowAppend(bool on) { m_allowAppend = on; }
+    // On: Enter moves to the next cell as Tab does (also out of a cell being edited,
+    // after its value is written), instead of leaving the current cell where it is.
+    void setEnterMovesLikeTab(bool on) { m_enterLikeTab = on; }
 
     // ---- footer
     void setFooterVisible(bool on);
@@ -149,6 +152,7 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool eventFilter(QObject *o, QEvent *e) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
@@ -191,6 +195,7 @@ private:
     QString m_rowNoTitle;
     bool m_syncing = false;
     bool m_allowAppend = false;
+    bool m_enterLikeTab = false;
     bool m_findDialog = false;
     bool m_applying = false;
     QList<int> m_savedOrder;

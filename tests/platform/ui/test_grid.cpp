@@ -2,9 +2,11 @@
 #include "platform/ui/MdiHost.h"
 #include "tests/support/TestDb.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QProcess>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
@@ -246,6 +248,40 @@ TEST(Grid, CurrentRowAndEditingFollowTheDataSet)
     EXPECT_FALSE(ds.bof());
     QTest::keyClick(&grid, Qt::Key_Up);
     EXPECT_TRUE(ds.bof());
+}
+
+// The document line grid moves on with Enter as with Tab, out of a cell being
+// typed into too (after writing what was typed); other grids keep the cell.
+TEST(Grid, EnterMovesLikeTabWhereTheGridAsksForIt)
+{
+    for (const bool likeTab : {false, true}) {
+        SCOPED_TRACE(likeTab);
+        DataSet ds;
+        fillLines(ds);
+        TDBGrid grid;
+        grid.setDataSet(&ds);
+        grid.setColumns(lineColumns());
+        grid.setReadOnly(false);
+        grid.setEnterMovesLikeTab(likeTab);
+        grid.show();
+        QApplication::setActiveWindow(&grid);
+        grid.setFocus();
+        grid.setCurrentIndex(grid.dataModel()->index(0, 2));
+        QTest::keyClick(&grid, Qt::Key_Return);
+        EXPECT_EQ(grid.currentIndex().column(), likeTab ? 3 : 2);
+
+        grid.setCurrentIndex(grid.dataModel()->index(1, 2));
+        grid.edit(grid.currentIndex());
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("4"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the editor is closed after its key is handled
+        EXPECT_EQ(ds.fieldByName(QStringLiteral("Quantity")).asString(), QStringLiteral("4"));
+        EXPECT_EQ(grid.currentIndex().row(), 1);
+        EXPECT_EQ(grid.currentIndex().column(), likeTab ? 3 : 2);
+    }
 }
 
 // What an operator types into a number cell is what the server stores and
