@@ -565,8 +565,9 @@ void TDBGrid::keyPressEvent(QKeyEvent *e)
     }
     if (m_enterLikeTab && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
         e->modifiers() == Qt::NoModifier) {
-        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-        QTableView::keyPressEvent(&tab);
+        // from a cell's editor the key arrives here too: closing the editor moves on (closeEditor)
+        if (state() != EditingState)
+            moveLikeTab();
         e->accept();
         return;
     }
@@ -580,10 +581,24 @@ void TDBGrid::keyPressEvent(QKeyEvent *e)
 
 void TDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    // Enter in an editor writes its value and closes it with this hint: go on to the next cell
-    if (m_enterLikeTab && hint == QAbstractItemDelegate::SubmitModelCache)
-        hint = QAbstractItemDelegate::EditNextItem;
     QTableView::closeEditor(editor, hint);
+    // Enter in an editor writes its value and closes it with this hint: then on
+    // to the next cell. Not from in here: writing the value may have run a
+    // dialog (a unit or goods to choose) whose editor handling is not done yet.
+    if (m_enterLikeTab && hint == QAbstractItemDelegate::SubmitModelCache)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (state() != EditingState)
+                    moveLikeTab();
+            },
+            Qt::QueuedConnection);
+}
+
+void TDBGrid::moveLikeTab()
+{
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QTableView::keyPressEvent(&tab);
 }
 
 // ---------------------------------------------------------------- footer

@@ -160,6 +160,7 @@ private:
     friend class GridFooter;
     friend class GridHeader;
     void onColumnsReset();
+    void moveLikeTab();
     void applyColumnsToView();
     void onDataSetRow(int row);
     void onSectionResized(int logical, int oldSize, int newSize);

@@ -277,7 +277,8 @@ TEST(Grid, EnterMovesLikeTabWhereTheGridAsksForIt)
         editor->selectAll();
         QTest::keyClicks(editor, QStringLiteral("4"));
         QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents(); // the editor is closed after its key is handled
+        QCoreApplication::processEvents(); // the editor is closed after its key is handled,
+        QCoreApplication::processEvents(); // and the move follows after that
         EXPECT_EQ(ds.fieldByName(QStringLiteral("Quantity")).asString(), QStringLiteral("4"));
         EXPECT_EQ(grid.currentIndex().row(), 1);
         EXPECT_EQ(grid.currentIndex().column(), likeTab ? 3 : 2);
