@@ -79,6 +79,38 @@ QString ident(const QString &name)
     return name;
 }
 
+// The reads of a bill: its header (none: an empty one) and its lines by
+// SerialNo; navigation names the header's key with the alias a.
+std::vector<qdb::Connection::Statement> billReads(const QString &msql, const QString &mkey, const QString &dsql,
+                                                  const QString &dkey, const QString &no, bool navigation)
+{
+    QString head = msql + QStringLiteral(" where 1=2");
+    QVariantList params;
+    if (!no.isEmpty()) {
+        head = msql + (navigation ? QStringLiteral(" where a.") : QStringLiteral(" where ")) + ident(mkey) +
+               QStringLiteral("=?");
+        params << no;
+    }
+    std::vector<qdb::Connection::Statement> reads{{head, params}};
+    if (!dsql.isEmpty())
+        reads.push_back(no.isEmpty() ? qdb::Connection::Statement{dsql + QStringLiteral(" where 1=2"), {}}
+                                     : qdb::Connection::Statement{dsql + QStringLiteral(" where ") + ident(dkey) +
+                                                                      QStringLiteral("=? Order By SerialNo"),
+                                                                  {no}});
+    return reads;
+}
+
+// The header and line texts and key columns of each document as its window
+// last opened them: what its next window is expected to read.
+struct BillTexts {
+    QString msql, mkey, dsql, dkey;
+};
+QHash<QString, BillTexts> &lastBillTexts()
+{
+    static QHash<QString, BillTexts> texts;
+    return texts;
+}
+
 } // namespace
 
 // ================================================================ action context
@@ -349,28 +381,28 @@ void TfrmRootOrder::OpenOrderData()
         dtsDetail->setUpdateTable(strDTableName, {strDTableID, QStringLiteral("SerialNo")});
     }
     dtsMain->setUpdateTable(strMTableName, {strMTableID});
+    lastBillTexts().insert(strMDataSQL + QLatin1Char('\n') + strDDataSQL,
+                           {strMsql, strMTableID, strDSql, strDTableID});
     openBill(strMTableIDValue, false);
+}
+
+std::vector<qdb::Connection::Statement> TfrmRootOrder::ReadsAhead() const
+{
+    const auto it = lastBillTexts().constFind(strMDataSQL + QLatin1Char('\n') + strDDataSQL);
+    if (it == lastBillTexts().constEnd())
+        return {};
+    return billReads(it->msql, it->mkey, it->dsql, it->dkey, strMTableIDValue, false);
 }
 
 void TfrmRootOrder::openBill(const QString &no, bool navigation)
 {
-    // the header and its lines in one round trip
-    QString head = strMsql + QStringLiteral(" where 1=2");
-    QVariantList params;
-    if (!no.isEmpty()) {
-        head = strMsql + (navigation ? QStringLiteral(" where a.") : QStringLiteral(" where ")) + ident(strMTableID) +
-               QStringLiteral("=?");
-        params << no;
-    }
-    std::vector<qdb::Connection::Statement> reads{{head, params}};
-    if (!strDSql.isEmpty())
-        reads.push_back(no.isEmpty() ? qdb::Connection::Statement{strDSql + QStringLiteral(" where 1=2"), {}}
-                                     : qdb::Connection::Statement{strDSql + QStringLiteral(" where ") +
-                                                                      ident(strDTableID) +
-                                                                      QStringLiteral("=? Order By SerialNo"),
-                                                                  {no}});
+    // the header and its lines in one round trip (read ahead while shown)
+    const std::vector<qdb::Connection::Statement> reads =
+        billReads(strMsql, strMTableID, strDSql, strDTableID, no, navigation);
+    const QString &head = reads[0].sql;
+    const QVariantList &params = reads[0].params;
     try {
-        std::vector<qdb::Result> results = conn().queryAll(reads);
+        std::vector<qdb::Result> results = fw::readAll(reads);
         if (results.size() > 1) {
             m_prefetched = results[1];
             m_prefetchedFor = no;

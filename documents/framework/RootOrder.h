@@ -208,6 +208,9 @@ protected:
 
     void FormShow() override;
     bool FormCloseQuery() override;
+    // The bill to be shown, read with the module's metadata by the texts this
+    // document had when its window last opened (the texts read now decide).
+    std::vector<qdb::Connection::Statement> ReadsAhead() const override;
     // Writes the pending values of the header controls and the line grid.
     void postPendingEdits();
     // The document's own header controls from its layout: each data-aware

@@ -281,27 +281,41 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
     }
 }
 
+namespace {
+// The measured size of a title by its text, font and style, shared by every
+// grid: a window opened again, or another window with the same columns,
+// measures no title twice. Dropped when a header's style changes.
+QHash<QString, QSize> &titleSizes()
+{
+    static QHash<QString, QSize> sizes;
+    return sizes;
+}
+} // namespace
+
 QSize GridHeader::sectionSizeFromContents(int logicalIndex) const
 {
     const QString text = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
     // the style's sort indicator changes the size of its section alone
     const bool plain = !isSortIndicatorShown() || sortIndicatorSection() != logicalIndex;
-    if (plain)
-        if (const auto it = m_titleSizes.constFind(text); it != m_titleSizes.constEnd())
+    QString key;
+    if (plain) {
+        key = font().key() + QChar(0x1f) + QString::number(quintptr(style()), 16) + QChar(0x1f) + text;
+        if (const auto it = titleSizes().constFind(key); it != titleSizes().constEnd())
             return *it;
+    }
     QSize s = QHeaderView::sectionSizeFromContents(logicalIndex);
     // room for every title line
     const int lines = int(text.count(QLatin1Char('\n'))) + 1;
     s.setHeight(std::max(s.height(), fontMetrics().height() * lines + 8));
     if (plain)
-        m_titleSizes.insert(text, s);
+        titleSizes().insert(key, s);
     return s;
 }
 
 void GridHeader::changeEvent(QEvent *e)
 {
-    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
-        m_titleSizes.clear();
+    if (e->type() == QEvent::StyleChange)
+        titleSizes().clear();
     QHeaderView::changeEvent(e);
 }
 

@@ -218,9 +218,6 @@ protected:
 
 private:
     TDBGrid *m_grid;
-    // the measured size of a title, by its text (a grid whose rows are read
-    // again measures its unchanged titles once); dropped when font or style change
-    mutable QHash<QString, QSize> m_titleSizes;
     Qt::KeyboardModifiers m_pressMods;
     int m_pressSection = -1;
     QPoint m_pressPos;

@@ -339,7 +339,7 @@ void TfrmRoot::runFormShow()
     m_showing = true;
     try {
         // the rights, texts and columns the steps read come in one round trip
-        const ModuleReadAhead ahead(strModuleNo, {strMDataSQL, strDDataSQL});
+        const ModuleReadAhead ahead(strModuleNo, {strMDataSQL, strDDataSQL}, ReadsAhead());
         FormShow();
     } catch (...) {
         m_showing = false;

@@ -130,6 +130,10 @@ protected:
     virtual bool FormCloseQuery() { return true; }
     // Keys the form sees before its controls; true when consumed.
     virtual bool FormKeyDown(QKeyEvent *e);
+    // Reads the show steps are expected to make (fw::read, fw::readAll), sent
+    // in the round trip that reads the module's metadata; a read that turns
+    // out different when it is made goes to the server as before.
+    virtual std::vector<qdb::Connection::Statement> ReadsAhead() const { return {}; }
 
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;

@@ -28,7 +28,8 @@ void showPlain(const QString &text)
 }
 } // namespace
 
-ModuleReadAhead::ModuleReadAhead(const QString &ModuleNo, const QStringList &DataNos)
+ModuleReadAhead::ModuleReadAhead(const QString &ModuleNo, const QStringList &DataNos,
+                                 std::vector<qdb::Connection::Statement> FormReads)
 {
     const std::optional<qdb::Connection::Statement> rights = ModuleRightsStatement(ModuleNo);
     if (!rights)
@@ -40,6 +41,8 @@ ModuleReadAhead::ModuleReadAhead(const QString &ModuleNo, const QStringList &Dat
             reads.push_back({kFieldRowsSql, {no}});
         }
     reads.push_back({kReportsSql, {ModuleNo}});
+    for (qdb::Connection::Statement &r : FormReads)
+        reads.push_back(std::move(r));
     m_reads = std::make_unique<fw::ReadAhead>(std::move(reads));
 }
 

@@ -2,6 +2,8 @@
 // Module metadata: the SQL texts of lists, documents, pickers and reports
 // (XTSqlData) and the grid columns of each text (XTSqlField), read and written
 // on the shared connection DMFM.PADOConnetion1.
+#include "platform/db/Connection.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -22,9 +24,11 @@ class ReadAhead;
 // templates (GetModuleReports). While the object lives those functions take
 // their rows from it, so that one showing reads each of them once. Nothing is
 // read where GetModuleRights reads nothing (before login, forms never checked).
+// The form's own reads (fw::read, fw::readAll) go last in the same round trip.
 class ModuleReadAhead {
 public:
-    ModuleReadAhead(const QString &ModuleNo, const QStringList &DataNos);
+    ModuleReadAhead(const QString &ModuleNo, const QStringList &DataNos,
+                    std::vector<qdb::Connection::Statement> FormReads = {});
     ~ModuleReadAhead();
     ModuleReadAhead(const ModuleReadAhead &) = delete;
     ModuleReadAhead &operator=(const ModuleReadAhead &) = delete;

@@ -126,14 +126,34 @@ void ReadAhead::forget()
     }
 }
 
-qdb::Result read(const qdb::Connection::Statement &statement)
+const qdb::Result *ReadAhead::held(const qdb::Connection::Statement &statement)
 {
     for (const ReadAhead *r : liveReadAheads())
         for (size_t i = 0; i < r->m_reads.size(); ++i)
             if (r->m_reads[i].sql == statement.sql && r->m_reads[i].params == statement.params)
-                return r->m_results[i];
+                return &r->m_results[i];
+    return nullptr;
+}
+
+qdb::Result read(const qdb::Connection::Statement &statement)
+{
+    if (const qdb::Result *held = ReadAhead::held(statement))
+        return *held;
     return statement.prepare ? sharedConn().execPrepared(statement.sql, statement.params)
                              : sharedConn().query(statement.sql, statement.params);
+}
+
+std::vector<qdb::Result> readAll(const std::vector<qdb::Connection::Statement> &statements)
+{
+    std::vector<qdb::Result> out;
+    out.reserve(statements.size());
+    for (const qdb::Connection::Statement &s : statements) {
+        const qdb::Result *held = ReadAhead::held(s);
+        if (!held)
+            return sharedConn().queryAll(statements);
+        out.push_back(*held);
+    }
+    return out;
 }
 
 } // namespace fw

@@ -33,6 +33,9 @@ int insertRows(qdb::Connection &conn, const QString &table, const QStringList &c
 int indexOfName(const QStringList &list, const QString &name);
 
 qdb::Result read(const qdb::Connection::Statement &statement);
+// read() of several statements: the results a live read-ahead keeps when it
+// keeps every one of them, else all of them sent in one round trip.
+std::vector<qdb::Result> readAll(const std::vector<qdb::Connection::Statement> &statements);
 
 // Reads made ahead: statements sent together on the shared connection
 // (Connection::queryAll) and their results kept while the object lives, for
@@ -50,6 +53,9 @@ public:
 
 private:
     friend qdb::Result read(const qdb::Connection::Statement &statement);
+    friend std::vector<qdb::Result> readAll(const std::vector<qdb::Connection::Statement> &statements);
+    // The result a live read-ahead keeps for the statement, null when none does.
+    static const qdb::Result *held(const qdb::Connection::Statement &statement);
     std::vector<qdb::Connection::Statement> m_reads;
     std::vector<qdb::Result> m_results;
 };

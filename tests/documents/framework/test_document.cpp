@@ -83,6 +83,29 @@ TEST_F(DocumentTest, AHandedOverBillIsOpenedOnceAndNavigationFollowsTheNumbers)
     EXPECT_TRUE(g->dtsMain->isEmpty());
 }
 
+// A window reads its bill in the round trip of its metadata, by the texts the
+// document's last window read: texts changed since are the ones it shows.
+TEST_F(DocumentTest, AWindowShowsItsBillByTheTextsAsTheyAreNow)
+{
+    bill("A1", {{"G1", 1, 10}});
+    ProAndFunc::DrillOrderNo = QStringLiteral("A1");
+    EXPECT_EQ(lineValues(*open()->dtsDetail, "GoodsCode").first(), QStringLiteral("G1"));
+
+    exec("update XTSqlData set DataSql=replace(DataSql, 'g.GoodsCode', '''X'' || g.GoodsCode As GoodsCode') "
+         "where DataNo='SQLTestOrderDetail'");
+    exec("update XTSqlData set DataSql=replace(DataSql, 'Select a.*,', 'Select a.*, ''new'' As Probe,') "
+         "where DataNo='SQLTestOrder'");
+    ProAndFunc::DrillOrderNo = QStringLiteral("A1");
+    TfrmTestOrder *f = open();
+    EXPECT_EQ(lineValues(*f->dtsDetail, "GoodsCode").first(), QStringLiteral("XG1"));
+    ASSERT_NE(f->dtsMain->findField(QStringLiteral("Probe")), nullptr);
+    EXPECT_EQ(f->dtsMain->fieldByName(QStringLiteral("Probe")).asString(), QStringLiteral("new"));
+    // and the bill as it is now
+    exec("update CKJHCheckDetail set GoodsNo='G2' where OrderNo='A1'");
+    ProAndFunc::DrillOrderNo = QStringLiteral("A1");
+    EXPECT_EQ(lineValues(*open()->dtsDetail, "GoodsCode").first(), QStringLiteral("XG2"));
+}
+
 TEST_F(DocumentTest, ANewBillIsNumberedProvisionallyWithThirtyLines)
 {
     TfrmTestOrder *f = open();
