@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <tuple>
 #include <zlib.h>
@@ -1623,8 +1624,12 @@ int DataSet::applyUpdates(Connection *c)
         int phys;
         QString sql;
         QVariantList params;
+        // per column: the parameter that carried its value (-1 none)
+        std::vector<int> paramOfColumn = {};
     };
+    const auto columnIndex = [&](const WriteTarget::Column *col) { return int(col - target.columns.data()); };
     std::vector<Write> plan;
+    plan.reserve(m_rows.size());
     for (size_t p = 0; p < m_rows.size(); ++p)
         if (m_rows[p].status == Deleted) {
             Write w{int(p), QStringLiteral("delete from ") + target.table, {}};
@@ -1643,6 +1648,9 @@ int DataSet::applyUpdates(Connection *c)
                         break;
                     }
             if (!changed.empty()) {
+                w.paramOfColumn.assign(target.columns.size(), -1);
+                for (size_t j = 0; j < changed.size(); ++j)
+                    w.paramOfColumn[size_t(columnIndex(changed[j].first))] = int(j);
                 QString set;
                 for (auto &[col, f] : changed)
                     set += (set.isEmpty() ? QString() : QStringLiteral(",")) + col->name + QLatin1Char('=') +
@@ -1660,6 +1668,7 @@ int DataSet::applyUpdates(Connection *c)
     for (size_t p = 0; p < m_rows.size(); ++p)
         if (m_rows[p].status == Inserted) {
             Write w{int(p), QString(), {}};
+            w.params.reserve(qsizetype(target.columns.size()));
             std::vector<const WriteTarget::Column *> named;
             // a NULL is left out, so that the column takes its default
             for (auto &col : target.columns)
@@ -1671,6 +1680,9 @@ int DataSet::applyUpdates(Connection *c)
                     w.params << v;
                     break;
                 }
+            w.paramOfColumn.assign(target.columns.size(), -1);
+            for (size_t j = 0; j < named.size(); ++j)
+                w.paramOfColumn[size_t(columnIndex(named[j]))] = int(j);
             if (!lastInsert.isEmpty() && named == lastNamed) {
                 w.sql = lastInsert;
                 plan.push_back(std::move(w));
@@ -1736,18 +1748,52 @@ int DataSet::applyUpdates(Connection *c)
                 for (size_t i = 0; i < target.columns.size(); ++i)
                     length += PQgetlength(raw, 0, int(i));
                 stored->text.reserve(length);
+                // the text this dataset had for a column it did not write (from
+                // the query or the last write): {nullptr, -1} when it has none
+                const auto originalText = [&](int field) -> std::pair<const char *, int> {
+                    if (const Stored *st = u.stored.get()) {
+                        const std::vector<int> &map = *st->column;
+                        if (size_t(field) >= map.size() || map[size_t(field)] < 0)
+                            return {nullptr, -1};
+                        const auto [offset, len] = st->span[size_t(map[size_t(field)])];
+                        return {len < 0 ? nullptr : st->text.constData() + offset, len};
+                    }
+                    const int rc = m_fields[size_t(field)]->m_resultColumn;
+                    PGresult *read = m_result.get();
+                    if (r.src < 0 || !read || rc < 0 || PQgetisnull(read, r.src, rc))
+                        return {nullptr, -1};
+                    return {PQgetvalue(read, r.src, rc), PQgetlength(read, r.src, rc)};
+                };
                 for (size_t i = 0; i < target.columns.size(); ++i) {
                     const int ci = int(i);
-                    const FieldType type = fieldTypeForOid(PQftype(raw, ci));
+                    const WriteTarget::Column &col = target.columns[i];
                     QVariant back;
+                    FieldType type = FieldType::Unknown;
                     if (PQgetisnull(raw, 0, ci)) {
                         stored->span.emplace_back(0, -1);
+                        type = fieldTypeForOid(PQftype(raw, ci));
                         back = QVariant(metaTypeFor(type));
                     } else {
                         const char *text = PQgetvalue(raw, 0, ci);
                         const int len = PQgetlength(raw, 0, ci);
                         stored->span.emplace_back(int(stored->text.size()), len);
                         stored->text.append(text, len);
+                        // The table gave back the very text the value went as (or,
+                        // for a column not written, the text it was read as): the
+                        // field showing it keeps its value.
+                        const int k = w.paramOfColumn.empty() ? -1 : w.paramOfColumn[i];
+                        std::pair<const char *, int> before{nullptr, -1};
+                        QByteArray sent;
+                        if (k >= 0 && valueToText(w.params[k], sent))
+                            before = {sent.constData(), int(sent.size())};
+                        else if (k < 0 && r.status == Modified)
+                            before = originalText(col.fields.front());
+                        if (len > 0 && col.fields.size() == 1 && before.second == len &&
+                            std::memcmp(before.first, text, size_t(len)) == 0 &&
+                            (*r.vals())[size_t(col.fields.front())].metaType() ==
+                                metaTypeFor(m_fields[size_t(col.fields.front())]->m_type))
+                            continue;
+                        type = fieldTypeForOid(PQftype(raw, ci));
                         back = textFits(type, text, len) ? valueFromText(type, text, len) : res.value(0, ci);
                     }
                     for (int f : target.columns[i].fields) {

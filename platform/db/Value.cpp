@@ -386,6 +386,8 @@ static QByteArray dateText(const QDate &d)
 static QByteArray bcSuffix(const QDate &d) { return d.year() < 0 ? QByteArrayLiteral(" BC") : QByteArray(); }
 
 // "HH:mm:ss.zzz"
+// (as the server writes a time: no trailing zeros in the fraction, none at all
+// on the second, so that a value written comes back as the same text)
 static QByteArray timeText(const QTime &t)
 {
     char b[12];
@@ -398,7 +400,10 @@ static QByteArray timeText(const QTime &t)
     const int ms = t.msec();
     b[9] = char('0' + ms / 100);
     twoDigits(b + 10, ms % 100);
-    return QByteArray(b, 12);
+    int n = 12;
+    while (n > 9 && b[n - 1] == '0')
+        --n;
+    return QByteArray(b, n == 9 ? 8 : n);
 }
 
 bool valueToText(const QVariant &v, QByteArray &out)
