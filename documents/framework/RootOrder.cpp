@@ -422,7 +422,9 @@ void TfrmRootOrder::openBill(const QString &no, bool navigation)
 void TfrmRootOrder::dtsMainAfterOpen()
 {
     const bool hasBill = !dtsMain->isEmpty();
-    if (!strDSql.isEmpty()) {
+    if (std::exchange(m_keepLines, false)) {
+        dtsDetail->first(); // (the lines stay as shown, from the first)
+    } else if (!strDSql.isEmpty()) {
         dtsDetail->disableControls();
         try {
             dtsDetail->close();
@@ -1125,6 +1127,42 @@ void TfrmRootOrder::ShowRefusal(const QString &text)
     ShowMessageBox({QString(), text, MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok});
 }
 
+bool TfrmRootOrder::showsStoredLines(qdb::DataSet &header, qdb::DataSet &stored) const
+{
+    // nobody saved the bill since the window read it
+    const qdb::Field *count = header.findField(QStringLiteral("SaveCount"));
+    if (!count || header.isEmpty() || count->asInteger() != m_saveCount || !dtsDetail->active() ||
+        dtsDetail->state() != qdb::DataSet::Browse || !stored.active())
+        return false;
+    // its lines with goods, in their order, hold what the stored ones hold in
+    // every column they share
+    const int used = dtsDetail->fieldIndex(m_def.used);
+    if (used < 0)
+        return false;
+    std::vector<std::pair<int, int>> shared;
+    for (int c = 0; c < dtsDetail->fieldCount(); ++c)
+        if (const int sc = stored.fieldIndex(dtsDetail->field(c).name()); sc >= 0)
+            shared.emplace_back(c, sc);
+    const auto same = [](const QVariant &a, const QVariant &b) {
+        const bool an = a.isNull() || !a.isValid(), bn = b.isNull() || !b.isValid();
+        if (an || bn)
+            return an == bn;
+        return a.metaType() == b.metaType() ? a == b : qdb::compareValues(a, b, false) == 0;
+    };
+    int s = 0;
+    for (int r = 0; r < dtsDetail->recordCount(); ++r) {
+        if (dtsDetail->valueAt(r, used).toString().isEmpty())
+            continue; // (a padding line, or one the save drops)
+        if (s >= stored.recordCount())
+            return false;
+        for (const auto &[c, sc] : shared)
+            if (!same(dtsDetail->valueAt(r, c), stored.valueAt(s, sc)))
+                return false;
+        ++s;
+    }
+    return s == stored.recordCount();
+}
+
 QString TfrmRootOrder::runAction(Action action)
 {
     if (action == Action::Red && !m_def.red) {
@@ -1163,6 +1201,16 @@ QString TfrmRootOrder::runAction(Action action)
         return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                           [](const auto &x, const auto &y) { return x.table == y.table && x.orderNo == y.orderNo; });
     };
+    // After an audit or an un-audit the window keeps the lines it shows when
+    // they are the stored ones as read under the lock and nobody (the action
+    // included) wrote a line until the commit: the row versions of the stored
+    // lines, read under the lock and after the commit, are the same.
+    bool keepLines = action != Action::Red && !detail.isEmpty() && !strDSql.isEmpty();
+    const qdb::Connection::Statement linesVersions{
+        QStringLiteral("select string_agg(xmin::text, ',' order by SerialNo) from ") + (detail.isEmpty() ? master : detail) +
+            QStringLiteral(" where OrderNo=?"),
+        {no}};
+    QString linesAtLock;
     try {
         for (int attempt = 0;; ++attempt) {
             try {
@@ -1171,7 +1219,8 @@ QString TfrmRootOrder::runAction(Action action)
                     // locks when given (and the server's clock when asked)
                     const auto readBill = [&](const QString &orderNo, std::unique_ptr<qdb::DataSet> &head,
                                               std::unique_ptr<qdb::DataSet> &lines, QDateTime *now = nullptr,
-                                              std::vector<qdb::Connection::Statement> reads = {}) {
+                                              std::vector<qdb::Connection::Statement> reads = {},
+                                              QString *versions = nullptr) {
                         const size_t first = reads.size();
                         reads.push_back({QStringLiteral("select * from ") + master + QStringLiteral(" where OrderNo=?"), {orderNo}});
                         if (!detail.isEmpty())
@@ -1181,14 +1230,18 @@ QString TfrmRootOrder::runAction(Action action)
                                              {orderNo}});
                         if (now)
                             reads.push_back({QStringLiteral("Select GetDate()"), {}});
+                        if (versions)
+                            reads.push_back(linesVersions);
                         const std::vector<qdb::Result> r = conn().queryAll(reads);
+                        if (versions)
+                            *versions = r.back().value(0, 0).toString();
                         head = std::make_unique<qdb::DataSet>(&conn());
                         head->openResult(r[first]);
                         lines = std::make_unique<qdb::DataSet>(&conn());
                         if (!detail.isEmpty())
                             lines->openResult(r[first + 1]);
                         if (now)
-                            *now = r.back().value(0, 0).toDateTime();
+                            *now = r[r.size() - (versions ? 2 : 1)].value(0, 0).toDateTime();
                         return r[first];
                     };
                     // the bill and the bills the action writes locked first, then,
@@ -1208,7 +1261,8 @@ QString TfrmRootOrder::runAction(Action action)
                             reads.push_back({QStringLiteral("savepoint ") + logMark, {}});
                             reads.push_back(UserLogInsert(ProAndFunc::UserName, logText(verb, no, QString(), true)));
                         }
-                        return readBill(no, ctx.m_original, ctx.m_originalLines, &now, reads);
+                        return readBill(no, ctx.m_original, ctx.m_originalLines, &now, reads,
+                                        keepLines ? &linesAtLock : nullptr);
                     };
                     try {
                         ctx.state = posting::Postings::BillStateOf(readLocked(logFirst));
@@ -1266,6 +1320,7 @@ QString TfrmRootOrder::runAction(Action action)
                         break;
                     }
                     CheckAction(ctx);
+                    keepLines = keepLines && showsStoredLines(*ctx.m_original, *ctx.m_originalLines);
                     ctx.when = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
                     if (action == Action::Red) {
                         ctx.redNo = storeRedCopy(ctx);
@@ -1300,6 +1355,29 @@ QString TfrmRootOrder::runAction(Action action)
     m_actionLogged = true;
     if (logFailed)
         ShowLogWriteFailure();
+    if (keepLines) {
+        // the header as the window reads it, and the lines' versions only (both
+        // prepared: a header whose columns changed since fails and is read
+        // again below)
+        const QString head = strMsql + QStringLiteral(" where ") + ident(strMTableID) + QStringLiteral("=?");
+        try {
+            const std::vector<qdb::Result> shown =
+                conn().queryAll({{head, {showAfter}, true}, {linesVersions.sql, linesVersions.params, true}});
+            if (shown.back().value(0, 0).toString() == linesAtLock) {
+                strMTableIDValue = showAfter;
+                m_keepLines = true;
+                dtsMain->close();
+                dtsMain->setConnection(&DMFM.PADOConnetion1);
+                dtsMain->setCommandText(head, {showAfter});
+                dtsMain->openResult(shown.front());
+                m_keepLines = false;
+                return QString();
+            }
+        } catch (const qdb::DbError &) {
+            m_keepLines = false; // (read again below, where a failure is shown)
+        }
+        // (a line was written: the lines are read too)
+    }
     ShowOrder(showAfter);
     return QString();
 }

@@ -247,6 +247,9 @@ private:
     // round trip; navigation names the key with the alias a.
     void openBill(const QString &no, bool navigation);
     void setStamps();
+    // The window's lines are the stored ones (header and used lines as read
+    // under an action's lock) and nobody saved the bill since it read them.
+    bool showsStoredLines(qdb::DataSet &header, qdb::DataSet &stored) const;
     QString storeRedCopy(doc::ActionContext &ctx);
     void navigate(const QString &sql, const QVariantList &params, bool forward, bool backward);
     void logAction(const QString &verb, const QString &N, const QString &E, bool ok);
@@ -263,6 +266,7 @@ private:
     std::unique_ptr<HeaderUiBase> m_headerUi;
     int m_saveCount = 0; // the stored bill's change counter when it was read
     bool m_actionLogged = false; // the last action wrote its own log line
+    bool m_keepLines = false;    // the next header opening leaves the lines as they are
     // lines read together with the header, for the header's after-open
     std::optional<qdb::Result> m_prefetched;
     QString m_prefetchedFor;

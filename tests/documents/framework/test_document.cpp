@@ -409,6 +409,47 @@ TEST_F(DocumentTest, AnAuditWhoseLogLineCannotBeWrittenIsKept)
     EXPECT_TRUE(logTexts(QStringLiteral("%核%")).isEmpty());
 }
 
+// After an audit or an un-audit the window shows the lines as stored: a line
+// another workstation changed after the window read it, or one the action's
+// own step changed, is shown as it now stands; lines nobody changed stay.
+TEST_F(DocumentTest, AfterAnAuditTheWindowShowsTheLinesAsStored)
+{
+    doc::DocDef marking = kTestOrder;
+    marking.postings.push_back({doc::Action::UnAudit, {}, doc::step::Own{[](doc::ActionContext &ctx) {
+                                    DMFM.PADOConnetion1.execute(
+                                        QStringLiteral("update CKJHCheckDetail set Memo='反审核' where OrderNo=$1 and SerialNo=2"),
+                                        {ctx.orderNo});
+                                }}});
+    bill("K1", {{"G1", 10, 12}, {"G2", 5, 20}});
+    ProAndFunc::DrillOrderNo = QStringLiteral("K1");
+    TfrmTestOrder *f = open(marking);
+    const auto memos = [f] {
+        QStringList out;
+        for (int r = 0; r < f->dtsDetail->recordCount(); ++r)
+            if (!f->dtsDetail->valueAt(r, f->dtsDetail->fieldIndex(QStringLiteral("GoodsNo"))).toString().isEmpty())
+                out << f->dtsDetail->valueAt(r, f->dtsDetail->fieldIndex(QStringLiteral("Memo"))).toString();
+        return out.join(QLatin1Char('|'));
+    };
+    // changed at another workstation after the window read it (no save)
+    exec("update CKJHCheckDetail set Memo='别处' where OrderNo='K1' and SerialNo=1");
+    f->bCheck->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(memos(), QStringLiteral("别处|"));
+    EXPECT_EQ(f->dtsDetail->recordCount(), 30);
+    // changed by the action's own step
+    f->bUnCheck->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(memos(), QStringLiteral("别处|反审核"));
+    // nobody changed them: the same lines, from the first
+    f->dtsDetail->last();
+    f->bCheck->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(memos(), QStringLiteral("别处|反审核"));
+    EXPECT_FALSE(f->imgCheck->isHidden());
+    EXPECT_EQ(f->dtsDetail->recNo(), 0);
+    EXPECT_EQ(f->dtsDetail->recordCount(), 30);
+}
+
 TEST_F(DocumentTest, DeletingAsksFirstAndRefusesAuditedBills)
 {
     bill("X1", {{"G1", 1, 10}});
