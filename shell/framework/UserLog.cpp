@@ -44,7 +44,17 @@ QString ModuleCloseLogText(const QString &Caption) { return QStringLiteral(" 退
 
 void LogModuleOpen(const QString &Caption, const QString &ModuleNo, const QString &UserName)
 {
-    qdb::StoredProc proc(sharedConn(), QStringLiteral("P_InsertUserLog"));
+    qdb::Connection &conn = sharedConn();
+    if (!conn.inTransaction()) {
+        // A statement of its own: the line is written and seen by everyone when
+        // the answer comes, and the window does not wait for the server to flush
+        // it to disk (the setting lasts for this statement's transaction alone).
+        conn.execPrepared(QStringLiteral("select set_config('synchronous_commit', 'off', true),"
+                                         " P_InsertUserLog($1, $2, $3, $4)"),
+                          {Caption, ModuleNo, UserName, GetLocalComputerName()});
+        return;
+    }
+    qdb::StoredProc proc(conn, QStringLiteral("P_InsertUserLog"));
     proc.in(QStringLiteral("@Caption"), Caption)
         .in(QStringLiteral("@ModuleNo"), ModuleNo)
         .in(QStringLiteral("@UserNo"), UserName)

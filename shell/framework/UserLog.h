@@ -30,7 +30,8 @@ QString ModuleOpenLogText(const QString &Caption);
 QString ModuleCloseLogText(const QString &Caption);
 
 // Calls P_InsertUserLog(@Caption, @ModuleNo, @UserNo, @Computer) with UserName
-// and GetLocalComputerName(). Failures propagate (qdb::DbError).
+// and GetLocalComputerName(). Failures propagate (qdb::DbError). Outside a
+// transaction the call commits without waiting for the disk flush.
 void LogModuleOpen(const QString &Caption, const QString &ModuleNo, const QString &UserName);
 // WriteLog(UserName, ModuleCloseLogText(Caption)).
 bool LogModuleClose(const QString &Caption, const QString &UserName);

@@ -63,13 +63,23 @@ TEST_F(UserLogTest, OpeningAndClosingAModule)
 {
     LogModuleOpen("采购订单", "frmBuyOrder", "张三");
     EXPECT_TRUE(LogModuleClose("采购订单", "张三"));
+    // inside the caller's transaction the line goes with it
+    db().begin();
+    LogModuleOpen("销售订单", "frmSaleOrder", "李四");
+    db().rollback();
+    db().begin();
+    LogModuleOpen("销售订单", "frmSaleOrder", "李四");
+    db().commit();
     const qdb::Result r = db().query("select UserNo, Computer, ActionContent from XTUserLog order by LogID");
-    ASSERT_EQ(r.rowCount(), 2);
+    ASSERT_EQ(r.rowCount(), 3);
     EXPECT_EQ(r.value(0, 0).toString(), "张三");
     EXPECT_EQ(r.value(0, 1).toString(), GetLocalComputerName());
     EXPECT_EQ(r.value(0, 2).toString(), ModuleOpenLogText("采购订单"));
     EXPECT_EQ(r.value(0, 2).toString(), " 进入采购订单 模块");
     EXPECT_EQ(r.value(1, 2).toString(), " 退出采购订单 模块");
+    EXPECT_EQ(r.value(2, 2).toString(), " 进入销售订单 模块");
+    // the opening line's own commit does not change the connection's setting
+    EXPECT_EQ(db().scalar("show synchronous_commit").toString(), "on");
 }
 
 TEST_F(UserLogTest, ViewerQueriesWholeDaysWithLiteralTextsAndClearsWhatItShows)
