@@ -124,7 +124,7 @@ TfrmClientInfo::TfrmClientInfo(QWidget *parent)
     strBTypeCode = QStringLiteral("TypeCode");
     Ui::TfrmClientInfo layout;
     setUpQuickSearch(layout, QStringLiteral("ClientCode"), QStringLiteral("ClientName"));
-    frmSRootSet = new TfrmClientEdit(this);
+    setEditorFactory([this] { return new TfrmClientEdit(this); });
 }
 
 TfrmSupplierInfo::TfrmSupplierInfo(QWidget *parent)
@@ -139,7 +139,7 @@ TfrmSupplierInfo::TfrmSupplierInfo(QWidget *parent)
     strBTypeCode = QStringLiteral("SupplierTypeCode");
     Ui::TfrmSupplierInfo layout;
     setUpQuickSearch(layout, QStringLiteral("SupplierCode"), QStringLiteral("SupplierName"));
-    frmSRootSet = new TfrmSupplierEdit(this);
+    setEditorFactory([this] { return new TfrmSupplierEdit(this); });
 }
 
 TfrmEmployeeInfo::TfrmEmployeeInfo(QWidget *parent)
@@ -150,7 +150,7 @@ TfrmEmployeeInfo::TfrmEmployeeInfo(QWidget *parent)
                 parent)
 {
     strBTypeCode = QStringLiteral("DepartmentCode");
-    frmSRootSet = new TfrmEmployeeEdit(this);
+    setEditorFactory([this] { return new TfrmEmployeeEdit(this); });
 }
 
 TfrmStoreInfo::TfrmStoreInfo(QWidget *parent)
@@ -166,7 +166,7 @@ TfrmStoreInfo::TfrmStoreInfo(QWidget *parent)
                  items({"N183", "N195", "-", "N199", "N202", "-", "N214", "N215"})},
                 parent)
 {
-    frmSRootSet = new TfrmStoreEdit(this);
+    setEditorFactory([this] { return new TfrmStoreEdit(this); });
 }
 
 TfrmBrandInfo::TfrmBrandInfo(QWidget *parent)
@@ -174,7 +174,7 @@ TfrmBrandInfo::TfrmBrandInfo(QWidget *parent)
                           QStringLiteral("JBBrand"), QStringLiteral("BrandNo")),
                 parent)
 {
-    frmSRootSet = new TfrmBrandEdit(this);
+    setEditorFactory([this] { return new TfrmBrandEdit(this); });
 }
 
 TfrmClientLevelInfo::TfrmClientLevelInfo(QWidget *parent)
@@ -183,7 +183,7 @@ TfrmClientLevelInfo::TfrmClientLevelInfo(QWidget *parent)
                           QStringLiteral("ClientLevelNo")),
                 parent)
 {
-    frmSRootSet = new TfrmClientLevelEdit(this);
+    setEditorFactory([this] { return new TfrmClientLevelEdit(this); });
 }
 
 TfrmRePayTypeInfo::TfrmRePayTypeInfo(QWidget *parent)
@@ -199,7 +199,7 @@ TfrmRePayTypeInfo::TfrmRePayTypeInfo(QWidget *parent)
                  items({"N106", "N107", "-", "N112", "N113", "-", "NReportBankTotal", "NReportBankDetail"})},
                 parent)
 {
-    frmSRootSet = new TfrmRePayEdit(this);
+    setEditorFactory([this] { return new TfrmRePayEdit(this); });
 }
 
 TfrmBalanceType::TfrmBalanceType(QWidget *parent)
@@ -207,7 +207,7 @@ TfrmBalanceType::TfrmBalanceType(QWidget *parent)
                           QStringLiteral("JBAccountDetail"), QStringLiteral("AccSubjectNo")),
                 parent)
 {
-    frmSRootSet = new TfrmBalanceTypeEdit(this);
+    setEditorFactory([this] { return new TfrmBalanceTypeEdit(this); });
 }
 
 TfrmExpenseInfo::TfrmExpenseInfo(QWidget *parent)
@@ -218,7 +218,7 @@ TfrmExpenseInfo::TfrmExpenseInfo(QWidget *parent)
                 parent)
 {
     strBTypeCode = QStringLiteral("TypeCode");
-    frmSRootSet = new TfrmExepenseEdit(this);
+    setEditorFactory([this] { return new TfrmExepenseEdit(this); });
 }
 
 TfrmInOutTypeInFo::TfrmInOutTypeInFo(QWidget *parent)
@@ -227,7 +227,7 @@ TfrmInOutTypeInFo::TfrmInOutTypeInFo(QWidget *parent)
                           QStringLiteral("STInOutTypeNo")),
                 parent)
 {
-    frmSRootSet = new TfrmInOutTypeEdit(this);
+    setEditorFactory([this] { return new TfrmInOutTypeEdit(this); });
 }
 
 QUENDO_REGISTER_FORM(TfrmClientInfo);

@@ -196,9 +196,16 @@ bool RunRecordEditor(TfrmRootSet &ed, qdb::DataSet &ds, const QString &table, co
     return true;
 }
 
+TfrmRootSet *TfrmRootBaseInfo::editor()
+{
+    if (!frmSRootSet && m_makeEditor)
+        frmSRootSet = m_makeEditor();
+    return frmSRootSet;
+}
+
 void TfrmRootBaseInfo::bAddExecute()
 {
-    if (!frmSRootSet || strBSQL.isEmpty())
+    if (strBSQL.isEmpty() || !editor())
         return;
     frmSRootSet->strTypeNOValue = strBTypeNoValue;
     frmSRootSet->strTypeNameValue = strBTypeNameValue;
@@ -207,7 +214,7 @@ void TfrmRootBaseInfo::bAddExecute()
 
 void TfrmRootBaseInfo::editCurrentRow(int mode)
 {
-    if (frmSRootSet)
+    if (editor())
         RunRecordEditor(*frmSRootSet, *dtsBaseData, strMTableName, strBTableKey, strBSQL, mode);
 }
 

@@ -9,11 +9,12 @@
 //
 // Descendants set strMDataSQL, strWhere, strMTableName, strBTableKey and the
 // type-tree fields in their constructor, create their editor into
-// frmSRootSet, and after the base's FormShow load their tree and fill their
-// report drop-down.
+// frmSRootSet (or name how to make it, setEditorFactory), and after the base's
+// FormShow load their tree and fill their report drop-down.
 #include "shell/forms/RootMDI.h"
 #include "shell/forms/TypeTree.h"
 
+#include <functional>
 #include <memory>
 
 class QFrame;
@@ -46,6 +47,10 @@ public:
     QString strBTypeNoValue;                  // the type node chosen (preset of new records)
     QString strBTypeNameValue;
     TfrmRootSet *frmSRootSet = nullptr; // the list's editor, owned by the list
+    // The editor made when first needed: a list only read never builds it.
+    void setEditorFactory(std::function<TfrmRootSet *()> make) { m_makeEditor = std::move(make); }
+    // frmSRootSet, made by the factory when there is none yet.
+    TfrmRootSet *editor();
 
     // ---- components
     QFrame *suitbHead;
@@ -106,6 +111,7 @@ protected:
 
 private:
     std::unique_ptr<Ui::TfrmRootBaseInfo> m_ui;
+    std::function<TfrmRootSet *()> m_makeEditor;
 };
 
 // Deletes the current row of ds, as every list deletes: nothing without a key;
