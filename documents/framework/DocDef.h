@@ -123,6 +123,35 @@ struct DocTable {
     QString sql;   // the XTSqlData key (strMDataSQL / strDDataSQL)
 };
 
+// A source: a bill the document was filled from and relies on when it is
+// audited (an order a receipt was made from, the order a return order returns
+// against). The base locks the sources with the bill in every action, and an
+// audit reads them under that lock and refuses, naming the source and its
+// state, before anything posts: unless the source still exists, is audited,
+// is neither red nor reversed and, where the definition gives the texts, is
+// neither finished nor stopped; and, where it names the source lines, unless
+// every line stays within what is still open on its source line.
+struct Source {
+    // The column naming the source: a header column (BillOrderNo), or a line
+    // column (RelatedOrderNo) when onLines (each line's source, all checked).
+    QString link;
+    bool onLines = false;
+    QString table;     // the source's table
+    QString when;      // only when the header meets this (filter syntax; empty: always)
+    QString word;      // its name in the refusals: "进货订单"
+    QString finished;  // the refusal of a source whose FinishFlag is 1 (empty: allowed)
+    QString stopped;   // ... whose StopFlag is 1
+    // The quantities still open: the line columns naming each line's source
+    // line (in table + "Detail"), and the expression over that source line's
+    // columns of what is still open on it (empty: not checked). A line's
+    // Quantity, summed over the lines of one source line, may not exceed it
+    // (by absolute value).
+    QString lineOrder, lineSerial, open;
+    // How the refusal of a quantity beyond the open one words what is open
+    // ("未入库", "可退回").
+    QString openWord;
+};
+
 struct DocDef {
     QString name;    // the form's Name: module number, rights, templates, log
     QString caption; // window title and the module's caption in log texts
@@ -150,6 +179,8 @@ struct DocDef {
     bool red = true;
     RedCopy redCopy;
     std::vector<PostRow> postings;
+    // The bills it was filled from (checked by the base at audit).
+    std::vector<Source> sources;
     // The query button's finder (a Name of FinderDefs) and its condition.
     QString finder;
     QString finderWhere;

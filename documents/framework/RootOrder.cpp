@@ -17,6 +17,7 @@
 #include "shell/framework/UserLog.h"
 
 #include <QApplication>
+#include <map>
 #include <QGroupBox>
 #include <QMenu>
 #include <QPainter>
@@ -1163,188 +1164,88 @@ bool TfrmRootOrder::showsStoredLines(qdb::DataSet &header, qdb::DataSet &stored)
     return s == stored.recordCount();
 }
 
+// ---------------------------------------------------------------- the phases
+
+namespace {
+
+// The stored bill named other bills than were locked: the transaction starts
+// again with those.
+struct LockAgain {};
+
+bool sameBills(const std::vector<posting::BillRef> &a, const std::vector<posting::BillRef> &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto &x, const auto &y) {
+        return x.table.compare(y.table, Qt::CaseInsensitive) == 0 && x.orderNo.compare(y.orderNo, Qt::CaseInsensitive) == 0;
+    });
+}
+
+// The row versions of a bill's stored lines, in their order.
+qdb::Connection::Statement linesVersions(const QString &table, const QString &no)
+{
+    return {QStringLiteral("select string_agg(xmin::text, ',' order by SerialNo) from ") + table +
+                QStringLiteral(" where OrderNo=?"),
+            {no}};
+}
+
+QString verbOf(Action action)
+{
+    switch (action) {
+    case Action::Audit: return QStringLiteral("审核");
+    case Action::UnAudit: return QStringLiteral("反审核");
+    case Action::Red: break;
+    }
+    return QStringLiteral("冲红");
+}
+
+// "OrderNo in (?,?)" with the numbers bound.
+QString inList(const QStringList &nos, QVariantList &params)
+{
+    QStringList marks;
+    for (const QString &n : nos) {
+        marks << QStringLiteral("?");
+        params << n;
+    }
+    return QStringLiteral("OrderNo in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+const QString kLogMark = QStringLiteral("doc_log");
+
+} // namespace
+
 QString TfrmRootOrder::runAction(Action action)
 {
-    if (action == Action::Red && !m_def.red) {
-        ShowRefusal(QStringLiteral("该单据不能冲红！"));
-        return QStringLiteral("该单据不能冲红！");
+    QString refused;
+    if (action == Action::Red && !m_def.red)
+        refused = QStringLiteral("该单据不能冲红！");
+    else if (!dtsMain->active() || dtsMain->isEmpty())
+        refused = action == Action::Audit ? QStringLiteral("空单不能审核！") : QStringLiteral("该单未审核，不能反审核。");
+    if (!refused.isEmpty()) {
+        ShowRefusal(refused);
+        return refused;
     }
-    if (!dtsMain->active() || dtsMain->isEmpty()) {
-        const QString text = action == Action::Audit ? QStringLiteral("空单不能审核！")
-                                                     : QStringLiteral("该单未审核，不能反审核。");
-        ShowRefusal(text);
-        return text;
-    }
-    const QString no = dtsMain->fieldByName(strMTableID).asString();
-    const QString master = ident(strMTableName);
-    const QString detail = strDTableName.isEmpty() ? QString() : ident(strDTableName);
-    const QString used = ident(m_def.used);
     posting::Postings post = posting::Postings::forModule(strModuleNo);
     post.billNumber = [](const QString &bill) { return GetBillNo(bill, true); };
-    ActionContext ctx(*this, action, post, no);
-    QString showAfter = no;
-    bool refreshOnRefusal = false;
-    bool logFailed = false;
-    // The bills the action writes besides this one, as the window's copy
-    // names them: they are locked with it before anything is read. The stored
-    // bill read under the locks decides; when it names other bills, the
-    // transaction starts again with those (so that every action takes its
-    // locks in the one order of all postings).
-    std::vector<posting::BillRef> related;
+    ActionContext ctx(*this, action, post, dtsMain->fieldByName(strMTableID).asString());
+    // the bills the window's copy names, locked with the bill before anything
+    // is read; the stored bill read under the locks decides
     try {
-        related = RelatedBills(action, *dtsMain, *dtsDetail);
+        ctx.m_locked = lockedBills(action, *dtsMain, *dtsDetail);
+        ctx.m_sources = sourcesOf(*dtsMain, *dtsDetail);
     } catch (const qdb::DbError &) {
         // a column the window does not show: known under the lock
     }
-    struct LockAgain {};
-    const auto sameBills = [](const std::vector<posting::BillRef> &a, const std::vector<posting::BillRef> &b) {
-        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                          [](const auto &x, const auto &y) { return x.table == y.table && x.orderNo == y.orderNo; });
-    };
-    // After an audit or an un-audit the window keeps the lines it shows when
-    // they are the stored ones as read under the lock and nobody (the action
-    // included) wrote a line until the commit: the row versions of the stored
-    // lines, read under the lock and after the commit, are the same.
-    bool keepLines = action != Action::Red && !detail.isEmpty() && !strDSql.isEmpty();
-    const qdb::Connection::Statement linesVersions{
-        QStringLiteral("select string_agg(xmin::text, ',' order by SerialNo) from ") + (detail.isEmpty() ? master : detail) +
-            QStringLiteral(" where OrderNo=?"),
-        {no}};
-    QString linesAtLock;
+    ctx.m_keepLines = action != Action::Red && !strDTableName.isEmpty() && !strDSql.isEmpty();
     try {
         for (int attempt = 0;; ++attempt) {
             try {
-                qdb::inTransaction(conn(), [&] {
-                    // a bill's header and used lines in one round trip, after the
-                    // locks when given (and the server's clock when asked)
-                    const auto readBill = [&](const QString &orderNo, std::unique_ptr<qdb::DataSet> &head,
-                                              std::unique_ptr<qdb::DataSet> &lines, QDateTime *now = nullptr,
-                                              std::vector<qdb::Connection::Statement> reads = {},
-                                              QString *versions = nullptr) {
-                        const size_t first = reads.size();
-                        reads.push_back({QStringLiteral("select * from ") + master + QStringLiteral(" where OrderNo=?"), {orderNo}});
-                        if (!detail.isEmpty())
-                            reads.push_back({QStringLiteral("select * from ") + detail + QStringLiteral(" where OrderNo=? and ") +
-                                                 used + QStringLiteral(" is not null and ") + used +
-                                                 QStringLiteral("<>'' order by SerialNo"),
-                                             {orderNo}});
-                        if (now)
-                            reads.push_back({QStringLiteral("Select GetDate()"), {}});
-                        if (versions)
-                            reads.push_back(linesVersions);
-                        const std::vector<qdb::Result> r = conn().queryAll(reads);
-                        if (versions)
-                            *versions = r.back().value(0, 0).toString();
-                        head = std::make_unique<qdb::DataSet>(&conn());
-                        head->openResult(r[first]);
-                        lines = std::make_unique<qdb::DataSet>(&conn());
-                        if (!detail.isEmpty())
-                            lines->openResult(r[first + 1]);
-                        if (now)
-                            *now = r[r.size() - (versions ? 2 : 1)].value(0, 0).toDateTime();
-                        return r[first];
-                    };
-                    // the bill and the bills the action writes locked first, then,
-                    // for an audit or an un-audit, the action's log line (rolled back
-                    // with the action; under a savepoint of its own, so that a line
-                    // that cannot be written leaves the locks and the action going),
-                    // then the stored bill read under the locks: one round trip
-                    QDateTime now;
-                    static const QString verbs[] = {QStringLiteral("审核"), QStringLiteral("反审核"), QStringLiteral("冲红")};
-                    const QString verb = action == Action::Audit ? verbs[0] : action == Action::UnAudit ? verbs[1] : verbs[2];
-                    const QString logMark = QStringLiteral("doc_log");
-                    const bool logFirst = action != Action::Red; // (a red copy's number comes later)
-                    std::vector<qdb::Connection::Statement> lead = posting::Postings::LockStatements(strMTableName, no, related);
-                    const auto readLocked = [&](bool withLog) {
-                        std::vector<qdb::Connection::Statement> reads = lead;
-                        if (withLog) {
-                            reads.push_back({QStringLiteral("savepoint ") + logMark, {}});
-                            reads.push_back(UserLogInsert(ProAndFunc::UserName, logText(verb, no, QString(), true)));
-                        }
-                        return readBill(no, ctx.m_original, ctx.m_originalLines, &now, reads,
-                                        keepLines ? &linesAtLock : nullptr);
-                    };
-                    try {
-                        ctx.state = posting::Postings::BillStateOf(readLocked(logFirst));
-                        if (logFirst)
-                            conn().releaseSavepoint(logMark);
-                    } catch (const qdb::DbError &e) {
-                        // the log line could not be written when its savepoint stands
-                        // (the locks before it were taken): the bill is read again
-                        // and the action goes on
-                        if (!logFirst || e.connectionLost())
-                            throw;
-                        try {
-                            conn().rollbackToSavepoint(logMark);
-                            conn().releaseSavepoint(logMark);
-                        } catch (const qdb::DbError &) {
-                            throw e;
-                        }
-                        logFailed = true;
-                        lead.clear(); // (the locks are held)
-                        ctx.state = posting::Postings::BillStateOf(readLocked(false));
-                    }
-                    const std::vector<posting::BillRef> again = RelatedBills(action, *ctx.m_original, *ctx.m_originalLines);
-                    if (!sameBills(again, related)) {
-                        related = again;
-                        if (attempt < 2)
-                            throw LockAgain{};
-                        post.LockBill(strMTableName, no, again); // (a bill that keeps changing: locked in addition)
-                    }
-
-                    const posting::BillState &st = ctx.state;
-                    if (!st.exists)
-                        ActionContext::refuse(kChangedMeanwhile);
-                    switch (action) {
-                    case Action::Audit:
-                        if (st.checkFlag == 1) {
-                            refreshOnRefusal = true;
-                            ActionContext::refuse(QStringLiteral("该单已审核，不能再次审核。"));
-                        }
-                        if (!detail.isEmpty() && !m_def.linesOptional && ctx.m_originalLines->isEmpty())
-                            ActionContext::refuse(QStringLiteral("空单不能审核！"));
-                        break;
-                    case Action::UnAudit:
-                        if (st.checkFlag != 1)
-                            ActionContext::refuse(QStringLiteral("该单未审核，不能反审核。"));
-                        if (st.redFlag == 1 || st.hasRed == 1)
-                            ActionContext::refuse(QStringLiteral("该单已冲红，不能反审核。"));
-                        break;
-                    case Action::Red:
-                        if (st.hasRed == 1)
-                            ActionContext::refuse(QStringLiteral("该单已冲红，不能再次冲红。"));
-                        if (st.redFlag == 1)
-                            ActionContext::refuse(QStringLiteral("红字单据不能冲红！"));
-                        if (st.checkFlag != 1)
-                            ActionContext::refuse(QStringLiteral("该单未审核，不能冲红。"));
-                        break;
-                    }
-                    CheckAction(ctx);
-                    keepLines = keepLines && showsStoredLines(*ctx.m_original, *ctx.m_originalLines);
-                    ctx.when = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
-                    if (action == Action::Red) {
-                        ctx.redNo = storeRedCopy(ctx);
-                        readBill(ctx.redNo, ctx.m_header, ctx.m_lines);
-                        showAfter = ctx.redNo;
-                    }
-                    runPostRows(ctx);
-                    PostAction(ctx);
-                    // a red reversal's log line (its number known now), the marks
-                    // with the commit
-                    if (!logFirst)
-                        logFailed = !WriteLogQuietly(ProAndFunc::UserName, logText(verb, showAfter, QString(), true));
-                    if (action == Action::Audit)
-                        SetCheckFlag(strMTableName, no, ProAndFunc::UserName, ctx.when);
-                    else if (action == Action::UnAudit)
-                        ClearCheckFlag(strMTableName, no);
-                });
+                qdb::inTransaction(conn(), [&] { runPhases(ctx, attempt); });
                 break;
             } catch (const LockAgain &) {
             }
         }
     } catch (const Refusal &r) {
         ShowRefusal(r.message());
-        if (refreshOnRefusal)
+        if (ctx.m_refreshOnRefusal)
             RefreshOrder();
         return r.message();
     } catch (const qdb::DbError &e) {
@@ -1353,33 +1254,338 @@ QString TfrmRootOrder::runAction(Action action)
         return e.message();
     }
     m_actionLogged = true;
-    if (logFailed)
-        ShowLogWriteFailure();
-    if (keepLines) {
-        // the header as the window reads it, and the lines' versions only (both
-        // prepared: a header whose columns changed since fails and is read
-        // again below)
-        const QString head = strMsql + QStringLiteral(" where ") + ident(strMTableID) + QStringLiteral("=?");
+    showActed(ctx);
+    return QString();
+}
+
+void TfrmRootOrder::runPhases(ActionContext &ctx, int attempt)
+{
+    lockAndRead(ctx, attempt); // 1, 2
+    checkPhase(ctx);           // 3
+    postPhase(ctx);            // 4
+    PostAction(ctx);           // 5
+    markPhase(ctx);            // 6
+}
+
+std::vector<posting::BillRef> TfrmRootOrder::lockedBills(Action action, qdb::DataSet &header, qdb::DataSet &lines)
+{
+    std::vector<posting::BillRef> out = RelatedBills(action, header, lines);
+    for (const ActionContext::SourceRows &s : sourcesOf(header, lines))
+        for (const QString &no : s.nos)
+            out.push_back({s.def->table, no});
+    return out;
+}
+
+std::vector<ActionContext::SourceRows> TfrmRootOrder::sourcesOf(qdb::DataSet &header, qdb::DataSet &lines)
+{
+    std::vector<ActionContext::SourceRows> out;
+    if (!header.active() || header.isEmpty())
+        return out;
+    for (const doc::Source &s : m_def.sources) {
+        if (!meets(header, s.when))
+            continue;
+        QStringList nos;
+        if (!s.onLines) {
+            nos << header.fieldByName(s.link).asString().trimmed();
+        } else if (lines.active()) {
+            const int c = lines.fieldIndex(s.link), used = lines.fieldIndex(m_def.used);
+            for (int r = 0; c >= 0 && r < lines.recordCount(); ++r)
+                if (used < 0 || !lines.valueAt(r, used).toString().isEmpty())
+                    nos << lines.valueAt(r, c).toString().trimmed();
+        }
+        nos.removeAll(QString());
+        nos.removeDuplicates();
+        if (!nos.isEmpty())
+            out.push_back({&s, nos, {}, {}});
+    }
+    return out;
+}
+
+qdb::Result TfrmRootOrder::readBill(const QString &orderNo, std::unique_ptr<qdb::DataSet> &head,
+                                    std::unique_ptr<qdb::DataSet> &lines, std::vector<qdb::Connection::Statement> before,
+                                    std::vector<qdb::Connection::Statement> after, std::vector<qdb::Result> *afterResults)
+{
+    const size_t first = before.size();
+    before.push_back({QStringLiteral("select * from ") + ident(strMTableName) + QStringLiteral(" where OrderNo=?"), {orderNo}});
+    if (!strDTableName.isEmpty()) {
+        const QString used = ident(m_def.used);
+        before.push_back({QStringLiteral("select * from ") + ident(strDTableName) + QStringLiteral(" where OrderNo=? and ") +
+                              used + QStringLiteral(" is not null and ") + used + QStringLiteral("<>'' order by SerialNo"),
+                          {orderNo}});
+    }
+    const size_t firstAfter = before.size();
+    before.insert(before.end(), after.begin(), after.end());
+    const std::vector<qdb::Result> r = conn().queryAll(before);
+    head = std::make_unique<qdb::DataSet>(&conn());
+    head->openResult(r[first]);
+    lines = std::make_unique<qdb::DataSet>(&conn());
+    if (!strDTableName.isEmpty())
+        lines->openResult(r[first + 1]);
+    if (afterResults)
+        afterResults->assign(r.begin() + firstAfter, r.end());
+    return r[first];
+}
+
+std::vector<qdb::Connection::Statement> TfrmRootOrder::lockPhase(ActionContext &ctx)
+{
+    std::vector<qdb::Connection::Statement> locks =
+        posting::Postings::LockStatements(strMTableName, ctx.orderNo, ctx.m_locked);
+    // an audit's or un-audit's log line rides with them under a savepoint of
+    // its own (a line that cannot be written leaves the locks and the action
+    // going); a red reversal's line names the red copy, which comes later
+    if (ctx.action != Action::Red) {
+        locks.push_back({QStringLiteral("savepoint ") + kLogMark, {}});
+        locks.push_back(UserLogInsert(ProAndFunc::UserName, logText(verbOf(ctx.action), ctx.orderNo, QString(), true)));
+    }
+    return locks;
+}
+
+void TfrmRootOrder::readPhase(ActionContext &ctx, std::vector<qdb::Connection::Statement> before)
+{
+    // after the stored bill: the server's clock, the lines' versions, an audit's sources
+    std::vector<qdb::Connection::Statement> after{{QStringLiteral("Select GetDate()"), {}}};
+    if (ctx.m_keepLines)
+        after.push_back(linesVersions(ident(strDTableName), ctx.orderNo));
+    const size_t firstSource = after.size();
+    if (ctx.action == Action::Audit)
+        for (const ActionContext::SourceRows &s : ctx.m_sources) {
+            QVariantList params;
+            const QString in = inList(s.nos, params);
+            after.push_back({QStringLiteral("select * from ") + ident(s.def->table) + QStringLiteral(" where ") + in, params});
+            if (!s.def->open.isEmpty())
+                after.push_back({QStringLiteral("select OrderNo, SerialNo, (") + s.def->open +
+                                     QStringLiteral(") as Open from ") + ident(s.def->table + QStringLiteral("Detail")) +
+                                     QStringLiteral(" where ") + in,
+                                 params});
+        }
+    std::vector<qdb::Result> r;
+    ctx.state = posting::Postings::BillStateOf(
+        readBill(ctx.orderNo, ctx.m_original, ctx.m_originalLines, std::move(before), after, &r));
+    const QDateTime now = r[0].value(0, 0).toDateTime();
+    ctx.when = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    if (ctx.m_keepLines)
+        ctx.m_linesAtLock = r[1].value(0, 0).toString();
+    size_t i = firstSource;
+    if (ctx.action == Action::Audit)
+        for (ActionContext::SourceRows &s : ctx.m_sources) {
+            s.heads = r[i++];
+            if (!s.def->open.isEmpty())
+                s.lines = r[i++];
+        }
+}
+
+void TfrmRootOrder::lockAndRead(ActionContext &ctx, int attempt)
+{
+    ctx.m_header.reset();
+    ctx.m_lines.reset();
+    ctx.redNo.clear();
+    ctx.m_logFailed = false;
+    const bool logged = ctx.action != Action::Red;
+    try {
+        readPhase(ctx, lockPhase(ctx));
+        if (logged)
+            conn().releaseSavepoint(kLogMark);
+    } catch (const qdb::DbError &e) {
+        // the log line could not be written when its savepoint stands (the
+        // locks before it were taken): the bill is read again, the action goes on
+        if (!logged || e.connectionLost())
+            throw;
         try {
-            const std::vector<qdb::Result> shown =
-                conn().queryAll({{head, {showAfter}, true}, {linesVersions.sql, linesVersions.params, true}});
-            if (shown.back().value(0, 0).toString() == linesAtLock) {
-                strMTableIDValue = showAfter;
+            conn().rollbackToSavepoint(kLogMark);
+            conn().releaseSavepoint(kLogMark);
+        } catch (const qdb::DbError &) {
+            throw e;
+        }
+        ctx.m_logFailed = true;
+        readPhase(ctx, {});
+    }
+    // a stored bill naming other bills than were locked: locked again with
+    // those (so that every action takes its locks in the one order of all
+    // postings, in one go); one that keeps changing is refused
+    if (ctx.state.exists) {
+        std::vector<posting::BillRef> stored = lockedBills(ctx.action, ctx.original(), ctx.originalLines());
+        if (!sameBills(stored, ctx.m_locked)) {
+            ctx.m_locked = std::move(stored);
+            ctx.m_sources = sourcesOf(ctx.original(), ctx.originalLines());
+            if (attempt < 2)
+                throw LockAgain{};
+            ActionContext::refuse(kChangedMeanwhile);
+        }
+    }
+    ctx.m_keepLines = ctx.m_keepLines && showsStoredLines(ctx.original(), ctx.originalLines());
+}
+
+void TfrmRootOrder::checkPhase(ActionContext &ctx)
+{
+    checkState(ctx);
+    if (ctx.action == Action::Audit)
+        checkSources(ctx);
+    CheckAction(ctx);
+}
+
+void TfrmRootOrder::checkState(ActionContext &ctx)
+{
+    const posting::BillState &st = ctx.state;
+    if (!st.exists)
+        ActionContext::refuse(QStringLiteral("该单据不存在，可能已被其他用户删除！"));
+    switch (ctx.action) {
+    case Action::Audit:
+        if (st.checkFlag == 1) {
+            ctx.m_refreshOnRefusal = true;
+            ActionContext::refuse(QStringLiteral("该单已审核，不能再次审核。"));
+        }
+        if (!strDTableName.isEmpty() && !m_def.linesOptional && ctx.originalLines().isEmpty())
+            ActionContext::refuse(QStringLiteral("空单不能审核！"));
+        break;
+    case Action::UnAudit:
+        if (st.checkFlag != 1)
+            ActionContext::refuse(QStringLiteral("该单未审核，不能反审核。"));
+        if (st.redFlag == 1 || st.hasRed == 1)
+            ActionContext::refuse(QStringLiteral("该单已冲红，不能反审核。"));
+        break;
+    case Action::Red:
+        if (st.hasRed == 1)
+            ActionContext::refuse(QStringLiteral("该单已冲红，不能再次冲红。"));
+        if (st.redFlag == 1)
+            ActionContext::refuse(QStringLiteral("红字单据不能冲红！"));
+        if (st.checkFlag != 1)
+            ActionContext::refuse(QStringLiteral("该单未审核，不能冲红。"));
+        break;
+    }
+}
+
+void TfrmRootOrder::checkSources(ActionContext &ctx)
+{
+    for (const ActionContext::SourceRows &s : ctx.sources()) {
+        for (const QString &no : s.nos)
+            checkSourceState(s, no);
+        if (!s.def->open.isEmpty())
+            checkSourceQuantities(s, ctx.originalLines());
+    }
+}
+
+void TfrmRootOrder::checkSourceState(const ActionContext::SourceRows &s, const QString &no)
+{
+    const doc::Source &d = *s.def;
+    const QString named = QStringLiteral("该单引用的") + d.word + QStringLiteral("《") + no + QStringLiteral("》");
+    int row = -1;
+    const int key = s.heads.column(QStringLiteral("OrderNo"));
+    for (int r = 0; row < 0 && r < s.heads.rowCount(); ++r)
+        if (s.heads.value(r, key).toString().compare(no, Qt::CaseInsensitive) == 0)
+            row = r;
+    if (row < 0)
+        ActionContext::refuse(named + QStringLiteral("已被删除，不能审核！"));
+    const auto flag = [&](const char *name) {
+        const int c = s.heads.column(QLatin1String(name));
+        return c >= 0 && !s.heads.isNull(row, c) && s.heads.value(row, c).toInt() == 1;
+    };
+    if (!flag("CheckFlag"))
+        ActionContext::refuse(named + QStringLiteral("未审核，不能审核！"));
+    if (flag("RedFlag"))
+        ActionContext::refuse(named + QStringLiteral("是红字单据，不能审核！"));
+    if (flag("HasRed"))
+        ActionContext::refuse(named + QStringLiteral("已冲红，不能审核！"));
+    if (!d.finished.isEmpty() && flag("FinishFlag"))
+        ActionContext::refuse(d.finished);
+    if (!d.stopped.isEmpty() && flag("StopFlag"))
+        ActionContext::refuse(d.stopped);
+}
+
+void TfrmRootOrder::checkSourceQuantities(const ActionContext::SourceRows &s, qdb::DataSet &lines)
+{
+    const doc::Source &d = *s.def;
+    const int cOrder = lines.fieldIndex(d.lineOrder), cSerial = lines.fieldIndex(d.lineSerial),
+              cQty = lines.fieldIndex(QStringLiteral("Quantity"));
+    if (cOrder < 0 || cSerial < 0 || cQty < 0)
+        return;
+    // what the lines take of each source line (the first line taking it named)
+    struct Taken {
+        int firstRow;
+        qdb::Decimal quantity;
+    };
+    std::map<std::pair<QString, int>, Taken> taken;
+    for (int r = 0; r < lines.recordCount(); ++r) {
+        const QString order = lines.valueAt(r, cOrder).toString().trimmed();
+        if (!s.nos.contains(order, Qt::CaseInsensitive) || lines.valueAt(r, cSerial).isNull())
+            continue;
+        const qdb::Decimal q = qdb::Decimal::fromVariant(lines.valueAt(r, cQty)).value_or(qdb::Decimal());
+        const auto [it, added] = taken.try_emplace({order.toLower(), lines.valueAt(r, cSerial).toInt()}, Taken{r, q});
+        if (!added)
+            it->second.quantity += q;
+    }
+    const int lo = s.lines.column(QStringLiteral("OrderNo")), ls = s.lines.column(QStringLiteral("SerialNo")),
+              lq = s.lines.column(QStringLiteral("Open"));
+    for (const auto &[line, t] : taken) {
+        std::optional<qdb::Decimal> open;
+        for (int r = 0; !open && r < s.lines.rowCount(); ++r)
+            if (s.lines.value(r, lo).toString().toLower() == line.first && s.lines.value(r, ls).toInt() == line.second)
+                open = qdb::Decimal::fromVariant(s.lines.value(r, lq)).value_or(qdb::Decimal());
+        if (open && !(t.quantity.abs() > open->abs()))
+            continue;
+        ActionContext::refuse(QStringLiteral("该单第") + QString::number(t.firstRow + 1) + QStringLiteral("行的数量超出") +
+                              d.word + QStringLiteral("《") + lines.valueAt(t.firstRow, cOrder).toString().trimmed() +
+                              QStringLiteral("》") + d.openWord + QStringLiteral("的数量（") +
+                              open.value_or(qdb::Decimal()).toPlainString() + QStringLiteral("），不能审核！"));
+    }
+}
+
+void TfrmRootOrder::postPhase(ActionContext &ctx)
+{
+    if (ctx.action == Action::Red) {
+        ctx.redNo = storeRedCopy(ctx);
+        readBill(ctx.redNo, ctx.m_header, ctx.m_lines);
+    }
+    postRows(ctx);
+}
+
+void TfrmRootOrder::markPhase(ActionContext &ctx)
+{
+    switch (ctx.action) {
+    case Action::Audit:
+        SetCheckFlag(strMTableName, ctx.orderNo, ProAndFunc::UserName, ctx.when);
+        break;
+    case Action::UnAudit:
+        ClearCheckFlag(strMTableName, ctx.orderNo);
+        break;
+    case Action::Red:
+        // its log line, now that the red copy's number is known
+        ctx.m_logFailed = !WriteLogQuietly(ProAndFunc::UserName, logText(verbOf(ctx.action), ctx.redNo, QString(), true));
+        break;
+    }
+}
+
+void TfrmRootOrder::showActed(ActionContext &ctx)
+{
+    if (ctx.m_logFailed)
+        ShowLogWriteFailure();
+    const QString shown = ctx.redNo.isEmpty() ? ctx.orderNo : ctx.redNo;
+    if (ctx.m_keepLines) {
+        // After an audit or an un-audit the window keeps the lines it shows
+        // when they are the stored ones as read under the lock and nobody (the
+        // action included) wrote a line until the commit: the header as the
+        // window reads it, and the lines' versions only (both prepared: a
+        // header whose columns changed since fails and is read again below)
+        const QString head = strMsql + QStringLiteral(" where ") + ident(strMTableID) + QStringLiteral("=?");
+        const qdb::Connection::Statement versions = linesVersions(ident(strDTableName), shown);
+        try {
+            const std::vector<qdb::Result> r =
+                conn().queryAll({{head, {shown}, true}, {versions.sql, versions.params, true}});
+            if (r.back().value(0, 0).toString() == ctx.m_linesAtLock) {
+                strMTableIDValue = shown;
                 m_keepLines = true;
                 dtsMain->close();
                 dtsMain->setConnection(&DMFM.PADOConnetion1);
-                dtsMain->setCommandText(head, {showAfter});
-                dtsMain->openResult(shown.front());
+                dtsMain->setCommandText(head, {shown});
+                dtsMain->openResult(r.front());
                 m_keepLines = false;
-                return QString();
+                return;
             }
         } catch (const qdb::DbError &) {
             m_keepLines = false; // (read again below, where a failure is shown)
         }
         // (a line was written: the lines are read too)
     }
-    ShowOrder(showAfter);
-    return QString();
+    ShowOrder(shown);
 }
 
 QString TfrmRootOrder::storeRedCopy(ActionContext &ctx)
@@ -1432,7 +1638,7 @@ QString TfrmRootOrder::storeRedCopy(ActionContext &ctx)
     return red;
 }
 
-void TfrmRootOrder::runPostRows(ActionContext &ctx)
+void TfrmRootOrder::postRows(ActionContext &ctx)
 {
     using namespace doc::step;
     posting::Postings &p = ctx.post;

@@ -79,11 +79,28 @@ public:
     qdb::DataSet &originalLines() { return *m_originalLines; }
     const SideDef &side() const;
 
+    // A declared source as an audit read it under the lock: its numbers, their
+    // header rows and (when the definition checks quantities) the open
+    // quantity of their lines (OrderNo, SerialNo, Open).
+    struct SourceRows {
+        const Source *def = nullptr;
+        QStringList nos;
+        qdb::Result heads, lines;
+    };
+    const std::vector<SourceRows> &sources() const { return m_sources; }
+
     [[noreturn]] static void refuse(const QString &message) { throw Refusal(message); }
 
 private:
     friend class ::TfrmRootOrder;
     std::unique_ptr<qdb::DataSet> m_header, m_lines, m_original, m_originalLines;
+    // the run of the phases (TfrmRootOrder::runAction)
+    std::vector<posting::BillRef> m_locked; // the other bills locked with this one
+    std::vector<SourceRows> m_sources;
+    QString m_linesAtLock;   // the row versions of the stored lines under the lock
+    bool m_keepLines = false; // the window keeps its lines afterwards
+    bool m_logFailed = false; // the action's log line could not be written
+    bool m_refreshOnRefusal = false;
 };
 
 } // namespace doc
@@ -198,12 +215,32 @@ protected:
     // "StortStr") and closes.
     virtual void frDBDataSet1Open(const QString &sortText) { Q_UNUSED(sortText); }
     virtual void frDBDataSet1Close() {}
+    // ---- audit, un-audit and red reversal
+    // runAction runs an action as these phases, each once and in this order,
+    // in one transaction (the first two in one round trip with the action's
+    // log line). A document fills in a phase through its hook; the order is
+    // this one for every document:
+    //   1. lock     the bill, the other bills the action writes (RelatedBills)
+    //               and the declared sources (DocDef::sources), in the lock
+    //               order of docs/posting.md
+    //   2. read     the stored bill and its used lines under the locks, the
+    //               server's clock, and for an audit the sources; a stored bill
+    //               that names other bills than were locked is locked again
+    //   3. check    the bill's state, the sources (an audit), then CheckAction
+    //   4. post     a red reversal's red copy; the definition's posting rows
+    //   5. related  PostAction: the document's postings of the bills it
+    //               generates, settles or takes back
+    //   6. marks    the audit marks; a red reversal's log line
+    // A refusal or an error in any phase rolls the whole action back and is
+    // told afterwards, never while the locks are held.
+    //
     // The other bills an action writes, locked with the bill itself: the
-    // orders its lines came from, the bills generated from it.
+    // bills generated from it, the bills it settles (the declared sources
+    // are added by the base).
     virtual std::vector<posting::BillRef> RelatedBills(doc::Action action, qdb::DataSet &header, qdb::DataSet &lines);
-    // The document's own refusals and postings inside the action's
-    // transaction, after the state checks and after the definition's rows.
+    // The document's own refusals (phase 3), after the state and the sources.
     virtual void CheckAction(doc::ActionContext &ctx);
+    // The document's own postings (phase 5), after the definition's rows.
     virtual void PostAction(doc::ActionContext &ctx);
 
     void FormShow() override;
@@ -229,10 +266,8 @@ protected:
 
     // Shows a refusal (a box with an empty caption).
     static void ShowRefusal(const QString &text);
-    // Runs one of the three posting actions.
+    // Runs one of the three posting actions (the phases above).
     QString runAction(doc::Action action);
-    // Runs the definition's posting rows of the context's action.
-    void runPostRows(doc::ActionContext &ctx);
 
 private:
     struct HeaderUiBase {
@@ -250,7 +285,36 @@ private:
     // The window's lines are the stored ones (header and used lines as read
     // under an action's lock) and nobody saved the bill since it read them.
     bool showsStoredLines(qdb::DataSet &header, qdb::DataSet &stored) const;
+    // ---- the phases of runAction
+    void runPhases(doc::ActionContext &ctx, int attempt);
+    // 1 and 2 in one round trip: the locks (and the action's log line),
+    // the reads under them; a stored bill naming other bills is locked again.
+    void lockAndRead(doc::ActionContext &ctx, int attempt);
+    std::vector<qdb::Connection::Statement> lockPhase(doc::ActionContext &ctx);
+    void readPhase(doc::ActionContext &ctx, std::vector<qdb::Connection::Statement> before);
+    // 3
+    void checkPhase(doc::ActionContext &ctx);
+    void checkState(doc::ActionContext &ctx);
+    void checkSources(doc::ActionContext &ctx);
+    void checkSourceState(const doc::ActionContext::SourceRows &source, const QString &no);
+    void checkSourceQuantities(const doc::ActionContext::SourceRows &source, qdb::DataSet &lines);
+    // 4
+    void postPhase(doc::ActionContext &ctx);
     QString storeRedCopy(doc::ActionContext &ctx);
+    void postRows(doc::ActionContext &ctx);
+    // 6
+    void markPhase(doc::ActionContext &ctx);
+    // After the commit: the bill shown again.
+    void showActed(doc::ActionContext &ctx);
+    // The bills locked with the bill: RelatedBills and the declared sources.
+    std::vector<posting::BillRef> lockedBills(doc::Action action, qdb::DataSet &header, qdb::DataSet &lines);
+    // The declared sources the bill names, with their numbers.
+    std::vector<doc::ActionContext::SourceRows> sourcesOf(qdb::DataSet &header, qdb::DataSet &lines);
+    // Reads a bill's header and used lines (plus reads sent before them in the
+    // same round trip); the header's result.
+    qdb::Result readBill(const QString &orderNo, std::unique_ptr<qdb::DataSet> &head,
+                         std::unique_ptr<qdb::DataSet> &lines, std::vector<qdb::Connection::Statement> before = {},
+                         std::vector<qdb::Connection::Statement> after = {}, std::vector<qdb::Result> *afterResults = nullptr);
     void navigate(const QString &sql, const QVariantList &params, bool forward, bool backward);
     void logAction(const QString &verb, const QString &N, const QString &E, bool ok);
     QString logText(const QString &verb, const QString &N, const QString &E, bool ok);

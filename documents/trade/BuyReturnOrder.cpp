@@ -21,6 +21,7 @@ const DocDef kBuyReturnOrder{
                                                         QStringLiteral("预付时,请选输入预付金额！ "),
                                                         QStringLiteral("货款结清或预付时,请选择结算帐户！ ")}),
     .redCopy = trade::OrderRedCopy(trade::purchaseSide()),
+    .sources = trade::ReturnOrderSources(trade::purchaseSide()),
     .finder = QStringLiteral("frmSelectReBOrder"),
     .finderWhere = QStringLiteral(" ISNull(a.StopFlag,0)=0 "),
     .side = Side::Purchase,

@@ -20,6 +20,7 @@ const DocDef kCKJHOrder{
                                                        QStringLiteral("结款时,请选择结算帐户！ ")}),
     .redCopy = trade::BillRedCopy(trade::purchaseSide()),
     .postings = trade::BillPostings(trade::purchaseSide()),
+    .sources = trade::BillSources(trade::purchaseSide()),
     .finder = QStringLiteral("frmSelectCKJHOrder"),
     .finderWhere = QStringLiteral(" 1=1 "),
     .side = Side::Purchase,

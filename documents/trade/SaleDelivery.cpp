@@ -19,6 +19,7 @@ const DocDef kSaleDelivery{
                                                     QStringLiteral("结款时,请选择结算帐户！ ")}),
     .redCopy = trade::BillRedCopy(trade::salesSide()),
     .postings = trade::BillPostings(trade::salesSide()),
+    .sources = trade::BillSources(trade::salesSide()),
     .finder = QStringLiteral("frmSelectCKXSOrder"),
     .finderWhere = QStringLiteral(" 1=1 "),
     .side = Side::Sale,

@@ -21,6 +21,7 @@ const DocDef kSaleReturnOrder{
                                                      QStringLiteral("预收时,请选输入预付金额！ "),
                                                      QStringLiteral("货款结清或预收时,请选择结算帐户！ ")}),
     .redCopy = trade::OrderRedCopy(trade::salesSide()),
+    .sources = trade::ReturnOrderSources(trade::salesSide()),
     .finder = QStringLiteral("frmSelectReSOrder"),
     .finderWhere = QStringLiteral(" ISNull(a.StopFlag,0)=0 "),
     .side = Side::Sale,

@@ -261,23 +261,10 @@ bool TfrmTradeBill::HasPaymentLines(const QString &OrderNo, const QString &OwnPa
 
 // ================================================================ audit, un-audit, red reversal
 
-std::vector<posting::BillRef> TfrmTradeBill::RelatedBills(Action action, qdb::DataSet &header, qdb::DataSet &lines)
-{
-    std::vector<posting::BillRef> out = TfrmRootOrderBill::RelatedBills(action, header, lines);
-    // the order or return order it was made from
-    const QString source = header.fieldByName(QStringLiteral("BillOrderNo")).asString();
-    if (!source.isEmpty())
-        out.push_back({header.fieldByName(QStringLiteral("InOutTypeNo")).asInteger() == 2 ? m_side.returnOrder
-                                                                                          : m_side.order,
-                       source});
-    return out;
-}
-
 void TfrmTradeBill::CheckAction(ActionContext &ctx)
 {
     qdb::DataSet &h = ctx.original();
     const int type = h.fieldByName(QStringLiteral("InOutTypeNo")).asInteger();
-    const QString source = h.fieldByName(QStringLiteral("BillOrderNo")).asString();
     switch (ctx.action) {
     case Action::Audit:
         if (type != 1 && type != 2)
@@ -285,15 +272,6 @@ void TfrmTradeBill::CheckAction(ActionContext &ctx)
         // a side that refuses a sale below cost (returns from clients included)
         if (QString text; m_side.belowCostCheck && ProAndFunc::UnderCostSale && FindBelowCostLine(true, ctx.orderNo, text))
             ActionContext::refuse(BelowCostMessage(text));
-        if (!source.isEmpty()) {
-            int stop = 0, finish = 0, check = 0;
-            GetSourceOrderState(strMTableName, type == 1 ? m_side.order : m_side.returnOrder, stop, finish, check,
-                                ctx.orderNo);
-            if (finish == 1)
-                ActionContext::refuse(m_side.sourceFinished);
-            if (stop == 1)
-                ActionContext::refuse(m_side.sourceStopped);
-        }
         break;
     case Action::UnAudit:
         if (HasPaymentLines(ctx.orderNo, h.fieldByName(m_side.bills().payLink).asString()))

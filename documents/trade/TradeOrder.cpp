@@ -129,15 +129,6 @@ void TfrmTradeOrder::CopyFromOrder(const QString &OrderNo)
 
 // ================================================================ audit, un-audit, red reversal
 
-std::vector<posting::BillRef> TfrmTradeOrder::RelatedBills(Action action, qdb::DataSet &header, qdb::DataSet &lines)
-{
-    std::vector<posting::BillRef> out = TfrmRootOrderBill::RelatedBills(action, header, lines);
-    // the order whose returned quantities a return order moves
-    if (const qdb::Field *f = header.findField(QStringLiteral("ReturnOrderNo")); f && !f->asString().isEmpty())
-        out.push_back({m_side.order, f->asString()});
-    return out;
-}
-
 void TfrmTradeOrder::CheckAction(ActionContext &ctx)
 {
     qdb::DataSet &h = ctx.original();

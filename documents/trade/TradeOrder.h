@@ -52,7 +52,6 @@ public:
 
 protected:
     void dtsMainAfterOpen() override;
-    std::vector<posting::BillRef> RelatedBills(doc::Action action, qdb::DataSet &header, qdb::DataSet &lines) override;
     void CheckAction(doc::ActionContext &ctx) override;
     void PostAction(doc::ActionContext &ctx) override;
 

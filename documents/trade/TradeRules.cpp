@@ -95,4 +95,23 @@ doc::RedCopy OrderRedCopy(const TradeSide &side)
     return copy;
 }
 
+std::vector<doc::Source> BillSources(const TradeSide &side)
+{
+    const auto source = [&](const QString &table, const QString &type, const QString &word) {
+        return doc::Source{.link = QStringLiteral("BillOrderNo"),
+                           .table = table,
+                           .when = QStringLiteral("InOutTypeNo=") + type,
+                           .word = word,
+                           .finished = side.sourceFinished,
+                           .stopped = side.sourceStopped};
+    };
+    return {source(side.order, QStringLiteral("1"), side.orderWord),
+            source(side.returnOrder, QStringLiteral("2"), side.returnWord)};
+}
+
+std::vector<doc::Source> ReturnOrderSources(const TradeSide &side)
+{
+    return {{.link = QStringLiteral("ReturnOrderNo"), .table = side.order, .word = side.orderWord}};
+}
+
 } // namespace trade

@@ -45,5 +45,10 @@ std::vector<doc::Rule> PayRules(const TradeSide &side, const PayRuleTexts &texts
 std::vector<doc::Rule> NumberAndDateRules();
 // An order's red copy: amounts and quantities negated, progress reset.
 doc::RedCopy OrderRedCopy(const TradeSide &side);
+// The sources of a goods bill (receipt, delivery): the order a bill of type 1
+// was filled from, the return order of a bill of type 2 (BillOrderNo).
+std::vector<doc::Source> BillSources(const TradeSide &side);
+// The source of a return order: the order it returns against (ReturnOrderNo).
+std::vector<doc::Source> ReturnOrderSources(const TradeSide &side);
 
 } // namespace trade

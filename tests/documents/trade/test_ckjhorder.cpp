@@ -197,6 +197,47 @@ TEST_F(ReceiptTest, WhatTheReceiptRefuses)
     }
 }
 
+// A receipt filled from an order relies on the order at its audit: the order
+// un-audited (its prepayment given back), deleted or reversed in red after the
+// receipt was filled refuses the audit, naming the order, and nothing posts.
+TEST_F(ReceiptTest, AReceiptWhoseOrderIsNoLongerAuditedIsRefused)
+{
+    const struct {
+        const char *what;
+        std::function<void(TfrmBuyOrder *order)> meanwhile;
+        const char *state;
+    } cases[] = {
+        {"un-audited", [](TfrmBuyOrder *o) { o->bUnCheck->trigger(); }, "未审核"},
+        {"un-audited and deleted",
+         [](TfrmBuyOrder *o) {
+             o->bUnCheck->trigger();
+             o->bDeleteOrder->trigger();
+         },
+         "已被删除"},
+        {"reversed in red", [](TfrmBuyOrder *o) { o->bRed->trigger(); }, "已冲红"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString order = auditedOrder("80");
+        TfrmCKJHOrder *f = filledFrom("frmSelectBOrder", order);
+        child<QCheckBox>(f, "chkCollateMoney")->click();
+        type(child(f, "suidbRePayType"), QStringLiteral("A1"));
+        f->bSave->trigger();
+        ASSERT_EQ(f->dtsMain->fieldByName(QStringLiteral("OrderPreAmt")).asString(), QStringLiteral("80"));
+        TfrmBuyOrder *o = open<TfrmBuyOrder>(order);
+        c.meanwhile(o);
+        delete o;
+        messages.clear();
+        const QStringList before = rows(QStringLiteral("CKJHCheck"), QString());
+        f->bCheck->trigger();
+        EXPECT_EQ(messages, QStringList{QStringLiteral("该单引用的进货订单《") + order + QStringLiteral("》") +
+                                        QString::fromUtf8(c.state) + QStringLiteral("，不能审核！")});
+        EXPECT_EQ(rows(QStringLiteral("CKJHCheck"), QString()), before);
+        messages.clear();
+        delete f;
+    }
+}
+
 // Two workstations audit one receipt settled at once: the other one posts
 // it, the window waits for its lock and refuses; a third window still showing
 // the bill unaudited refuses too. Stock, the order's progress, the payable,

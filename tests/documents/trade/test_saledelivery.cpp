@@ -285,6 +285,16 @@ TEST_F(SaleDeliveryTest, WhatTheAuditAndUnauditRefuse)
         {"source stopped", doc::Action::Audit,
          [](const QString &) { exec("update XSOrder set StopFlag=1 where OrderNo='XD1'"); },
          "该单引用的销售订单已终止!，不能再出库！"},
+        // an order no longer audited since the delivery was filled
+        {"source un-audited", doc::Action::Audit,
+         [](const QString &) { exec("update XSOrder set CheckFlag=0 where OrderNo='XD1'"); },
+         "该单引用的销售订单《XD1》未审核，不能审核！"},
+        {"source reversed", doc::Action::Audit,
+         [](const QString &) { exec("update XSOrder set HasRed=1 where OrderNo='XD1'"); },
+         "该单引用的销售订单《XD1》已冲红，不能审核！"},
+        {"source deleted", doc::Action::Audit,
+         [](const QString &) { exec("update XSOrder set OrderNo='XD1x' where OrderNo='XD1'"); },
+         "该单引用的销售订单《XD1》已被删除，不能审核！"},
         {"settled by a collection", doc::Action::UnAudit,
          [](const QString &no) { fixture::generatedPay(db(), "XSReceive", "SKX", 1, 30, no.toUtf8().constData()); },
          "该单已发生收款单结款，不能反审核。"},
@@ -306,7 +316,9 @@ TEST_F(SaleDeliveryTest, WhatTheAuditAndUnauditRefuse)
         // each case on the order as it was, with no delivery yet
         db().executeBatch(QStringLiteral("delete from XSReceiveDetail; delete from XSReceive; delete from CKXSCheckDetail; delete from CKXSCheck; "
              "delete from XSReOrderDetail; delete from XSReOrder; "
-             "update XSOrder set FinishFlag=0, StopFlag=0, SettleTypeFlag=2, CKXSCheckOrderNo=null where OrderNo='XD1'; "
+             "update XSOrder set OrderNo='XD1' where OrderNo='XD1x'; "
+             "update XSOrder set FinishFlag=0, StopFlag=0, CheckFlag=1, HasRed=0, SettleTypeFlag=2, CKXSCheckOrderNo=null "
+             "where OrderNo='XD1'; "
              "update XSOrderDetail set OutStoreQty=case SerialNo when 1 then 4 else 5 end where OrderNo='XD1'"));
         TfrmCKXSOrder *f = savedDelivery();
         const QString no = f->dbOrderNo->text();
