@@ -601,15 +601,22 @@ void TfrmRootOrder::SetGridFooter()
                              i == 0 ? QStringLiteral("合计") : QString());
 }
 
-bool TfrmRootOrder::FormCloseQuery()
+bool TfrmRootOrder::HasUnsavedWork() const { return !OpNoViewRight && bSave->isEnabled(); }
+
+void TfrmRootOrder::DiscardUnsavedWork()
 {
-    if (OpNoViewRight || !bSave->isEnabled())
-        return true;
-    if (!AskYesNo(QStringLiteral("数据没有保存，确实要退出吗？")))
-        return false;
     dtsDetail->cancel();
     dtsMain->cancel();
     dbgDetail->setFooterVisible(false);
+}
+
+bool TfrmRootOrder::FormCloseQuery()
+{
+    if (!HasUnsavedWork())
+        return true;
+    if (!AskYesNo(QStringLiteral("数据没有保存，确实要退出吗？")))
+        return false;
+    DiscardUnsavedWork();
     return true;
 }
 

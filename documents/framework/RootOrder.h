@@ -245,6 +245,9 @@ protected:
 
     void FormShow() override;
     bool FormCloseQuery() override;
+    // A bill being entered or edited and not saved.
+    bool HasUnsavedWork() const override;
+    void DiscardUnsavedWork() override;
     // The bill to be shown, read with the module's metadata by the texts this
     // document had when its window last opened (the texts read now decide).
     std::vector<qdb::Connection::Statement> ReadsAhead() const override;

@@ -14,6 +14,7 @@
 #include "shell/framework/SqlHelpers.h"
 #include "shell/framework/UserLog.h"
 
+#include <algorithm>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
@@ -26,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTimer>
+#include <algorithm>
 #include <unistd.h>
 
 namespace {
@@ -410,6 +412,44 @@ bool TfrmRoot::Close()
     return QWidget::close();
 }
 
+namespace {
+
+bool hasUnsavedEdits(const qdb::DataSet &ds)
+{
+    if (!ds.active())
+        return false;
+    const bool editing = ds.state() == qdb::DataSet::Edit || ds.state() == qdb::DataSet::Insert;
+    return (editing && ds.modified()) || ds.hasPendingUpdates();
+}
+
+} // namespace
+
+bool TfrmRoot::HasUnsavedWork() const
+{
+    const QList<qdb::DataSet *> sets = findChildren<qdb::DataSet *>();
+    return std::any_of(sets.begin(), sets.end(), [](const qdb::DataSet *ds) { return hasUnsavedEdits(*ds); });
+}
+
+void TfrmRoot::DiscardUnsavedWork()
+{
+    for (qdb::DataSet *ds : findChildren<qdb::DataSet *>()) {
+        if (!hasUnsavedEdits(*ds))
+            continue;
+        if (ds->state() != qdb::DataSet::Browse)
+            ds->cancel();
+        ds->cancelUpdates();
+    }
+}
+
+bool TfrmRoot::CloseDiscarding()
+{
+    DiscardUnsavedWork();
+    m_discarding = true;
+    const bool closed = Close();
+    m_discarding = false;
+    return closed;
+}
+
 void TfrmRoot::CloseLater()
 {
     QTimer::singleShot(0, this, [this] { Close(); });
@@ -417,7 +457,7 @@ void TfrmRoot::CloseLater()
 
 void TfrmRoot::closeEvent(QCloseEvent *e)
 {
-    if (!FormCloseQuery()) {
+    if (!m_discarding && !FormCloseQuery()) {
         e->ignore();
         return;
     }

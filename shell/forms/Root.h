@@ -104,6 +104,12 @@ public:
     int modalResult() const { return m_modalResult; }
     // Closes the form (its module window when it is one); false when refused.
     bool Close();
+    // Work the operator would lose if the form closed now: by default an edit
+    // of one of its datasets that is neither saved nor given up.
+    virtual bool HasUnsavedWork() const;
+    // Closes the form giving up its unsaved work, without the form's own
+    // question (the caller has asked); false when it still refused to close.
+    bool CloseDiscarding();
     // Closes the form once the current event has been handled.
     void CloseLater();
 
@@ -128,6 +134,9 @@ protected:
     virtual void FormClose();
     // False keeps the form open.
     virtual bool FormCloseQuery() { return true; }
+    // Gives up the unsaved work (CloseDiscarding): by default the pending
+    // edits of the form's datasets.
+    virtual void DiscardUnsavedWork();
     // Keys the form sees before its controls; true when consumed.
     virtual bool FormKeyDown(QKeyEvent *e);
     // Reads the show steps are expected to make (fw::read, fw::readAll), sent
@@ -152,6 +161,7 @@ private:
     int m_modalResult = 0;
     bool m_formShown = false;
     bool m_showing = false;
+    bool m_discarding = false;
 };
 
 // True when a form with exactly this Name exists (case-sensitive).

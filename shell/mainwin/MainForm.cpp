@@ -49,14 +49,6 @@ void localise()
         delete tr;
 }
 
-bool hasUnsavedEdits(const qdb::DataSet &ds)
-{
-    if (!ds.active())
-        return false;
-    const bool editing = ds.state() == qdb::DataSet::Edit || ds.state() == qdb::DataSet::Insert;
-    return (editing && ds.modified()) || ds.hasPendingUpdates();
-}
-
 void settle()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -321,32 +313,22 @@ QList<QWidget *> TfrmMain::moduleWindows() const
     return out;
 }
 
-bool TfrmMain::CloseModuleWindows()
+bool TfrmMain::CloseModuleWindows(const QString &change)
 {
     const QList<QWidget *> forms = moduleWindows();
     // every question first: a No leaves all of them open
-    QList<qdb::DataSet *> discard;
     for (QWidget *form : forms) {
-        QList<qdb::DataSet *> dirty;
-        for (qdb::DataSet *ds : form->findChildren<qdb::DataSet *>())
-            if (hasUnsavedEdits(*ds))
-                dirty << ds;
-        if (dirty.isEmpty())
+        const auto *root = qobject_cast<TfrmRoot *>(form);
+        if (!root || !root->HasUnsavedWork())
             continue;
-        if (!AskYesNo(QStringLiteral("“%1”中有未保存的修改，切换帐套将关闭该窗口并放弃这些修改。\n确实要切换帐套吗？")
-                          .arg(form->windowTitle()),
+        if (!AskYesNo(QStringLiteral("“%1”中有未保存的修改，%2将关闭该窗口并放弃这些修改。\n确实要%2吗？")
+                          .arg(form->windowTitle(), change),
                       QStringLiteral("询问"), MsgIcon::Question, MsgResult::No))
             return false;
-        discard << dirty;
-    }
-    for (qdb::DataSet *ds : discard) {
-        if (ds->state() != qdb::DataSet::Browse)
-            ds->cancel();
-        ds->cancelUpdates();
     }
     for (QWidget *form : forms) {
         auto *root = qobject_cast<TfrmRoot *>(form);
-        const bool closed = root ? root->Close() : form->close();
+        const bool closed = root ? root->CloseDiscarding() : form->close();
         if (!closed)
             return false;
     }
@@ -357,20 +339,24 @@ bool TfrmMain::CloseModuleWindows()
 // The wizard on the login page (change of operator) or on the account page
 // (change of set). From either page the operator may go on to another set:
 // before the shared connection leaves the open set, the module windows of that
-// set close (BeforeConnect).
+// set close (BeforeConnect). Another operator's login closes them as well
+// (BeforeLogin): a window applied its operator's rights when it opened and
+// stamps its operator's name, so none outlives the operator it was opened for.
 void TfrmMain::runAccountDialog(int page)
 {
     bool windowsClosed = false;
     const bool polling = Timer1->isActive();
     TfrmUseAccount dlg(this);
     dlg.setActivePage(page);
-    dlg.BeforeConnect = [&] {
+    const auto closeWindows = [&](const QString &change) {
         if (!windowsClosed)
-            windowsClosed = CloseModuleWindows();
+            windowsClosed = CloseModuleWindows(change);
         if (windowsClosed)
-            Timer1->stop(); // no poll between the sets
+            Timer1->stop(); // no poll between the sets or the operators
         return windowsClosed;
     };
+    dlg.BeforeConnect = [&] { return closeWindows(QStringLiteral("切换帐套")); };
+    dlg.BeforeLogin = [&] { return closeWindows(QStringLiteral("切换操作员")); };
     dlg.ShowModal();
     if (dlg.SelectAccountFlag && !dlg.Loginflag) {
         // the set is open with nobody logged in: the program cannot go on

@@ -61,10 +61,11 @@ public:
     // It stays in force for every later error.
     void ApplicationEvents1Exception(const QString &message);
 
-    // Closes every module window of the open set. A window with unsaved edits
-    // is named in a question first; No (or a window that refuses to close)
+    // Closes every module window for a change of set or of operator (change:
+    // "切换帐套", "切换操作员"). Each window with unsaved work is named in a
+    // question first (default No); a No (or a window that refuses to close)
     // leaves everything open and gives false.
-    bool CloseModuleWindows();
+    bool CloseModuleWindows(const QString &change = QStringLiteral("切换帐套"));
 
     // Ends the program (after a restore, an upgrade or a carry-forward that
     // leaves the open set behind): no question, the OA poll stopped.

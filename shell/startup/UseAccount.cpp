@@ -439,16 +439,20 @@ void TfrmUseAccount::suibtLoginClick()
     strUseCode.clear();
     strUseName.clear();
     bool ok = false;
+    QString clientFilter;
     try {
         ok = CheckOPerator(m_ui->suicmbName->currentText().trimmed(), m_ui->suidbPassWord->text().trimmed());
         if (ok)
-            ClientRightFilter = ClientShareFilter(strUseNo, strUseCode, false);
+            clientFilter = ClientShareFilter(strUseNo, strUseCode, false);
     } catch (const qdb::DbError &e) {
         ShowError(e.message());
         ok = false;
     }
     if (!ok)
         return;
+    if (strUseNo != UserNo && BeforeLogin && !BeforeLogin())
+        return;
+    ClientRightFilter = clientFilter;
     UserNo = strUseNo;
     UserCode = strUseCode;
     UserName = strUseName;

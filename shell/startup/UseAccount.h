@@ -39,6 +39,11 @@ public:
     // shared connection leaves the open set; false keeps the wizard where it
     // is. The main window closes the module windows of the open set here.
     std::function<bool()> BeforeConnect;
+    // Called on "确定" of the login page once the password is right, before
+    // another operator than the one logged in takes over; false keeps the
+    // wizard on the login page and the operator who was logged in. The main
+    // window closes the windows opened for that operator here.
+    std::function<bool()> BeforeLogin;
 
     // The account-options dialog on its creation page and the account data
     // processing ("数据处理") come with their own modules, which install them.
