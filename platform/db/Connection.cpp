@@ -197,7 +197,8 @@ void Connection::open(const ConnectParams &p)
                      to = QByteArray::number(std::max(1, p.connectTimeout)),
                      app = p.applicationName.toUtf8(),
                      opts = "-c statement_timeout=" + QByteArray::number(qint64(p.commandTimeout) * 1000) +
-                            " -c DateStyle=ISO,YMD -c extra_float_digits=1";
+                            " -c DateStyle=ISO,YMD -c extra_float_digits=1 -c bytea_output=hex"
+                            " -c standard_conforming_strings=on -c IntervalStyle=postgres";
     const char *keys[] = {"host", "port", "user", "password", "dbname", "connect_timeout",
                           "application_name", "client_encoding", "options", nullptr};
     const char *vals[] = {h.constData(), port.constData(), user.constData(), pw.constData(),
@@ -708,7 +709,31 @@ void Connection::releaseSavepoint(const QString &name)
 
 void Connection::rollbackToSavepoint(const QString &name)
 {
-    run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name, {}, false);
+    // The writes waiting to be sent belong to the scope rolled back, when
+    // they came after its savepoint: they are dropped, never sent (a failure
+    // of theirs would leave the rollback unrun and the transaction aborted).
+    // A savepoint itself still waiting means nothing after it went: it stays
+    // waiting, and the rollback needs no word to the server.
+    const QByteArray set = "SAVEPOINT " + name.toUtf8(), released = "RELEASE SAVEPOINT " + name.toUtf8();
+    int releases = 0;
+    for (size_t i = m_prelude.size(); i-- > 0;) {
+        const QByteArray &t = m_prelude[i].text;
+        if (t.compare(released, Qt::CaseInsensitive) == 0) {
+            ++releases;
+        } else if (t.compare(set, Qt::CaseInsensitive) == 0 && releases-- == 0) {
+            m_prelude.resize(i + 1);
+            releases = -1;
+            break;
+        }
+    }
+    if (releases != -1) {
+        // the savepoint went with an earlier statement: what waits is after it
+        const bool begin = beginUnsent();
+        m_prelude.clear();
+        if (begin)
+            defer("BEGIN");
+        run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name, {}, false);
+    }
     const int i = findSavepoint(name);
     if (i < 0)
         return;

@@ -1288,15 +1288,22 @@ std::vector<DecimalSum> DataSet::columnSums(const std::vector<int> &columns) con
             const Col &c = cols[i];
             Decimal d;
             if (raw && c.fromText) {
-                if (!PQgetisnull(res, r.src, c.resultColumn) &&
-                    decimalFromText(c.type, PQgetvalue(res, r.src, c.resultColumn),
+                if (PQgetisnull(res, r.src, c.resultColumn))
+                    continue;
+                if (decimalFromText(c.type, PQgetvalue(res, r.src, c.resultColumn),
                                     PQgetlength(res, r.src, c.resultColumn), d))
                     totals[i].add(d);
+                else
+                    totals[i].addUnfit(); // a float beyond 64 bits of units
                 continue;
             }
             const QVariant x = valueAt(int(v), c.column);
-            if (!x.isNull())
-                totals[i].add(Decimal::fromVariant(x).value_or(Decimal()));
+            if (x.isNull())
+                continue;
+            if (const std::optional<Decimal> n = Decimal::fromVariant(x))
+                totals[i].add(*n);
+            else if (isNumberType(c.type) && x.typeId() != QMetaType::QString)
+                totals[i].addUnfit();
         }
     }
     return totals;
@@ -1493,16 +1500,41 @@ int DataSet::applyUpdates(Connection *c)
     if (!m_updateTable.isEmpty()) {
         ti = &conn->tableInfo(m_updateTable);
     } else {
-        QHash<unsigned, int> votes;
+        // the table most columns come from; of two as many, the one the
+        // FROM names first (else the one whose column comes first)
+        std::vector<std::pair<unsigned, int>> votes; // in the order of the fields
         for (auto &f : m_fields)
-            if (f->tableOid)
-                ++votes[f->tableOid];
-        unsigned best = 0;
-        for (auto it = votes.begin(); it != votes.end(); ++it)
-            if (!best || it.value() > votes[best])
-                best = it.key();
-        if (!best)
+            if (f->tableOid) {
+                auto it = std::find_if(votes.begin(), votes.end(), [&](const auto &v) { return v.first == f->tableOid; });
+                if (it == votes.end())
+                    votes.emplace_back(f->tableOid, 1);
+                else
+                    ++it->second;
+            }
+        if (votes.empty())
             throw DbError(QStringLiteral("数据集没有可以更新的数据表"));
+        int most = 0;
+        for (const auto &v : votes)
+            most = std::max(most, v.second);
+        std::vector<unsigned> tied;
+        for (const auto &v : votes)
+            if (v.second == most)
+                tied.push_back(v.first);
+        unsigned best = tied.front();
+        if (tied.size() > 1) {
+            qsizetype first = -1;
+            for (const unsigned oid : tied) {
+                // "from T", "join T", ", T", a schema before the name allowed
+                const QRegularExpression named(QStringLiteral("(?:\\bfrom|\\bjoin|,)\\s*(?:\\w+\\.)?%1\\b")
+                                                   .arg(QRegularExpression::escape(conn->tableInfo(oid).name)),
+                                               QRegularExpression::CaseInsensitiveOption);
+                const QRegularExpressionMatch m = named.match(m_sql);
+                if (m.hasMatch() && (first < 0 || m.capturedStart() < first)) {
+                    first = m.capturedStart();
+                    best = oid;
+                }
+            }
+        }
         ti = &conn->tableInfo(best);
     }
     // A column added to the table after its metadata was cached (an upgrade
@@ -1618,8 +1650,10 @@ int DataSet::applyUpdates(Connection *c)
 
     // One statement per row, independent of the answers to the others: deletes
     // first (a key freed by a delete can be taken by an insert), then updates,
-    // then inserts. A Modified row whose changes touch no table column has no
-    // statement; it is saved all the same.
+    // then inserts. A Modified row whose changes touch no column of the table
+    // has no statement: it is saved when nothing of another table changed
+    // either (a field of the dataset's own), else refused before anything is
+    // written, the change left pending: it would be lost.
     struct Write {
         int phys;
         QString sql;
@@ -1647,7 +1681,12 @@ int DataSet::applyUpdates(Connection *c)
                         changed.emplace_back(&col, f);
                         break;
                     }
-            if (!changed.empty()) {
+            if (changed.empty()) {
+                for (auto &f : m_fields)
+                    if (f->tableOid && (*columnOfField)[size_t(f->m_index)] < 0 &&
+                        !sameValue(cell(int(p), f->m_index), origCell(int(p), f->m_index)))
+                        throw DbError(QStringLiteral("字段%1不能保存").arg(f->m_name));
+            } else {
                 w.paramOfColumn.assign(target.columns.size(), -1);
                 for (size_t j = 0; j < changed.size(); ++j)
                     w.paramOfColumn[size_t(columnIndex(changed[j].first))] = int(j);

@@ -252,8 +252,9 @@ public:
     // The exact sum of a column over the visible rows, as a footer shows it:
     // nulls left out, texts by the number they spell (0 when none), the row
     // being edited by its buffer. Rows as the server sent them are summed from
-    // its text, without making values. Throws DbError when the sum does not
-    // fit 64 bits of units.
+    // its text, without making values (a float by the decimal its text
+    // spells, "1e-05" too). Throws DbError when the sum, or a float among the
+    // values, does not fit 64 bits of units.
     Decimal columnSum(int column) const;
     // The sums of several columns in one pass over the rows, in the order
     // asked; each as columnSum's (result() throws when it does not fit).

@@ -4,6 +4,7 @@
 #include <QDataStream>
 #include <QLocale>
 #include <QVariant>
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <mutex>
@@ -76,7 +77,10 @@ Aligned align(const Decimal &x, const Decimal &y)
 bool isSpecial(const Decimal &d) { return !d.isFinite(); }
 
 // Digits and one point, possibly an exponent; what parse and fromString share.
-// Accumulates into a 64-bit magnitude; decimals that do not fit are rounded.
+// The value is rounded once, on the digits as written, by the rule: to at most
+// kMaxScale decimals, and to fewer where its units would not fit 64 bits (the
+// integer digits are never rounded away). False when it is not a number or
+// its integer part does not fit.
 template <typename Char>
 bool parseNumber(const Char *p, const Char *end, bool allowExponent, Decimal &out)
 {
@@ -85,10 +89,16 @@ bool parseNumber(const Char *p, const Char *end, bool allowExponent, Decimal &ou
         negative = *p == '-';
         ++p;
     }
-    u128 m = 0;
-    int scale = 0, digits = 0;
-    bool point = false, dropped = false, roundUp = false;
-    int intDigitsLost = 0; // integer digits beyond 64 bits: the value does not fit
+    // The significant digits (from the first that is not 0); only the first
+    // kKeep can count: at most 19 are kept and one more decides the rounding.
+    constexpr int kKeep = 21;
+    char sig[kKeep];
+    int nsig = 0;          // significant digits seen
+    qint64 before = 0;     // significant digits before the point
+    qint64 leadZeros = 0;  // zeros after the point before the first significant digit
+    qint64 decimals = 0;   // digits written after the point
+    int digits = 0;
+    bool point = false;
     for (; p < end; ++p) {
         const Char c = *p;
         if (c == '.') {
@@ -99,26 +109,20 @@ bool parseNumber(const Char *p, const Char *end, bool allowExponent, Decimal &ou
         }
         if (c < '0' || c > '9')
             break;
-        ++digits;
-        if (dropped) // only the first dropped decimal decides the rounding
-            continue;
-        const u128 next = m * 10 + u128(c - '0');
-        if (next > u128(kMax) || (point && scale == Decimal::kMaxScale)) {
-            if (!point) {
-                ++intDigitsLost;
-                continue;
-            }
-            dropped = true;
-            roundUp = c >= '5';
+        digits = 1;
+        decimals += point;
+        if (nsig == 0 && c == '0') {
+            leadZeros += point;
             continue;
         }
-        m = next;
-        if (point)
-            ++scale;
+        if (nsig < kKeep)
+            sig[nsig] = char(c);
+        ++nsig;
+        before += !point;
     }
-    if (digits == 0 || intDigitsLost)
+    if (!digits)
         return false;
-    int exponent = 0;
+    qint64 exponent = 0;
     if (p < end && allowExponent && (*p == 'e' || *p == 'E')) {
         ++p;
         bool expNegative = false;
@@ -128,7 +132,7 @@ bool parseNumber(const Char *p, const Char *end, bool allowExponent, Decimal &ou
         }
         int expDigits = 0;
         for (; p < end && *p >= '0' && *p <= '9'; ++p, ++expDigits)
-            if (exponent < 1000)
+            if (exponent < 100000000)
                 exponent = exponent * 10 + int(*p - '0');
         if (expDigits == 0)
             return false;
@@ -137,23 +141,34 @@ bool parseNumber(const Char *p, const Char *end, bool allowExponent, Decimal &ou
     }
     if (p != end)
         return false;
-    if (roundUp)
-        ++m;
-    // the exponent moves the point: fewer decimals, or more
-    int s = scale - exponent;
-    if (s < 0) {
-        if (-s > 38 || (m != 0 && m > u128(kMax) / kPow.p[-s]))
-            return false;
-        m *= kPow.p[-s];
-        s = 0;
-    } else if (s > Decimal::kMaxScale) {
-        m = dropDigits(m, s - Decimal::kMaxScale);
-        s = Decimal::kMaxScale;
+    // the decimals the text carries ("1.50" two, "1.5e3" none, "25e-4" four)
+    int scale = int(std::clamp<qint64>(decimals - exponent, 0, Decimal::kMaxScale));
+    if (nsig == 0) {
+        out = Decimal::fromUnits(0, scale);
+        return true;
     }
-    if (m > u128(kMax))
+    // value = 0.sig × 10^at
+    const qint64 at = (before > 0 ? before : -leadZeros) + exponent;
+    if (at > 19)
         return false;
-    out = Decimal::fromUnits(negative ? -qint64(m) : qint64(m), s);
-    return true;
+    for (;; --scale) {
+        // the units at this scale: the first `keep` significant digits,
+        // rounded by the one after them
+        const qint64 keep = at + scale;
+        if (keep <= 19) {
+            u128 m = 0;
+            for (qint64 i = 0; i < keep; ++i)
+                m = m * 10 + u128(i < nsig ? sig[i] - '0' : 0);
+            if (keep >= 0 && keep < nsig && sig[keep] >= '5')
+                ++m;
+            if (m <= u128(kMax)) {
+                out = Decimal::fromUnits(negative ? -qint64(m) : qint64(m), scale);
+                return true;
+            }
+        }
+        if (scale == 0)
+            return false;
+    }
 }
 
 } // namespace
@@ -203,6 +218,18 @@ bool Decimal::parse(const char *text, qsizetype len, Decimal &out) noexcept
     }
     try {
         return parseNumber(text, text + len, false, out);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool Decimal::parseFloat(const char *text, qsizetype len, Decimal &out) noexcept
+{
+    // the special values as the numeric type writes them
+    if (len > 0 && (text[0] == 'N' || text[0] == 'I' || (text[0] == '-' && len > 1 && text[1] == 'I')))
+        return parse(text, len, out);
+    try {
+        return parseNumber(text, text + len, true, out);
     } catch (...) {
         return false;
     }

@@ -49,6 +49,11 @@ public:
     // avg() or a division on the server) are rounded by the rule. False when
     // the text is not such a number or its integer part does not fit.
     static bool parse(const char *text, qsizetype len, Decimal &out) noexcept;
+    // The server's text of a float (float8, float4): its shortest digits,
+    // with an exponent where the server writes one ("1e-05", "1.5e+300"), or
+    // a special value. The decimal the text spells, rounded as fromString
+    // rounds; false when its integer part does not fit.
+    static bool parseFloat(const char *text, qsizetype len, Decimal &out) noexcept;
     // A number an operator typed or code wrote: blanks around it, a leading
     // sign, digits with one point (".5" and "5." too) and an optional exponent
     // ("1.5e3"). No special values, no group separators, ASCII digits only.
@@ -131,6 +136,8 @@ private:
 class DecimalSum {
 public:
     void add(const Decimal &d) noexcept;
+    // A value too large for a Decimal was among them: result() throws.
+    void addUnfit() noexcept { ++m_count; m_overflow = true; }
     Decimal result() const;
     bool isEmpty() const noexcept { return m_count == 0; }
 

@@ -250,14 +250,27 @@ QString bracketToIdent(const QString &inner)
 
 // A LIKE pattern with character classes ("[张李]%") as the SIMILAR TO pattern
 // that matches the same texts: classes, % and _ kept, the characters special
-// to SIMILAR TO alone taken literally. Empty when the pattern has no class.
-QString likeClassesToSimilar(const QString &literal)
+// to SIMILAR TO alone taken literally. A character after the escape character
+// (the server's LIKE takes a backslash unless an ESCAPE clause names another;
+// esc null for none) is itself, never a class (\[a] matches the text "[a]").
+// Empty when the pattern has no class.
+QString likeClassesToSimilar(const QString &literal, QChar esc)
 {
     QString p = literal.mid(1, literal.size() - 2);
     p.replace(QLatin1String("''"), QLatin1String("'"));
-    const int open = int(p.indexOf(QLatin1Char('[')));
-    if (open < 0 || p.indexOf(QLatin1Char(']'), open + 2) < 0)
+    const auto opensClass = [&](int i) {
+        return p[i] == QLatin1Char('[') && p.indexOf(QLatin1Char(']'), i + 2) >= 0;
+    };
+    bool any = false;
+    for (int i = 0; i < p.size() && !any; ++i) {
+        if (!esc.isNull() && p[i] == esc)
+            ++i;
+        else
+            any = opensClass(i);
+    }
+    if (!any)
         return QString();
+    static const QString special = QStringLiteral("|*+?{}()\\");
     QString out;
     bool inClass = false;
     for (int i = 0; i < p.size(); ++i) {
@@ -272,10 +285,17 @@ QString likeClassesToSimilar(const QString &literal)
                 inClass = false;
             continue;
         }
-        if (c == QLatin1Char('[') && p.indexOf(QLatin1Char(']'), i + 2) >= 0) {
+        if (!esc.isNull() && c == esc && i + 1 < p.size()) {
+            // the escaped character as itself (a backslash before a letter or a
+            // digit would make it an escape of the expression)
+            const QChar e = p[++i];
+            if (!e.isLetterOrNumber())
+                out += QLatin1Char('\\');
+            out += e;
+        } else if (opensClass(i)) {
             inClass = true;
             out += c;
-        } else if (QStringLiteral("|*+?{}()\\").contains(c)) {
+        } else if (special.contains(c)) {
             out += QLatin1Char('\\');
             out += c;
         } else {
@@ -284,6 +304,101 @@ QString likeClassesToSimilar(const QString &literal)
     }
     out.replace(QLatin1String("'"), QLatin1String("''"));
     return QLatin1Char('\'') + out + QLatin1Char('\'');
+}
+
+bool isDbo(const Token &t)
+{
+    return (t.kind == Tok::Word || t.kind == Tok::Bracket) && t.text.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0;
+}
+
+// A "?" that is the jsonb operator ("Data ? 'key'", "Data ?| array[...]"),
+// not a placeholder: a value before it, a text or "|" / "&" after it.
+bool isQuestionOperator(const std::vector<Token> &t, int i)
+{
+    const int before = prevSolid(t, i);
+    if (before < 0)
+        return false;
+    const Token &b = t[before];
+    const bool value = b.kind == Tok::QuotedIdent || b.kind == Tok::Bracket || b.kind == Tok::Literal ||
+                       (b.kind == Tok::Word && !isKeyword(b.text)) ||
+                       (b.kind == Tok::Punct && (b.text == QLatin1String(")") || b.text == QLatin1String("]")));
+    if (!value)
+        return false;
+    if (i + 1 < int(t.size()) && t[i + 1].kind == Tok::Punct &&
+        (t[i + 1].text == QLatin1String("|") || t[i + 1].text == QLatin1String("&")))
+        return true;
+    const int after = nextSolid(t, i);
+    return after > 0 && t[after].kind == Tok::Literal;
+}
+
+// A LIKE whose pattern joins a text holding a character class to another
+// value ("Like '[张李]' + ?", "Like ? + '[三四]'"): as SIMILAR TO the other
+// value's characters would count as the pattern's, as LIKE the class would be
+// taken as text. Either way wrong rows, so the form is refused.
+bool likeClassJoined(const std::vector<Token> &t, int like)
+{
+    bool joined = false, classes = false;
+    int depth = 0;
+    for (int k = nextSolid(t, like); k > 0; k = nextSolid(t, k)) {
+        const Token &x = t[k];
+        if (x.kind == Tok::Punct) {
+            if (x.text == QLatin1String("(")) {
+                ++depth;
+            } else if (x.text == QLatin1String(")")) {
+                if (depth-- == 0)
+                    break;
+            } else if (depth == 0 && (x.text == QLatin1String(",") || x.text == QLatin1String(";"))) {
+                break;
+            } else if (x.text == QLatin1String("+") || x.text == QLatin1String("|")) {
+                joined = true;
+            }
+        } else if (x.kind == Tok::Word && depth == 0 && (isKeyword(x.text) || isWord(x, "escape"))) {
+            break;
+        } else if (x.kind == Tok::Literal && t[k - 1].text.compare(QLatin1String("E"), Qt::CaseInsensitive) != 0 &&
+                   !likeClassesToSimilar(x.text, QLatin1Char('\\')).isEmpty()) {
+            classes = true;
+        }
+    }
+    return joined && classes;
+}
+
+// "x = Any(Array[a, b])" at token i (the Any) as "x in (a, b)": an array of
+// parameters alone is one of texts, which a number column cannot be compared
+// with; in a list each value takes the column's type. The "=" went into out
+// at equalsAt. False (nothing changed) for any other form.
+bool anyArrayToIn(std::vector<Token> &t, int i, QString &out, qsizetype equalsAt)
+{
+    const int eq = prevSolid(t, i);
+    if (eq < 0 || equalsAt < 0 || t[eq].kind != Tok::Punct || t[eq].text != QLatin1String("=") ||
+        (eq > 0 && t[eq - 1].kind == Tok::Punct && QStringLiteral("<>!:").contains(t[eq - 1].text)))
+        return false;
+    const int open = nextSolid(t, i);
+    if (open < 0 || t[open].text != QLatin1String("("))
+        return false;
+    const int array = nextSolid(t, open);
+    if (array < 0 || !isWord(t[array], "array") || array + 1 >= int(t.size()) || t[array + 1].kind != Tok::Punct ||
+        t[array + 1].text != QLatin1String("["))
+        return false;
+    int close = -1, depth = 0;
+    for (int k = array + 1; k < int(t.size()) && close < 0; ++k)
+        if (t[k].kind == Tok::Punct && t[k].text == QLatin1String("["))
+            ++depth;
+        else if (t[k].kind == Tok::Punct && t[k].text == QLatin1String("]") && --depth == 0)
+            close = k;
+    if (close < 0 || nextSolid(t, array + 1) == close)
+        return false;
+    const int end = nextSolid(t, close);
+    if (end < 0 || t[end].text != QLatin1String(")"))
+        return false;
+    for (int k : {array, array + 1, close}) {
+        t[k].kind = Tok::Comment; // dropped
+        t[k].text.clear();
+    }
+    out.truncate(equalsAt);
+    if (!out.isEmpty() && !out.back().isSpace())
+        out += QLatin1Char(' ');
+    out += QStringLiteral("in");
+    return true;
 }
 
 } // namespace
@@ -326,6 +441,7 @@ QString translateSql(const QString &sql, bool bindQuestionMarks)
     std::vector<Pending> limits;
     int depth = 0;
     int placeholder = 0;
+    qsizetype lastEquals = -1; // where the last "=" went in out
 
     // The clause goes right after the last token that is neither blank nor a
     // comment, so a trailing "-- note" does not swallow it.
@@ -356,23 +472,29 @@ QString translateSql(const QString &sql, bool bindQuestionMarks)
             solidEnd = out.size();
         const Token &tk = t[i];
         lastWasSolid = tk.kind != Tok::Space && tk.kind != Tok::Comment;
+        // MSDB.dbo.AccountInfo / [dbo].[T] -> the bare name (each database is
+        // reached through its own connection)
+        if ((tk.kind == Tok::Word || tk.kind == Tok::Bracket) && i + 3 < int(t.size()) &&
+            t[i + 1].text == QLatin1String(".") && isDbo(t[i + 2]) && t[i + 3].text == QLatin1String(".")) {
+            i += 3;
+            continue;
+        }
+        if (isDbo(tk) && i + 1 < int(t.size()) && t[i + 1].text == QLatin1String(".")) {
+            ++i;
+            continue;
+        }
         switch (tk.kind) {
         case Tok::Word: {
+            // "[a]from": the word must not run into the name before it
+            if (i > 0 && t[i - 1].kind == Tok::Bracket && !out.isEmpty() && isIdentChar(out.back()))
+                out += QLatin1Char(' ');
             // N'text' -> 'text'
             if ((tk.text == QLatin1String("N") || tk.text == QLatin1String("n")) && i + 1 < int(t.size()) &&
                 t[i + 1].kind == Tok::Literal)
                 continue;
             // MSDB.dbo.AccountInfo / dbo.T -> the bare name (each database is
             // reached through its own connection)
-            if (i + 3 < int(t.size()) && t[i + 1].text == QLatin1String(".") && isWord(t[i + 2], "dbo") &&
-                t[i + 3].text == QLatin1String(".")) {
-                i += 3;
-                continue;
-            }
-            if (isWord(tk, "dbo") && i + 1 < int(t.size()) && t[i + 1].text == QLatin1String(".")) {
-                ++i;
-                continue;
-            }
+
             // DateDiff(day, ...) and kin: quote the date part.
             if (isWord(tk, "datediff") || isWord(tk, "dateadd") || isWord(tk, "datepart") || isWord(tk, "datename")) {
                 const int p = nextSolid(t, i);
@@ -472,18 +594,32 @@ QString translateSql(const QString &sql, bool bindQuestionMarks)
             }
             // LIKE '[张李]%': character classes are SIMILAR TO's
             if (isWord(tk, "like")) {
+                if (likeClassJoined(t, i))
+                    refuse(QStringLiteral("LIKE 的模式中与其他值拼接的字符类 […]"), sql);
                 int lit = nextSolid(t, i);
                 if (lit > 0 && (t[lit].text == QLatin1String("N") || t[lit].text == QLatin1String("n")) &&
                     lit + 1 < int(t.size()) && t[lit + 1].kind == Tok::Literal)
                     ++lit;
                 const bool escapeString = lit > 0 && (t[lit - 1].text == QLatin1String("E") || t[lit - 1].text == QLatin1String("e"));
-                const QString similar =
-                    lit > 0 && t[lit].kind == Tok::Literal && !escapeString
-                        ? likeClassesToSimilar(t[lit].text)
-                        : QString();
+                if (lit < 0 || t[lit].kind != Tok::Literal || escapeString) {
+                    out += tk.text;
+                    continue;
+                }
+                // the escape character: a backslash, or the one ESCAPE names
+                QChar escape = QLatin1Char('\\');
+                bool other = false; // an escape SIMILAR TO cannot take as it stands
+                const int esc = nextSolid(t, lit);
+                if (esc > 0 && isWord(t[esc], "escape")) {
+                    const int e = nextSolid(t, esc);
+                    const bool plain = e > 0 && t[e].kind == Tok::Literal && t[e - 1].text.compare(QLatin1String("E"), Qt::CaseInsensitive) != 0;
+                    const QString text = plain ? t[e].text.mid(1, t[e].text.size() - 2).replace(QLatin1String("''"), QLatin1String("'"))
+                                               : QString();
+                    escape = plain && text.size() == 1 ? text[0] : QChar(); // none, or not known here
+                    other = escape != QLatin1Char('\\');
+                }
+                const QString similar = likeClassesToSimilar(t[lit].text, escape);
                 if (!similar.isEmpty()) {
-                    const int esc = nextSolid(t, lit);
-                    if (esc > 0 && isWord(t[esc], "escape"))
+                    if (other)
                         refuse(QStringLiteral("LIKE … ESCAPE"), sql);
                     out += QStringLiteral("similar to");
                     t[lit].text = similar;
@@ -492,6 +628,10 @@ QString translateSql(const QString &sql, bool bindQuestionMarks)
                 out += tk.text;
                 continue;
             }
+            // x = Any(Array[?, ?]) -> x in (?, ?): the values then take x's type
+            // (an array of parameters alone would be one of texts)
+            if (isWord(tk, "any") && anyArrayToIn(t, i, out, lastEquals))
+                continue;
             out += tk.text;
             continue;
         }
@@ -512,11 +652,14 @@ QString translateSql(const QString &sql, bool bindQuestionMarks)
                     --depth;
             } else if (tk.text == QLatin1String(";")) {
                 flushLimits(depth);
+            } else if (tk.text == QLatin1String("=")) {
+                lastEquals = out.size();
             }
             out += tk.text;
             continue;
         case Tok::Question:
-            out += bindQuestionMarks ? QLatin1Char('$') + QString::number(++placeholder) : tk.text;
+            out += bindQuestionMarks && !isQuestionOperator(t, i) ? QLatin1Char('$') + QString::number(++placeholder)
+                                                                   : tk.text;
             continue;
         default:
             out += tk.text;

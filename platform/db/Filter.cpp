@@ -214,16 +214,22 @@ struct Operand {
 
 struct Node : FilterExpr {};
 
-struct BoolNode : Node {
-    int kind; // 0 and, 1 or, 2 not
-    std::unique_ptr<FilterExpr> a, b;
+struct NotNode : Node {
+    std::unique_ptr<FilterExpr> a;
+    bool eval(const std::function<QVariant(int)> &v) const override { return !a->eval(v); }
+};
+
+// A run of clauses joined by one operator ("A=1 Or A=2 Or ..."), however
+// long, as one flat list: evaluated in a loop, not one call per clause.
+struct ChainNode : Node {
+    bool any = false; // Or; And otherwise
+    std::vector<std::unique_ptr<FilterExpr>> items;
     bool eval(const std::function<QVariant(int)> &v) const override
     {
-        if (kind == 2)
-            return !a->eval(v);
-        if (kind == 0)
-            return a->eval(v) && b->eval(v);
-        return a->eval(v) || b->eval(v);
+        for (const auto &e : items)
+            if (e->eval(v) == any)
+                return any;
+        return !any;
     }
 };
 
@@ -290,32 +296,23 @@ private:
     const Tok &peek() const { return m_t[size_t(m_i)]; }
     Tok take() { return m_t[size_t(m_i++)]; }
 
-    std::unique_ptr<FilterExpr> expr()
-    {
-        auto a = term();
-        while (peek().kind == T::Or) {
-            take();
-            auto n = std::make_unique<BoolNode>();
-            n->kind = 1;
-            n->a = std::move(a);
-            n->b = term();
-            a = std::move(n);
-        }
-        return a;
-    }
+    // Or binds looser than And; a run of either is one flat chain.
+    std::unique_ptr<FilterExpr> expr() { return chain(T::Or); }
+    std::unique_ptr<FilterExpr> term() { return chain(T::And); }
 
-    std::unique_ptr<FilterExpr> term()
+    std::unique_ptr<FilterExpr> chain(T op)
     {
-        auto a = factor();
-        while (peek().kind == T::And) {
+        auto first = op == T::Or ? term() : factor();
+        if (peek().kind != op)
+            return first;
+        auto n = std::make_unique<ChainNode>();
+        n->any = op == T::Or;
+        n->items.push_back(std::move(first));
+        while (peek().kind == op) {
             take();
-            auto n = std::make_unique<BoolNode>();
-            n->kind = 0;
-            n->a = std::move(a);
-            n->b = factor();
-            a = std::move(n);
+            n->items.push_back(op == T::Or ? term() : factor());
         }
-        return a;
+        return n;
     }
 
     // Parentheses and NOTs nest no deeper than this (the parser recurses).
@@ -338,8 +335,7 @@ private:
     {
         if (peek().kind == T::Not) {
             take();
-            auto n = std::make_unique<BoolNode>();
-            n->kind = 2;
+            auto n = std::make_unique<NotNode>();
             n->a = factor();
             return n;
         }
@@ -375,8 +371,7 @@ private:
             take();
             n->op = QStringLiteral("like");
             n->setRight(operand());
-            auto neg = std::make_unique<BoolNode>();
-            neg->kind = 2;
+            auto neg = std::make_unique<NotNode>();
             neg->a = std::move(n);
             return neg;
         } else if (op.kind == T::Op) {

@@ -337,7 +337,7 @@ bool decimalFromText(FieldType t, const char *text, int len, Decimal &out)
         out = Decimal::fromInteger(v);
         return true;
     }
-    case FieldType::Float:
+    case FieldType::Float: return Decimal::parseFloat(text, len, out); // "1e-05": the exponent as written
     case FieldType::Decimal: return readDecimal(text, len, out);
     default: return false;
     }
@@ -587,7 +587,7 @@ QString escapeLike(const QString &s)
     QString r;
     r.reserve(s.size() + 4);
     for (QChar c : s) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('['))
             r += QLatin1Char('\\');
         r += c;
     }

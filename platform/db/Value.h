@@ -51,7 +51,9 @@ QVariant coerce(FieldType t, const QVariant &v, int scale = -1);
 // Quote a text as an SQL string literal ('' for embedded quotes). For the few
 // places where a condition text has to be built; typed values are bound instead.
 QString quoteLiteral(const QString &s);
-// Escape LIKE wildcards of a typed fragment (escape character '\').
+// Escape LIKE wildcards of a typed fragment (escape character '\'): "%", "_",
+// and "[", so that a condition text with the fragment in a literal matches it
+// as typed too (the dialect takes an unescaped "[...]" for a class).
 QString escapeLike(const QString &s);
 
 } // namespace qdb

@@ -1,8 +1,10 @@
 #include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/SqlScript.h"
 #include "platform/db/StoredProc.h"
 #include "tests/support/TestDb.h"
 
+#include <QScopeGuard>
 #include <QThread>
 #include <thread>
 #include <gtest/gtest.h>
@@ -78,6 +80,78 @@ TEST(Connection, SavepointKeepsTheTransactionAlive)
         c.execute(QStringLiteral("insert into sp values(2)"));
     });
     EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from sp")).toInt(), 2);
+}
+
+// A rollback to a savepoint drops the writes still waiting to be sent in the
+// scope it undoes (a failing one among them too): the transaction goes on and
+// the writes before the savepoint commit.
+TEST(Connection, RollbackToASavepointDropsTheWritesWaitingInIt)
+{
+    Connection &c = testdb::conn();
+    c.execute(QStringLiteral("create table spl (k integer primary key)"));
+    const struct {
+        const char *name;
+        bool savepointSent;  // a statement went after the savepoint was set
+        bool laterFails;     // the waiting write would fail
+    } cases[] = {
+        {"savepoint waiting, failing write", false, true},
+        {"savepoint waiting, good write", false, false},
+        {"savepoint sent, failing write", true, true},
+        {"savepoint sent, good write", true, false},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        c.execute(QStringLiteral("delete from spl"));
+        int undone = 0;
+        c.begin();
+        const auto end = qScopeGuard([&] { c.rollback(); }); // (after a failure)
+        c.executeLater(QStringLiteral("insert into spl values(1)"));
+        c.savepoint(QStringLiteral("sp1"));
+        if (k.savepointSent)
+            c.execute(QStringLiteral("insert into spl values(2)"));
+        c.onTransactionEnd([&](bool committed) { undone += !committed; });
+        c.executeLater(QStringLiteral("insert into spl values(%1)").arg(k.laterFails ? 1 : 3));
+        EXPECT_NO_THROW(c.rollbackToSavepoint(QStringLiteral("sp1")));
+        EXPECT_EQ(undone, 1);
+        c.execute(QStringLiteral("insert into spl values(4)"));
+        EXPECT_NO_THROW(c.commit());
+        EXPECT_EQ(c.scalar(QStringLiteral("select string_agg(k::text, ',' order by k) from spl")).toString(),
+                  QStringLiteral("1,4"));
+    }
+    c.execute(QStringLiteral("drop table spl"));
+}
+
+// Whatever the database's defaults, a connection reads and writes as the
+// readers expect: pictures as bytes (not their escape text), backslashes in
+// literals as themselves, intervals in the server's own style.
+TEST(Connection, SessionSettingsArePinnedAgainstTheDatabasesDefaults)
+{
+    Connection &c = testdb::conn();
+    const QString db = testdb::name();
+    c.execute(QStringLiteral("create table pic (id integer primary key, b bytea)"));
+    const QByteArray picture("\x00\x01\xff'\\\n\x7f", 7);
+    c.execute(QStringLiteral("insert into pic values(1, ?)"), {picture});
+    c.executeBatch(QStringLiteral("alter database %1 set bytea_output = 'escape';"
+                                  "alter database %1 set standard_conforming_strings = off;"
+                                  "alter database %1 set IntervalStyle = 'sql_standard'")
+                       .arg(db));
+    const auto reset = qScopeGuard([&] { c.execute(QStringLiteral("alter database %1 reset all").arg(db)); });
+    Connection other;
+    other.open(testdb::params());
+    EXPECT_EQ(other.scalar(QStringLiteral("select b from pic")).toByteArray(), picture);
+    DataSet ds(&other);
+    ds.open(QStringLiteral("select * from pic"));
+    EXPECT_EQ(ds.value(QStringLiteral("b")).toByteArray(), picture);
+    ds.append();
+    ds.setValue(QStringLiteral("id"), 2);
+    ds.setValue(QStringLiteral("b"), ds.lookup(QStringLiteral("id"), {1}, QStringLiteral("b")));
+    ds.post();
+    ds.applyUpdates();
+    EXPECT_EQ(c.scalar(QStringLiteral("select string_agg(octet_length(b)::text, ',' order by id) from pic")).toString(),
+              QStringLiteral("7,7"));
+    EXPECT_EQ(other.scalar(QStringLiteral("select 'C:\\temp'")).toString(), QStringLiteral("C:\\temp"));
+    EXPECT_EQ(other.scalar(QStringLiteral("select interval '1 day 2 hours'")).toString(), QStringLiteral("1 day 02:00:00"));
+    c.execute(QStringLiteral("drop table pic"));
 }
 
 TEST(Connection, ServerMessagesReachTheCallerUnchanged)
@@ -339,6 +413,40 @@ TEST(SqlScript, BatchesEndAtGoLines)
         EXPECT_TRUE(e.detail().contains(QStringLiteral("第 2 批")));
     }
     EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from pg_tables where tablename in ('sc1','sc2')")).toInt(), 1);
+}
+
+// A fragment an operator typed matches itself in every form of LIKE a
+// condition is built with: in a literal (with or without ESCAPE) through
+// escapeLike, and bound; brackets, a caret, wildcards and the backslash alike.
+TEST(Connection, TypedFragmentsMatchThemselvesInEveryLikeForm)
+{
+    Connection &c = testdb::conn();
+    c.executeBatch(QStringLiteral("create table typed (v citext);"
+                                  "insert into typed values ('[a]'),('a'),('b]c'),('^x'),('x'),('50%'),('50'),"
+                                  "('a_b'),('axb'),('c:\\t'),('c:t'),('[^a]'),('b');"));
+    for (const char *typed : {"[a]", "]", "^", "%", "_", "\\", "[^a]", "a]", "[", "[ab]"}) {
+        const QString t = QString::fromUtf8(typed);
+        SCOPED_TRACE(typed);
+        const int want = c.scalar(QStringLiteral("select count(*) from typed where strpos(v::text, $1) > 0"), {t}).toInt();
+        const QString pattern = QLatin1Char('%') + escapeLike(t) + QLatin1Char('%');
+        EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from typed where (v like %1)").arg(quoteLiteral(pattern))).toInt(), want);
+        EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from typed where (v like %1 escape '\\')").arg(quoteLiteral(pattern)))
+                      .toInt(),
+                  want);
+        EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from typed where v like ?"), {pattern}).toInt(), want);
+    }
+    c.execute(QStringLiteral("drop table typed"));
+}
+
+// A number column compared with "= any(array[?, ?])" takes the values in its
+// own type.
+TEST(Connection, AnyOfAnArrayOfParametersTakesTheColumnsType)
+{
+    Connection &c = testdb::conn();
+    EXPECT_EQ(c.query(QStringLiteral("select n from generate_series(1, 5) n where n = any(array[?, ?])"), {2, QStringLiteral("4")})
+                  .rowCount(),
+              2);
+    EXPECT_EQ(c.scalar(QStringLiteral("select '{\"k\": 1}'::jsonb ? 'k' and 1 = ?"), {1}).toBool(), true);
 }
 
 // What the rewritten statements mean on the server: a bracketed reserved word

@@ -415,6 +415,134 @@ TEST_F(DataSetTest, ColumnSumsTakeServerTextsAndEditedValuesAlike)
     EXPECT_EQ(ds.columnSum(d).toString(), QStringLiteral("101.31"));
 }
 
+// Floats the server writes with an exponent ("1e-05") sum by the decimal they
+// spell, as the rows came and as values; one beyond 64 bits of units is
+// refused, never left out.
+TEST_F(DataSetTest, FloatSumsTakeTheExponentAsWritten)
+{
+    const struct {
+        const char *values; // float8 texts
+        const char *sum;    // nullptr: refused
+    } cases[] = {
+        {"2.5, 1e-05", "2.50001"},
+        {"0.5, 1e+15", "1000000000000000.5"},
+        {"-1e-05, 3, -2.5e-07", "2.99998975"},
+        {"1.5e+300, 1", nullptr},
+        {"1e-30, 1", "1.000000000000000000"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.values);
+        DataSet ds(&testdb::conn());
+        ds.open(QStringLiteral("select v::float8 as v from unnest('{%1}'::text[]) with ordinality u(v, i) order by i")
+                    .arg(QLatin1String(c.values)));
+        const int v = ds.fieldIndex(QStringLiteral("v"));
+        if (!c.sum) {
+            EXPECT_THROW(ds.columnSum(v), DbError);
+            continue;
+        }
+        const Decimal want = *Decimal::fromString(QString::fromLatin1(c.sum));
+        EXPECT_EQ(ds.columnSum(v), want) << "as read";
+        ds.first();
+        ds.edit(); // a row being edited counts by its value
+        EXPECT_EQ(ds.columnSum(v), want) << "in edit";
+        ds.cancel();
+    }
+}
+
+// The table a save writes to: the one the owner declares; else the one most
+// columns come from, of two as many the one the FROM names first. An edit of
+// a column of no written table is refused and stays pending, never dropped.
+TEST_F(DataSetTest, WriteBackGoesToOneKnownTableAndDropsNoEdit)
+{
+    Connection &c = testdb::conn();
+    c.executeBatch(QStringLiteral(
+        "create table tiehead (HNo citext primary key, HMemo citext);"
+        "create table tieline (LNo citext primary key, HNo citext, LMemo citext);"
+        "insert into tiehead values ('H1', 'h');"
+        "insert into tieline values ('L1', 'H1', 'l');"));
+    const QString linesFirst = QStringLiteral("select l.LNo, l.LMemo, h.HNo, h.HMemo from tieline l join tiehead h on h.HNo=l.HNo");
+    const QString headFirst = QStringLiteral("select h.HNo, h.HMemo, l.LNo, l.LMemo from tiehead h join tieline l on l.HNo=h.HNo");
+    const struct {
+        QString sql, declared, field;
+        const char *refused; // nullptr: saved to the field's own table
+    } cases[] = {
+        {linesFirst, QString(), QStringLiteral("LMemo"), nullptr},
+        {linesFirst, QString(), QStringLiteral("HMemo"), "字段hmemo不能保存"},
+        {headFirst, QString(), QStringLiteral("HMemo"), nullptr},
+        {headFirst, QString(), QStringLiteral("LMemo"), "字段lmemo不能保存"},
+        {headFirst, QStringLiteral("tieline"), QStringLiteral("LMemo"), nullptr},
+        {headFirst, QStringLiteral("tieline"), QStringLiteral("HMemo"), "字段hmemo不能保存"},
+        {QStringLiteral("select l.*, h.HMemo from tieline l join tiehead h on h.HNo=l.HNo"), QString(),
+         QStringLiteral("HMemo"), "字段hmemo不能保存"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(QString(k.sql + QLatin1String(" / ") + k.declared + QLatin1String(" / ") + k.field).toStdString());
+        c.executeBatch(QStringLiteral("update tiehead set HMemo='h'; update tieline set LMemo='l'"));
+        DataSet ds(&c);
+        if (!k.declared.isEmpty())
+            ds.setUpdateTable(k.declared);
+        ds.open(k.sql);
+        ds.edit();
+        ds.setValue(k.field, QStringLiteral("新"));
+        ds.post();
+        const QString table = k.field.startsWith(QLatin1Char('H')) ? QStringLiteral("tiehead") : QStringLiteral("tieline");
+        const auto stored = [&] { return c.scalar(QStringLiteral("select %1 from %2").arg(k.field, table)).toString(); };
+        if (!k.refused) {
+            EXPECT_EQ(ds.applyUpdates(), 1);
+            EXPECT_EQ(stored(), QStringLiteral("新"));
+            EXPECT_FALSE(ds.hasPendingUpdates());
+            continue;
+        }
+        try {
+            ds.applyUpdates();
+            ADD_FAILURE() << "saved";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(k.refused));
+        }
+        EXPECT_TRUE(ds.hasPendingUpdates());
+        EXPECT_EQ(ds.value(k.field).toString(), QStringLiteral("新"));
+        EXPECT_EQ(c.scalar(QStringLiteral("select HMemo || LMemo from tiehead, tieline")).toString(), QStringLiteral("hl"));
+    }
+    c.executeBatch(QStringLiteral("drop table tiehead; drop table tieline"));
+}
+
+// A chain of 400,000 clauses joined by Or (or And) is evaluated without
+// running out of stack; nesting stays limited.
+TEST_F(DataSetTest, LongFilterChainsAreEvaluatedFlat)
+{
+    DataSet ds(&testdb::conn());
+    ds.open(QStringLiteral("select * from dslines order by OrderNo, SerialNo"));
+    const int n = 400000;
+    QStringList ors, ands;
+    ors.reserve(n);
+    ands.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        ors << QStringLiteral("Quantity=%1").arg(1000 + i);
+        ands << QStringLiteral("Quantity<>%1").arg(1000 + i);
+    }
+    const struct {
+        QString filter;
+        int rows;
+    } cases[] = {
+        {ors.join(QStringLiteral(" Or ")) + QStringLiteral(" Or Quantity=5"), 1},
+        {QStringLiteral("Quantity=5 Or ") + ors.join(QStringLiteral(" Or ")), 1},
+        {ands.join(QStringLiteral(" And ")), 4},
+        {ands.mid(0, 1000).join(QStringLiteral(" And ")) + QStringLiteral(" And OrderNo='A' Or SerialNo=2 And ") +
+             ands.mid(0, 1000).join(QStringLiteral(" and ")),
+         3},
+    };
+    for (const auto &c : cases) {
+        ds.applyFilter(c.filter);
+        EXPECT_EQ(ds.recordCount(), c.rows);
+    }
+    ds.applyFilter(QString());
+    EXPECT_THROW(ds.applyFilter(QString(300, QLatin1Char('(')) + QStringLiteral("Quantity=5") + QString(300, QLatin1Char(')'))),
+                 DbError)
+        << "nesting stays limited";
+    ds.applyFilter(QString(150, QLatin1Char('(')) + QStringLiteral("Quantity=5") + QString(150, QLatin1Char(')')));
+    EXPECT_EQ(ds.recordCount(), 1);
+}
+
 TEST_F(DataSetTest, FilterAndSortFollowANewFieldList)
 {
     DataSet ds(&testdb::conn());

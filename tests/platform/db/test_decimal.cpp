@@ -150,6 +150,52 @@ TEST(Decimal, ArithmeticMatchesTheServer)
     }
 }
 
+// A text with an exponent is rounded once, on its exact value, as the
+// server's numeric rounds it: to 18 decimals at most, fewer where the units
+// would not fit 64 bits; only what cannot fit is refused.
+TEST(Decimal, ExponentTextsRoundOnceAsTheServerDoes)
+{
+    const struct {
+        const char *text;
+        int scale; // -1: refused
+    } cases[] = {
+        {"0.1234567890123456745e-1", 18},
+        {"4.99999999999999999999999e-19", 18},
+        {"5.00000000000000000000001e-19", 18},
+        {"-9.9999999999999999995e-1", 18},
+        {"0e50", 0},
+        {"0e-50", 18},
+        {"-0.0e3", 0},
+        {"123456789012345678901e-3", 1},
+        {"1234567890123456789012345e-7", 1},
+        {"12.5e-1", 2},
+        {"1e-400", 18},
+        {"9.2233720368547758074e18", 0},
+        {"9.2233720368547758075e18", -1},
+        {"1e19", -1},
+        {"1e999999999999", -1},
+    };
+    QStringList texts, scales;
+    for (const auto &c : cases) {
+        const std::optional<Decimal> d = Decimal::fromString(QString::fromLatin1(c.text));
+        if (c.scale < 0) {
+            EXPECT_FALSE(d) << c.text;
+            continue;
+        }
+        ASSERT_TRUE(d) << c.text;
+        EXPECT_EQ(d->scale(), c.scale) << c.text;
+        texts << QString::fromLatin1(c.text);
+        scales << QString::number(c.scale);
+    }
+    const Result r = testdb::conn().query(
+        QStringLiteral("select round(t::numeric, s::int)::text from unnest($1::text[], $2::text[]) with ordinality u(t, s, i)"
+                       " order by i"),
+        {textArray(texts), textArray(scales)});
+    ASSERT_EQ(r.rowCount(), int(texts.size()));
+    for (int i = 0; i < r.rowCount(); ++i)
+        EXPECT_EQ(Decimal::fromString(texts[i])->toString(), r.value(i, 0).toString()) << texts[i].toStdString();
+}
+
 TEST(Decimal, RefusesWhatDoesNotFit)
 {
     const Decimal big = Decimal::fromUnits(std::numeric_limits<qint64>::max(), 2);

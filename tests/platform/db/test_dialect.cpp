@@ -121,3 +121,45 @@ TEST(Dialect, RewritesWhatOnceCameOutWrong)
         }
     }
 }
+
+// Forms a second look found wrong: a word run into a bracketed name, owner
+// prefixes in brackets, the jsonb "?" operators, "= any(array[?])" (whose
+// parameters would be texts), escaped brackets in a LIKE, and a class joined
+// to another value, which has no exact rewrite and is refused.
+TEST(Dialect, RewritesWhatASecondLookFoundWrong)
+{
+    const DialectCase cases[] = {
+        {"select[a]from t", "select a from t"},
+        {"select [a]as x from t", "select a as x from t"},
+        {"select * from t where [a]in(1,2)", "select * from t where a in(1,2)"},
+        {"select * from [dbo].[rt]", "select * from rt"},
+        {"select * from [MSDB].[dbo].[AccountInfo]", "select * from AccountInfo"},
+        {"select * from msdb.[dbo].AccountInfo", "select * from AccountInfo"},
+        {"select * from t where Data ? 'k' and a=?", "select * from t where Data ? 'k' and a=$1"},
+        {"select * from t where Data ?| array['a'] and (Data)?&array['b'] and a=?",
+         "select * from t where Data ?| array['a'] and (Data)?&array['b'] and a=$1"},
+        {"select * from t where a = any(array[?, ?]) and b=?", "select * from t where a in($1, $2) and b=$3"},
+        {"select * from t where a=ANY(Array[?])", "select * from t where a in($1)"},
+        {"select * from t where a <> any(array[?])", "select * from t where a <> any(array[$1])"},
+        {"select * from t where a = any(array[?]::int[])", "select * from t where a = any(array[$1]::int[])"},
+        {"select * from t where a like '%\\[a]%' escape '\\'", "select * from t where a like '%\\[a]%' escape '\\'"},
+        {"select * from t where a like '\\[a]'", "select * from t where a like '\\[a]'"},
+        {"select * from t where a like '[ab]\\%'", "select * from t where a similar to '[ab]\\%'"},
+        {"select * from t where a like '[ab]%' escape '\\'", "select * from t where a similar to '[ab]%' escape '\\'"},
+        {"select * from t where a like '%' + ? + '%'", "select * from t where a like '%' + $1 + '%'"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(translateSql(QString::fromUtf8(c.in), true).toStdString(), std::string(c.out)) << c.in;
+
+    for (const char *refused : {"select * from t where a like '[张李]' + ?", "select * from t where a like ? + '[三四]'",
+                                "select * from t where a like '[ab]' || b and c=1",
+                                "select * from t where a like ('%' + (? + '[ab]'))",
+                                "select * from t where a like '[ab]!%' escape ?"}) {
+        try {
+            translateSql(QString::fromUtf8(refused), true);
+            ADD_FAILURE() << refused;
+        } catch (const qdb::DbError &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(refused))) << refused;
+        }
+    }
+}
