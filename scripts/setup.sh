@@ -69,11 +69,14 @@ select format('create role %I login createdb password %L', :'role', :'pw')
   where not exists (select from pg_roles where rolname = :'role') \gexec
 select format('alter role %I login createdb password %L', :'role', :'pw') \gexec
 select format('grant pg_signal_backend to %I', :'role') \gexec
-select format('grant pg_execute_server_program to %I', :'role') \gexec
 select format('grant pg_read_all_settings to %I', :'role') \gexec
 select format('create database msdb owner %I encoding %L template template0', :'role', 'UTF8')
   where not exists (select from pg_database where datname = 'msdb') \gexec
 SQL
+# the scheduled backup runs the server's pg_dump through a role of its own;
+# the login (whose password every workstation keeps) may not run programs on
+# the server, and loses the right an earlier set-up gave it
+psql_admin -d msdb -v role="$role" <db/registry/backup_runner.sql >/dev/null
 psql_admin -d msdb -v role="$role" <<'SQL' >/dev/null 2>&1 || true
 create extension if not exists pg_cron;
 select format('grant usage on schema cron to %I', :'role') \gexec

@@ -61,6 +61,16 @@ void ensureCrypt(qdb::Connection &conn)
     ready.insert(key);
 }
 
+// bcrypt reads only the first 72 bytes of what it hashes: a password is
+// hashed as the digest of all of it (44 characters), marked so. Hashes made
+// before, of the password itself, are still read as they were.
+const QString kDigestMark = QStringLiteral("$sha256$");
+QString hashOf(const QString &password) // an SQL expression
+{
+    return QStringLiteral("'%1' || crypt(encode(digest(%2, 'sha256'), 'base64'), gen_salt('bf'))")
+        .arg(kDigestMark, password);
+}
+const QString kIsDigest = QStringLiteral("starts_with(Password::text, '%1')").arg(kDigestMark);
 const QString kIsHash = QStringLiteral("Password::text ~ '^\\$2[abxy]?\\$'");
 
 } // namespace
@@ -70,12 +80,19 @@ OperatorPassword CheckOperatorPassword(qdb::Connection &conn, OperatorKey by, co
 {
     ensureCrypt(conn);
     const QString column = by == OperatorKey::UserName ? QStringLiteral("UserName") : QStringLiteral("UserCode");
+    // the last column: a match to store again as the digest's hash (a plain
+    // text; a hash of the password itself when it was read whole)
     const qdb::Result r = conn.query(
         QStringLiteral("select UserNo, UserCode, UserName, coalesce(StopFlag,-1), coalesce(SystemFlag,0),"
-                       " case when Password is null then false when %1 then Password::text=crypt($2, Password::text)"
+                       " case when Password is null then false"
+                       " when %1 then substr(Password::text, %4)="
+                       "crypt(encode(digest($2, 'sha256'), 'base64'), substr(Password::text, %4))"
+                       " when %2 then Password::text=crypt($2, Password::text)"
                        " else Password::text=$2 end,"
-                       " coalesce(Password::text,'')<>'' and not %1 from JBUser where %2=$1 order by UserNo limit 1")
-            .arg(kIsHash, column),
+                       " coalesce(Password::text,'')<>'' and not %1 and (not %2 or octet_length($2) <= 72),"
+                       " Password::text from JBUser where %3=$1 order by UserNo limit 1")
+            .arg(kIsDigest, kIsHash, column)
+            .arg(kDigestMark.size() + 1),
         {key, password});
     OperatorPassword out;
     if (r.rowCount() == 0)
@@ -88,13 +105,14 @@ OperatorPassword CheckOperatorPassword(qdb::Connection &conn, OperatorKey by, co
     out.SystemFlag = r.value(0, 4).toInt();
     out.matches = r.value(0, 5).toBool();
     if (out.matches && r.value(0, 6).toBool()) {
-        // the plain text found in an older set goes; a failure here only
-        // leaves it for the next login
+        // the plain text found in an older set goes, and so does the hash of
+        // the password itself; a failure here only leaves it for the next login
         try {
+            const QString stored = r.value(0, 7).toString();
             fw::runAtomically(conn, [&] {
-                conn.execute(QStringLiteral("update JBUser set Password=crypt($1, gen_salt('bf'))"
-                                            " where UserNo=$2 and Password::text=$1"),
-                             {password, out.UserNo});
+                conn.execute(QStringLiteral("update JBUser set Password=%1 where UserNo=$2 and Password::text=$3")
+                                 .arg(hashOf(QStringLiteral("$1"))),
+                             {password, out.UserNo, stored});
             });
         } catch (const qdb::DbError &) {
         }
@@ -107,7 +125,7 @@ QString HashPassword(qdb::Connection &conn, const QString &password)
     if (password.isEmpty())
         return QString(QLatin1String(""));
     ensureCrypt(conn);
-    return conn.scalar(QStringLiteral("select crypt($1, gen_salt('bf'))"), {password}).toString();
+    return conn.scalar(QStringLiteral("select ") + hashOf(QStringLiteral("$1")), {password}).toString();
 }
 
 bool HasModuleAccess(const QString &ModuleNo)

@@ -157,10 +157,11 @@ void EnsureRegistryTable()
     if (DMFM.MSDB.isOpen() && session().first && session() == checked)
         return;
     // the script also brings the procedures of the scheduled backup to a
-    // registry made before them
+    // registry made before them (or before they left the running of the
+    // backup to the server's own function: P_BackUpFolder came with that)
     const auto complete = [&] {
         const bool yes = SysObjectExists(DMFM.MSDB, QString(), QStringLiteral("ACCountInfo")) &&
-                         SysObjectExists(DMFM.MSDB, QString(), QStringLiteral("P_RunBackUp"));
+                         SysObjectExists(DMFM.MSDB, QString(), QStringLiteral("P_BackUpFolder"));
         if (yes)
             checked = session();
         return yes;

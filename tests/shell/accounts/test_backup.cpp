@@ -7,9 +7,12 @@
 
 #include <QDateTime>
 #include <QDirIterator>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimeZone>
+#include <unistd.h>
 
 using namespace attest;
 
@@ -38,6 +41,27 @@ QString jobOf(qdb::Connection &c, const QString &db)
     return c.scalar(QStringLiteral("select schedule || ' ' || command from cron.job where jobname=?"),
                     {QString(QStringLiteral("quendo_backup_") + db.toLower())})
         .toString();
+}
+
+
+// The archives of a set in the server's backup folder.
+QStringList archivesOf(const QString &db)
+{
+    QStringList out;
+    for (QDirIterator it(kServerFolder, {db.toLower() + QStringLiteral("_*")}, QDir::Files); it.hasNext();)
+        out << it.next();
+    return out;
+}
+
+// What a call refused with (empty when it was not).
+QString refusal(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const qdb::DbError &e) {
+        return e.message();
+    }
+    return QString();
 }
 
 } // namespace
@@ -118,8 +142,9 @@ TEST_F(AccountsTest, RestoreRefusalsChangeNothing)
 }
 
 // P_BackUp: one job per set in the scheduler's GMT, removed again with used 0;
-// names and folders that could reach the shell as anything but a word are
-// refused.
+// names and folders that could reach the shell as anything but a word, and
+// folders the server does not list, are refused, saying why, and nothing is
+// backed up: by the schedule and by the server's backup function itself.
 TEST_F(AccountsTest, ScheduleIsRegisteredInGmtAndHostileNamesAreRefused)
 {
     qdb::Connection reg;
@@ -136,46 +161,121 @@ TEST_F(AccountsTest, ScheduleIsRegisteredInGmtAndHostileNamesAreRefused)
     // 01:30 in Shanghai is 17:30 GMT the day before: a Monday backup is a Sunday job
     EXPECT_EQ(schedule(set, kServerFolder, QStringLiteral("013000"), 8, 2, 1), QStringLiteral("30 17 * * 0"));
     EXPECT_EQ(schedule(set, kServerFolder, QStringLiteral("093000"), 8, 2 | 64, 1), QStringLiteral("30 1 * * 1,6"));
-    EXPECT_EQ(schedule(set.toUpper(), kServerFolder, QStringLiteral("013000"), 4, 0, 1), QStringLiteral("30 17 * * *"));
-    EXPECT_EQ(jobOf(reg, set),
-              QStringLiteral("30 17 * * * select P_RunBackUp('%1', '%2')").arg(set.toLower(), kServerFolder));
+    EXPECT_EQ(schedule(set.toUpper(), kServerFolder + QLatin1Char('/'), QStringLiteral("013000"), 4, 0, 1),
+              QStringLiteral("30 17 * * *"));
+    EXPECT_EQ(jobOf(reg, set), QStringLiteral("30 17 * * * select quendo_backup.run_backup('%1', '%2')")
+                                   .arg(set.toLower(), kServerFolder));
     EXPECT_EQ(schedule(set, kServerFolder, QStringLiteral("013000"), 4, 0, 0), QString());
     EXPECT_TRUE(jobOf(reg, set).isEmpty());
 
+    const QStringList before = archivesOf(set);
     const QString hostileNames[] = {QStringLiteral("a;b"), QStringLiteral("x'y"), QStringLiteral("$(reboot)"),
-                                    QStringLiteral("zelu 3"), QStringLiteral("帐套"), QStringLiteral("a`id`")};
+                                    QStringLiteral("zelu 3"), QStringLiteral("帐套"), QStringLiteral("a`id`"),
+                                    set + QStringLiteral(";id")};
     for (const QString &db : hostileNames) {
         SCOPED_TRACE(db.toStdString());
-        EXPECT_THROW(schedule(db, kServerFolder, QStringLiteral("010000"), 4, 0, 1), qdb::DbError);
+        EXPECT_TRUE(refusal([&] { schedule(db, kServerFolder, QStringLiteral("010000"), 4, 0, 1); }).contains(db));
+        EXPECT_TRUE(refusal([&] {
+                        reg.query(QStringLiteral("select quendo_backup.run_backup(?, ?)"), {db, kServerFolder});
+                    }).contains(db));
     }
     const QString hostileFolders[] = {QStringLiteral("/tmp/x'y"), QStringLiteral("/tmp/a b"),
                                       QStringLiteral("/tmp/a;rm -rf ~"), QStringLiteral("relative/path"),
-                                      QStringLiteral("/tmp/$(id)"), QStringLiteral("/tmp/\"q\"")};
+                                      QStringLiteral("/tmp/$(id)"), QStringLiteral("/tmp/\"q\""),
+                                      QStringLiteral("/tmp"), kServerFolder + QStringLiteral("/../../tmp")};
+    const QString notListed = QStringLiteral("不是数据库服务器允许的备份目录");
     for (const QString &folder : hostileFolders) {
         SCOPED_TRACE(folder.toStdString());
-        EXPECT_THROW(schedule(set, folder, QStringLiteral("010000"), 4, 0, 1), qdb::DbError);
-        EXPECT_THROW(reg.query(QStringLiteral("select P_RunBackUp(?, ?)"), {set, folder}), qdb::DbError);
+        EXPECT_TRUE(refusal([&] { schedule(set, folder, QStringLiteral("010000"), 4, 0, 1); }).contains(notListed));
+        for (const char *call : {"select P_RunBackUp(?, ?)", "select quendo_backup.run_backup(?, ?)"})
+            EXPECT_TRUE(refusal([&] { reg.query(QString::fromLatin1(call), {set, folder}); }).contains(notListed)) << call;
     }
+    // a database of another login's is not this login's to back up
+    EXPECT_TRUE(refusal([&] {
+                    reg.query(QStringLiteral("select quendo_backup.run_backup('template1', ?)"), {kServerFolder});
+                }).contains(QStringLiteral("不能备份")));
     EXPECT_TRUE(jobOf(reg, set).isEmpty());
+    EXPECT_EQ(archivesOf(set), before);
 }
 
-// The job's command writes an archive on the server that restores the set.
-TEST_F(AccountsTest, TheJobsCommandWritesARestorableArchive)
+// The login every workstation knows may not run programs on the server; the
+// job's command (run as the scheduler runs it, as this login) writes an
+// archive that restores the set, and so does the call of jobs scheduled before.
+TEST_F(AccountsTest, TheJobsCommandWritesARestorableArchiveWithoutTheLoginsRight)
 {
-    addBooks(conn());
-    const auto before = tableFingerprints(conn());
     qdb::Connection reg;
     openCronRegistry(reg);
-    const QString archive = reg.scalar(QStringLiteral("select P_RunBackUp(?, ?)"), {set, kServerFolder}).toString();
-    ASSERT_TRUE(QFileInfo(archive).isFile()) << archive.toStdString();
-    EXPECT_TRUE(QFileInfo(archive).fileName().startsWith(set.toLower() + QLatin1Char('_')));
-    EXPECT_FALSE(QFile::exists(archive + QStringLiteral(".part")));
-    const QString copy = willMake(QStringLiteral("fromjob"));
-    ASSERT_TRUE(RestoreDatabase(archive, copy, QString()));
-    qdb::Connection c;
-    open(c, copy);
-    EXPECT_EQ(changedTables(tableFingerprints(c), before), QStringList());
-    QFile::remove(archive);
+    EXPECT_FALSE(
+        reg.scalar(QStringLiteral("select pg_has_role(current_user, 'pg_execute_server_program', 'USAGE')")).toBool());
+    try {
+        reg.query(QStringLiteral("copy (select 1) to program 'true'"));
+        ADD_FAILURE() << "the login ran a program on the server";
+    } catch (const qdb::DbError &e) {
+        EXPECT_EQ(e.sqlState(), QStringLiteral("42501")) << e.message().toStdString();
+    }
+
+    addBooks(conn());
+    const auto before = tableFingerprints(conn());
+    reg.query(QStringLiteral("select P_BackUp(?, ?, '013000', 4, 1, 1)"), {set, kServerFolder});
+    const QString command = jobOf(reg, set).section(QLatin1Char(' '), 5);
+    reg.query(QStringLiteral("select P_BackUp(?, ?, '013000', 4, 1, 0)"), {set, kServerFolder});
+    ASSERT_TRUE(command.startsWith(QStringLiteral("select "))) << command.toStdString();
+    for (const QString &run : {command, QStringLiteral("select P_RunBackUp('%1', '%2/')").arg(set, kServerFolder)}) {
+        SCOPED_TRACE(run.toStdString());
+        const QString archive = reg.scalar(run).toString();
+        ASSERT_TRUE(QFileInfo(archive).isFile()) << archive.toStdString();
+        EXPECT_TRUE(QFileInfo(archive).fileName().startsWith(set.toLower() + QLatin1Char('_')));
+        EXPECT_FALSE(QFile::exists(archive + QStringLiteral(".part")));
+        const QString copy = willMake(QStringLiteral("fromjob"));
+        ASSERT_TRUE(RestoreDatabase(archive, copy, QString()));
+        qdb::Connection c;
+        open(c, copy);
+        EXPECT_EQ(changedTables(tableFingerprints(c), before), QStringList());
+        c.close();
+        QFile::remove(archive);
+        QThread::msleep(1000); // the next archive is named by another second
+    }
+}
+
+// A server set up before gets the right taken from its login when the set-up
+// runs again; running it once more changes nothing.
+TEST_F(AccountsTest, SettingUpTheServerAgainTakesTheRightFromTheLogin)
+{
+    const QString source = qEnvironmentVariable("QUENDO_SOURCE_DIR");
+    if (source.isEmpty() || geteuid() != 0)
+        GTEST_SKIP() << "needs the source folder and the server's superuser (run as root)";
+    const QString login = QStringLiteral("t_oldlogin_%1").arg(QCoreApplication::applicationPid());
+    // psql as the server's superuser on the registry
+    const auto asSuperuser = [&](const QStringList &args, const QString &input = QString()) {
+        QProcess p;
+        p.start(QStringLiteral("runuser"),
+                QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), QStringLiteral("psql"),
+                            QStringLiteral("-q"), QStringLiteral("-X"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                            QStringLiteral("-d"), QStringLiteral("msdb")} +
+                    args);
+        if (!input.isEmpty()) {
+            QFile f(input);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << input.toStdString();
+            p.write(f.readAll());
+        }
+        p.closeWriteChannel();
+        p.waitForFinished(60000);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    };
+    asSuperuser({QStringLiteral("-c"), QStringLiteral("create role %1 login; grant pg_execute_server_program to %1").arg(login)});
+    const auto drop = qScopeGuard(
+        [&] { asSuperuser({QStringLiteral("-c"), QStringLiteral("drop owned by %1; drop role %1").arg(login)}); });
+    qdb::Connection reg;
+    openCronRegistry(reg);
+    const QString rights = QStringLiteral("select pg_has_role('%1', 'pg_execute_server_program', 'USAGE')::int::text || "
+                                          "has_function_privilege('%1', 'quendo_backup.run_backup(text,text)', 'execute')::int::text")
+                               .arg(login);
+    EXPECT_EQ(reg.scalar(rights).toString(), QStringLiteral("10"));
+    for (int run = 1; run <= 2; ++run) {
+        asSuperuser({QStringLiteral("-v"), QStringLiteral("role=") + login},
+                    source + QStringLiteral("/db/registry/backup_runner.sql"));
+        EXPECT_EQ(reg.scalar(rights).toString(), QStringLiteral("01")) << "run " << run;
+    }
 }
 
 // The schedule dialog keeps its row in the set and the job on the server; a

@@ -55,7 +55,7 @@ TEST_F(AccountsTest, OperatorEditorAndPasswords)
 {
     const QString pw = QStringLiteral("it's \"q\"");
     EXPECT_EQ(addOperator(QStringLiteral("zs"), QStringLiteral("张三"), pw), QStringList{QStringLiteral("保存成功")});
-    EXPECT_TRUE(storedPassword(QStringLiteral("张三")).startsWith(QStringLiteral("$2")));
+    EXPECT_TRUE(storedPassword(QStringLiteral("张三")).startsWith(QStringLiteral("$sha256$$2")));
     EXPECT_TRUE(logsIn(QStringLiteral("张三"), pw));
     EXPECT_FALSE(logsIn(QStringLiteral("张三"), pw.toUpper()));
 
@@ -99,8 +99,38 @@ TEST_F(AccountsTest, OperatorEditorAndPasswords)
     conn().execute(QStringLiteral("update JBUser set Password='Old''1' where UserCode='zs'"));
     EXPECT_FALSE(logsIn(QStringLiteral("张三"), QStringLiteral("old'1")));
     EXPECT_TRUE(logsIn(QStringLiteral("张三"), QStringLiteral("Old'1")));
-    EXPECT_TRUE(storedPassword(QStringLiteral("张三")).startsWith(QStringLiteral("$2")));
+    EXPECT_TRUE(storedPassword(QStringLiteral("张三")).startsWith(QStringLiteral("$sha256$$2")));
     EXPECT_TRUE(logsIn(QStringLiteral("张三"), QStringLiteral("Old'1")));
+}
+
+// Every byte of a password counts, however long: a wrong one that shares the
+// first 72 bytes (all that bcrypt reads) is refused. A hash made before, of the
+// password itself, still logs in and is made again on the way.
+TEST_F(AccountsTest, LongPasswordsCountEveryByte)
+{
+    conn().execute(QStringLiteral("insert into JBUser(UserNo,UserCode,UserName,Password,StopFlag,SystemFlag) values"
+                                  " ('101','lp','长密码','',0,0)"));
+    const QChar mi(0x5BC6); // 密: three bytes
+    const struct {
+        QString right, wrong;
+    } cases[] = {
+        {QString(72, QLatin1Char('a')) + QLatin1Char('b'), QString(72, QLatin1Char('a')) + QLatin1Char('c')},
+        {QString(24, mi) + QLatin1Char('1'), QString(24, mi) + QLatin1Char('2')},
+        {QString(10000, mi), QString(9999, mi) + QLatin1Char('x')},
+        {QString(10000, mi), QString(24, mi)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.right.size());
+        conn().execute(QStringLiteral("update JBUser set Password=? where UserNo='101'"), {HashPassword(conn(), c.right)});
+        EXPECT_TRUE(logsIn(QStringLiteral("长密码"), c.right));
+        EXPECT_FALSE(logsIn(QStringLiteral("长密码"), c.wrong));
+    }
+    conn().execute(QStringLiteral("update JBUser set Password=crypt('old pw', gen_salt('bf')) where UserNo='101'"));
+    EXPECT_FALSE(logsIn(QStringLiteral("长密码"), QStringLiteral("old PW")));
+    EXPECT_TRUE(storedPassword(QStringLiteral("长密码")).startsWith(QStringLiteral("$2")));
+    EXPECT_TRUE(logsIn(QStringLiteral("长密码"), QStringLiteral("old pw")));
+    EXPECT_TRUE(storedPassword(QStringLiteral("长密码")).startsWith(QStringLiteral("$sha256$$2")));
+    EXPECT_TRUE(logsIn(QStringLiteral("长密码"), QStringLiteral("old pw")));
 }
 
 // The rights editor: the base-right coupling, "three modules × two rights",
