@@ -1309,6 +1309,27 @@ std::vector<DecimalSum> DataSet::columnSums(const std::vector<int> &columns) con
     return totals;
 }
 
+void DataSet::setValueAsRead(int viewRow, int column, const QVariant &v)
+{
+    requireActive();
+    if (viewRow < 0 || viewRow >= int(m_view.size()) || column < 0 || column >= int(m_fields.size()))
+        throw DbError(QStringLiteral("行或列超出数据集的范围"));
+    const int phys = m_view[size_t(viewRow)];
+    Row &r = m_rows[size_t(phys)];
+    if (r.status != Unchanged || ((m_state == Edit || m_state == Insert) && viewRow == m_cur))
+        throw DbError(QStringLiteral("数据集的行已被修改，不能替换其读取的数值"));
+    const Field &f = *m_fields[size_t(column)];
+    QVariant value;
+    try {
+        value = coerce(f.m_type, v, f.m_scale);
+    } catch (const std::invalid_argument &) {
+        throw DbError(QStringLiteral("“%1”不是字段“%2”的有效值").arg(v.toString(), f.m_name));
+    }
+    materialise(r, phys);
+    (*r.vals())[size_t(column)] = value;
+    notifyRow(viewRow);
+}
+
 DataSet::RowStatus DataSet::statusAt(int viewRow) const { return m_rows[size_t(m_view[size_t(viewRow)])].status; }
 
 // ---------------------------------------------------------------- search

@@ -260,6 +260,12 @@ public:
     // asked; each as columnSum's (result() throws when it does not fit).
     std::vector<DecimalSum> columnSums(const std::vector<int> &columns) const;
     RowStatus statusAt(int viewRow) const;
+    // Replaces a value of a row without changes as though the server had sent
+    // it (a figure a window works out from its rows, as a running balance):
+    // the row stays unchanged, so nothing of it is ever written back. Throws
+    // DbError for a row with changes, the row being edited or a value the
+    // field cannot hold.
+    void setValueAsRead(int viewRow, int column, const QVariant &v);
     int physicalRow(int viewRow) const { return m_view[size_t(viewRow)]; }
 
 Q_SIGNALS:

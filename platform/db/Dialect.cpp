@@ -673,4 +673,43 @@ QString translateSql(const QString &sql, bool bindQuestionMarks)
     return out;
 }
 
+QString bindNamedParameters(const QString &sql, QStringList &names)
+{
+    names.clear();
+    if (!sql.contains(QLatin1Char(':')))
+        return sql;
+    const std::vector<Token> t = tokenize(sql);
+    QString out;
+    out.reserve(sql.size());
+    const auto isColon = [&](int i) {
+        return i >= 0 && i < int(t.size()) && t[size_t(i)].kind == Tok::Punct && t[size_t(i)].text == QLatin1String(":");
+    };
+    for (int i = 0; i < int(t.size()); ++i) {
+        const Token &tk = t[size_t(i)];
+        // ":" right before a name, not part of "::"
+        if (isColon(i) && !isColon(i - 1) && i + 1 < int(t.size()) && t[size_t(i + 1)].kind == Tok::Word &&
+            t[size_t(i + 1)].text[0] != QLatin1Char('#') && t[size_t(i + 1)].text[0] != QLatin1Char('@')) {
+            const QString &name = t[size_t(i + 1)].text;
+            int n = -1;
+            for (int k = 0; k < names.size(); ++k)
+                if (names[k].compare(name, Qt::CaseInsensitive) == 0)
+                    n = k;
+            if (n < 0) {
+                names << name;
+                n = int(names.size()) - 1;
+            }
+            out += QLatin1Char('$') + QString::number(n + 1);
+            ++i;
+            continue;
+        }
+        if (tk.kind == Tok::Bracket) {
+            QString inner = tk.text;
+            out += QLatin1Char('[') + inner.replace(QLatin1String("]"), QLatin1String("]]")) + QLatin1Char(']');
+            continue;
+        }
+        out += tk.text;
+    }
+    return out;
+}
+
 } // namespace qdb

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 namespace qdb {
 
@@ -12,5 +13,12 @@ namespace qdb {
 //   N'text'                                                         -> 'text'
 // With bindQuestionMarks, each "?" placeholder becomes $1, $2, ...
 QString translateSql(const QString &sql, bool bindQuestionMarks = false);
+
+// A text with named parameters (":BeginDate", as report texts name them) as
+// the server takes it: each name becomes $1, $2 ... in the order of its first
+// use, a name used again the same number (names compare without letter case,
+// the first spelling kept in names). Literals, quoted names, dollar quotes and
+// comments are left as they are, and so is a "::" cast.
+QString bindNamedParameters(const QString &sql, QStringList &names);
 
 } // namespace qdb

@@ -2,7 +2,7 @@
 
 namespace qreport {
 
-Template ListTemplate(const QString &title, const QList<ListColumn> &columns, bool landscape)
+Template ListTemplate(const QString &title, const QList<ListColumn> &columns, bool landscape, bool conditionLine)
 {
     Template t;
     if (landscape) {
@@ -15,14 +15,17 @@ Template ListTemplate(const QString &title, const QList<ListColumn> &columns, bo
     for (const ListColumn &c : columns)
         total += std::max(1, c.width) * 25.4 / 96.0;
     const double shrink = total > body ? body / total : 1.0;
-    int lines = 1;
-    for (const ListColumn &c : columns)
+    int lines = 1, spanLines = 0;
+    for (const ListColumn &c : columns) {
         lines = std::max(lines, int(c.caption.count(QLatin1Char('\n'))) + 1);
+        if (!c.span.isEmpty())
+            spanLines = std::max(spanLines, int(c.span.count(QLatin1Char('\n'))) + 1);
+    }
     FontSpec font;
     font.size = shrink < 0.75 ? 8 : 9;
-    const double row = 6.5, head = 5.0 * lines + 1.5;
+    const double row = 6.5, spanHead = spanLines > 0 ? 5.0 * spanLines + 1.5 : 0, head = 5.0 * lines + 1.5 + spanHead;
 
-    Band titleBand{BandKind::ReportTitle, 12, {}, {}};
+    Band titleBand{BandKind::ReportTitle, conditionLine ? 19.0 : 12.0, {}, {}};
     ReportObject titleText;
     titleText.name = QStringLiteral("Title");
     titleText.text = title;
@@ -32,6 +35,17 @@ Template ListTemplate(const QString &title, const QList<ListColumn> &columns, bo
     titleText.font.bold = true;
     titleText.align = Qt::AlignCenter;
     titleBand.objects << titleText;
+    if (conditionLine) {
+        ReportObject condition;
+        condition.name = QStringLiteral("Condition");
+        condition.text = QStringLiteral("查询条件：[查询条件]");
+        condition.y = 12;
+        condition.w = body;
+        condition.h = 6;
+        condition.font.size = 9;
+        condition.align = Qt::AlignLeft | Qt::AlignVCenter;
+        titleBand.objects << condition;
+    }
 
     Band header{BandKind::ColumnHeader, head, {}, {}}, data{BandKind::MasterData, row, {}, {}},
         summary{BandKind::Summary, row, {}, {}};
@@ -52,11 +66,24 @@ Template ListTemplate(const QString &title, const QList<ListColumn> &columns, bo
             o.frameWidth = 0.15;
             return o;
         };
-        ReportObject caption = cell(QStringLiteral("Caption"), c.caption, head);
+        ReportObject caption = cell(QStringLiteral("Caption"), c.caption, c.span.isEmpty() ? head : head - spanHead);
+        if (!c.span.isEmpty())
+            caption.y = spanHead;
         caption.align = Qt::AlignCenter;
         caption.font.bold = true;
         caption.wordWrap = true;
         header.objects << caption;
+        // the spanning title once, over the first column of those sharing it
+        if (!c.span.isEmpty() && (i == 0 || columns[i - 1].span != c.span)) {
+            double spanWidth = 0;
+            for (int j = i; j < columns.size() && columns[j].span == c.span; ++j)
+                spanWidth += std::max(1, columns[j].width) * 25.4 / 96.0 * shrink;
+            ReportObject spanCell = cell(QStringLiteral("Span"), c.span, spanHead);
+            spanCell.w = spanWidth;
+            spanCell.align = Qt::AlignCenter;
+            spanCell.font.bold = true;
+            header.objects << spanCell;
+        }
         // the field by its name in brackets, so any name prints
         ReportObject value = cell(QStringLiteral("Field"), QLatin1Char('[') + c.fieldName + QLatin1Char(']'), row);
         value.align = (c.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;

@@ -17,6 +17,7 @@ struct ListColumn {
     enum Footer { None, Sum, Count, Text };
     QString fieldName;
     QString caption; // line breaks for titles of several lines
+    QString span;    // a title of two levels: the title spanning the neighbours that share it
     int width = 90;  // pixels
     Qt::Alignment alignment = Qt::AlignLeft;
     Footer footer = None;
@@ -24,7 +25,11 @@ struct ListColumn {
     QString format; // of the values and their sum ("0.00"); empty: the field's own
 };
 
-// landscape: A4 across (the grid printouts' default).
-Template ListTemplate(const QString &title, const QList<ListColumn> &columns, bool landscape = true);
+// landscape: A4 across (the grid printouts' default). conditionLine: a line
+// "查询条件：[查询条件]" under the title (a report's condition in words, the
+// variable its printing sets). Neighbouring columns with the same span print
+// it once above their captions.
+Template ListTemplate(const QString &title, const QList<ListColumn> &columns, bool landscape = true,
+                      bool conditionLine = false);
 
 } // namespace qreport

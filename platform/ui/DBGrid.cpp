@@ -237,6 +237,32 @@ GridHeader::GridHeader(TDBGrid *grid, QWidget *parent) : QHeaderView(Qt::Horizon
     setDefaultAlignment(Qt::AlignCenter);
 }
 
+namespace {
+// The spanning title of a column in a grid of two-level titles ("" for none).
+QString spanOf(const TDBGrid *grid, int logical)
+{
+    if (!grid->multiTitle() || logical < 0 || logical >= grid->columnCount())
+        return QString();
+    return titleLevels(grid->column(logical).caption).span;
+}
+} // namespace
+
+// The visual sections [first, last] around visual, all shown, that share its
+// spanning title.
+static void spanRange(const QHeaderView *h, const TDBGrid *grid, int visual, int &first, int &last)
+{
+    const QString span = spanOf(grid, h->logicalIndex(visual));
+    const auto shares = [&](int v) {
+        const int l = h->logicalIndex(v);
+        return l >= 0 && !h->isSectionHidden(l) && h->sectionSize(l) > 0 && spanOf(grid, l) == span;
+    };
+    first = last = visual;
+    while (first > 0 && shares(first - 1))
+        --first;
+    while (last + 1 < h->count() && shares(last + 1))
+        ++last;
+}
+
 void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
     if (!rect.isValid())
@@ -246,6 +272,31 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
     opt.rect = rect;
     opt.section = logicalIndex;
     opt.text = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
+    const QString span = spanOf(m_grid, logicalIndex);
+    if (!span.isEmpty()) {
+        // the spanning title over the neighbours that share it, the column's
+        // own title below
+        const TitleLevels levels = titleLevels(m_grid->column(logicalIndex).caption);
+        const int spanLines = int(span.count(QLatin1Char('\n'))) + 1;
+        const int ownLines = int(levels.own.count(QLatin1Char('\n'))) + 1;
+        const int top = rect.height() * spanLines / (spanLines + ownLines);
+        int first = 0, last = 0;
+        spanRange(this, m_grid, visualIndex(logicalIndex), first, last);
+        const int x0 = sectionViewportPosition(this->logicalIndex(first));
+        const int x1 = sectionViewportPosition(this->logicalIndex(last)) + sectionSize(this->logicalIndex(last));
+        QStyleOptionHeader spanOpt;
+        initStyleOption(&spanOpt);
+        spanOpt.rect = QRect(x0, rect.top(), x1 - x0, top);
+        spanOpt.text = span;
+        spanOpt.textAlignment = Qt::AlignCenter;
+        spanOpt.state |= QStyle::State_Enabled | QStyle::State_Raised;
+        spanOpt.position = QStyleOptionHeader::Middle;
+        painter->save();
+        style()->drawControl(QStyle::CE_Header, &spanOpt, painter, this);
+        painter->restore();
+        opt.rect = QRect(rect.left(), rect.top() + top, rect.width(), rect.height() - top);
+        opt.text = levels.own;
+    }
     opt.textAlignment = Qt::AlignCenter;
     opt.iconAlignment = Qt::AlignVCenter;
     opt.state |= QStyle::State_Enabled | QStyle::State_Raised;
@@ -276,7 +327,7 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
             f.setPixelSize(std::max(7, f.pixelSize() * 3 / 4));
         painter->setFont(f);
         painter->setPen(opt.palette.color(QPalette::ButtonText));
-        painter->drawText(rect.adjusted(0, 0, -18, 0), int(Qt::AlignRight | Qt::AlignVCenter), QString::number(order + 1));
+        painter->drawText(opt.rect.adjusted(0, 0, -18, 0), int(Qt::AlignRight | Qt::AlignVCenter), QString::number(order + 1));
         painter->restore();
     }
 }
@@ -708,6 +759,16 @@ QString TDBGrid::footerText(int logical) const
 
 // ---------------------------------------------------------------- frozen columns
 
+void TDBGrid::setMultiTitle(bool on)
+{
+    if (m_multiTitle == on)
+        return;
+    m_multiTitle = on;
+    horizontalHeader()->viewport()->update();
+    if (m_frozen)
+        m_frozen->horizontalHeader()->viewport()->update();
+}
+
 void TDBGrid::setFrozenCols(int n)
 {
     m_frozenCols = std::max(0, n);
@@ -992,7 +1053,14 @@ GridTable TDBGrid::displayedTable() const
         cols << l;
         const GridColumn &c = column(l);
         t.fieldNames << c.fieldName;
-        t.captions << captionLines(c.caption);
+        if (m_multiTitle) {
+            const TitleLevels levels = titleLevels(c.caption);
+            t.spans << levels.span;
+            t.captions << levels.own;
+        } else {
+            t.spans << QString();
+            t.captions << captionLines(c.caption);
+        }
         t.widths << h->sectionSize(l);
         t.alignments << m_model->columnAlignment(l);
     }

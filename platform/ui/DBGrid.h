@@ -23,7 +23,8 @@ namespace qui {
 // as displayed (formats and masks applied).
 struct GridTable {
     QStringList fieldNames;
-    QStringList captions;     // "|" already turned into line breaks
+    QStringList captions;     // "|" already turned into line breaks (titles of two levels: the column's own)
+    QStringList spans;        // titles of two levels: the spanning title of each column, else empty
     QList<int> widths;        // pixels
     QList<Qt::Alignment> alignments;
     QList<QStringList> rows;
@@ -82,6 +83,13 @@ public:
     // On: Enter moves to the next cell as Tab does (also out of a cell being edited,
     // after its value is written), instead of leaving the current cell where it is.
     void setEnterMovesLikeTab(bool on) { m_enterLikeTab = on; }
+
+    // ---- titles of two levels: neighbouring visible columns whose titles
+    // share the part before "|" show it once, as one cell above their own
+    // titles ("期初|数量", "期初|金额": "期初" over "数量" and "金额"); a title
+    // without "|" fills both levels. Off: "|" only breaks a title into lines.
+    void setMultiTitle(bool on);
+    bool multiTitle() const { return m_multiTitle; }
 
     // ---- footer
     void setFooterVisible(bool on);
@@ -199,6 +207,7 @@ private:
     bool m_enterLikeTab = false;
     bool m_findDialog = false;
     bool m_applying = false;
+    bool m_multiTitle = false;
     QList<int> m_savedOrder;
 };
 

@@ -35,7 +35,13 @@ QList<qreport::ListColumn> TDBGrid::printColumns() const
             continue;
         qreport::ListColumn pc;
         pc.fieldName = m_model->field(l)->name();
-        pc.caption = captionLines(c.caption);
+        if (m_multiTitle) {
+            const TitleLevels levels = titleLevels(c.caption);
+            pc.span = levels.span;
+            pc.caption = levels.own;
+        } else {
+            pc.caption = captionLines(c.caption);
+        }
         pc.width = h->sectionSize(l);
         pc.alignment = m_model->columnAlignment(l);
         if (m_footerVisible)

@@ -19,6 +19,14 @@ QString captionLines(const QString &caption)
     return s;
 }
 
+TitleLevels titleLevels(const QString &caption)
+{
+    const qsizetype bar = caption.indexOf(QLatin1Char('|'));
+    if (bar < 0)
+        return {QString(), caption};
+    return {caption.left(bar), captionLines(caption.mid(bar + 1))};
+}
+
 void DataSetModel::setErrorReporter(std::function<void(const QString &)> fn) { g_reporter = std::move(fn); }
 
 void DataSetModel::reportError(const QString &text)

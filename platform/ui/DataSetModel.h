@@ -94,5 +94,12 @@ private:
 
 // Caption as the header shows it: "|" becomes a line break.
 QString captionLines(const QString &caption);
+// A title of two levels ("期初|数量"): the title spanning the neighbouring
+// columns that share it (before the first "|") and the column's own (after
+// it, further "|" as line breaks). No spanning title without a "|".
+struct TitleLevels {
+    QString span, own;
+};
+TitleLevels titleLevels(const QString &caption);
 
 } // namespace qui

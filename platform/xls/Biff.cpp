@@ -287,20 +287,28 @@ QByteArray compoundDocument(const QString &streamName, const QByteArray &stream)
 
 XlsBook::XlsBook() { m_sheets.append(Sheet()); }
 
-void XlsBook::setHeader(const QStringList &captions)
+void XlsBook::setHeader(const QStringList &captions) { setHeaderRows({captions}); }
+
+void XlsBook::setHeaderRows(const QList<QStringList> &rows)
 {
-    m_header = captions;
+    m_header = rows;
     if (m_sheets.size() == 1 && m_sheets.last().cells.isEmpty() && m_row == 0 && !m_rowOpen)
-        writeHeaderRow();
+        writeHeaderRows();
 }
 
-void XlsBook::writeHeaderRow()
+void XlsBook::writeHeaderRows()
 {
-    m_rowOpen = true;
-    m_sheets.last().rows = m_row + 1;
-    for (const QString &c : std::as_const(m_header))
-        addText(c);
-    nextRow();
+    for (const QStringList &row : std::as_const(m_header)) {
+        m_rowOpen = true;
+        m_sheets.last().rows = m_row + 1;
+        for (const QString &c : row) {
+            if (c.isEmpty() && m_header.size() > 1)
+                skipCell();
+            else
+                addText(c);
+        }
+        nextRow();
+    }
 }
 
 void XlsBook::ensureRow()
@@ -312,7 +320,7 @@ void XlsBook::ensureRow()
         m_row = 0;
         m_col = 0;
         if (!m_header.isEmpty())
-            writeHeaderRow();
+            writeHeaderRows();
     }
     m_rowOpen = true;
     m_sheets.last().rows = m_row + 1;

@@ -78,6 +78,9 @@ public:
     // The row written at the top of every sheet (also written at once on the
     // current sheet when it is still empty).
     void setHeader(const QStringList &captions);
+    // Several rows so (titles of two levels: the spanning titles above the
+    // columns' own); an empty caption leaves its cell empty.
+    void setHeaderRows(const QList<QStringList> &rows);
 
     void addText(const QString &text);
     void addNumber(double value);
@@ -98,14 +101,14 @@ public:
 private:
     void ensureRow();
     QByteArray &cells(); // of the current sheet, counting the current column
-    void writeHeaderRow();
+    void writeHeaderRows();
 
     struct Sheet {
         QByteArray cells; // cell records, without BOF and EOF
         int rows = 0, columns = 0;
     };
     QList<Sheet> m_sheets;
-    QStringList m_header;
+    QList<QStringList> m_header;
     int m_row = 0, m_col = 0;
     bool m_rowOpen = false;
 };

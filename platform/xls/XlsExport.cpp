@@ -109,17 +109,32 @@ bool ExportGridToXls(qui::TDBGrid &Grid, const QString &FileName)
     if (rows == 0)
         return false;
     QList<int> cols;
-    QStringList header;
+    QStringList header, spans;
+    QString previousSpan;
     const QHeaderView *h = Grid.horizontalHeader();
     for (int v = 0; v < h->count(); ++v) {
         const int l = h->logicalIndex(v);
         if (Grid.isColumnHidden(l))
             continue;
         cols << l;
-        header << qui::captionLines(Grid.column(l).caption);
+        if (Grid.multiTitle()) {
+            const qui::TitleLevels levels = qui::titleLevels(Grid.column(l).caption);
+            // a spanning title in the first cell of the columns that share it
+            spans << (levels.span != previousSpan ? levels.span : QString());
+            previousSpan = levels.span;
+            header << levels.own;
+        } else {
+            header << qui::captionLines(Grid.column(l).caption);
+        }
     }
     XlsBook book;
-    book.setHeader(header);
+    bool twoLevels = false;
+    for (const QString &s : std::as_const(spans))
+        twoLevels = twoLevels || !s.isEmpty();
+    if (twoLevels)
+        book.setHeaderRows({spans, header});
+    else
+        book.setHeader(header);
     std::vector<CellKind> kinds;
     for (int l : cols) {
         const qdb::Field *f = model->field(l);

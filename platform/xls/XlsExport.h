@@ -9,9 +9,10 @@
 // enabled again, also after an error.
 //
 // ExportGridToXls: the grid as the operator sees it: the visible columns in
-// display order with their captions as the first row, every row of the
-// grid, numbers as numbers, other cells and masked prices as their displayed
-// text.
+// display order with their captions as the first row (a grid of two-level
+// titles: two rows, each spanning title in the first cell of the columns that
+// share it, the columns' own titles below), every row of the grid, numbers as
+// numbers, other cells and masked prices as their displayed text.
 //
 // Both write beside the file and replace it only when complete; errors throw
 // XlsError (the file) or qdb::DbError (a field).

@@ -1,6 +1,7 @@
 #include "shell/forms/RootReport.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/Dialect.h"
 #include "platform/report/Engine.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataControls.h"
@@ -12,6 +13,7 @@
 #include "shell/forms/FormServices.h"
 #include "shell/forms/ReportCharts.h"
 #include "shell/framework/ModuleMeta.h"
+#include "shell/framework/Rights.h"
 
 #include <QAbstractButton>
 #include <QBarSeries>
@@ -291,6 +293,8 @@ QWidget *ReplaceOwnedForm(const QString &name, QWidget *owner, const FormArgs &a
     if (!form)
         return nullptr;
     QPointer<QWidget> guard(form);
+    if (auto *report = qobject_cast<TfrmRootReport *>(owner))
+        report->AdoptOwned(form);
     try {
         if (prepare)
             prepare(form);
@@ -339,6 +343,10 @@ TfrmRootReport::TfrmRootReport(const rpt::ReportDef &def, QWidget *parent, const
     buildCriteria(def.criteria);
     if (!def.period.isEmpty())
         presetPeriod(def.period);
+    dbgReport->setMultiTitle(def.multiTitle);
+    for (const QString &child : def.hide)
+        if (auto *w = findChild<QWidget *>(child))
+            w->hide();
 }
 
 TfrmRootReport::~TfrmRootReport()
@@ -683,15 +691,80 @@ void TfrmRootReport::initDbGrid(qui::TDBGrid *grid, const QString &DataNo)
     TfrmRootMDI::initDbGrid(grid, DataNo);
     if (grid->columnCount() > 2)
         grid->setFrozenCols(2);
+    if (grid == dbgReport && !m_def.sortable)
+        grid->setAutoSortMarking(false);
 }
 
 void TfrmRootReport::OpenReport(const QString &where)
 {
+    if (!m_def.params.empty() && m_boundText.isEmpty())
+        return; // a parameterised report runs from its first "查 询" on
     dtsReport->close();
     dtsReport->setConnection(&DMFM.PADOConnetion1);
-    dtsReport->open(FormServices::FormatSQL(strReportSQL, where));
-    if (!dbgReport->sortMarks().isEmpty())
+    if (m_def.params.empty())
+        dtsReport->open(FormServices::FormatSQL(strReportSQL, where));
+    else
+        dtsReport->open(m_boundText, m_boundValues);
+    if (m_def.sortable && !dbgReport->sortMarks().isEmpty())
         dtsReport->setSort(dbgReport->sortSpec());
+}
+
+void TfrmRootReport::reopen(const QString &where)
+{
+    m_lastWhere = where;
+    m_opened = true;
+    OpenReport(where);
+    afterOpening();
+}
+
+void TfrmRootReport::afterOpening()
+{
+    if (!dtsReport->active())
+        return;
+    if (!m_def.buyMasks.isEmpty())
+        MaskBuyPriceFields(*dtsReport, m_def.buyMasks);
+    if (!m_def.costMasks.isEmpty())
+        MaskCostPriceFields(*dtsReport, m_def.costMasks);
+    applyBalance();
+}
+
+void TfrmRootReport::applyBalance()
+{
+    const rpt::BalanceDef &b = m_def.balance;
+    if (b.column.isEmpty() || !dtsReport->active() || dtsReport->isEmpty())
+        return;
+    qdb::DataSet &ds = *dtsReport;
+    const auto index = [&](const QString &name) { return ds.fieldByName(name).index(); };
+    const int party = index(b.party), type = index(b.typeField), balance = index(b.column);
+    std::vector<int> plus, minus;
+    for (const QString &f : b.plus)
+        plus.push_back(index(f));
+    for (const QString &f : b.minus)
+        minus.push_back(index(f));
+    const auto amount = [&](int row, int col) {
+        return qdb::Decimal::fromVariant(ds.valueAt(row, col)).value_or(qdb::Decimal());
+    };
+    // the grid follows again once the rows are done, also after an error
+    ds.disableControls();
+    struct Enable {
+        qdb::DataSet &ds;
+        ~Enable() { ds.enableControls(); }
+    } enable{ds};
+    qdb::Decimal running;
+    QString previous = ds.valueAt(0, party).toString();
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        const QString key = ds.valueAt(r, party).toString();
+        if (key != previous || ds.valueAt(r, type).toString().trimmed() == b.opening) {
+            running = amount(r, balance); // a party begins, or its opening row
+        } else {
+            for (int c : plus)
+                running += amount(r, c);
+            for (int c : minus)
+                running -= amount(r, c);
+            ds.setValueAsRead(r, balance, QVariant::fromValue(running));
+        }
+        previous = key;
+    }
 }
 
 void TfrmRootReport::IniForm()
@@ -712,10 +785,13 @@ void TfrmRootReport::IniForm()
     strMTableName = GetSqlTableName(strReportSQL);
     if (strReportSQL.isEmpty())
         return;
-    if (!DrillQuerystr.trimmed().isEmpty())
-        suiBtQueryClick(); // the first query serves the hand-over
-    else
-        OpenReport(JoinConditions({strFixQueryStr, strQuerystr}));
+    // a parameterised report's rows come from its first "查 询"
+    if (m_def.params.empty()) {
+        if (!DrillQuerystr.trimmed().isEmpty())
+            suiBtQueryClick(); // the first query serves the hand-over
+        else
+            reopen(JoinConditions({strFixQueryStr, strQuerystr}));
+    }
     lblExplain->setText(strQueryExplain);
     initDbGrid(dbgReport, strMDataSQL);
     IniPrintMenu();
@@ -823,6 +899,10 @@ void TfrmRootReport::suiBtQueryClick()
         UnbindChartSeries();
         BindChartSeries();
     }
+    if (!m_def.params.empty()) {
+        queryParameters();
+        return;
+    }
     if (strReportSQL.isEmpty())
         return;
     if (!FillQueryRows(*dtsCriteria))
@@ -848,7 +928,108 @@ void TfrmRootReport::suiBtQueryClick()
     DrillQuerystr.clear();
     DrillQueryExplain.clear();
     lblExplain->setText(strQueryExplain);
-    OpenReport(where);
+    reopen(where);
+}
+
+bool TfrmRootReport::queryParameters()
+{
+    const auto dateOf = [this](const QString &control, QDate &date) {
+        QWidget *w = findChild<QWidget *>(control);
+        if (auto *de = qobject_cast<qui::DateEdit *>(w)) {
+            if (!de->isEmpty())
+                date = de->value();
+        } else if (auto *dt = qobject_cast<QDateEdit *>(w)) {
+            date = dt->date();
+        } else if (auto *e = qobject_cast<QLineEdit *>(w)) {
+            date = QDate::fromString(FilterDate(e->text()), QStringLiteral("yyyy-MM-dd"));
+        }
+        return date.isValid();
+    };
+    // the dates first: without them nothing is asked and the rows stay
+    if (!m_def.dateMessage.isEmpty())
+        for (const rpt::Param &p : m_def.params) {
+            QDate d;
+            if (p.kind == rpt::Param::Kind::Date && !dateOf(p.control, d)) {
+                ShowInfo(m_def.dateMessage);
+                return false;
+            }
+        }
+    if (strReportSQL.isEmpty())
+        return false;
+    // the condition rows only explain
+    if (!FillQueryRows(*dtsCriteria))
+        return false;
+    QString condition, explain;
+    MakeFilterString(*dtsCriteria, condition, explain);
+    strQueryExplain = explain;
+    lblExplain->setText(strQueryExplain);
+    QStringList names;
+    const QString text = qdb::bindNamedParameters(strReportSQL, names);
+    QVariantList values;
+    for (const QString &name : names) {
+        const rpt::Param *p = nullptr;
+        for (const rpt::Param &d : m_def.params)
+            if (d.name.compare(name, Qt::CaseInsensitive) == 0)
+                p = &d;
+        if (!p)
+            throw qdb::DbError(QStringLiteral("参数“%1”不存在").arg(name));
+        QWidget *w = p->control.isEmpty() ? nullptr : findChild<QWidget *>(p->control);
+        const auto textOf = [w] {
+            if (auto *e = qobject_cast<QLineEdit *>(w))
+                return e->text();
+            if (auto *c = qobject_cast<QComboBox *>(w))
+                return c->currentText();
+            return QString();
+        };
+        QVariant v;
+        switch (p->kind) {
+        case rpt::Param::Kind::Date: {
+            QDate d;
+            v = dateOf(p->control, d) ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant(QMetaType(QMetaType::QDateTime));
+            break;
+        }
+        case rpt::Param::Kind::Typed: v = textOf(); break;
+        case rpt::Param::Kind::Trimmed: v = textOf().trimmed(); break;
+        case rpt::Param::Kind::Number: {
+            const QString typed = textOf().trimmed();
+            QString number;
+            if (typed.isEmpty()) {
+                v = QVariant(QMetaType(QMetaType::QString));
+            } else if (IsFilterNumber(typed, &number)) {
+                v = number;
+            } else {
+                ShowMessageBox({QStringLiteral("提示"), QStringLiteral("你输入的不是数字类型,请输入数字！ "),
+                                MsgIcon::Information},
+                               this);
+                if (w)
+                    w->setFocus();
+                return false;
+            }
+            break;
+        }
+        case rpt::Param::Kind::TypeCode: {
+            const int hc = w ? helpContext(w) : 0;
+            v = textOf().isEmpty() ? QString()
+                : hc == 8          ? strSupplierTypeNo
+                : hc == 9          ? strClientTypeNo
+                                   : strGoodsTypeNo;
+            break;
+        }
+        case rpt::Param::Kind::Check: {
+            auto *box = qobject_cast<QAbstractButton *>(w);
+            v = box && box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+            break;
+        }
+        case rpt::Param::Kind::Constant: v = p->value; break;
+        }
+        values << v;
+    }
+    m_boundText = text;
+    m_boundValues = values;
+    reopen(QString());
+    DrillQuerystr.clear();
+    DrillQueryExplain.clear();
+    return true;
 }
 
 void TfrmRootReport::OpenAdvancedQuery()
@@ -861,7 +1042,7 @@ void TfrmRootReport::OpenAdvancedQuery()
     strQuerystr = QLatin1Char('(') + condition.trimmed() + QLatin1Char(')');
     strQueryExplain = explain;
     lblExplain->setText(strQueryExplain);
-    OpenReport(JoinConditions({strFixQueryStr, condition}));
+    reopen(JoinConditions({strFixQueryStr, condition}));
 }
 
 void TfrmRootReport::bQueryExecute()
@@ -902,8 +1083,13 @@ void TfrmRootReport::bOtherAExecute()
 
 void TfrmRootReport::bOtherBExecute()
 {
-    if (dtsReport->active())
-        dtsReport->requery();
+    if (!m_opened)
+        return;
+    // the same opening again, back on the row the operator was on
+    const int row = dtsReport->active() ? dtsReport->recNo() : -1;
+    reopen(m_lastWhere);
+    if (row >= 0 && dtsReport->active() && !dtsReport->isEmpty())
+        dtsReport->setRecNo(std::min(row, dtsReport->recordCount() - 1));
 }
 
 void TfrmRootReport::bExcelExecute()
@@ -919,8 +1105,33 @@ void TfrmRootReport::bExcelExecute()
 
 void TfrmRootReport::bQuitExecute()
 {
+    const bool footer = dbgReport->footerVisible();
     dbgReport->setFooterVisible(false);
-    Close();
+    if (!Close())
+        dbgReport->setFooterVisible(footer); // it stays open
+}
+
+void TfrmRootReport::AdoptOwned(QWidget *form)
+{
+    m_owned.removeAll(nullptr);
+    if (form && !m_owned.contains(form))
+        m_owned << form;
+}
+
+bool TfrmRootReport::FormCloseQuery()
+{
+    if (!TfrmRootMDI::FormCloseQuery())
+        return false;
+    // the windows it opened first (a document asks for its unsaved edits)
+    const QList<QPointer<QWidget>> owned = m_owned;
+    for (const QPointer<QWidget> &w : owned) {
+        if (!w || !w->isVisible())
+            continue;
+        auto *root = qobject_cast<TfrmRoot *>(w.data());
+        if (!(root ? root->Close() : w->close()))
+            return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- printing
@@ -997,7 +1208,7 @@ void TfrmRootReport::SetQueryPeriod(bool SimplePanelVisible, const QString &Expl
     }
     if (parts.size() == 1)
         return; // the module has no date field
-    OpenReport(JoinConditions(parts));
+    reopen(JoinConditions(parts));
     strQueryExplain = Explain;
     lblExplain->setText(strQueryExplain);
 }
@@ -1012,13 +1223,18 @@ QString TfrmRootReport::DrillCondition(const QString &keyTest) const
     return JoinConditions({mine, StripLeadingConnective(keyTest)});
 }
 
-QWidget *TfrmRootReport::OpenDetailReport(const QString &name, const QString &keyTest)
+QWidget *TfrmRootReport::OpenDetailReport(const QString &name, const QString &keyTest, const QStringList &copies,
+                                          const std::vector<std::pair<QString, QString>> &fill)
 {
-    const FormArgs args{DrillCondition(keyTest), strQueryExplain};
-    return ReplaceOwnedForm(name, this, args, [this](QWidget *form) {
+    const FormArgs args = keyTest.trimmed().isEmpty() ? FormArgs{} : FormArgs{DrillCondition(keyTest), strQueryExplain};
+    // the row's values for the detail's edits, read before anything opens
+    std::vector<std::pair<QString, QString>> values;
+    for (const auto &[field, edit] : fill)
+        values.emplace_back(edit, dtsReport->fieldByName(field).asString());
+    QWidget *shown = ReplaceOwnedForm(name, this, args, [this, &copies, &values](QWidget *form) {
         // the detail's criteria take the texts of the summary's of the same name
         for (QWidget *mine : CriteriaControls()) {
-            if (mine->objectName().isEmpty())
+            if (mine->objectName().isEmpty() || (!copies.isEmpty() && !copies.contains(mine->objectName())))
                 continue;
             QWidget *theirs = form->findChild<QWidget *>(mine->objectName());
             if (!theirs)
@@ -1032,29 +1248,38 @@ QWidget *TfrmRootReport::OpenDetailReport(const QString &name, const QString &ke
             else if (auto *e = qobject_cast<QLineEdit *>(mine); e && qobject_cast<QLineEdit *>(theirs))
                 static_cast<QLineEdit *>(theirs)->setText(e->text());
         }
+        for (const auto &[edit, value] : values)
+            if (auto *e = form->findChild<QLineEdit *>(edit))
+                e->setText(value);
         if (auto *detail = qobject_cast<TfrmRootReport *>(form)) {
             detail->strSupplierTypeNo = strSupplierTypeNo;
             detail->strClientTypeNo = strClientTypeNo;
             detail->strGoodsTypeNo = strGoodsTypeNo;
         }
     });
+    // a parameterised detail runs its own query on what it was given
+    auto *detail = qobject_cast<TfrmRootReport *>(shown);
+    if (detail && args.isEmpty() && !detail->definition().params.empty())
+        detail->suiBtQueryClick();
+    return shown;
 }
 
 void TfrmRootReport::DrillDown(int ViewFormType)
 {
     if (!dtsReport->active() || dtsReport->isEmpty())
         return;
-    if (ViewFormType == 1 && !m_def.detail.report.isEmpty()) {
+    if ((ViewFormType == 1 || ViewFormType == 0) && !m_def.detail.report.isEmpty()) {
         QStringList tests;
         for (const auto &[column, rowField] : m_def.detail.keys) {
             const qdb::Field &f = dtsReport->fieldByName(rowField);
             tests << (f.isNull() ? QString(column + QStringLiteral(" is null"))
                                  : QString(column + QLatin1Char('=') + QuoteSqlText(f.asString())));
         }
-        OpenDetailReport(m_def.detail.report, JoinConditions(tests));
+        OpenDetailReport(m_def.detail.report, JoinConditions(tests), m_def.detail.copies, m_def.detail.fill);
         return;
     }
-    if (ViewFormType == 2 && (!m_def.document.typeField.isEmpty() || !m_def.document.form.isEmpty())) {
+    if ((ViewFormType == 2 || ViewFormType == 0) &&
+        (!m_def.document.typeField.isEmpty() || !m_def.document.form.isEmpty())) {
         const qdb::Field *bill = dtsReport->findField(m_def.document.billField);
         if (!bill || bill->asString().trimmed().isEmpty())
             return; // a row without a bill number opens nothing
@@ -1124,6 +1349,8 @@ void TfrmRootReport::OpenOrderForm(const QString &OrderType)
 
 void TfrmRootReport::dbgReportSortMarkingChanged()
 {
+    if (!m_def.sortable)
+        return; // the rows keep the text's order
     // the grid sorts the rows by its marks as they change
     const QString spec = dbgReport->sortSpec();
     if (dtsReport->active() && dtsReport->sort() != spec)

@@ -43,6 +43,7 @@
 #include "shell/menu/FormRegistry.h"
 
 #include <QDate>
+#include <QPointer>
 #include <functional>
 #include <vector>
 
@@ -90,10 +91,17 @@ struct Criterion {
 };
 
 // Summary to detail: the detail report, and the conditions the current row
-// adds (detail column = the row's field).
+// adds (detail column = the row's field, each quoted by the one helper; a
+// null row value tested with "is null"). copies: the criteria controls whose
+// texts the detail's controls of the same names take (empty: every control
+// of the same name). fill: row field -> the detail's edit that takes the
+// row's value (a parameterised detail is narrowed so: no condition is handed
+// over and the detail runs its own "查 询").
 struct DetailDef {
     QString report;
     std::vector<std::pair<QString, QString>> keys;
+    QStringList copies;
+    std::vector<std::pair<QString, QString>> fill;
 };
 
 // Detail to document: the row's bill number, and either the row's
@@ -103,6 +111,46 @@ struct DocumentDef {
     QString typeField;
     QString form;
     QString billField = QStringLiteral("OrderNo");
+};
+
+// A named parameter of a parameterised text (":BeginDate"): its value, taken
+// from a criteria control (by object name) at each "查 询".
+struct Param {
+    enum class Kind {
+        Date,     // the control's date (a date at midnight), null when empty
+        Typed,    // the text as typed
+        Trimmed,  // the text without blanks at either end
+        Number,   // the number, null when empty; not a number: the query stops
+        TypeCode, // the AutoCode of the type picked in a type edit (8, 9, 10); empty when none
+        Check,    // a check box: "1" ticked, "0" not
+        Constant, // value
+    };
+    QString name;
+    Kind kind = Kind::Typed;
+    QString control;
+    QVariant value;
+
+    static Param date(const QString &name, const QString &control) { return {name, Kind::Date, control, {}}; }
+    static Param typed(const QString &name, const QString &control) { return {name, Kind::Typed, control, {}}; }
+    static Param trimmed(const QString &name, const QString &control) { return {name, Kind::Trimmed, control, {}}; }
+    static Param number(const QString &name, const QString &control) { return {name, Kind::Number, control, {}}; }
+    static Param typeCode(const QString &name, const QString &control) { return {name, Kind::TypeCode, control, {}}; }
+    static Param check(const QString &name, const QString &control) { return {name, Kind::Check, control, {}}; }
+    static Param constant(const QString &name, const QVariant &value) { return {name, Kind::Constant, {}, value}; }
+};
+
+// A running balance worked out on the rows after every opening: rows come
+// grouped by party; a party's first row keeps its balance as read (the
+// report's first party, when its first row is a movement, starts from 0), a
+// row of the opening type keeps its own, every other row gets the balance
+// before it + the plus columns - the minus columns. Exact decimals, on the
+// rows as read (never a change that could be written back).
+struct BalanceDef {
+    QString party;        // the party key column ("SupplierNo")
+    QString opening;      // the Type of an opening row ("期初应付")
+    QString column;       // the balance column ("EnAmount")
+    QStringList plus, minus;
+    QString typeField = QStringLiteral("Type");
 };
 
 struct ReportDef {
@@ -117,6 +165,19 @@ struct ReportDef {
     std::vector<Criterion> criteria;
     DetailDef detail;
     DocumentDef document;
+    // A parameterised text: its parameters (every name the text uses must be
+    // one of them), and the message shown when a date parameter holds no date
+    // (empty: an empty date binds null). Such a report does not run its text
+    // when shown; its first "查 询" does, and its condition rows only explain.
+    std::vector<Param> params;
+    QString dateMessage;
+    BalanceDef balance;
+    bool multiTitle = false; // titles of two levels ("期初|数量")
+    QStringList hide;        // children hidden by object name ("suitbAdd", "bbtCC" ...)
+    bool sortable = true;    // false: title clicks keep the text's order
+    // Columns masked after every opening, in this order, for operators
+    // without "BPriceView" / "CostPriceView".
+    QStringList buyMasks, costMasks;
 };
 
 // The reports defined in the program (each registered by Name as a form too).
@@ -188,7 +249,8 @@ public:
     virtual void SetQueryPeriod(bool SimplePanelVisible, const QString &Explain, const QDate &BeginDate,
                                 const QDate &EndDate);
     // The grid's double click and "明  细" / "单据": in the base what the
-    // definition says (its detail report, its document), else nothing.
+    // definition says (its detail report, its document; a report of view 0
+    // drills to whichever it names), else nothing.
     virtual void DrillDown(int ViewFormType);
     // The document form of a document-type name, on the bill in
     // ProAndFunc::DrillOrderNo; an unknown name opens nothing.
@@ -208,7 +270,7 @@ public:
     void N8Click();         // "简单查询"
     void N9Click();         // "高级查询"
     void bOtherAExecute();  // "隐藏说明框" / "显示说明框"
-    void bOtherBExecute();  // "刷新"
+    void bOtherBExecute();  // "刷新": the last opening again
     void bExcelExecute();   // "导    出"
     void bQuitExecute();    // "退 出"
     void PeriodClick(rpt::Period p);
@@ -224,24 +286,46 @@ public:
     // and the row's key test, each parenthesised.
     QString DrillCondition(const QString &keyTest) const;
     // Opens a detail report on keyTest: an open one of that Name is closed
-    // first, the new one is owned by this report (and closes with it), gets
-    // the hand-over, the texts of the criteria controls of the same names,
-    // runs its first query with them and shows.
-    QWidget *OpenDetailReport(const QString &name, const QString &keyTest);
+    // first, the new one is owned by this report (closed before it, and with
+    // it), gets the hand-over (none when keyTest is empty), the texts of the
+    // criteria controls of the same names (only those named in copies when
+    // given), the row's values of fill, runs its first query with them and
+    // shows.
+    QWidget *OpenDetailReport(const QString &name, const QString &keyTest, const QStringList &copies = {},
+                              const std::vector<std::pair<QString, QString>> &fill = {});
 
     // The criteria controls of the panel, in panel order.
     QList<QWidget *> CriteriaControls() const;
     // The 29 document-type names and the Names of their forms.
     static const QList<std::pair<QString, QString>> &OrderForms();
 
+    // A window this report opened (ReplaceOwnedForm): it closes before the report.
+    void AdoptOwned(QWidget *form);
+
+    // The texts and values the last "查 询" of a parameterised report bound
+    // (empty before the first).
+    const QString &boundText() const { return m_boundText; }
+    const QVariantList &boundValues() const { return m_boundValues; }
+
 protected:
     void FormShow() override;
     bool FormKeyDown(QKeyEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
-    // Opens the report with its WHERE condition.
-    void OpenReport(const QString &where);
+    // The windows this report opened close first, each asking as it closes;
+    // one that stays keeps the report open too.
+    bool FormCloseQuery() override;
+    // Every opening of the rows: the first at show, "查 询", the advanced
+    // find, the period shortcuts and "刷新" (a parameterised report binds the
+    // values of its last "查 询" and leaves where unused). The masks and the
+    // running balance follow every opening, the charts every change of rows.
+    virtual void OpenReport(const QString &where);
 
 private:
+    void reopen(const QString &where);
+    void afterOpening();
+    void applyBalance();
+    bool queryParameters(); // "查 询" of a parameterised report
+    bool bindParameters(QStringList &missing);
     void build();
     void buildCriteria(const std::vector<rpt::Criterion> &criteria);
     void bindCriteriaPickers();
@@ -254,6 +338,11 @@ private:
     bool m_chartsBound = false;
     bool m_pickersBound = false;
     QMetaObject::Connection m_chartConn;
+    QString m_lastWhere;
+    bool m_opened = false;
+    QString m_boundText;
+    QVariantList m_boundValues;
+    QList<QPointer<QWidget>> m_owned; // the windows this report opened
 };
 
 // Opens the form registered under name as a module window owned by owner,

@@ -152,14 +152,26 @@ void MaskBuyPriceFields(qdb::DataSet &ds, const QString &Field1, const QString &
     maskFields(ds, HasModuleAccess(QStringLiteral("BPriceView")), {&Field1, &Field2, &Field3});
 }
 
-void MaskBuyPriceFields(qdb::DataSet &ds, const QStringList &fields)
+namespace {
+void maskList(qdb::DataSet &ds, const QString &right, const QStringList &fields)
 {
     if (fields.isEmpty())
         return;
     QList<const QString *> names;
     for (const QString &f : fields)
         names << &f;
-    maskFields(ds, HasModuleAccess(QStringLiteral("BPriceView")), names);
+    maskFields(ds, HasModuleAccess(right), names);
+}
+} // namespace
+
+void MaskBuyPriceFields(qdb::DataSet &ds, const QStringList &fields)
+{
+    maskList(ds, QStringLiteral("BPriceView"), fields);
+}
+
+void MaskCostPriceFields(qdb::DataSet &ds, const QStringList &fields)
+{
+    maskList(ds, QStringLiteral("CostPriceView"), fields);
 }
 
 namespace {

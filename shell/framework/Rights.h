@@ -55,6 +55,8 @@ bool HasModuleRight(const QString &UserNo, const QString &ModuleNo, const QStrin
 // "******". The values stay; only their display is masked.
 void MaskCostPriceFields(qdb::DataSet &ds, const QString &Field1, const QString &Field2 = QString(),
                          const QString &Field3 = QString());
+// The same for any number of fields, the right asked once.
+void MaskCostPriceFields(qdb::DataSet &ds, const QStringList &fields);
 // The same for purchase prices ("BPriceView").
 void MaskBuyPriceFields(qdb::DataSet &ds, const QString &Field1, const QString &Field2 = QString(),
                         const QString &Field3 = QString());

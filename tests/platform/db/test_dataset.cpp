@@ -1040,3 +1040,29 @@ TEST(FieldValues, DecimalsIntoAnIntegerFieldRound)
         EXPECT_EQ(ds.value(QStringLiteral("Qty")), QVariant(c.out)) << c.in.toString().toStdString();
     }
 }
+
+// A value a window works out from its rows replaces the one read without
+// becoming a change: nothing is written back, sums follow it; a row with
+// changes of its own is refused.
+TEST_F(DataSetTest, AValueSetAsReadIsNoChange)
+{
+    DataSet ds(&testdb::conn());
+    ds.open(QStringLiteral("select * from dslines order by OrderNo, SerialNo"));
+    const int qty = ds.fieldIndex(QStringLiteral("Quantity")), memo = ds.fieldIndex(QStringLiteral("Memo"));
+    ds.setValueAsRead(1, qty, 6);
+    ds.setValueAsRead(0, memo, QStringLiteral("算出"));
+    EXPECT_EQ(ds.valueAt(1, qty).toDouble(), 6.0);
+    EXPECT_EQ(ds.statusAt(1), DataSet::Unchanged);
+    EXPECT_FALSE(ds.hasPendingUpdates());
+    EXPECT_EQ(ds.columnSum(qty), qdb::Decimal::fromInteger(24));
+    EXPECT_EQ(ds.applyUpdates(), 0);
+    EXPECT_EQ(count(QStringLiteral("OrderNo='A' and SerialNo=2 and Quantity=5")), 1);
+    // a row the operator changed, or the row being edited, keeps its own
+    ds.setRecNo(2);
+    ds.edit();
+    EXPECT_THROW(ds.setValueAsRead(2, qty, 1), DbError);
+    ds.setValue(QStringLiteral("Memo"), QStringLiteral("改"));
+    ds.post();
+    EXPECT_THROW(ds.setValueAsRead(2, qty, 1), DbError);
+    EXPECT_THROW(ds.setValueAsRead(0, qty, QStringLiteral("不是数")), DbError);
+}

@@ -163,3 +163,26 @@ TEST(Dialect, RewritesWhatASecondLookFoundWrong)
         }
     }
 }
+
+// Named parameters of report texts: numbered by first use, the same name the
+// same number whatever its letter case; casts, literals, quoted names, dollar
+// quotes and comments untouched.
+TEST(Dialect, NamedParametersBecomeNumbers)
+{
+    struct Case {
+        const char *in, *out, *names;
+    };
+    const Case cases[] = {
+        {"select * from t where d>=:BeginDate and d<:EndDate+1 and :begindate is not null",
+         "select * from t where d>=$1 and d<$2+1 and $1 is not null", "BeginDate,EndDate"},
+        {"select :A::timestamp, x::text, ':B', \":C\", $$ :D $$ -- :E\n/* :F */ from t",
+         "select $1::timestamp, x::text, ':B', \":C\", $$ :D $$ -- :E\n/* :F */ from t", "A"},
+        {"select a[1:2], [Order] from t where b=:Goods_Code", "select a[1:2], [Order] from t where b=$1", "Goods_Code"},
+        {"select 1", "select 1", ""},
+    };
+    for (const Case &c : cases) {
+        QStringList names;
+        EXPECT_EQ(qdb::bindNamedParameters(QString::fromUtf8(c.in), names).toStdString(), std::string(c.out)) << c.in;
+        EXPECT_EQ(names.join(QLatin1Char(',')).toStdString(), std::string(c.names)) << c.in;
+    }
+}

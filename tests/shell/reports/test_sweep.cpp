@@ -48,6 +48,16 @@ TEST_F(SweepTest, EveryReportRunsAndItsFooterAddsUp)
         messages.clear();
         auto *r = open(def->name);
         ASSERT_NE(r, nullptr);
+        if (!def->params.empty()) {
+            // a parameterised report waits for its dates and its first "查 询"
+            EXPECT_FALSE(r->dtsReport->active());
+            for (const rpt::Param &p : def->params)
+                if (p.kind == rpt::Param::Kind::Date)
+                    if (auto *d = r->findChild<qui::DateEdit *>(p.control))
+                        d->setValue(p.name.contains(QLatin1String("End"), Qt::CaseInsensitive) ? QDate(2026, 3, 31)
+                                                                                             : QDate(2026, 3, 1));
+            r->suiBtQueryClick();
+        }
         ASSERT_TRUE(r->dtsReport->active());
         EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 
@@ -68,16 +78,22 @@ TEST_F(SweepTest, EveryReportRunsAndItsFooterAddsUp)
                 continue;
             }
             const QVariant sum = db().scalar(QStringLiteral("select coalesce(sum(") + f + QStringLiteral("),0) from (") +
-                                             r->dtsReport->commandText() + QStringLiteral(") t"));
+                                             r->dtsReport->commandText() + QStringLiteral(") t"),
+                                             r->dtsReport->params());
             QString plain = shown;
             plain.remove(QLatin1Char(','));
             EXPECT_EQ(qdb::Decimal::fromString(plain), qdb::Decimal::fromVariant(sum)) << f.toStdString();
         }
 
         // every criterion filled: the query runs
+        QStringList numbers;
+        for (const rpt::Param &p : def->params)
+            if (p.kind == rpt::Param::Kind::Number)
+                numbers << p.control;
         for (QWidget *w : r->CriteriaControls()) {
             const int tag = w->property("Tag").toInt();
-            const QString sample = tag >= 11 && tag <= 16 ? QStringLiteral("1") : QStringLiteral("x");
+            const QString sample =
+                (tag >= 11 && tag <= 16) || numbers.contains(w->objectName()) ? QStringLiteral("1") : QStringLiteral("x");
             if (auto *e = qobject_cast<QLineEdit *>(w)) {
                 e->setText(sample);
                 r->strGoodsTypeNo = r->strClientTypeNo = r->strSupplierTypeNo = QStringLiteral("1001");
