@@ -229,13 +229,15 @@ void TfrmRootOrderBill::suiEdtBarcodeKeyPress()
         ShowMessageBox({QString(), QStringLiteral("单据不是在编辑状态，不能输入货品！"), MsgIcon::Information});
         return;
     }
-    // the first line without goods (a new one when every line has goods)
+    // the first line without goods, by its row (a new one when every line has goods)
     dtsDetail->checkBrowseMode();
-    bool free = false;
-    for (dtsDetail->first(); !dtsDetail->eof() && !free; dtsDetail->next())
-        free = dtsDetail->fieldByName(QStringLiteral("GoodsNo")).isNull();
-    if (free)
-        dtsDetail->prior();
+    const int goodsColumn = dtsDetail->fieldIndex(QStringLiteral("GoodsNo"));
+    int free = -1;
+    for (int r = 0; free < 0 && r < dtsDetail->recordCount(); ++r)
+        if (dtsDetail->valueAt(r, goodsColumn).toString().isEmpty())
+            free = r;
+    if (free >= 0)
+        dtsDetail->setRecNo(free);
     else
         dtsDetail->append();
     if (AddGoodsByBarcode(code, *quantity)) {

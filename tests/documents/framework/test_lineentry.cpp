@@ -557,6 +557,34 @@ TEST_F(LineEntryTest, TheBarcodeBarAddsUpOnTheGoodsLine)
     EXPECT_EQ(messages, QStringList{QStringLiteral("单据不是在编辑状态，不能输入货品！")});
 }
 
+// Goods scanned one after the other each take the next blank line, also when
+// the only blank line left is the last one (the bar then adds a line).
+TEST_F(LineEntryTest, EveryScannedGoodsTakesALineOfItsOwnInOrder)
+{
+    exec("insert into JBGoods (GoodsNo, GoodsCode, GoodsName, BarCode, BaseUnit, BRefPrice, CostPrice, StopFlag) "
+         "select 'S' || n, 'SC' || n, '扫描' || n, 'SCAN' || n, '个', 1, 1, 0 from generate_series(1, 100) n");
+    for (const int count : {30, 100}) {
+        SCOPED_TRACE(count);
+        TfrmTestOrder *f = newReceipt();
+        f->N18->trigger();
+        for (int n = 1; n <= count; ++n) {
+            f->suiEdtBarcodeQty->setText(QStringLiteral("1"));
+            f->suiEdtBarcode->setText(QStringLiteral("SCAN") + QString::number(n));
+            f->suiEdtBarcodeKeyPress();
+        }
+        QStringList scanned, expected;
+        for (int r = 0; r < f->dtsDetail->recordCount(); ++r)
+            if (const QString g = line(f, r, "GoodsNo"); !g.isEmpty())
+                scanned << g;
+        for (int n = 1; n <= count; ++n)
+            expected << QStringLiteral("S") + QString::number(n);
+        EXPECT_EQ(scanned, expected);
+        f->bCancel->trigger();
+        delete f;
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(LineEntryTest, WholeBillDiscountAndFindingGoods)
 {
     TfrmTestOrder *f = newReceipt();
