@@ -1,5 +1,7 @@
 #include "documents/framework/LineCalc.h"
 
+#include "platform/db/DbError.h"
+
 namespace doc::calc {
 
 namespace {
@@ -36,11 +38,49 @@ bool unitPriceDerived(const Line &l, const Options &o)
     return l.UnitPrice && Decimal::mul(val(l.Price), rateOf(l), o.scales.price) == *l.UnitPrice;
 }
 
-// The amounts from a quantity and a price: the amount before tax, the amount
-// with tax (rounded once) and the tax as their difference.
-void amounts(Line &l, const Decimal &q, const Decimal &p, const Options &o)
+// a × b / c rounded once to scale (the product kept to six more decimals,
+// where it fits).
+Decimal mulDiv(const Decimal &a, const Decimal &b, const Decimal &c, int scale)
 {
-    const Decimal pre = Decimal::mul(q, p, o.scales.money);
+    Decimal product;
+    try {
+        product = Decimal::mul(a, b, qMin(Decimal::kMaxScale, scale + 6));
+    } catch (const qdb::DbError &) {
+        product = Decimal::mul(a, b, scale);
+    }
+    return Decimal::div(product, c, scale);
+}
+
+// The line's value before tax, rounded once to money: its quantity times its
+// price, each as the operator typed it. A price that is only the rounded image
+// of a typed unit price (UnitPrice / UnitRate rounded, while Price × UnitRate
+// does not give UnitPrice back) counts as UnitPrice / UnitRate; a quantity
+// that is only the rounded image of a typed unit quantity, as UnitQuantity ×
+// UnitRate. So 1,000,000 boxes of 3 at 1.00 a box are worth 1,000,000.00,
+// not 3,000,000 × 0.33333333; a line typed in the base unit is Quantity ×
+// Price.
+Decimal lineValue(const Line &l, const Options &o)
+{
+    const Decimal q = val(l.Quantity), p = val(l.Price), rate = rateOf(l);
+    const int money = o.scales.money;
+    if (!l.UnitPrice || !l.UnitQuantity || rate == kOne)
+        return Decimal::mul(q, p, money);
+    const Decimal &up = *l.UnitPrice, &uq = *l.UnitQuantity;
+    const bool priceFromUnit =
+        Decimal::mul(p, rate, o.scales.price) != up && Decimal::div(up, rate, o.scales.price) == p;
+    const bool qtyFromUnit = !o.stockTaking && Decimal::mul(uq, rate, o.scales.qty) == q &&
+                             Decimal::div(q, rate, o.scales.qty) != uq;
+    if (priceFromUnit)
+        return qtyFromUnit ? Decimal::mul(uq, up, money) : mulDiv(q, up, rate, money);
+    return qtyFromUnit ? Decimal::mul(Decimal::mul(uq, rate, o.scales.qty + o.scales.rate), p, money)
+                       : Decimal::mul(q, p, money);
+}
+
+// The amounts of the line: the amount before tax (its value), the amount with
+// tax (rounded once) and the tax as their difference.
+void amounts(Line &l, const Options &o)
+{
+    const Decimal pre = lineValue(l, o);
     for (std::optional<Decimal> *net : {&l.BuyAmount, &l.SaleAmount}) {
         if (!*net)
             continue;
@@ -54,17 +94,6 @@ void amounts(Line &l, const Decimal &q, const Decimal &p, const Options &o)
             *l.TaxAmount = Decimal::mul(pre, percent(val(l.TaxRate)), o.scales.money);
         }
     }
-}
-
-// The amounts of a unit branch: from the unit quantity and unit price the
-// operator works in, or from the base pair where the unit quantity is only
-// the base quantity's image (so that a unit change leaves the amounts).
-void unitAmounts(Line &l, const Options &o)
-{
-    if (!l.UnitPrice || !l.UnitQuantity || unitQtyDerived(l, o))
-        amounts(l, val(l.Quantity), val(l.Price), o);
-    else
-        amounts(l, *l.UnitQuantity, *l.UnitPrice, o);
 }
 
 void discountFromPrice(Line &l, const Options &o)
@@ -122,13 +151,13 @@ Outcome LineAmountChanged(Line &l, const QString &field, const Options &o)
     if (is(field, "Quantity")) {
         if (!o.stockTaking && val(l.Quantity).isZero())
             out.error = QStringLiteral("数量不可为0");
-        amounts(l, val(l.Quantity), val(l.Price), o);
+        amounts(l, o);
         costAmount(l, o);
         if (!o.stockTaking && l.Unit)
             CalcMixUnit(l, o);
     } else if (is(field, "Price")) {
         discountFromPrice(l, o);
-        amounts(l, val(l.Quantity), val(l.Price), o);
+        amounts(l, o);
         unitPriceFromPrice(l, o);
     } else if (is(field, "UnitQuantity")) {
         const Decimal uq = val(l.UnitQuantity);
@@ -143,13 +172,13 @@ Outcome LineAmountChanged(Line &l, const QString &field, const Options &o)
         }
         if (l.MixUnit)
             *l.MixUnit = plainText(uq) + l.Unit.value_or(QString());
-        unitAmounts(l, o);
+        amounts(l, o);
         costAmount(l, o);
     } else if (is(field, "UnitPrice")) {
         if (l.Price && !unitPriceDerived(l, o))
             *l.Price = Decimal::div(val(l.UnitPrice), rateOf(l), o.scales.price);
         discountFromPrice(l, o);
-        unitAmounts(l, o);
+        amounts(l, o);
     } else if (is(field, "Discount")) {
         if (o.noDiscount && val(l.Discount) != kHundred) {
             out.info = QStringLiteral("该商品为非折扣商品，不能打折扣！");
@@ -160,7 +189,7 @@ Outcome LineAmountChanged(Line &l, const QString &field, const Options &o)
         } else if (l.Price) {
             *l.Price = Decimal::mul(val(l.OrigPrice), percent(val(l.Discount)), o.scales.price);
         }
-        amounts(l, val(l.Quantity), val(l.Price), o);
+        amounts(l, o);
         unitPriceFromPrice(l, o);
     } else if (is(field, "BuyAmount")) {
         out = netTyped(l, val(l.BuyAmount), o);

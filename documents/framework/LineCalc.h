@@ -5,8 +5,10 @@
 // fields into a Line, calls these when a field changes and writes back what
 // changed (RootOrderBillCalc.cpp).
 //
-//   quantity and price drive the amounts; an amount before tax drives the
-//   price (and the discount); the amount with tax drives the price and the
+//   quantity and price drive the amounts, each as the operator typed it: a
+//   line typed in packs (unit quantity, unit price) is worth packs × pack
+//   price, never pieces × a piece price rounded from the pack price; an
+//   amount before tax drives the price (and the discount); the amount with tax drives the price and the
 //   amount before tax; the discount drives the price from the original price;
 //   the price drives the discount; a unit quantity or unit price drives the
 //   base quantity or price.

@@ -126,6 +126,42 @@ TEST(LineCalc, EachFieldDrivesItsFormulas)
     EXPECT_EQ(s(pay.Amount), "75");
 }
 
+// A line counted in packs of 3: once a pack price or a pack count is typed,
+// the amounts are packs × pack price, not pieces × the piece price rounded to
+// eight decimals; typed in pieces, pieces × piece price.
+TEST(LineCalc, AmountsOfALineCountedInPacksDoNotDrift)
+{
+    const struct {
+        const char *what;
+        std::vector<std::pair<const char *, const char *>> typed;
+        const char *quantity, *price, *amount;
+    } cases[] = {
+        {"pack price, then packs", {{"UnitPrice", "1"}, {"UnitQuantity", "1000000"}}, "3000000", "0.33333333", "1000000"},
+        {"packs, then pack price", {{"UnitQuantity", "1000000"}, {"UnitPrice", "1"}}, "3000000", "0.33333333", "1000000"},
+        {"pack price, then pieces", {{"UnitPrice", "1"}, {"Quantity", "3000000"}}, "3000000", "0.33333333", "1000000"},
+        {"pack price, then 10 pieces", {{"UnitPrice", "1"}, {"Quantity", "10"}}, "10", "0.33333333", "3.33"},
+        {"piece price", {{"UnitQuantity", "1000000"}, {"Price", "0.33333333"}}, "3000000", "0.33333333", "999999.99"},
+        {"pack price of cents", {{"UnitQuantity", "7"}, {"UnitPrice", "0.1"}}, "21", "0.03333333", "0.7"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Line l = purchase("3", "1", "10");
+        l.Unit = QStringLiteral("包");
+        l.UnitRate = d("3");
+        l.UnitQuantity = d("1");
+        l.UnitPrice = d("3");
+        l.SmallUnit = QStringLiteral("包");
+        l.SmallUnitQty = d("3");
+        for (const auto &[field, value] : c.typed)
+            type(l, field, value);
+        EXPECT_EQ(s(l.Quantity), c.quantity);
+        EXPECT_EQ(s(l.Price), c.price);
+        EXPECT_EQ(s(l.BuyAmount), c.amount);
+        // tax on the amount before tax, the two adding up
+        EXPECT_EQ(s(*l.Amount - *l.TaxAmount), c.amount);
+    }
+}
+
 TEST(LineCalc, RefusalsLeaveTheLineAsItWas)
 {
     const struct {
