@@ -54,11 +54,13 @@ void TfrmTradeExpense::dtsMainAfterOpen()
         }
 }
 
-QString TfrmTradeExpense::memo(const QString &no, int d, bool red) const
+QString TfrmTradeExpense::memo(doc::ActionContext &ctx, int d) const
 {
+    const bool red = ctx.action == Action::Red;
+    const QString &no = red && !m_side.redMemoNamesReversed ? ctx.redNo : ctx.orderNo;
     return QStringLiteral("由") + (red ? QStringLiteral("冲红") : QString()) + m_side.expenseWord +
-           QStringLiteral("《") + no + QStringLiteral("》") +
-           (d > 0 ? QStringLiteral("我方付垫付") : QStringLiteral("对方垫付的")) + QStringLiteral("<结款>方式生成");
+           QStringLiteral("《") + no + QStringLiteral("》") + (d > 0 ? m_side.firmAdvanceWord : m_side.partnerAdvanceWord) +
+           QStringLiteral("<结款>方式生成");
 }
 
 void TfrmTradeExpense::CheckAction(ActionContext &ctx)
@@ -100,7 +102,7 @@ void TfrmTradeExpense::PostAction(ActionContext &ctx)
     const QString own = ctx.original().fieldByName(s.payLink).asString();
     switch (ctx.action) {
     case Action::Audit: {
-        const QString pay = b.payBill(h, memo(no, d, false), 1, e > 0, no);
+        const QString pay = b.payBill(h, memo(ctx, d), 1, e > 0, no);
         SetOrderField(strMTableName, no, s.payLink, pay);
         ctx.post.SetPaidAmount(strMTableName, no, amount, Sign::Add);
         b.account(e, amount);
@@ -120,7 +122,7 @@ void TfrmTradeExpense::PostAction(ActionContext &ctx)
             break;
         }
         {
-            const QString pay = b.payBill(h, memo(no, d, true), 1, e > 0, no);
+            const QString pay = b.payBill(h, memo(ctx, d), 1, e > 0, no);
             SetOrderField(strMTableName, no, s.payLink, pay);
             ctx.post.SetPaidAmount(strMTableName, no, amount, Sign::Add);
             b.account(e, amount);

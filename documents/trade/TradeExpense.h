@@ -35,6 +35,7 @@ protected:
     void PostAction(doc::ActionContext &ctx) override;
 
 private:
-    QString memo(const QString &no, int d, bool red) const;
+    // The memo of the settlement it generates (d: who advanced the money).
+    QString memo(doc::ActionContext &ctx, int d) const;
     const trade::TradeSide &m_side;
 };

@@ -34,6 +34,9 @@ const TradeSide &purchaseSide()
         t.inWord = QStringLiteral("进货收货");
         t.backWord = QStringLiteral("进货退回");
         t.expenseWord = QStringLiteral("进货费用单");
+        t.firmAdvanceWord = QStringLiteral("我方垫付的");
+        t.partnerAdvanceWord = QStringLiteral("对方垫付的");
+        t.redMemoNamesReversed = true;
         t.prepayWord = QStringLiteral("预付");
         t.payWord = QStringLiteral("付款");
         t.receivedLines = QStringLiteral("该单已入库，不能反审核！");
@@ -76,6 +79,8 @@ const TradeSide &salesSide()
         t.inWord = QStringLiteral("销售出货");
         t.backWord = QStringLiteral("销售退回");
         t.expenseWord = QStringLiteral("销售费用单");
+        t.firmAdvanceWord = QStringLiteral("我方付垫付");
+        t.partnerAdvanceWord = QStringLiteral("对方垫付的");
         t.prepayWord = QStringLiteral("预收");
         t.payWord = QStringLiteral("收款");
         t.receivedLines = QStringLiteral("该单已出库，不能反审核！");

@@ -47,6 +47,11 @@ struct TradeSide {
     QString inWord;      // the type-1 bill: 进货收货 / 销售出货
     QString backWord;    // the type-2 bill: 进货退回 / 销售退回
     QString expenseWord; // 进货费用单 / 销售费用单
+    // the expense's settlement memo after its number, by who advanced it: the
+    // firm (我方垫付的 / 我方付垫付), the partner (对方垫付的); the red memo names
+    // the reversed expense (purchase) or the red one (sales)
+    QString firmAdvanceWord, partnerAdvanceWord;
+    bool redMemoNamesReversed = false;
     QString prepayWord;  // the settle mode 2: 预付 / 预收
     QString payWord;     // 付款 / 收款
 

@@ -50,13 +50,14 @@ TEST_F(ExpenseTest, EachTypeSettledOrNotPostsUnauditsAndReverses)
         bool settled;
         const char *books;   // after the audit
         const char *payment; // the generated payment's amount
+        const char *memo;    // its memo after the number, also of the red payment
     } cases[] = {
-        {"对方垫付", false, "100.00/50.00/300.00/50.00/1000.00", ""},
-        {"我方垫付", false, "100.00/50.00/-100.00/50.00/1000.00", ""},
-        {"自营费用", false, "100.00/50.00/100.00/50.00/1000.00", ""},
-        {"对方垫付", true, "100.00/50.00/100.00/50.00/800.00", "200.00"},
-        {"我方垫付", true, "100.00/50.00/100.00/50.00/1200.00", "-200.00"},
-        {"自营费用", true, "100.00/50.00/100.00/50.00/1000.00", ""},
+        {"对方垫付", false, "100.00/50.00/300.00/50.00/1000.00", "", ""},
+        {"我方垫付", false, "100.00/50.00/-100.00/50.00/1000.00", "", ""},
+        {"自营费用", false, "100.00/50.00/100.00/50.00/1000.00", "", ""},
+        {"对方垫付", true, "100.00/50.00/100.00/50.00/800.00", "200.00", "》对方垫付的<结款>方式生成"},
+        {"我方垫付", true, "100.00/50.00/100.00/50.00/1200.00", "-200.00", "》我方垫付的<结款>方式生成"},
+        {"自营费用", true, "100.00/50.00/100.00/50.00/1000.00", "", ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.kind) + (c.settled ? " settled" : ""));
@@ -70,9 +71,12 @@ TEST_F(ExpenseTest, EachTypeSettledOrNotPostsUnauditsAndReverses)
         const QString pay = text("select coalesce(JHPayOrderNo,'') from JHExpense where OrderNo=$1", {no});
         EXPECT_EQ(pay.isEmpty() ? QString() : text("select Amount from JHPay where OrderNo=$1", {pay}),
                   QLatin1String(c.payment));
-        if (!pay.isEmpty())
+        if (!pay.isEmpty()) {
             EXPECT_EQ(text("select PayOrderNo || '/' || TableType from JHPayDetail where OrderNo=$1", {pay}),
                       no + QStringLiteral("/2"));
+            EXPECT_EQ(text("select Memo from JHPay where OrderNo=$1", {pay}),
+                      QStringLiteral("由进货费用单《") + no + QString::fromUtf8(c.memo));
+        }
         f->bUnCheck->trigger();
         ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(rows(QStringLiteral("JHExpense"), no), rows0);
@@ -80,6 +84,10 @@ TEST_F(ExpenseTest, EachTypeSettledOrNotPostsUnauditsAndReverses)
         f->bRed->trigger();
         messages.clear();
         EXPECT_EQ(books(), books0);
+        // the red payment names the reversed expense
+        if (!pay.isEmpty())
+            EXPECT_EQ(text("select Memo from JHPay where BillOrderNo=$1", {f->dbOrderNo->text()}),
+                      QStringLiteral("由冲红进货费用单《") + no + QString::fromUtf8(c.memo));
         delete f;
     }
 }

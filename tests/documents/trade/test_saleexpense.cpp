@@ -54,13 +54,14 @@ TEST_F(SaleExpenseTest, EachTypeSettledOrNotPostsUnauditsAndReverses)
         bool settled;
         const char *books;      // receivable, advance, account after the audit
         const char *collection; // the generated collection's amount
+        const char *memo;       // its memo after the number, also of the red collection
     } cases[] = {
-        {"对方垫付", false, "0.00/50.00/0.00/30.00/1000.00", ""},
-        {"我方垫付", false, "0.00/50.00/400.00/30.00/1000.00", ""},
-        {"自营费用", false, "0.00/50.00/200.00/30.00/1000.00", ""},
-        {"对方垫付", true, "0.00/50.00/200.00/30.00/800.00", "-200.00"},
-        {"我方垫付", true, "0.00/50.00/200.00/30.00/1200.00", "200.00"},
-        {"自营费用", true, "0.00/50.00/200.00/30.00/1000.00", ""},
+        {"对方垫付", false, "0.00/50.00/0.00/30.00/1000.00", "", ""},
+        {"我方垫付", false, "0.00/50.00/400.00/30.00/1000.00", "", ""},
+        {"自营费用", false, "0.00/50.00/200.00/30.00/1000.00", "", ""},
+        {"对方垫付", true, "0.00/50.00/200.00/30.00/800.00", "-200.00", "》对方垫付的<结款>方式生成"},
+        {"我方垫付", true, "0.00/50.00/200.00/30.00/1200.00", "200.00", "》我方付垫付<结款>方式生成"},
+        {"自营费用", true, "0.00/50.00/200.00/30.00/1000.00", "", ""},
     };
     // G1 out of the way: the books' first figures are the stock of S1
     exec("update CKCurrStore set Quantity=0 where StoreNo='S1' and GoodsNo='G1'");
@@ -82,6 +83,8 @@ TEST_F(SaleExpenseTest, EachTypeSettledOrNotPostsUnauditsAndReverses)
             EXPECT_EQ(text("select PayAmount from XSExpense where OrderNo=$1", {no}), QStringLiteral("200.00"));
             EXPECT_EQ(text("select PayOrderNo || '/' || TableType from XSReceiveDetail where OrderNo=$1", {pay}),
                       no + QStringLiteral("/2"));
+            EXPECT_EQ(text("select Memo from XSReceive where OrderNo=$1", {pay}),
+                      QStringLiteral("由销售费用单《") + no + QString::fromUtf8(c.memo));
         }
         f->bUnCheck->trigger();
         ASSERT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
@@ -90,6 +93,11 @@ TEST_F(SaleExpenseTest, EachTypeSettledOrNotPostsUnauditsAndReverses)
         f->bRed->trigger();
         messages.clear();
         EXPECT_EQ(books(), books0);
+        // the red collection names the red expense
+        const QString red = f->dbOrderNo->text();
+        if (!pay.isEmpty())
+            EXPECT_EQ(text("select Memo from XSReceive where BillOrderNo=$1", {red}),
+                      QStringLiteral("由冲红销售费用单《") + red + QString::fromUtf8(c.memo));
         delete f;
     }
 }
