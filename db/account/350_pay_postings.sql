@@ -16,6 +16,68 @@
 --   account moves). blnAddFlag 1 posts, 0 takes back.
 -- The account moves down for payments to suppliers and up for collections.
 
+-- ------------------------------------------------------------------ settlements
+-- The one rule of the paid amounts of payable and receivable bills (purchase
+-- receipts, purchase expenses, sales deliveries, sales expenses; the sign table
+-- of docs/posting.md, "Settlements"). A bill owes P_SettleSign × Amount: signed
+-- as it moves the partner's payable (receivable). PayAmount (settled with
+-- money, or with a prepayment taken over) and AdjustAmount (written off) are
+-- signed the same way: every settlement raises them by its signed amounts,
+-- and afterwards their sum lies between 0 and what the bill owes. A new
+-- settlement (not one taken back) is of the sign of what the bill owes.
+-- Refusals carry the SQLSTATE QR001: the caller tells them as refusals.
+
+create or replace function P_SettleSign(pTable text, pInOutTypeNo integer, pExpenseType text) returns integer
+    language sql immutable as $$
+    select case lower(pTable)
+        when 'ckjhcheck' then case when pInOutTypeNo = 2 then -1 else 1 end
+        when 'ckxscheck' then case when pInOutTypeNo = 2 then -1 else 1 end
+        when 'jhexpense' then case trim(pExpenseType) when '对方垫付' then 1 when '我方垫付' then -1 else 0 end
+        when 'xsexpense' then case trim(pExpenseType) when '我方垫付' then 1 when '对方垫付' then -1 else 0 end
+        else 0 end
+$$;
+
+create or replace function P_SettleBill(pTable text, pOrderNo citext, pPay numeric, pAdjust numeric, pNew boolean)
+    returns void language plpgsql as $$
+declare
+    t text := lower(pTable);
+    goods boolean := t in ('ckjhcheck', 'ckxscheck');
+    vType integer; vExpense text; vAmount numeric; vSettled numeric;
+    owed numeric; line numeric; after numeric;
+    rc integer;
+begin
+    if t not in ('ckjhcheck', 'ckxscheck', 'jhexpense', 'xsexpense') then
+        raise exception '无效的表名：%', pTable using errcode = '42602';
+    end if;
+    perform P_CheckFinite(pPay, '金额', pOrderNo), P_CheckFinite(pAdjust, '金额', pOrderNo);
+    execute format('select %s, %s, coalesce(Amount, 0), coalesce(PayAmount, 0) + coalesce(AdjustAmount, 0)
+                      from %s where OrderNo = $1 for no key update',
+                   case when goods then 'InOutTypeNo' else 'null::integer' end,
+                   case when goods then 'null::text' else 'ExpenseType::text' end, t)
+        into vType, vExpense, vAmount, vSettled using pOrderNo;
+    get diagnostics rc = row_count;
+    if rc = 0 then
+        raise exception '单据《%》不存在！', pOrderNo using errcode = 'QR001';
+    end if;
+    owed := P_SettleSign(t, vType, vExpense) * vAmount;
+    line := coalesce(pPay, 0) + coalesce(pAdjust, 0);
+    after := vSettled + line;
+    if owed = 0 and (line <> 0 or after <> 0) then
+        raise exception '单据《%》没有要结算的金额！', pOrderNo using errcode = 'QR001';
+    end if;
+    if (pNew and sign(line) = -sign(owed)) or sign(after) = -sign(owed) then
+        raise exception '单据《%》的结算金额与单据金额的正负相反，不能结算！', pOrderNo using errcode = 'QR001';
+    end if;
+    if abs(after) > abs(owed) then
+        raise exception '单据《%》的结算金额不能大于单据金额！', pOrderNo using errcode = 'QR001';
+    end if;
+    if coalesce(pPay, 0) <> 0 or coalesce(pAdjust, 0) <> 0 then
+        execute format('update %s set PayAmount = coalesce(PayAmount, 0) + $2, AdjustAmount = coalesce(AdjustAmount, 0) + $3
+                         where OrderNo = $1', t)
+            using pOrderNo, coalesce(pPay, 0), coalesce(pAdjust, 0);
+    end if;
+end $$;
+
 create or replace function P_PostPay(side text, pOrderNo citext, pintType integer, pIsQingKuan integer,
                                      pCheckMan citext, pIsUnCheck integer, pblnAddFlag integer,
                                      pblnGetJHPay integer, pPayOrderNo citext) returns void language plpgsql as $$
@@ -155,14 +217,17 @@ begin
     if account <> 0 then
         update JBAccountDetail set Amount = coalesce(Amount, 0) + account where AccSubjectNo = vAccount;
     end if;
-    execute format('update %s set PostedFlag = $2, PayAmount = coalesce(PayAmount, 0) + $3,
-                                  AdjustAmount = coalesce(AdjustAmount, 0) + $4%s%s where OrderNo = $1',
+    -- the bill's settlement: paid now and the prepayment taken over, written off
+    if paid <> 0 or adjusted <> 0 then
+        perform P_SettleBill(bill, pOrderNo, paid, adjusted, posting);
+    end if;
+    execute format('update %s set PostedFlag = $2%s%s where OrderNo = $1',
                    bill,
-                   case when pIsQingKuan = 1 then ', ' || link || ' = $5' else '' end,
-                   case when posting then ', CheckFlag = 1, CheckMan = case when CheckFlag = 1 then CheckMan else $6 end,'
+                   case when pIsQingKuan = 1 then ', ' || link || ' = $3' else '' end,
+                   case when posting then ', CheckFlag = 1, CheckMan = case when CheckFlag = 1 then CheckMan else $4 end,'
                                           ' CheckDate = case when CheckFlag = 1 then CheckDate else date_trunc(''second'', getdate()) end'
                         else ', CheckFlag = 0, CheckMan = '''', CheckDate = null' end)
-        using pOrderNo, vPosted, paid, adjusted, vLink, checkMan;
+        using pOrderNo, vPosted, vLink, checkMan;
 end $$;
 
 create or replace function P_UpdateJHPay(pOrderNo citext, pintType integer, pIsQingKuan integer, pCheckMan citext,

@@ -252,13 +252,13 @@ select pg_temp.trade_fields('SQLSelectJHExpenseDetail', 'OrderNo', array['Expens
 -- the payable moves: a receipt +Amount, a return to the supplier -Amount, an
 -- expense the supplier advanced (对方垫付) +Amount, one the firm advanced
 -- (我方垫付) -Amount, the firm's own expense (自营费用) 0, which no payment
--- settles. RealPayAmount is what is settled so far (paid and written off),
--- signed alike.
+-- settles (P_SettleSign, the one sign table). RealPayAmount is what is
+-- settled so far (paid and written off), signed alike.
 create or replace view V_JHPayBill as
 select h.OrderNo as PDOrderNo, h.OrderNo, 1 as TableType, h.OrderDate, h.BillOrderNo, h.CollateType, t.StoreName,
        h.Operator, h.CheckMan, h.CheckDate, dp.DepartmentName as DepartMentName, e.EmployeeName, h.SupplierNo,
        h.StoreNo, h.EmployeeNo, h.DepartmentNo, h.CheckFlag, h.RedFlag, h.HasRed, h.PayAmount, h.AdjustAmount,
-       case when h.InOutTypeNo = 2 then -coalesce(h.Amount, 0) else coalesce(h.Amount, 0) end as NeedPayAmount,
+       P_SettleSign('CKJHCheck', h.InOutTypeNo, null) * coalesce(h.Amount, 0) as NeedPayAmount,
        coalesce(h.PayAmount, 0) + coalesce(h.AdjustAmount, 0) as RealPayAmount, h.Memo
 from CKJHCheck h
 left join JBStore t on t.StoreNo = h.StoreNo
@@ -268,7 +268,7 @@ union all
 select h.OrderNo, h.OrderNo, 2, h.OrderDate, h.BillOrderNo, h.CollateType, null, h.Operator, h.CheckMan, h.CheckDate,
        dp.DepartmentName, e.EmployeeName, h.SupplierNo, null, h.EmployeeNo, h.DepartmentNo, h.CheckFlag, h.RedFlag,
        h.HasRed, h.PayAmount, h.AdjustAmount,
-       case h.ExpenseType when '对方垫付' then coalesce(h.Amount, 0) when '我方垫付' then -coalesce(h.Amount, 0) else 0 end,
+       P_SettleSign('JHExpense', null, h.ExpenseType) * coalesce(h.Amount, 0),
        coalesce(h.PayAmount, 0) + coalesce(h.AdjustAmount, 0), h.Memo
 from JHExpense h
 left join JBDepartMent dp on dp.DepartmentNo = h.DepartmentNo

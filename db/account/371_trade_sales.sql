@@ -150,13 +150,12 @@ select pg_temp.trade_fields('SQLSelectXSExpenseDetail', 'OrderNo', array['Expens
 -- What a client owes on a bill, signed as it moves the receivable: a delivery
 -- +Amount, a return from the client -Amount, an expense the firm advanced
 -- ("我方垫付") +Amount, one the client advanced ("对方垫付") -Amount; the
--- firm's own expenses are nobody's debt. RealPayAmount is what collections
+-- firm's own expenses are nobody's debt (P_SettleSign). RealPayAmount is what collections
 -- have settled and written off of it so far (PayAmount + AdjustAmount, which
 -- the collection lines raise by their signed NowCollated and Adjust).
 create or replace function pg_temp.receivable(k text, x text) returns text language sql immutable as $$
-    select 'Case When ' || k || '.OrderNo Is Not Null Then Case ' || k || '.InOutTypeNo When 2 Then -' || k
-        || '.Amount Else ' || k || '.Amount End Else Case ' || x || '.ExpenseType When ''我方垫付'' Then ' || x
-        || '.Amount When ''对方垫付'' Then -' || x || '.Amount Else 0 End End'
+    select 'Case When ' || k || '.OrderNo Is Not Null Then P_SettleSign(''CKXSCheck'', ' || k || '.InOutTypeNo, Null) * '
+        || k || '.Amount Else P_SettleSign(''XSExpense'', Null, ' || x || '.ExpenseType) * ' || x || '.Amount End'
 $$;
 
 select pg_temp.trade_text('SQLXSPay', '销售收款单', '单据',

@@ -437,28 +437,29 @@ void Postings::UpdateAccountBalance(const QString &accSubjectNo, Sign sign, cons
                         {param(sign == Sign::Add ? amount : -amount), accSubjectNo});
 }
 
-void Postings::addPaid(const char *table, const QString &orderNo, const qdb::Decimal &payAmount,
-                       const qdb::Decimal &adjustAmount)
+bool IsRefusal(const qdb::DbError &e) { return e.sqlState() == QLatin1String("QR001"); }
+
+void Postings::SettleBill(const QString &table, const QString &orderNo, const qdb::Decimal &pay,
+                          const qdb::Decimal &adjust, Settling how)
 {
-    finite(payAmount, "单据", orderNo, "金额");
-    finite(adjustAmount, "单据", orderNo, "金额");
-    m_conn.execPrepared(QStringLiteral("update %1 set PayAmount = coalesce(PayAmount, 0) + $1, "
-                                       "AdjustAmount = coalesce(AdjustAmount, 0) + $2 where OrderNo = $3")
-                            .arg(QLatin1String(table)),
-                        {param(payAmount), param(adjustAmount), orderNo});
+    checkTableName(table);
+    finite(pay, "单据", orderNo, "金额");
+    finite(adjust, "单据", orderNo, "金额");
+    m_conn.execPrepared(QStringLiteral("select P_SettleBill($1, $2, $3, $4, $5)"),
+                        {table, orderNo, param(pay), param(adjust), how == Settling::New});
 }
 
 void Postings::AddCKJHCheckPaid(const QString &orderNo, const qdb::Decimal &payAmount, const qdb::Decimal &adjustAmount)
 {
-    addPaid("CKJHCheck", orderNo, payAmount, adjustAmount);
+    SettleBill(QStringLiteral("CKJHCheck"), orderNo, payAmount, adjustAmount, Settling::New);
 }
 
 void Postings::AddCKXSCheckPaid(const QString &orderNo, const qdb::Decimal &payAmount, const qdb::Decimal &adjustAmount)
 {
-    addPaid("CKXSCheck", orderNo, payAmount, adjustAmount);
+    SettleBill(QStringLiteral("CKXSCheck"), orderNo, payAmount, adjustAmount, Settling::New);
 }
 
-void Postings::writeOffLines(qdb::DataSet &lines, Sign sign, const char *billTable, const char *expenseTable)
+void Postings::writeOffLines(qdb::DataSet &lines, Sign sign, Settling how, const char *billTable, const char *expenseTable)
 {
     const Lines l(lines);
     const int cBill = l.column("PayOrderNo"), cType = l.column("TableType"), cNow = l.column("NowCollated"),
@@ -487,26 +488,17 @@ void Postings::writeOffLines(qdb::DataSet &lines, Sign sign, const char *billTab
         return std::make_pair(QLatin1String(a.table), a.bill.toLower()) < std::make_pair(QLatin1String(b.table), b.bill.toLower());
     });
     for (const WriteOff &w : rows)
-        addPaid(w.table, w.bill, w.now, w.adjust);
+        SettleBill(QLatin1String(w.table), w.bill, w.now, w.adjust, how);
 }
 
-void Postings::WriteOffPayLines(qdb::DataSet &lines, Sign sign) { writeOffLines(lines, sign, "CKJHCheck", "JHExpense"); }
-
-void Postings::WriteOffReceiveLines(qdb::DataSet &lines, Sign sign)
+void Postings::WriteOffPayLines(qdb::DataSet &lines, Sign sign, Settling how)
 {
-    writeOffLines(lines, sign, "CKXSCheck", "XSExpense");
+    writeOffLines(lines, sign, how, "CKJHCheck", "JHExpense");
 }
 
-void Postings::SetPaidAmount(const QString &table, const QString &orderNo, const qdb::Decimal &amount, Sign sign)
+void Postings::WriteOffReceiveLines(qdb::DataSet &lines, Sign sign, Settling how)
 {
-    static const QStringList bills = {QStringLiteral("JHExpense"), QStringLiteral("XSExpense"), QStringLiteral("CKJHCheck"),
-                                      QStringLiteral("CKXSCheck")};
-    if (!bills.contains(table, Qt::CaseInsensitive))
-        throw qdb::DbError(QStringLiteral("无效的表名：%1").arg(table), QStringLiteral("42602"));
-    // the un-audit takes the settlement back to nothing paid
-    const qdb::Decimal paid = sign == Sign::Add ? finite(amount, "单据", orderNo, "金额") : qdb::Decimal();
-    m_conn.execPrepared(QStringLiteral("update ") + table + QStringLiteral(" set PayAmount = $1, AdjustAmount = 0 where OrderNo = $2"),
-                        {param(paid), orderNo});
+    writeOffLines(lines, sign, how, "CKXSCheck", "XSExpense");
 }
 
 } // namespace posting

@@ -50,6 +50,13 @@ enum class OrderLine : int { Source = 1, Own = 2 };
 // A partner balance: the payable or receivable, or the prepayment held.
 enum class Balance { Payable, Prepay };
 enum class Sign { Subtract = 0, Add = 1 };
+// A settlement of a bill's paid amounts: a new one, or one taken back (an
+// un-audit, a red reversal).
+enum class Settling { New, TakenBack };
+
+// The books refused a posting (a settlement beyond a bill's amount, say): the
+// action tells it as a refusal, in its own words, not as a failure.
+bool IsRefusal(const qdb::DbError &e);
 
 // A quantity and a price, kept apart by type (UpdateCostPrice); exact values.
 struct Qty {
@@ -184,25 +191,32 @@ public:
     void UpdateSupplierBalance(const QString &supplierNo, Balance balance, const qdb::Decimal &amount, Sign sign);
     void UpdateClientBalance(const QString &clientNo, Balance balance, const qdb::Decimal &amount, Sign sign);
     void UpdateAccountBalance(const QString &accSubjectNo, Sign sign, const qdb::Decimal &amount);
+
+    // ---- settlements (docs/posting.md, "Settlements"): every change of the
+    // paid amounts of a receipt, delivery or expense bill goes through
+    // SettleBill, on the server (P_SettleBill): PayAmount += pay and
+    // AdjustAmount += adjust, both signed as what the bill owes; the result
+    // must lie between 0 and what the bill owes, and a new settlement must be
+    // of that sign, else it is refused (IsRefusal) naming the bill.
+    void SettleBill(const QString &table, const QString &orderNo, const qdb::Decimal &pay, const qdb::Decimal &adjust,
+                    Settling how);
+    // SettleBill on a receipt (delivery): a new settlement.
     void AddCKJHCheckPaid(const QString &orderNo, const qdb::Decimal &payAmount, const qdb::Decimal &adjustAmount);
     void AddCKXSCheckPaid(const QString &orderNo, const qdb::Decimal &payAmount, const qdb::Decimal &adjustAmount);
-    // Payment (collection) lines: PayAmount += NowCollated, AdjustAmount += Adjust
-    // on the bill PayOrderNo (TableType 1 receipt / delivery, 2 expense); taken
-    // off with Sign::Subtract. Lines without PayOrderNo are skipped; any other
-    // TableType is refused.
-    void WriteOffPayLines(qdb::DataSet &lines, Sign sign);
-    void WriteOffReceiveLines(qdb::DataSet &lines, Sign sign);
-    // An expense bill settled at once (table JHExpense or XSExpense): Add sets
-    // PayAmount to the amount, Subtract (its un-audit) back to 0; AdjustAmount 0.
-    void SetPaidAmount(const QString &table, const QString &orderNo, const qdb::Decimal &amount, Sign sign);
+    // Payment (collection) lines: each line's NowCollated and Adjust settle the
+    // bill PayOrderNo (TableType 1 receipt / delivery, 2 expense), taken off
+    // with Sign::Subtract; how: a new settlement (an audit) or one taken back
+    // (an un-audit, a red payment's negative lines). Lines without PayOrderNo
+    // are skipped; any other TableType is refused; the bills in key order.
+    void WriteOffPayLines(qdb::DataSet &lines, Sign sign, Settling how);
+    void WriteOffReceiveLines(qdb::DataSet &lines, Sign sign, Settling how);
 
 private:
     void updatePay(const QString &procedure, const QString &payBill, const QString &orderNo, const PayFlags &flags,
                    const QString &checkMan);
     void updateBalance(const char *table, const char *key, Balance balance, const QString &no, const qdb::Decimal &amount,
                        Sign sign);
-    void addPaid(const char *table, const QString &orderNo, const qdb::Decimal &payAmount, const qdb::Decimal &adjustAmount);
-    void writeOffLines(qdb::DataSet &lines, Sign sign, const char *billTable, const char *expenseTable);
+    void writeOffLines(qdb::DataSet &lines, Sign sign, Settling how, const char *billTable, const char *expenseTable);
     void lockOrders(int kind, const QStringList &orderNos);
 
     qdb::Connection &m_conn;

@@ -1256,6 +1256,11 @@ QString TfrmRootOrder::runAction(Action action)
             RefreshOrder();
         return r.message();
     } catch (const qdb::DbError &e) {
+        if (posting::IsRefusal(e)) {
+            // refused by the books' own rules (a settlement beyond a bill's amount)
+            ShowRefusal(e.message());
+            return e.message();
+        }
         ShowSaveError(e);
         RefreshOrder();
         return e.message();

@@ -22,12 +22,9 @@ void TradeBooks::pay(const QString &orderNo, const posting::PayFlags &flags)
         ctx.post.UpdateJHPay(orderNo, flags, ProAndFunc::UserName);
 }
 
-void TradeBooks::paid(const QString &goodsBill, const qdb::Decimal &payAmount, const qdb::Decimal &adjustAmount)
+void TradeBooks::settle(const QString &goodsBill, const qdb::Decimal &payAmount, const qdb::Decimal &adjustAmount)
 {
-    if (side.side == doc::Side::Sale)
-        ctx.post.AddCKXSCheckPaid(goodsBill, payAmount, adjustAmount);
-    else
-        ctx.post.AddCKJHCheckPaid(goodsBill, payAmount, adjustAmount);
+    ctx.post.SettleBill(side.bills().goodsBill, goodsBill, payAmount, adjustAmount, posting::Settling::New);
 }
 
 void TradeBooks::partner(posting::Balance balance, const qdb::Decimal &amount, posting::Sign sign)
@@ -51,12 +48,12 @@ void TradeBooks::account(const QString &accSubjectNo, int d, const qdb::Decimal 
     ctx.post.UpdateAccountBalance(accSubjectNo, side.money(d), amount);
 }
 
-void TradeBooks::writeOff(qdb::DataSet &lines, posting::Sign sign)
+void TradeBooks::writeOff(qdb::DataSet &lines, posting::Sign sign, posting::Settling how)
 {
     if (side.side == doc::Side::Sale)
-        ctx.post.WriteOffReceiveLines(lines, sign);
+        ctx.post.WriteOffReceiveLines(lines, sign, how);
     else
-        ctx.post.WriteOffPayLines(lines, sign);
+        ctx.post.WriteOffPayLines(lines, sign, how);
 }
 
 QString TradeBooks::draw(const QString &billName)

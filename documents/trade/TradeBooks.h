@@ -19,8 +19,8 @@ public:
 
     // P_UpdateJHPay / P_UpdateXSPay on a bill with the operator as CheckMan.
     void pay(const QString &orderNo, const posting::PayFlags &flags);
-    // AddCKJHCheckPaid / AddCKXSCheckPaid.
-    void paid(const QString &goodsBill, const qdb::Decimal &payAmount, const qdb::Decimal &adjustAmount);
+    // The side's goods bill settled by a line of the signed amounts (a new settlement).
+    void settle(const QString &goodsBill, const qdb::Decimal &payAmount, const qdb::Decimal &adjustAmount);
     // The party (of the acted-on header) by an amount: payable / receivable or prepayment.
     void partner(posting::Balance balance, const qdb::Decimal &amount, posting::Sign sign);
     void partner(const QString &partyNo, posting::Balance balance, const qdb::Decimal &amount, posting::Sign sign);
@@ -28,7 +28,7 @@ public:
     void account(int d, const qdb::Decimal &amount);
     void account(const QString &accSubjectNo, int d, const qdb::Decimal &amount);
     // WriteOffPayLines / WriteOffReceiveLines.
-    void writeOff(qdb::DataSet &lines, posting::Sign sign);
+    void writeOff(qdb::DataSet &lines, posting::Sign sign, posting::Settling how);
 
     // ---- generated bills: a number drawn inside the transaction ("取单号失败！")
     QString draw(const QString &billName);

@@ -104,7 +104,8 @@ void TfrmTradeExpense::PostAction(ActionContext &ctx)
     case Action::Audit: {
         const QString pay = b.payBill(h, memo(ctx, d), 1, e > 0, no);
         SetOrderField(strMTableName, no, s.payLink, pay);
-        ctx.post.SetPaidAmount(strMTableName, no, amount, Sign::Add);
+        // settled by the payment's one line, of e × the amount
+        ctx.post.SettleBill(strMTableName, no, e > 0 ? amount : -amount, Decimal(), posting::Settling::New);
         b.account(e, amount);
         break;
     }
@@ -112,7 +113,7 @@ void TfrmTradeExpense::PostAction(ActionContext &ctx)
         if (!own.isEmpty())
             DeleteGeneratedBill(s.payBill, m_side.lines(s.payBill), own, strMTableName, no, s.payLink);
         SetOrderField(strMTableName, no, s.payLink, QString());
-        ctx.post.SetPaidAmount(strMTableName, no, amount, Sign::Subtract);
+        ctx.post.SettleBill(strMTableName, no, e > 0 ? -amount : amount, Decimal(), posting::Settling::TakenBack);
         b.account(-e, amount);
         break;
     case Action::Red:
@@ -123,8 +124,8 @@ void TfrmTradeExpense::PostAction(ActionContext &ctx)
         }
         {
             const QString pay = b.payBill(h, memo(ctx, d), 1, e > 0, no);
+            // (the red copy's paid amount, negated, is what its red payment settles)
             SetOrderField(strMTableName, no, s.payLink, pay);
-            ctx.post.SetPaidAmount(strMTableName, no, amount, Sign::Add);
             b.account(e, amount);
             if (!own.isEmpty())
                 SetHasRed(s.payBill, own);

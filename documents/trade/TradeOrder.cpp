@@ -217,8 +217,9 @@ void TfrmTradeOrder::audit(ActionContext &ctx, int mode)
             if (mode == 2)
                 b.partner(Balance::Prepay, amount, signOf(d));
         }
+        // the goods bill settled by the payment's line (negative from a return order)
         if (mode == 3)
-            b.paid(goods, b.amount(QStringLiteral("Amount")), Decimal());
+            b.settle(goods, d > 0 ? b.amount(QStringLiteral("Amount")) : -b.amount(QStringLiteral("Amount")), Decimal());
     }
 }
 
@@ -306,7 +307,7 @@ void TfrmTradeOrder::red(ActionContext &ctx, int mode)
             if (mode == 2)
                 b.partner(Balance::Prepay, money, signOf(d));
             else
-                b.paid(goods, amount, Decimal());
+                b.settle(goods, d > 0 ? amount : -amount, Decimal());
             if (!oldPay.isEmpty())
                 SetHasRed(s.payBill, oldPay);
         } else if (mode == 3 && !goods.isEmpty()) {

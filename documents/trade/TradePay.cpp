@@ -337,7 +337,8 @@ void TfrmTradePay::CheckAction(ActionContext &ctx)
     }
     if (ctx.action != Action::Audit || (type != 1 && type != 3))
         return;
-    // every settled bill still open for what this payment settles of it
+    // every settled bill still audited and neither red nor reversed (what it
+    // may still be settled by is the settlement's own rule, under the bill's lock)
     const QString lines = m_side.lines(strMTableName);
     CheckSqlIdentifier(lines);
     const qdb::Result bad = ctx.conn.query(
@@ -345,13 +346,11 @@ void TfrmTradePay::CheckAction(ActionContext &ctx)
             QStringLiteral(" k On IsNull(d.TableType,1)<>2 And k.OrderNo=d.PayOrderNo Left Join ") + s.expenseBill +
             QStringLiteral(" x On d.TableType=2 And x.OrderNo=d.PayOrderNo Where d.OrderNo=? And IsNull(d.PayOrderNo,'')<>'' "
                            "And (IsNull(coalesce(k.CheckFlag,x.CheckFlag),0)<>1 Or IsNull(coalesce(k.RedFlag,x.RedFlag),0)=1 "
-                           "Or IsNull(coalesce(k.HasRed,x.HasRed),0)=1 Or Abs(IsNull(coalesce(k.PayAmount,x.PayAmount),0)+"
-                           "IsNull(coalesce(k.AdjustAmount,x.AdjustAmount),0)+IsNull(d.NowCollated,0)+IsNull(d.Adjust,0))>"
-                           "Abs(IsNull(coalesce(k.Amount,x.Amount),0))) Order By d.SerialNo Limit 1"),
+                           "Or IsNull(coalesce(k.HasRed,x.HasRed),0)=1) Order By d.SerialNo Limit 1"),
         {ctx.orderNo});
     if (bad.rowCount() > 0)
         ActionContext::refuse(QStringLiteral("单据《") + bad.value(0, 0).toString() +
-                              QStringLiteral("》未审核、已冲红或已结清，不能再") + m_side.payWord + QStringLiteral("！"));
+                              QStringLiteral("》未审核或已冲红，不能再") + m_side.payWord + QStringLiteral("！"));
 }
 
 void TfrmTradePay::PostAction(ActionContext &ctx)
@@ -366,9 +365,10 @@ void TfrmTradePay::PostAction(ActionContext &ctx)
     const bool back = ctx.action == Action::UnAudit;
     const auto sign = [&](Sign s) { return back ? trade::flip(s) : s; };
     const int d = back ? -1 : 1;
+    const posting::Settling how = ctx.action == Action::Audit ? posting::Settling::New : posting::Settling::TakenBack;
     switch (type) {
     case 1:
-        b.writeOff(ctx.lines(), sign(Sign::Add));
+        b.writeOff(ctx.lines(), sign(Sign::Add), how);
         b.partner(Balance::Payable, amount, sign(Sign::Subtract));
         b.account(d, amount - adjusted);
         break;
@@ -377,7 +377,7 @@ void TfrmTradePay::PostAction(ActionContext &ctx)
         b.account(d, amount);
         break;
     case 3:
-        b.writeOff(ctx.lines(), sign(Sign::Add));
+        b.writeOff(ctx.lines(), sign(Sign::Add), how);
         b.partner(Balance::Payable, amount, sign(Sign::Subtract));
         b.partner(Balance::Prepay, amount, sign(Sign::Subtract));
         break;

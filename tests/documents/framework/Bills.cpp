@@ -181,7 +181,7 @@ void postReturnOrder(qdb::Connection &c, posting::Postings &p, bool purchase, in
     const Sign money = purchase ? fwd : back;
     if (mode == 1 || mode == 3) {
         if (forward)
-            tradeBill(c, b.goodsTable, b.goodsBill, 2, {{"G1", purchase ? 4 : 2, 10, b.no, 1}}, 1);
+            tradeBill(c, b.goodsTable, b.goodsBill, 2, {{"G1", purchase ? 4 : 2, purchase ? 11 : 15, b.no, 1}}, 1);
         else
             deleteBill(c, b.goodsTable, b.goodsBill);
         p.PostLinesStock(*ls, QStringLiteral("S1"), goods, purchase);
@@ -197,9 +197,10 @@ void postReturnOrder(qdb::Connection &c, posting::Postings &p, bool purchase, in
     if (mode == 3) {
         forward ? generatedPay(c, b.payTable, b.settle, 1, -b.amount, b.goodsBill) : deleteBill(c, b.payTable, b.settle);
         p.UpdateAccountBalance(account, money, b.amount);
+        // the return settled by the payment's line: negative, as the return owes
         if (forward)
-            purchase ? p.AddCKJHCheckPaid(QLatin1String(b.goodsBill), b.amount, 0)
-                     : p.AddCKXSCheckPaid(QLatin1String(b.goodsBill), b.amount, 0);
+            purchase ? p.AddCKJHCheckPaid(QLatin1String(b.goodsBill), -b.amount, 0)
+                     : p.AddCKXSCheckPaid(QLatin1String(b.goodsBill), -b.amount, 0);
     }
     if (mode == 1 || mode == 3)
         p.UpdateOrderReturnQty(purchase ? 1 : 2, *ls, forward);

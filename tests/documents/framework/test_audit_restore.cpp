@@ -44,8 +44,8 @@ Case tradeCase(const char *name, const char *table, const char *no, int type, bo
             [=](qdb::Connection &c, Postings &) {
                 tradeBill(c, table, no, type, lines);
                 if (settled)
-                    c.execute(QStringLiteral("update %1 set CollateType=1, PatchAmount=150, ThisAdjAmount=10, "
-                                             "OrderPreAmt=40 where OrderNo=$1").arg(QLatin1String(table)),
+                    c.execute(QStringLiteral("update %1 set CollateType=1, PatchAmount=Amount/2, ThisAdjAmount=1, "
+                                             "OrderPreAmt=2 where OrderNo=$1").arg(QLatin1String(table)),
                               {QLatin1String(no)});
             },
             [=](qdb::Connection &, Postings &p) {
@@ -178,11 +178,11 @@ std::vector<Case> cases()
             const Sign back = s == Sign::Add ? Sign::Subtract : Sign::Add;
             auto l = lines();
             if (purchase) {
-                p.WriteOffPayLines(*l, s);
+                p.WriteOffPayLines(*l, s, s == Sign::Add ? Settling::New : Settling::TakenBack);
                 p.UpdateSupplierBalance(QStringLiteral("P1"), Balance::Payable, 200, back);
                 p.UpdateAccountBalance(QStringLiteral("A1"), back, 190);
             } else {
-                p.WriteOffReceiveLines(*l, s);
+                p.WriteOffReceiveLines(*l, s, s == Sign::Add ? Settling::New : Settling::TakenBack);
                 p.UpdateClientBalance(QStringLiteral("C1"), Balance::Payable, 200, back);
                 p.UpdateAccountBalance(QStringLiteral("A1"), s, 190);
             }
@@ -190,8 +190,9 @@ std::vector<Case> cases()
         k.push_back({purchase ? "采购付款单" : "销售收款单",
                      [=](qdb::Connection &c, Postings &) {
                          tradeBill(c, bill, "B1", 1, {{"G1", 10, 12}}, 1);
-                         c.execute(QStringLiteral("insert into %1 (OrderNo, Amount, PayAmount, AdjustAmount, CheckFlag) "
-                                                  "values ('E1', 80, 0, 0, 1)").arg(QLatin1String(expense)));
+                         c.execute(QStringLiteral("insert into %1 (OrderNo, ExpenseType, Amount, PayAmount, AdjustAmount, CheckFlag) "
+                                                  "values ('E1', $1, 80, 0, 0, 1)").arg(QLatin1String(expense)),
+                                   {purchase ? QStringLiteral("对方垫付") : QStringLiteral("我方垫付")});
                      },
                      [=](qdb::Connection &, Postings &p) { post(p, Sign::Add); },
                      [=](qdb::Connection &, Postings &p) { post(p, Sign::Subtract); }});
@@ -206,12 +207,12 @@ std::vector<Case> cases()
                  },
                  [](qdb::Connection &c, Postings &p) {
                      generatedPay(c, "JHPay", "EP1", 1, 80, "E1");
-                     p.SetPaidAmount(QStringLiteral("JHExpense"), QStringLiteral("E1"), 80, Sign::Add);
+                     p.SettleBill(QStringLiteral("JHExpense"), QStringLiteral("E1"), 80, 0, Settling::New);
                      p.UpdateAccountBalance(QStringLiteral("A1"), Sign::Subtract, 80);
                  },
                  [](qdb::Connection &c, Postings &p) {
                      deleteBill(c, "JHPay", "EP1");
-                     p.SetPaidAmount(QStringLiteral("JHExpense"), QStringLiteral("E1"), 80, Sign::Subtract);
+                     p.SettleBill(QStringLiteral("JHExpense"), QStringLiteral("E1"), -80, 0, Settling::TakenBack);
                      p.UpdateAccountBalance(QStringLiteral("A1"), Sign::Add, 80);
                  }});
     return k;

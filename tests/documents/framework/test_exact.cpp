@@ -29,7 +29,7 @@ void collect(Postings &p, const char *client, const std::vector<std::pair<QStrin
     }
     p.UpdateClientBalance(QLatin1String(client), Balance::Payable, total, sign == Sign::Add ? Sign::Subtract : Sign::Add);
     p.UpdateAccountBalance(QStringLiteral("A1"), sign, total);
-    p.WriteOffReceiveLines(*l, sign);
+    p.WriteOffReceiveLines(*l, sign, sign == Sign::Add ? Settling::New : Settling::TakenBack);
 }
 } // namespace
 
@@ -105,10 +105,14 @@ TEST_F(PostingTest, AuditsAndUnAuditsGiveTheBooksBackExactly)
                 ls.push_back({goods[rnd() % 3], qty(), price()});
             tradeBill(c, bill.kind == 0 ? "CKJHCheck" : "CKXSCheck", bill.no.toLatin1().constData(), 1, ls);
         } else {
-            bill.amount = money();
-            bill.adjust = qdb::Decimal::fromUnits(qint64(rnd() % 100), 2);
-            // the receipt or delivery made just before it
+            // the receipt or delivery made just before it, settled within its amount
             bill.settles = bills[size_t(b - 2)].no;
+            const qdb::Decimal owed =
+                value(c, QStringLiteral("select Amount from %1 where OrderNo=$1")
+                             .arg(bill.kind == 2 ? QLatin1String("CKJHCheck") : QLatin1String("CKXSCheck")),
+                      {bill.settles});
+            bill.adjust = std::min(owed, qdb::Decimal::fromUnits(qint64(rnd() % 100), 2));
+            bill.amount = std::min(owed - bill.adjust, money());
         }
         bills.push_back(bill);
     }
@@ -151,12 +155,12 @@ TEST_F(PostingTest, AuditsAndUnAuditsGiveTheBooksBackExactly)
                     loose.UpdateSupplierBalance(QStringLiteral("P1"), Balance::Payable, settled,
                                                 audit ? Sign::Subtract : Sign::Add);
                     loose.UpdateAccountBalance(QStringLiteral("A1"), audit ? Sign::Subtract : Sign::Add, b.amount);
-                    loose.WriteOffPayLines(*l, sign);
+                    loose.WriteOffPayLines(*l, sign, audit ? Settling::New : Settling::TakenBack);
                 } else {
                     loose.UpdateClientBalance(QStringLiteral("C1"), Balance::Payable, settled,
                                               audit ? Sign::Subtract : Sign::Add);
                     loose.UpdateAccountBalance(QStringLiteral("A1"), sign, b.amount);
-                    loose.WriteOffReceiveLines(*l, sign);
+                    loose.WriteOffReceiveLines(*l, sign, audit ? Settling::New : Settling::TakenBack);
                 }
             }
             }

@@ -155,33 +155,73 @@ TEST_F(PostingTest, BalanceUpdatesAddOrSubtractInOneStatement)
     }
 }
 
-TEST_F(PostingTest, PaymentLinesSettleTheirBillsAndExpenseBillsSetTheirPaidAmount)
+// Every settlement of a bill's paid amounts follows one sign rule: the paid
+// amounts are signed as what the bill owes (a receipt +, a return -, an
+// expense by who advanced it), a new settlement is of that sign, and the
+// paid amounts stay between 0 and what the bill owes; a settlement taken back
+// brings them down again. Payment lines settle receipts and expense bills.
+TEST_F(PostingTest, SettlementsFollowOneSignRule)
 {
-    tradeBill(c, "CKJHCheck", "R1", 1, {{"G1", 10, 12}}, 1);
-    c.execute(QStringLiteral("insert into JHExpense (OrderNo, Amount, PayAmount, AdjustAmount) values ('E1', 80, 0, 0)"));
-    auto ls = lines({QStringLiteral("PayOrderNo"), QStringLiteral("TableType"), QStringLiteral("NowCollated"), QStringLiteral("Adjust")},
-                    {{"R1", 1, 100, 20}, {"E1", 2, 80, 0}, {"", 0, 0, 0}});
-    const auto paid = [&](const char *t, const char *no) {
-        return value(c, QStringLiteral("select PayAmount * 1000 + AdjustAmount from %1 where OrderNo=$1").arg(QLatin1String(t)),
-                     {QLatin1String(no)});
+    tradeBill(c, "CKJHCheck", "R1", 1, {{"G1", 10, 12}}, 1);  // owes +120
+    tradeBill(c, "CKJHCheck", "R2", 2, {{"G1", 5, 12}}, 1);   // a return: owes -60
+    tradeBill(c, "CKXSCheck", "D1", 1, {{"G1", 5, 15}}, 1);   // +75
+    c.execute(QStringLiteral("insert into JHExpense (OrderNo, ExpenseType, Amount, PayAmount, AdjustAmount) values "
+                             "('E1', '对方垫付', 80, 0, 0), ('E2', '我方垫付', 80, 0, 0), ('E3', '自营费用', 80, 0, 0)"));
+    c.execute(QStringLiteral("insert into XSExpense (OrderNo, ExpenseType, Amount, PayAmount, AdjustAmount) values "
+                             "('X1', '我方垫付', 40, 0, 0), ('X2', '对方垫付', 40, 0, 0)"));
+    const auto paid = [&](const QString &t, const QString &no) {
+        return value(c, QStringLiteral("select PayAmount * 1000 + AdjustAmount from %1 where OrderNo=$1").arg(t), {no});
     };
-    post.WriteOffPayLines(*ls, Sign::Add);
-    EXPECT_EQ(paid("CKJHCheck", "R1"), 100 * 1000 + 20);
-    EXPECT_EQ(paid("JHExpense", "E1"), 80 * 1000);
-    post.WriteOffPayLines(*ls, Sign::Subtract);
-    EXPECT_EQ(paid("CKJHCheck", "R1"), 0);
-    EXPECT_EQ(paid("JHExpense", "E1"), 0);
-    auto bad = lines({QStringLiteral("PayOrderNo"), QStringLiteral("TableType"), QStringLiteral("NowCollated")}, {{"R1", 3, 5}});
-    EXPECT_THROW(post.WriteOffPayLines(*bad, Sign::Add), qdb::DbError);
+    const struct {
+        const char *table, *no;
+        int pay, adjust;
+        Settling how;
+        const char *refusal; // empty: settled
+        int paidAfter;       // PayAmount * 1000 + AdjustAmount afterwards
+    } cases[] = {
+        {"CKJHCheck", "R1", 100, 20, Settling::New, "", 100020},
+        {"CKJHCheck", "R1", 1, 0, Settling::New, "单据《R1》的结算金额不能大于单据金额！", 100020},
+        {"CKJHCheck", "R1", -30, 0, Settling::New, "单据《R1》的结算金额与单据金额的正负相反，不能结算！", 100020},
+        {"CKJHCheck", "R1", -100, -20, Settling::TakenBack, "", 0},
+        {"CKJHCheck", "R1", -1, 0, Settling::TakenBack, "单据《R1》的结算金额与单据金额的正负相反，不能结算！", 0},
+        {"CKJHCheck", "R2", 60, 0, Settling::New, "单据《R2》的结算金额与单据金额的正负相反，不能结算！", 0},
+        {"CKJHCheck", "R2", -55, -5, Settling::New, "", -55005},
+        {"CKXSCheck", "D1", 75, 0, Settling::New, "", 75000},
+        {"JHExpense", "E1", 80, 0, Settling::New, "", 80000},
+        {"JHExpense", "E2", 80, 0, Settling::New, "单据《E2》的结算金额与单据金额的正负相反，不能结算！", 0},
+        {"JHExpense", "E2", -80, 0, Settling::New, "", -80000},
+        {"JHExpense", "E3", 10, 0, Settling::New, "单据《E3》没有要结算的金额！", 0},
+        {"XSExpense", "X1", 40, 0, Settling::New, "", 40000},
+        {"XSExpense", "X2", -41, 0, Settling::New, "单据《X2》的结算金额不能大于单据金额！", 0},
+        {"CKJHCheck", "R9", 1, 0, Settling::New, "单据《R9》不存在！", 0},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(std::string(k.no) + " " + std::to_string(k.pay));
+        const QString t = QLatin1String(k.table), no = QLatin1String(k.no);
+        QString refused;
+        try {
+            post.SettleBill(t, no, k.pay, k.adjust, k.how);
+        } catch (const qdb::DbError &e) {
+            EXPECT_TRUE(IsRefusal(e)) << e.message().toStdString();
+            refused = e.message();
+        }
+        EXPECT_EQ(refused, QString::fromUtf8(k.refusal));
+        if (k.no != std::string("R9"))
+            EXPECT_EQ(paid(t, no), k.paidAfter);
+    }
+    EXPECT_THROW(post.SettleBill(QStringLiteral("JHExpense where 1=1; --"), QStringLiteral("E1"), 1, 0, Settling::New),
+                 qdb::DbError);
 
-    // an expense settled at once: the amount is set, not added; its un-audit
-    // leaves nothing paid (not the amount negated)
-    post.SetPaidAmount(QStringLiteral("JHExpense"), QStringLiteral("E1"), 50, Sign::Add);
-    post.SetPaidAmount(QStringLiteral("JHExpense"), QStringLiteral("E1"), 80, Sign::Add);
-    EXPECT_EQ(paid("JHExpense", "E1"), 80 * 1000);
-    post.SetPaidAmount(QStringLiteral("JHExpense"), QStringLiteral("E1"), 80, Sign::Subtract);
-    EXPECT_EQ(paid("JHExpense", "E1"), 0);
-    EXPECT_THROW(post.SetPaidAmount(QStringLiteral("JHExpense where 1=1; --"), QStringLiteral("E1"), 1, Sign::Add), qdb::DbError);
+    // payment lines settle their bills (TableType 1 receipt, 2 expense) and
+    // take it back
+    auto ls = lines({QStringLiteral("PayOrderNo"), QStringLiteral("TableType"), QStringLiteral("NowCollated"), QStringLiteral("Adjust")},
+                    {{"R1", 1, 100, 20}, {"E2", 2, 0, 0}, {"", 0, 0, 0}});
+    post.WriteOffPayLines(*ls, Sign::Add, Settling::New);
+    EXPECT_EQ(paid(QStringLiteral("CKJHCheck"), QStringLiteral("R1")), 100 * 1000 + 20);
+    post.WriteOffPayLines(*ls, Sign::Subtract, Settling::TakenBack);
+    EXPECT_EQ(paid(QStringLiteral("CKJHCheck"), QStringLiteral("R1")), 0);
+    auto bad = lines({QStringLiteral("PayOrderNo"), QStringLiteral("TableType"), QStringLiteral("NowCollated")}, {{"R1", 3, 5}});
+    EXPECT_THROW(post.WriteOffPayLines(*bad, Sign::Add, Settling::New), qdb::DbError);
 }
 
 TEST_F(PostingTest, CheckManReachesThePaymentProcedureCutTo20Characters)

@@ -358,10 +358,10 @@ TEST_F(PostingTest, NumbersThatCannotBeStoredAreRefused)
              auto l = lines({QStringLiteral("PayOrderNo"), QStringLiteral("TableType"), QStringLiteral("NowCollated"),
                              QStringLiteral("Adjust")},
                             {{"R1", 1, 5, 0}, {"R1", 1, 5, dv(inf)}});
-             post.WriteOffPayLines(*l, Sign::Add);
+             post.WriteOffPayLines(*l, Sign::Add, Settling::New);
          }},
         {"a settled amount not a number",
-         [&] { post.SetPaidAmount(QStringLiteral("CKJHCheck"), QStringLiteral("R1"), nan, Sign::Add); }},
+         [&] { post.SettleBill(QStringLiteral("CKJHCheck"), QStringLiteral("R1"), 1, nan, Settling::New); }},
         {"a returned quantity not a number", [&] {
              auto l = lines({QStringLiteral("RelateOrderNo"), QStringLiteral("OrderSerialNo"), QStringLiteral("Quantity")},
                             {{"O1", 2, 1}, {"O1", 1, dv(nan)}});

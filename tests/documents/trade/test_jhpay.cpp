@@ -186,7 +186,7 @@ TEST_F(PayTest, WhatThePaymentRefuses)
     ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
     const QStringList before = rows(QStringLiteral("JHPay"), QString());
     g->bCheck->trigger();
-    EXPECT_EQ(messages, QStringList{QString(QStringLiteral("单据《") + bill + QStringLiteral("》未审核、已冲红或已结清，不能再付款！"))});
+    EXPECT_EQ(messages, QStringList{QString(QStringLiteral("单据《") + bill + QStringLiteral("》的结算金额不能大于单据金额！"))});
     EXPECT_EQ(rows(QStringLiteral("JHPay"), QString()), before);
     messages.clear();
     // bills are chosen while the payment is entered only

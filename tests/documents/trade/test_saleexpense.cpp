@@ -80,7 +80,8 @@ TEST_F(SaleExpenseTest, EachTypeSettledOrNotPostsUnauditsAndReverses)
         EXPECT_EQ(pay.isEmpty() ? QString() : text("select Amount from XSReceive where OrderNo=$1", {pay}),
                   QLatin1String(c.collection));
         if (!pay.isEmpty()) {
-            EXPECT_EQ(text("select PayAmount from XSExpense where OrderNo=$1", {no}), QStringLiteral("200.00"));
+            // settled by the collection's line, signed alike
+            EXPECT_EQ(text("select PayAmount from XSExpense where OrderNo=$1", {no}), QLatin1String(c.collection));
             EXPECT_EQ(text("select PayOrderNo || '/' || TableType from XSReceiveDetail where OrderNo=$1", {pay}),
                       no + QStringLiteral("/2"));
             EXPECT_EQ(text("select Memo from XSReceive where OrderNo=$1", {pay}),

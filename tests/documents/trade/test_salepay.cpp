@@ -222,7 +222,7 @@ TEST_F(SalePayTest, WhatItRefuses)
     const QString books0 = books();
     messages.clear();
     second->bCheck->trigger();
-    EXPECT_EQ(messages, QStringList{QStringLiteral("单据《D1》未审核、已冲红或已结清，不能再收款！")});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("单据《D1》的结算金额不能大于单据金额！")});
     EXPECT_EQ(books(), books0);
     EXPECT_EQ(paid(), QStringLiteral("300.00:0.00 0.00:0.00"));
 

@@ -95,10 +95,11 @@ TEST_F(SaleReturnOrderTest, EachModeAuditsUnauditsAndReversesEndToEnd)
         const QString pay = link("XSReOrder", no, "XSReceiveOrderNo");
         EXPECT_EQ(!delivery.isEmpty(), c.delivery);
         EXPECT_EQ(!pay.isEmpty(), c.collection);
+        // a return is settled negatively, as it lowers what the client owes
         if (c.delivery)
             EXPECT_EQ(text("select InOutTypeNo || '/' || Amount || '/' || PayAmount || '/' || Memo from CKXSCheck "
                            "where OrderNo=$1", {delivery}),
-                      QString(QStringLiteral("2/105.00/") + (c.collection ? QStringLiteral("105.00") : QStringLiteral("0.00")) +
+                      QString(QStringLiteral("2/105.00/") + (c.collection ? QStringLiteral("-105.00") : QStringLiteral("0.00")) +
                               QStringLiteral("/由销售退回单《") + no + QStringLiteral("》的<") +
                               (c.mode == 1 ? QStringLiteral("清货") : QStringLiteral("货款结清")) +
                               QStringLiteral(">方式生成")));
