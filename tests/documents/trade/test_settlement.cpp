@@ -30,6 +30,9 @@ protected:
     void SetUp() override
     {
         SalesTest::SetUp();
+        // expenses numbered from 1 again
+        db().executeBatch(QStringLiteral("delete from JHExpenseDetail; delete from JHExpense; "
+                                         "delete from XSExpenseDetail; delete from XSExpense"));
         exec("insert into JBExpense (ExpenseNo, ExpenseCode, ExpenseName) values ('E1', 'F01', '运费') "
              "on conflict do nothing");
         exec("insert into JBBill (BillName, PreNo, OrderNo, BillLine, BillCount) values ('JHPay','FK',0,0,0),"
