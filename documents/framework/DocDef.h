@@ -26,6 +26,11 @@ class ActionContext;
 
 enum class Action { Audit, UnAudit, Red };
 
+// How an action the operator started ended: done, refused or failed (told and
+// logged), or declined by the operator before anything was done (a question
+// of the document answered with 取消): nothing posted, told or logged.
+enum class ActionOutcome { Done, Failed, Declined };
+
 // One validation rule: the save is refused with message when condition (the
 // system's filter syntax) holds for the header, or for a used line (the
 // message then names the line: "第N行" before it). focus is the header
@@ -101,6 +106,26 @@ struct AccountBalance {
 };
 // The last purchase price of the lines' goods, dated by the header's OrderDate.
 struct LastBuyPrice {};
+// The header's goods (GoodsNo, Quantity at CKPrice, into or out of StoreNo):
+// with cost, folded into its cost price first (P_UpdateCostPrice), then the
+// stock (P_InOutCurrStock). refusal empty: negative stock allowed whatever the
+// account set says; otherwise refused unless the account set allows negative
+// stock, with this text ("%1" the goods' name, "%2" the store's stock).
+struct HeaderGoods {
+    posting::InOut inOut;
+    bool cost = false;
+    QString refusal;
+};
+// The store's loss totals (CKCurrStore.LoseQty) by the bill's lines
+// (P_UpdateCKLose on the bill posted: its quantities added or taken off).
+struct LossTotals {
+    posting::Sign sign;
+};
+// Each line's Amount out of its OutRePayType and into its InRePayType (Add), or
+// back (Subtract); every account of the lines locked first, in one go.
+struct LineAccounts {
+    posting::Sign sign;
+};
 // What only this document posts.
 struct Own {
     std::function<void(ActionContext &)> run;
@@ -108,7 +133,8 @@ struct Own {
 } // namespace step
 
 using Step = std::variant<step::BillStock, step::BillPay, step::LinesStock, step::Progress, step::ManuProgress,
-                          step::ReturnQty, step::PartnerBalance, step::AccountBalance, step::LastBuyPrice, step::Own>;
+                          step::ReturnQty, step::PartnerBalance, step::AccountBalance, step::LastBuyPrice,
+                          step::HeaderGoods, step::LossTotals, step::LineAccounts, step::Own>;
 
 // A row of a document's posting table: in which action, only when the stored
 // header meets the condition (filter syntax; empty: always), which step.
@@ -158,9 +184,10 @@ struct DocDef {
     DocTable master;
     DocTable lines;   // empty: a document without lines
     QString billName; // the JBBill row that numbers the bills; empty: the master table
-    // The line column that marks a used line (GoodsNo, ExpenseNo, PayOrderNo):
-    // lines without it are not stored.
-    QString used = QStringLiteral("GoodsNo");
+    // The line columns that mark a used line (GoodsNo, ExpenseNo, PayOrderNo;
+    // both accounts of a transfer between accounts): a line without any of
+    // them is not stored, read, posted or copied into a red copy.
+    QStringList used = {QStringLiteral("GoodsNo")};
     // Header columns a new bill starts with (besides number, date, operator
     // and the workstation's defaults).
     std::vector<std::pair<QString, QVariant>> newBill;
@@ -175,7 +202,8 @@ struct DocDef {
     // quantity and the Excel import fill, and Quantity = RealQuantity -
     // AccountQuantity.
     bool stockTaking = false;
-    // Red reversal is offered; the red copy's own columns.
+    // Red reversal is offered (else the order menu has no "冲红"); the red
+    // copy's own columns.
     bool red = true;
     RedCopy redCopy;
     std::vector<PostRow> postings;
@@ -188,11 +216,13 @@ struct DocDef {
     // A return order: the bills it generates are returns (InOutTypeNo 2) at
     // the goods' cost price.
     bool returnOrder = false;
-    // Money lines: no quantity and price recalculation.
+    // Money lines: no quantity and price recalculation, no barcode entry.
     bool moneyLines = false;
     // A bill without lines may be audited (payments of the types without bills).
     bool linesOptional = false;
-    // A transfer: a new line's price is the goods' sale reference price.
+    // A transfer: a new line's price is the goods' sale reference price; its
+    // amounts are the quantity times the price and the cost, never solved
+    // back (no discount, no tax).
     bool transferPrice = false;
     // The client's price level counts as a discount (SGetPriceType 4).
     bool levelDiscount = false;
@@ -202,5 +232,12 @@ struct DocDef {
 
     const QString &numbering() const { return billName.isEmpty() ? master.table : billName; }
 };
+
+// The number and the date: the first two checks of every document.
+inline std::vector<Rule> NumberAndDateRules()
+{
+    return {{QStringLiteral("OrderNo=Null Or OrderNo=''"), QStringLiteral("单据编号不能为空！"), QStringLiteral("dbOrderNo")},
+            {QStringLiteral("OrderDate=Null"), QStringLiteral("开单日期不能为空！"), QStringLiteral("dbOrderDate")}};
+}
 
 } // namespace doc

@@ -221,6 +221,45 @@ Outcome LineAmountChanged(Line &l, const QString &field, const Options &o)
     return out;
 }
 
+Outcome TransferChanged(Line &l, const QString &field, const Options &o)
+{
+    if (is(field, "UnitQuantity")) {
+        const Decimal uq = val(l.UnitQuantity);
+        if (l.Quantity)
+            *l.Quantity = Decimal::mul(uq, rateOf(l), o.scales.qty);
+        if (l.MixUnit)
+            *l.MixUnit = plainText(uq) + l.Unit.value_or(QString());
+    } else if (is(field, "Quantity") && l.Unit) {
+        CalcMixUnit(l, o);
+    }
+    const Decimal q = val(l.Quantity);
+    if (l.Amount)
+        *l.Amount = Decimal::mul(q, val(l.Price), o.scales.money);
+    if (l.CKAmount)
+        *l.CKAmount = Decimal::mul(q, val(l.CKPrice), o.scales.money);
+    return {};
+}
+
+Outcome CountChanged(Line &l, const QString &field, const Options &o)
+{
+    Options counted = o;
+    counted.stockTaking = true;
+    if (is(field, "UnitQuantity")) {
+        const Decimal uq = val(l.UnitQuantity);
+        if (l.RealQuantity)
+            *l.RealQuantity = Decimal::mul(uq, rateOf(l), o.scales.qty);
+        if (l.MixUnit)
+            *l.MixUnit = plainText(uq) + l.Unit.value_or(QString());
+    } else if (is(field, "RealQuantity") && l.Unit) {
+        CalcMixUnit(l, counted);
+    }
+    if (l.Quantity)
+        *l.Quantity = val(l.RealQuantity) - val(l.AccountQuantity);
+    if (l.CKAmount)
+        *l.CKAmount = Decimal::mul(val(l.Quantity), val(l.CKPrice), o.scales.money);
+    return {};
+}
+
 Outcome TaxChanged(Line &l, const QString &field, const Options &o)
 {
     for (std::optional<Decimal> *net : {&l.BuyAmount, &l.SaleAmount}) {

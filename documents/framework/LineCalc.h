@@ -43,7 +43,7 @@ struct Scales {
 // The numbers and units of one line; a column the line does not have is empty.
 struct Line {
     std::optional<Decimal> Quantity, RealQuantity, UnitRate, UnitQuantity, UnitPrice, OrigPrice, Discount, Price,
-        BuyAmount, SaleAmount, TaxRate, TaxAmount, Amount, CKPrice, CKAmount, NowCollated, Adjust;
+        BuyAmount, SaleAmount, TaxRate, TaxAmount, Amount, CKPrice, CKAmount, NowCollated, Adjust, AccountQuantity;
     std::optional<QString> Unit, MixUnit;
     // the goods' units as copied into the line
     QString BaseUnit, SmallUnit, BigUnit;
@@ -65,6 +65,19 @@ struct Outcome {
 
 // A quantity, price, discount or amount changed (field: its name).
 Outcome LineAmountChanged(Line &l, const QString &field, const Options &o);
+// A line of a transfer changed: a unit quantity gives the base quantity
+// (UnitQuantity × UnitRate) and the mixed-unit text, a base quantity its unit
+// quantity and mixed-unit text; then, whatever changed, Amount := Quantity ×
+// Price and CKAmount := Quantity × CKPrice. A typed amount is replaced by the
+// product, never solved back into a price; no discount, no tax, no refusal of
+// a quantity of 0.
+Outcome TransferChanged(Line &l, const QString &field, const Options &o);
+// A line of a stock-taking changed: a unit quantity gives the count
+// (RealQuantity = UnitQuantity × UnitRate), a count its unit quantity and
+// mixed-unit text; then, whatever changed, Quantity := RealQuantity −
+// AccountQuantity (a typed difference is replaced) and CKAmount := Quantity ×
+// CKPrice.
+Outcome CountChanged(Line &l, const QString &field, const Options &o);
 // The tax rate or the tax amount changed.
 Outcome TaxChanged(Line &l, const QString &field, const Options &o);
 // A settled amount or its adjustment changed: Amount = NowCollated + Adjust.

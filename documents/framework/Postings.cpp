@@ -278,6 +278,17 @@ void Postings::PostLinesStock(qdb::DataSet &lines, const QString &storeNo, InOut
     }
 }
 
+void Postings::UpdateCKLose(const QString &storeNo, const QString &orderNo, Sign sign)
+{
+    m_conn.execPrepared(QStringLiteral("select P_UpdateCKLose($1, $2, $3)"),
+                        {storeNo, orderNo, sign == Sign::Add ? 1 : 0});
+}
+
+void Postings::CreateNoCheckGoods(const QString &orderNo, const QString &storeNo)
+{
+    m_conn.execPrepared(QStringLiteral("select P_CreateNoCheckGoods($1, $2)"), {orderNo, storeNo});
+}
+
 void Postings::UpdateLastBuyPrice(qdb::DataSet &lines, const QDateTime &date)
 {
     const Lines l(lines);

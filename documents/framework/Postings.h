@@ -171,6 +171,14 @@ public:
     // the cost first when updateCost, then the stock; a shortfall throws
     // NegativeStock (earlier lines stay posted until the caller rolls back).
     void PostLinesStock(qdb::DataSet &lines, const QString &storeNo, InOut inOut, bool updateCost);
+    // P_UpdateCKLose: the quantities of the loss bill orderNo's lines added to
+    // (Add) or taken off (Subtract) the loss totals (LoseQty) of the store, a
+    // stock row made where the store has none.
+    void UpdateCKLose(const QString &storeNo, const QString &orderNo, Sign sign);
+    // P_CreateNoCheckGoods: the goods the stock-taking orderNo does not count
+    // but the store holds become its lines counted 0 (its audit then clears
+    // their stock, its un-audit removes them again).
+    void CreateNoCheckGoods(const QString &orderNo, const QString &storeNo);
     // Stamps LastBuyPrice (the line's Price) and LastBuyDate of the lines' goods.
     void UpdateLastBuyPrice(qdb::DataSet &lines, const QDateTime &date);
     // P_UpdateJXOrderFinishi per line: addFlag 0 adds the line's Quantity, 1 subtracts it.

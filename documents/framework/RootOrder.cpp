@@ -80,6 +80,34 @@ QString ident(const QString &name)
     return name;
 }
 
+// The stored lines that count: every used column filled.
+QString usedCondition(const QStringList &used)
+{
+    QStringList parts;
+    for (const QString &u : used)
+        parts << ident(u) + QStringLiteral(" is not null and ") + u + QStringLiteral("<>''");
+    return parts.join(QStringLiteral(" and "));
+}
+
+// A line of the dataset counts: every used column it has is filled.
+bool lineUsed(const qdb::DataSet &ds, int row, const std::vector<int> &used)
+{
+    for (const int c : used)
+        if (c >= 0 && ds.valueAt(row, c).toString().trimmed().isEmpty())
+            return false;
+    return true;
+}
+
+std::vector<int> usedColumns(const qdb::DataSet &ds, const QStringList &used)
+{
+    std::vector<int> out;
+    for (const QString &u : used)
+        out.push_back(ds.fieldIndex(u));
+    return out;
+}
+
+bool goodsLines(const QStringList &used) { return used == QStringList{QStringLiteral("GoodsNo")}; }
+
 // The reads of a bill: its header (none: an empty one) and its lines by
 // SerialNo; navigation names the header's key with the alias a.
 std::vector<qdb::Connection::Statement> billReads(const QString &msql, const QString &mkey, const QString &dsql,
@@ -298,6 +326,7 @@ void TfrmRootOrder::wireActions()
     }
     N16 = suiOrderMenu->addAction(QStringLiteral("冲红"), bRed, &QAction::trigger);
     N16->setObjectName(QStringLiteral("N16"));
+    N16->setVisible(m_def.red);
     connect(bRed, &QAction::changed, N16, [this] { N16->setEnabled(bRed->isEnabled()); });
     suiOrderMenu->addAction(QStringLiteral("查询单"), bQuery, &QAction::trigger);
     suiOrderMenu->addSeparator();
@@ -809,7 +838,7 @@ void TfrmRootOrder::ValidateOrder(qdb::DataSet &Header, qdb::DataSet &Lines, QSt
             focus->setFocus();
     };
     // a goods line of quantity 0 (the stock-taking counts excepted)
-    if (!m_def.zeroQuantity && Lines.active() && m_def.used == QLatin1String("GoodsNo") &&
+    if (!m_def.zeroQuantity && Lines.active() && goodsLines(m_def.used) &&
         Lines.findField(QStringLiteral("Quantity"))) {
         int row = 0;
         for (Lines.first(); !Lines.eof(); Lines.next()) {
@@ -856,8 +885,8 @@ void TfrmRootOrder::SaveOrder(int, QString &ErrText)
     const bool lines = dtsDetail->active() && !strDSql.isEmpty();
     if (lines) {
         // a line whose goods text found no goods is not dropped silently
-        const qdb::Field *used = dtsDetail->findField(m_def.used);
-        const QStringList texts = m_def.used == QLatin1String("GoodsNo")
+        const qdb::Field *used = dtsDetail->findField(m_def.used.value(0));
+        const QStringList texts = goodsLines(m_def.used)
                                       ? QStringList{QStringLiteral("GoodsCode"), QStringLiteral("GoodsName")}
                                       : QStringList{};
         int row = 0;
@@ -885,7 +914,8 @@ void TfrmRootOrder::SaveOrder(int, QString &ErrText)
         }
     } refill{this, lines};
     if (lines) {
-        DeleteEmptyRows(*dtsDetail, m_def.used);
+        for (const QString &used : m_def.used)
+            DeleteEmptyRows(*dtsDetail, used);
         // the header's totals: the sums of its lines, exactly
         dtsMain->edit();
         for (const auto &[head, line] : m_def.totals) {
@@ -1067,7 +1097,11 @@ void TfrmRootOrder::bCheckExecute()
 {
     QString err;
     m_actionLogged = false;
+    m_outcome = doc::ActionOutcome::Done;
     AuditOrder(*dtsMain, *dtsDetail, err);
+    // declined by the operator: nothing was done, nothing to tell or log
+    if (std::exchange(m_outcome, doc::ActionOutcome::Done) == doc::ActionOutcome::Declined)
+        return;
     if (!std::exchange(m_actionLogged, false))
         logAction(QStringLiteral("审核"), dbOrderNo->text(), err, err.isEmpty());
     if (err.isEmpty()) {
@@ -1144,8 +1178,8 @@ bool TfrmRootOrder::showsStoredLines(qdb::DataSet &header, qdb::DataSet &stored)
         return false;
     // its lines with goods, in their order, hold what the stored ones hold in
     // every column they share
-    const int used = dtsDetail->fieldIndex(m_def.used);
-    if (used < 0)
+    const std::vector<int> used = usedColumns(*dtsDetail, m_def.used);
+    if (std::find(used.begin(), used.end(), -1) != used.end())
         return false;
     std::vector<std::pair<int, int>> shared;
     for (int c = 0; c < dtsDetail->fieldCount(); ++c)
@@ -1159,7 +1193,7 @@ bool TfrmRootOrder::showsStoredLines(qdb::DataSet &header, qdb::DataSet &stored)
     };
     int s = 0;
     for (int r = 0; r < dtsDetail->recordCount(); ++r) {
-        if (dtsDetail->valueAt(r, used).toString().isEmpty())
+        if (!lineUsed(*dtsDetail, r, used))
             continue; // (a padding line, or one the save drops)
         if (s >= stored.recordCount())
             return false;
@@ -1300,9 +1334,10 @@ std::vector<ActionContext::SourceRows> TfrmRootOrder::sourcesOf(qdb::DataSet &he
         if (!s.onLines) {
             nos << header.fieldByName(s.link).asString().trimmed();
         } else if (lines.active()) {
-            const int c = lines.fieldIndex(s.link), used = lines.fieldIndex(m_def.used);
+            const int c = lines.fieldIndex(s.link);
+            const std::vector<int> used = usedColumns(lines, m_def.used);
             for (int r = 0; c >= 0 && r < lines.recordCount(); ++r)
-                if (used < 0 || !lines.valueAt(r, used).toString().isEmpty())
+                if (lineUsed(lines, r, used))
                     nos << lines.valueAt(r, c).toString().trimmed();
         }
         nos.removeAll(QString());
@@ -1320,9 +1355,8 @@ qdb::Result TfrmRootOrder::readBill(const QString &orderNo, std::unique_ptr<qdb:
     const size_t first = before.size();
     before.push_back({QStringLiteral("select * from ") + ident(strMTableName) + QStringLiteral(" where OrderNo=?"), {orderNo}});
     if (!strDTableName.isEmpty()) {
-        const QString used = ident(m_def.used);
         before.push_back({QStringLiteral("select * from ") + ident(strDTableName) + QStringLiteral(" where OrderNo=? and ") +
-                              used + QStringLiteral(" is not null and ") + used + QStringLiteral("<>'' order by SerialNo"),
+                              usedCondition(m_def.used) + QStringLiteral(" order by SerialNo"),
                           {orderNo}});
     }
     const size_t firstAfter = before.size();
@@ -1642,13 +1676,58 @@ QString TfrmRootOrder::storeRedCopy(ActionContext &ctx)
     };
     copy(ident(strMTableName), m_def.redCopy.negate, m_def.redCopy.reset, QString(), true);
     if (!strDTableName.isEmpty()) {
-        const QString used = ident(m_def.used);
         copy(ident(strDTableName), m_def.redCopy.lineNegate, m_def.redCopy.lineReset,
-             QStringLiteral(" and ") + used + QStringLiteral(" is not null and ") + used + QStringLiteral("<>''"), false);
+             QStringLiteral(" and ") + usedCondition(m_def.used), false);
     }
     SetHasRed(strMTableName, ctx.orderNo);
     return red;
 }
+
+namespace {
+
+// The header's goods in or out of its store (the HeaderGoods step).
+void postHeaderGoods(posting::Postings &p, qdb::DataSet &h, const doc::step::HeaderGoods &s)
+{
+    const QString goods = h.fieldByName(QStringLiteral("GoodsNo")).asString();
+    const QString store = h.fieldByName(QStringLiteral("StoreNo")).asString();
+    const qdb::Decimal q = h.fieldByName(QStringLiteral("Quantity")).asDecimal();
+    if (goods.isEmpty())
+        return;
+    if (s.cost)
+        p.UpdateCostPrice(goods, s.inOut, posting::Qty(q), posting::Price(h.fieldByName(QStringLiteral("CKPrice")).asDecimal()));
+    const bool refuse = !s.refusal.isEmpty() && !p.minusStorage();
+    qdb::Decimal stock;
+    if (p.InOutCurrStock(goods, store, q, refuse ? posting::NegIn::Refuse : posting::NegIn::Allow, s.inOut, stock) == 1 &&
+        refuse) {
+        const QString name =
+            p.connection().scalar(QStringLiteral("select GoodsName from JBGoods where GoodsNo=?"), {goods}).toString();
+        throw posting::NegativeStock(s.refusal.arg(name, stock.toPlainString()), name, stock);
+    }
+}
+
+// Each line's amount out of one account into another (the LineAccounts step),
+// every account of the lines locked first.
+void postLineAccounts(posting::Postings &p, qdb::DataSet &lines, posting::Sign sign)
+{
+    const int out = lines.fieldIndex(QStringLiteral("OutRePayType")), in = lines.fieldIndex(QStringLiteral("InRePayType")),
+              amount = lines.fieldIndex(QStringLiteral("Amount"));
+    if (out < 0 || in < 0 || amount < 0)
+        return;
+    QStringList accounts;
+    for (int r = 0; r < lines.recordCount(); ++r)
+        accounts << lines.valueAt(r, out).toString() << lines.valueAt(r, in).toString();
+    accounts.removeAll(QString());
+    accounts.removeDuplicates();
+    p.LockBalances({}, {}, accounts);
+    const posting::Sign back = sign == posting::Sign::Add ? posting::Sign::Subtract : posting::Sign::Add;
+    for (int r = 0; r < lines.recordCount(); ++r) {
+        const qdb::Decimal a = qdb::Decimal::fromVariant(lines.valueAt(r, amount)).value_or(qdb::Decimal());
+        p.UpdateAccountBalance(lines.valueAt(r, out).toString(), back, a);
+        p.UpdateAccountBalance(lines.valueAt(r, in).toString(), sign, a);
+    }
+}
+
+} // namespace
 
 void TfrmRootOrder::postRows(ActionContext &ctx)
 {
@@ -1660,9 +1739,27 @@ void TfrmRootOrder::postRows(ActionContext &ctx)
     const QString billNo = h.fieldByName(QStringLiteral("OrderNo")).asString();
     const auto text = [&](const QString &f) { return h.fieldByName(f).asString(); };
     const auto amount = [&](const QString &f) { return h.fieldByName(f).asDecimal(); };
-    for (const doc::PostRow &row : m_def.postings) {
-        if (row.action != ctx.action || !meets(h, row.when))
-            continue;
+    const auto lineValues = [&](const char *field) {
+        QStringList out;
+        const int c = lines.active() ? lines.fieldIndex(QLatin1String(field)) : -1;
+        for (int r = 0; c >= 0 && r < lines.recordCount(); ++r)
+            out << lines.valueAt(r, c).toString().trimmed();
+        out.removeAll(QString());
+        return out;
+    };
+    std::vector<const doc::PostRow *> rows;
+    bool headerGoods = false;
+    for (const doc::PostRow &row : m_def.postings)
+        if (row.action == ctx.action && meets(h, row.when)) {
+            rows.push_back(&row);
+            headerGoods = headerGoods || std::holds_alternative<HeaderGoods>(row.step);
+        }
+    // an action that moves the header's goods and its lines' in several calls
+    // holds all of them first, in the one order of all postings
+    if (headerGoods)
+        p.LockGoods(QStringList{text(QStringLiteral("GoodsNo"))} + lineValues("GoodsNo"));
+    for (const doc::PostRow *r : rows) {
+        const doc::PostRow &row = *r;
         std::visit(
             [&](const auto &s) {
                 using S = std::decay_t<decltype(s)>;
@@ -1697,6 +1794,12 @@ void TfrmRootOrder::postRows(ActionContext &ctx)
                     p.UpdateAccountBalance(text(s.account), s.sign, amount(s.amount));
                 } else if constexpr (std::is_same_v<S, LastBuyPrice>) {
                     p.UpdateLastBuyPrice(lines, h.fieldByName(QStringLiteral("OrderDate")).asDateTime());
+                } else if constexpr (std::is_same_v<S, HeaderGoods>) {
+                    postHeaderGoods(p, h, s);
+                } else if constexpr (std::is_same_v<S, LossTotals>) {
+                    p.UpdateCKLose(text(QStringLiteral("StoreNo")), billNo, s.sign);
+                } else if constexpr (std::is_same_v<S, LineAccounts>) {
+                    postLineAccounts(p, lines, s.sign);
                 } else if constexpr (std::is_same_v<S, Own>) {
                     s.run(ctx);
                 }

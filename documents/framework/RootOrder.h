@@ -269,6 +269,10 @@ protected:
 
     // Shows a refusal (a box with an empty caption).
     static void ShowRefusal(const QString &text);
+    // The audit the operator started is declined (AuditOrder, before anything
+    // is done: a question of the document answered with 取消): no box, no
+    // user-log line, no stamp.
+    void DeclineAction() { m_outcome = doc::ActionOutcome::Declined; }
     // Runs one of the three posting actions (the phases above).
     QString runAction(doc::Action action);
 
@@ -333,6 +337,7 @@ private:
     std::unique_ptr<HeaderUiBase> m_headerUi;
     int m_saveCount = 0; // the stored bill's change counter when it was read
     bool m_actionLogged = false; // the last action wrote its own log line
+    doc::ActionOutcome m_outcome = doc::ActionOutcome::Done; // of the audit running
     bool m_keepLines = false;    // the next header opening leaves the lines as they are
     // lines read together with the header, for the header's after-open
     std::optional<qdb::Result> m_prefetched;

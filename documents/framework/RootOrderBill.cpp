@@ -115,6 +115,8 @@ TfrmRootOrderBill::TfrmRootOrderBill(const doc::DocDef &def, QWidget *parent) : 
     N18->setObjectName(QStringLiteral("N18"));
     N18->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_B));
     N18->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    // money lines have no goods to scan
+    N18->setVisible(!def.moneyLines);
     addAction(N18);
     NAllDiscount = suiDetailMenu->addAction(QStringLiteral("整单打折"));
     NAllDiscount->setObjectName(QStringLiteral("NAllDiscount"));

@@ -26,14 +26,14 @@ namespace {
 // The line fields the recalculation reads and writes.
 const char *const kNumbers[] = {"Quantity",  "RealQuantity", "UnitRate",  "UnitQuantity", "UnitPrice", "OrigPrice",
                                 "Discount",  "Price",        "BuyAmount", "SaleAmount",   "TaxRate",   "TaxAmount",
-                                "Amount",    "CKPrice",      "CKAmount",  "NowCollated",  "Adjust"};
+                                "Amount",    "CKPrice",      "CKAmount",  "NowCollated",  "Adjust", "AccountQuantity"};
 
 std::optional<Decimal> *slot(doc::calc::Line &l, int i)
 {
     std::optional<Decimal> *fields[] = {&l.Quantity,  &l.RealQuantity, &l.UnitRate,  &l.UnitQuantity, &l.UnitPrice,
                                        &l.OrigPrice, &l.Discount,     &l.Price,     &l.BuyAmount,    &l.SaleAmount,
                                        &l.TaxRate,   &l.TaxAmount,    &l.Amount,    &l.CKPrice,      &l.CKAmount,
-                                       &l.NowCollated, &l.Adjust};
+                                       &l.NowCollated, &l.Adjust,     &l.AccountQuantity};
     return fields[i];
 }
 
@@ -158,6 +158,14 @@ void TfrmRootOrderBill::BindCalcEvents()
          {"Quantity", "OrigPrice", "UnitQuantity", "UnitPrice", "Price", "Discount", "BuyAmount", "SaleAmount", "Amount"})
         if (qdb::Field *f = dtsDetail->findField(QLatin1String(n)))
             f->onChange = [this](qdb::Field &field) { LineAmountChanged(field); };
+    // the count of a stock-taking line; the cost amount of a transfer line
+    // (replaced by the product as its amount is)
+    if (def().stockTaking)
+        if (qdb::Field *f = dtsDetail->findField(QStringLiteral("RealQuantity")))
+            f->onChange = [this](qdb::Field &field) { LineAmountChanged(field); };
+    if (def().transferPrice)
+        if (qdb::Field *f = dtsDetail->findField(QStringLiteral("CKAmount")))
+            f->onChange = [this](qdb::Field &field) { LineAmountChanged(field); };
     for (const char *n : {"TaxRate", "TaxAmount"})
         if (qdb::Field *f = dtsDetail->findField(QLatin1String(n)))
             f->onChange = [this](qdb::Field &field) { TaxChanged(field); };
@@ -169,8 +177,18 @@ void TfrmRootOrderBill::BindCalcEvents()
 void TfrmRootOrderBill::LineAmountChanged(qdb::Field &field)
 {
     const EventsOff off(*dtsDetail, {"Quantity", "UnitQuantity", "UnitPrice", "OrigPrice", "Price", "Discount",
-                                     "TaxRate", "TaxAmount", "BuyAmount", "SaleAmount", "Amount", "Unit"});
+                                     "TaxRate", "TaxAmount", "BuyAmount", "SaleAmount", "Amount", "Unit",
+                                     "RealQuantity", "CKAmount"});
     doc::calc::Options o = calcOptions();
+    // the transfer's and the stock-taking's own rules
+    if (def().transferPrice || def().stockTaking) {
+        const doc::calc::Line before = readLine(*dtsDetail);
+        doc::calc::Line l = before;
+        tell(def().transferPrice ? doc::calc::TransferChanged(l, field.name(), o)
+                                 : doc::calc::CountChanged(l, field.name(), o));
+        writeLine(*dtsDetail, before, l);
+        return;
+    }
     if (field.name().compare(QLatin1String("Discount"), Qt::CaseInsensitive) == 0)
         o.noDiscount = ProAndFunc::GetGoodsFlag(text(*dtsDetail, "GoodsNo"), ProAndFunc::GoodsDiscount);
     const doc::calc::Line before = readLine(*dtsDetail);

@@ -29,14 +29,14 @@ const std::vector<FinderDef> &FinderDefs()
         {"frmSelectCKXSOrder", "选择销售出库单", "SQLSelectCKXS", "SQLSelectCKXSDetail"},
         {"frmSelectXSExpense", "选择销售费用单", "SQLSelectXSExpense", "SQLSelectXSExpenseDetail"},
         {"frmSelectXSPay", "选择销售收款单", "SQLSelectXSPay", "SQLSelectXSPayDetail"},
-        {"frmSelectCKInitStore", "选择期初库存录入单", "SelectSQLInitStore", "SelectSQLInitStoreDetail"},
-        {"frmSelectCKMove", "选择调拨单", "SQLSelectCKMove", "SQLSelectCKMoveDetail"},
-        {"frmSelecCKOtherInOut", "选择其他收发货单", "SQLSelectCKOther", "SQLSelectCKOtherDetail"},
-        {"frmSelectCKCombine", "选择组装单", "SQLSelectCKCombine", "SQLSelectCKCombineDetail"},
-        {"frmSelectCKDepart", "选择拆卸单", "SelectSQLCKDepart", "SelectSQLCKDepartDetail"},
-        {"frmSelectCKLose", "选择报损单", "SelectSQLCKLose", "SelectSQLCKLoseDetail"},
-        {"frmSelectCKCheck", "选择盘点单(方法1)", "SQLSelectCKCheck", "SQLSelectCKCheckDetail"},
-        {"frmSelectCKAllCheck", "选择盘点单（方法2）", "SQLSelectCKWholeCheck", "SQLSelectCKWholeCheckDetail"},
+        {"frmSelectCKInitStore", "选择期初库存录入单", "SelectSQLInitStore", "SelectSQLInitStoreDetail", false, true},
+        {"frmSelectCKMove", "选择调拨单", "SQLSelectCKMove", "SQLSelectCKMoveDetail", false, true},
+        {"frmSelecCKOtherInOut", "选择其他收发货单", "SQLSelectCKOther", "SQLSelectCKOtherDetail", false, true},
+        {"frmSelectCKCombine", "选择组装单", "SQLSelectCKCombine", "SQLSelectCKCombineDetail", false, true},
+        {"frmSelectCKDepart", "选择拆卸单", "SelectSQLCKDepart", "SelectSQLCKDepartDetail", false, true},
+        {"frmSelectCKLose", "选择报损单", "SelectSQLCKLose", "SelectSQLCKLoseDetail", false, true},
+        {"frmSelectCKCheck", "选择盘点单(方法1)", "SQLSelectCKCheck", "SQLSelectCKCheckDetail", false, true},
+        {"frmSelectCKAllCheck", "选择盘点单（方法2）", "SQLSelectCKWholeCheck", "SQLSelectCKWholeCheckDetail", false, true},
         {"frmSelectInputCheck", "选择盘点录入单（方法2）", "SQLSelectCKSaveCheck", "SQLSelectCKSaveCheckDetail"},
         {"frmSelectCWExpense", "选择其他费用单", "SQLSelectCWExpense", "SQLSelectCWExpenseDetail"},
         {"frmSelectCWInCome", "", "SelectSQLCWIncome", "SelectSQLCWIncomeDetail"},
@@ -244,6 +244,9 @@ bool TfrmRootSelectOrder::openMain(const QString &condition, const QVariantList 
         if (!strOrderBy.isEmpty())
             sql += QStringLiteral(" Order By ") + strOrderBy;
         dtsMain->open(sql, params);
+        // a bill's cost total, as its lines' costs
+        if (const FinderDef *d = FindFinderDef(objectName()); d && d->costPrices && dtsMain->findField(QStringLiteral("CKAmount")))
+            MaskCostPriceFields(*dtsMain, QStringLiteral("CKAmount"));
         return true;
     } catch (const qdb::DbError &) {
         ShowError(QStringLiteral("SQL语句存在语法错误！"));
@@ -267,6 +270,8 @@ void TfrmRootSelectOrder::loadDetail()
             dtsDetail->setSort(QStringLiteral("SerialNo"));
         if (const FinderDef *d = FindFinderDef(objectName()); d && d->buyPrices)
             MaskBuyPriceLines(*dtsDetail);
+        if (const FinderDef *d = FindFinderDef(objectName()); d && d->costPrices)
+            MaskCostPriceLines(*dtsDetail);
     } catch (const qdb::DbError &e) {
         ShowError(e.message());
     }
@@ -325,6 +330,16 @@ void MaskBuyPriceLines(qdb::DataSet &lines)
         if (lines.findField(QLatin1String(n)))
             present << QLatin1String(n);
     MaskBuyPriceFields(lines, present); // (the operator's right asked once)
+}
+
+void MaskCostPriceLines(qdb::DataSet &lines)
+{
+    QStringList present;
+    for (const char *n : {"CKPrice", "CKAmount"})
+        if (lines.findField(QLatin1String(n)))
+            present << QLatin1String(n);
+    if (!present.isEmpty())
+        MaskCostPriceFields(lines, present.value(0), present.value(1));
 }
 
 QString SelectOrderNo(const QString &finderName, const QString &where, QWidget *owner)

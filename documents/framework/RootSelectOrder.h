@@ -39,6 +39,9 @@ struct FinderDef {
     const char *detail;
     // The lines show buy prices, masked for operators without "BPriceView".
     bool buyPrices = false;
+    // The lines show cost prices (CKPrice, CKAmount), masked for operators
+    // without "CostPriceView".
+    bool costPrices = false;
 };
 // Every finder of the system, in the order the documents list them.
 const std::vector<FinderDef> &FinderDefs();
@@ -107,6 +110,9 @@ private:
 // The buy prices of a line set (OrigPrice, Price, BuyAmount, Amount, TaxAmount,
 // those it has) shown as "******" to operators without the right "BPriceView".
 void MaskBuyPriceLines(qdb::DataSet &lines);
+// The cost prices of a line set (CKPrice, CKAmount, those it has) shown as
+// "******" to operators without the right "CostPriceView".
+void MaskCostPriceLines(qdb::DataSet &lines);
 
 // Opens the finder of that Name modally with the opener's condition and
 // returns the chosen bill number (empty: none).

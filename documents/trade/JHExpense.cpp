@@ -11,7 +11,7 @@ const DocDef kJHExpense{
     .caption = QStringLiteral("进货费用单"),
     .master = {QStringLiteral("JHExpense"), QStringLiteral("SQLJHExpense")},
     .lines = {QStringLiteral("JHExpenseDetail"), QStringLiteral("SQLJHExpenseDetail")},
-    .used = QStringLiteral("ExpenseNo"),
+    .used = {QStringLiteral("ExpenseNo")},
     .newBill = {{QStringLiteral("ExpenseType"), QStringLiteral("对方垫付")}, {QStringLiteral("CollateType"), 0}},
     .footer = {QStringLiteral("ExpenseName"), QStringLiteral("Amount")},
     .totals = {{QStringLiteral("Amount"), QStringLiteral("Amount")}},

@@ -11,7 +11,7 @@ const DocDef kJHPay{
     .caption = QStringLiteral("进货付款单"),
     .master = {QStringLiteral("JHPay"), QStringLiteral("SQLJHPay")},
     .lines = {QStringLiteral("JHPayDetail"), QStringLiteral("SQLJHPayDetail")},
-    .used = QStringLiteral("PayOrderNo"),
+    .used = {QStringLiteral("PayOrderNo")},
     .newBill = {{QStringLiteral("PayType"), 1}},
     .footer = {QStringLiteral("PayOrderNo"), QStringLiteral("NeedPayAmount"), QStringLiteral("Amount"),
                QStringLiteral("RealPayAmount"), QStringLiteral("NowCollated"), QStringLiteral("Adjust")},

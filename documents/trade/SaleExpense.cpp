@@ -12,7 +12,7 @@ const DocDef kSaleExpense{
     .master = {QStringLiteral("XSExpense"), QStringLiteral("SQLXSExpense")},
     .lines = {QStringLiteral("XSExpenseDetail"), QStringLiteral("SQLXSExpenseDetail")},
     .billName = QStringLiteral("XSExpens"),
-    .used = QStringLiteral("ExpenseNo"),
+    .used = {QStringLiteral("ExpenseNo")},
     .newBill = {{QStringLiteral("ExpenseType"), QStringLiteral("对方垫付")}, {QStringLiteral("CollateType"), 0}},
     .footer = {QStringLiteral("ExpenseName"), QStringLiteral("Amount")},
     .totals = {{QStringLiteral("Amount"), QStringLiteral("Amount")}},

@@ -11,7 +11,7 @@ const DocDef kSalePay{
     .caption = QStringLiteral("销售收款单"),
     .master = {QStringLiteral("XSReceive"), QStringLiteral("SQLXSPay")},
     .lines = {QStringLiteral("XSReceiveDetail"), QStringLiteral("SQLXSPayDetail")},
-    .used = QStringLiteral("PayOrderNo"),
+    .used = {QStringLiteral("PayOrderNo")},
     .newBill = {{QStringLiteral("PayType"), 1}},
     .footer = {QStringLiteral("PayOrderNo"), QStringLiteral("NeedPayAmount"), QStringLiteral("Amount"),
                QStringLiteral("RealPayAmount"), QStringLiteral("NowCollated"), QStringLiteral("Adjust")},

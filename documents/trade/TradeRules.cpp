@@ -21,16 +21,10 @@ std::vector<std::pair<QString, QString>> OrderTotals(const TradeSide &side)
     return totals;
 }
 
-std::vector<doc::Rule> NumberAndDateRules()
-{
-    return {{QStringLiteral("OrderNo=Null Or OrderNo=''"), QStringLiteral("单据编号不能为空！"), QStringLiteral("dbOrderNo")},
-            {QStringLiteral("OrderDate=Null"), QStringLiteral("开单日期不能为空！"), QStringLiteral("dbOrderDate")}};
-}
-
 std::vector<doc::Rule> OrderRules(const TradeSide &side, const OrderTexts &t)
 {
     const QString party = side.bills().party;
-    std::vector<doc::Rule> rules = NumberAndDateRules();
+    std::vector<doc::Rule> rules = doc::NumberAndDateRules();
     rules.push_back({party + QStringLiteral("=Null Or ") + party + QStringLiteral("=''"), t.party, side.partyEdit});
     rules.push_back({QStringLiteral("(SettleTypeFlag=1 Or SettleTypeFlag=3) And (StoreNo=Null Or StoreNo='')"), t.store,
                      QStringLiteral("suidbStoreName")});
@@ -47,7 +41,7 @@ namespace {
 std::vector<doc::Rule> billRules(const TradeSide &side, const BillTexts &t, const QString &column, const QString &focus)
 {
     const QString party = side.bills().party;
-    std::vector<doc::Rule> rules = NumberAndDateRules();
+    std::vector<doc::Rule> rules = doc::NumberAndDateRules();
     rules.push_back({party + QStringLiteral("=Null Or ") + party + QStringLiteral("=''"), t.party, side.partyEdit});
     rules.push_back({column + QStringLiteral("=Null Or ") + column + QStringLiteral("=''"), t.store, focus});
     rules.push_back({QString(), t.noLines, QString(), false, true});
@@ -71,7 +65,7 @@ std::vector<doc::Rule> ExpenseRules(const TradeSide &side, const BillTexts &t)
 std::vector<doc::Rule> PayRules(const TradeSide &side, const PayRuleTexts &t)
 {
     const QString party = side.bills().party;
-    std::vector<doc::Rule> rules = NumberAndDateRules();
+    std::vector<doc::Rule> rules = doc::NumberAndDateRules();
     rules.push_back({party + QStringLiteral("=Null Or ") + party + QStringLiteral("=''"), t.party, side.partyEdit});
     rules.push_back({QStringLiteral("PayType=Null"), t.type, QStringLiteral("suicmbPayType")});
     rules.push_back({QStringLiteral("PayType<>3 And PayType<>4 And (RePayType=Null Or RePayType='')"), t.account,

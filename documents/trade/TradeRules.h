@@ -41,8 +41,6 @@ struct PayRuleTexts {
     QString party, type, account, amount;
 };
 std::vector<doc::Rule> PayRules(const TradeSide &side, const PayRuleTexts &texts);
-// The number and the date: the first two checks of every trade document.
-std::vector<doc::Rule> NumberAndDateRules();
 // An order's red copy: amounts and quantities negated, progress reset.
 doc::RedCopy OrderRedCopy(const TradeSide &side);
 // The sources of a goods bill (receipt, delivery): the order a bill of type 1
