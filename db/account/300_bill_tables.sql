@@ -112,7 +112,7 @@ select pg_temp.add_columns(array['JHOrder', 'JHReOrder', 'CKJHCheck', 'JHExpense
     'DepartmentNo citext, EmployeeNo citext');
 
 select pg_temp.add_columns(array['CKJHCheck', 'CKXSCheck', 'JHPay', 'XSReceive', 'CKInitStore', 'CKMove', 'CKOtherInOut',
-        'CKLose', 'CKCheck', 'SCInStoreOrder'],
+        'CKLose', 'CKCheck', 'CKWholeCheck', 'SCInStoreOrder'],
     'PostedFlag smallint default 0');
 
 -- orders and return orders: SettleTypeFlag 0 none, 1 清货, 2 预付/预收, 3 货款结清

@@ -104,6 +104,7 @@ begin
         when 'ckinitstore' then 'StoreNo, null, null, PostedFlag, null, null, null, null'
         when 'cklose' then 'StoreNo, null, null, PostedFlag, null, null, null, null'
         when 'ckcheck' then 'StoreNo, null, null, PostedFlag, null, null, null, null'
+        when 'ckwholecheck' then 'StoreNo, null, null, PostedFlag, null, null, null, null'
     end;
     if cols is null then
         raise exception '该单据类型不能过账：%', pTableName;

@@ -11,37 +11,39 @@
 -- One row per bill of every document type: its number, its document-type name
 -- (the names the report base opens the document forms by), date, audit mark,
 -- store (the issuing store of a transfer; none for bills without a store),
--- operator and note.
+-- operator, note and, last, the store a transfer goes into (null for every
+-- other bill): a store's bills are those of StoreNo or InStoreNo.
 create or replace view V_JXCAllOrder as
-select OrderNo, '进货订单'::citext as OrderType, OrderDate, CheckFlag, StoreNo, Operator, Memo from JHOrder
-union all select OrderNo, '进货退回单', OrderDate, CheckFlag, StoreNo, Operator, Memo from JHReOrder
-union all select OrderNo, '销售订单', OrderDate, CheckFlag, StoreNo, Operator, Memo from XSOrder
-union all select OrderNo, '销售退回单', OrderDate, CheckFlag, StoreNo, Operator, Memo from XSReOrder
+select OrderNo, '进货订单'::citext as OrderType, OrderDate, CheckFlag, StoreNo, Operator, Memo, null::citext as InStoreNo
+  from JHOrder
+union all select OrderNo, '进货退回单', OrderDate, CheckFlag, StoreNo, Operator, Memo, null from JHReOrder
+union all select OrderNo, '销售订单', OrderDate, CheckFlag, StoreNo, Operator, Memo, null from XSOrder
+union all select OrderNo, '销售退回单', OrderDate, CheckFlag, StoreNo, Operator, Memo, null from XSReOrder
 union all select OrderNo, case when InOutTypeNo = 2 then '采购退货出库单' else '采购收货入库单' end,
-                 OrderDate, CheckFlag, StoreNo, Operator, Memo from CKJHCheck
+                 OrderDate, CheckFlag, StoreNo, Operator, Memo, null from CKJHCheck
 union all select OrderNo, case when InOutTypeNo = 2 then '销售退货入库单' else '销售发货出库单' end,
-                 OrderDate, CheckFlag, StoreNo, Operator, Memo from CKXSCheck
-union all select OrderNo, '采购费用单', OrderDate, CheckFlag, null, Operator, Memo from JHExpense
-union all select OrderNo, '采购付款单', OrderDate, CheckFlag, null, Operator, Memo from JHPay
-union all select OrderNo, '销售费用单', OrderDate, CheckFlag, null, Operator, Memo from XSExpense
-union all select OrderNo, '销售收款单', OrderDate, CheckFlag, null, Operator, Memo from XSReceive
-union all select OrderNo, '期初库存录入单', OrderDate, CheckFlag, StoreNo, Operator, Memo from CKInitStore
-union all select OrderNo, '调拨单', OrderDate, CheckFlag, OutStoreNo, Operator, Memo from CKMove
-union all select OrderNo, '其他收发货单', OrderDate, CheckFlag, StoreNo, Operator, Memo from CKOtherInOut
-union all select OrderNo, '组装单', OrderDate, CheckFlag, StoreNo, Operator, Memo from CKCombine
-union all select OrderNo, '拆卸单', OrderDate, CheckFlag, StoreNo, Operator, Memo from CKDepart
-union all select OrderNo, '报损单', OrderDate, CheckFlag, StoreNo, Operator, Memo from CKLose
-union all select OrderNo, '盘点单(方法一)', OrderDate, CheckFlag, StoreNo, Operator, Memo from CKCheck
-union all select OrderNo, '盘点单(方法二)', OrderDate, CheckFlag, StoreNo, Operator, Memo from CKWholeCheck
-union all select OrderNo, '盘点数录入单(方法二)', OrderDate, CheckFlag, StoreNo, Operator, Memo from CKSaveCheck
-union all select OrderNo, '其他费用单', OrderDate, CheckFlag, null, Operator, Memo from CWExpense
-union all select OrderNo, '其他收入单', OrderDate, CheckFlag, null, Operator, Memo from CWInCome
-union all select OrderNo, '银行存取款单', OrderDate, CheckFlag, null, Operator, Memo from CWBank
-union all select OrderNo, '主生产计划单', OrderDate, CheckFlag, null, Operator, Memo from SCMPlan
-union all select OrderNo, '生产单', OrderDate, CheckFlag, null, Operator, Memo from SCManuOrder
-union all select OrderNo, '领料单', OrderDate, CheckFlag, StoreNo, Operator, Memo from SCTakeMaterial
-union all select OrderNo, '退料单', OrderDate, CheckFlag, StoreNo, Operator, Memo from SCReturnMaterial
-union all select OrderNo, '生产验收入库单', OrderDate, CheckFlag, StoreNo, Operator, Memo from SCInStoreOrder;
+                 OrderDate, CheckFlag, StoreNo, Operator, Memo, null from CKXSCheck
+union all select OrderNo, '采购费用单', OrderDate, CheckFlag, null, Operator, Memo, null from JHExpense
+union all select OrderNo, '采购付款单', OrderDate, CheckFlag, null, Operator, Memo, null from JHPay
+union all select OrderNo, '销售费用单', OrderDate, CheckFlag, null, Operator, Memo, null from XSExpense
+union all select OrderNo, '销售收款单', OrderDate, CheckFlag, null, Operator, Memo, null from XSReceive
+union all select OrderNo, '期初库存录入单', OrderDate, CheckFlag, StoreNo, Operator, Memo, null from CKInitStore
+union all select OrderNo, '调拨单', OrderDate, CheckFlag, OutStoreNo, Operator, Memo, InStoreNo from CKMove
+union all select OrderNo, '其他收发货单', OrderDate, CheckFlag, StoreNo, Operator, Memo, null from CKOtherInOut
+union all select OrderNo, '组装单', OrderDate, CheckFlag, StoreNo, Operator, Memo, null from CKCombine
+union all select OrderNo, '拆卸单', OrderDate, CheckFlag, StoreNo, Operator, Memo, null from CKDepart
+union all select OrderNo, '报损单', OrderDate, CheckFlag, StoreNo, Operator, Memo, null from CKLose
+union all select OrderNo, '盘点单(方法一)', OrderDate, CheckFlag, StoreNo, Operator, Memo, null from CKCheck
+union all select OrderNo, '盘点单(方法二)', OrderDate, CheckFlag, StoreNo, Operator, Memo, null from CKWholeCheck
+union all select OrderNo, '盘点数录入单(方法二)', OrderDate, CheckFlag, StoreNo, Operator, Memo, null from CKSaveCheck
+union all select OrderNo, '其他费用单', OrderDate, CheckFlag, null, Operator, Memo, null from CWExpense
+union all select OrderNo, '其他收入单', OrderDate, CheckFlag, null, Operator, Memo, null from CWInCome
+union all select OrderNo, '银行存取款单', OrderDate, CheckFlag, null, Operator, Memo, null from CWBank
+union all select OrderNo, '主生产计划单', OrderDate, CheckFlag, null, Operator, Memo, null from SCMPlan
+union all select OrderNo, '生产单', OrderDate, CheckFlag, null, Operator, Memo, null from SCManuOrder
+union all select OrderNo, '领料单', OrderDate, CheckFlag, StoreNo, Operator, Memo, null from SCTakeMaterial
+union all select OrderNo, '退料单', OrderDate, CheckFlag, StoreNo, Operator, Memo, null from SCReturnMaterial
+union all select OrderNo, '生产验收入库单', OrderDate, CheckFlag, StoreNo, Operator, Memo, null from SCInStoreOrder;
 
 -- The document summary (frmQryAllOrderMsg): the condition goes into "%s"; the
 -- columns it names (OrderDate, OrderType, CheckFlag, StoreNo) are the view's.

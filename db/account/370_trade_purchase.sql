@@ -62,14 +62,16 @@ begin
 end $$;
 
 -- The advanced find of a road's documents and finders: the fields every one of
--- them offers, the party ('字段|名称|TypeValue') third, then each one's own
--- ('ModuleNo|字段|名称|DataType|TypeValue'). A field a module has already is
--- kept as it stands.
+-- them offers, the party ('字段|名称|TypeValue') third, the amount ('字段|名称')
+-- eighth, then each one's own ('ModuleNo|字段|名称|DataType|TypeValue'); an
+-- empty party or amount is left out. A field a module has already is kept as
+-- it stands.
 -- DataType: 1 text, 2 number, 3 date range, 5 exact text, 6 exact number.
 -- TypeValue: 1 typed, 2 date range, 11 client, 12 supplier, 13 store,
 -- 14 salesman, 26 department, 34 audit state, 35 sales out/return,
 -- 36 purchase in/return.
-create or replace function pg_temp.trade_find(p_Modules text[], p_Party text, p_Own text[])
+create or replace function pg_temp.trade_find(p_Modules text[], p_Party text, p_Own text[],
+                                              p_Amount text default 'Amount|金额')
 returns void language sql as $$
     insert into XTFCondition (ModuleNo, FieldsName, CFieldName, DataType, TypeValue, DemandFlag)
     select v.ModuleNo, v.FieldsName, v.CFieldName, v.DataType, v.TypeValue, 0
@@ -79,14 +81,16 @@ returns void language sql as $$
         cross join (values
             (1, 'OrderNo', '单据编号', 1, 1),
             (2, 'OrderDate', '单据日期', 3, 2),
-            (3, split_part(p_Party, '|', 1), split_part(p_Party, '|', 2), 5, split_part(p_Party, '|', 3)::integer),
+            (3, split_part(p_Party, '|', 1), split_part(p_Party, '|', 2), 5,
+             nullif(split_part(p_Party, '|', 3), '')::integer),
             (4, 'DepartmentNo', '部门', 5, 26),
             (5, 'EmployeeNo', '业务员', 5, 14),
             (6, 'CheckFlag', '审核状态', 6, 34),
             (7, 'Operator', '制单人', 1, 1),
-            (8, 'Amount', '金额', 2, 1),
+            (8, split_part(p_Amount, '|', 1), split_part(p_Amount, '|', 2), 2, 1),
             (9, 'Memo', '备注', 1, 1)
         ) f (n, FieldsName, CFieldName, DataType, TypeValue)
+        where f.FieldsName <> ''
         union all
         select split_part(o.spec, '|', 1), split_part(o.spec, '|', 2), split_part(o.spec, '|', 3),
                split_part(o.spec, '|', 4)::integer, split_part(o.spec, '|', 5)::integer, 1000000, o.n

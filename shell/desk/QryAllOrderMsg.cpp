@@ -50,8 +50,10 @@ QWidget *TfrmQryAllOrderMsg::OpenUnauditedOfType(QWidget *owner, const QString &
 
 QWidget *TfrmQryAllOrderMsg::OpenUnauditedOfStore(QWidget *owner, const QString &storeNo)
 {
-    const FormArgs args{QStringLiteral("IsNull(StoreNo,'')=") + QuoteSqlText(storeNo) +
-                            QStringLiteral(" And IsNull(CheckFlag,0)=0"),
+    // a bill of the store, or a transfer into it
+    const QString store = QuoteSqlText(storeNo);
+    const FormArgs args{QStringLiteral("(IsNull(StoreNo,'')=") + store + QStringLiteral(" Or IsNull(InStoreNo,'')=") +
+                            store + QStringLiteral(") And IsNull(CheckFlag,0)=0"),
                         QString()};
     return ReplaceOwnedForm(kAllOrderMsg.name, owner, args);
 }

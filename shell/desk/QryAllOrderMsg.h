@@ -20,8 +20,9 @@ public:
 
     static const rpt::ReportDef &Definition();
     // The summary on the unaudited bills of one document type (the type put
-    // into the type box) or of one store, replacing an open summary; owned by
-    // owner. Returns the summary shown.
+    // into the type box) or of one store (its own bills and the transfers
+    // into it), replacing an open summary; owned by owner. Returns the summary
+    // shown.
     static QWidget *OpenUnauditedOfType(QWidget *owner, const QString &orderType);
     static QWidget *OpenUnauditedOfStore(QWidget *owner, const QString &storeNo);
 };

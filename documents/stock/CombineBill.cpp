@@ -1,0 +1,234 @@
+#include "documents/stock/CombineBill.h"
+#include "ui_TfrmCombineBill.h"
+
+#include "documents/stock/StockRules.h"
+#include "platform/ui/DataControls.h"
+#include "shell/calc/Calc.h"
+#include "shell/core/Messages.h"
+#include "shell/core/ProAndFunc.h"
+#include "shell/forms/Lookups.h"
+#include "shell/framework/DataSetUtils.h"
+#include "shell/framework/SqlHelpers.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+using qdb::Decimal;
+
+namespace {
+
+const QString kZeroQuantity = QStringLiteral("成品数量不能为0！");
+
+void setIf(qdb::DataSet &ds, const char *name, const QVariant &v)
+{
+    if (qdb::Field *f = ds.findField(QLatin1String(name)))
+        f->setValue(v);
+}
+
+int scaleOf(const qdb::Field *f, int fallback) { return f && f->scale() >= 0 ? f->scale() : fallback; }
+
+} // namespace
+
+std::vector<doc::Rule> CombineRules(const QString &store, const QString &goods, const QString &quantity)
+{
+    return stock::Rules({stock::Required(QStringLiteral("StoreNo"), store, QStringLiteral("suidbStoreName")),
+                         stock::Required(QStringLiteral("GoodsNo"), goods, QStringLiteral("suidbGoodsName")),
+                         {QStringLiteral("Quantity=Null"), quantity, QStringLiteral("suidbQuantity")},
+                         {QStringLiteral("Quantity=0"), kZeroQuantity, QStringLiteral("suidbQuantity")}});
+}
+
+TfrmCombineBill::TfrmCombineBill(const doc::DocDef &def, const Words &words, QWidget *parent)
+    : TfrmStockBill(def, words.title, parent), m_words(words)
+{
+    auto *ui = setUpHeader<Ui::TfrmCombineBill>();
+    ui->lblStoreName->setText(words.store);
+    ui->lblQuantity->setText(words.quantity);
+    suitbGoodsName = ui->suitbGoodsName;
+    connect(suitbGoodsName, &QToolButton::clicked, this, [this, ui] {
+        if (!ui->suidbGoodsName->isReadOnly())
+            SelectAssembledGoods(ui->suidbGoodsName->text());
+    });
+    dtsDetail->afterDelete = [this](qdb::DataSet &) { dbSumListSumListChanged(); };
+}
+
+void TfrmCombineBill::SetsuiToolar(int intType)
+{
+    TfrmStockBill::SetsuiToolar(intType);
+    // what the goods and the lines decide
+    for (const char *n : {"suidbModel", "suidbUnit", "suidbPrice", "suidbAmount"})
+        if (auto *e = findChild<QLineEdit *>(QLatin1String(n))) {
+            e->setReadOnly(true);
+            e->setEnabled(false);
+        }
+    suitbGoodsName->setEnabled(intType == 1 || intType == 2);
+}
+
+void TfrmCombineBill::bindHeader()
+{
+    if (qdb::Field *f = dtsMain->findField(QStringLiteral("GoodsName")))
+        f->onChange = [this](qdb::Field &name) { SelectAssembledGoods(name.asString()); };
+    if (qdb::Field *f = dtsMain->findField(QStringLiteral("Quantity")))
+        f->onChange = [this](qdb::Field &) { AssembledQuantityChanged(); };
+}
+
+void TfrmCombineBill::dtsMainAfterOpen()
+{
+    TfrmStockBill::dtsMainAfterOpen();
+    bindHeader();
+    const qdb::Field *q = dtsMain->findField(QStringLiteral("Quantity"));
+    dblMasterOldQty = q && !dtsMain->isEmpty() ? q->asDecimal() : Decimal();
+}
+
+void TfrmCombineBill::dtsDetailAfterOpen()
+{
+    TfrmStockBill::dtsDetailAfterOpen();
+}
+
+void TfrmCombineBill::dtsDetailAfterPost()
+{
+    TfrmStockBill::dtsDetailAfterPost();
+    dbSumListSumListChanged();
+}
+
+void TfrmCombineBill::SelectAssembledGoods(const QString &name)
+{
+    if (!dtsMain->active() || !bSave->isEnabled())
+        return;
+    qdb::Field &goodsName = dtsMain->fieldByName(QStringLiteral("GoodsName"));
+    qdb::Field &quantity = dtsMain->fieldByName(QStringLiteral("Quantity"));
+    const qdb::FieldEventsOff quiet{&goodsName, &quantity};
+    if (dtsMain->fieldByName(QStringLiteral("StoreNo")).asString().isEmpty()) {
+        ShowInfo(m_words.storeMissing);
+        // no goods without a store: the box shows the goods the bill has
+        dtsMain->edit();
+        goodsName.setValue(fw::sharedConn()
+                               .scalar(QStringLiteral("Select GoodsName From JBGoods Where GoodsNo=?"),
+                                       {dtsMain->fieldByName(QStringLiteral("GoodsNo")).asString()})
+                               .toString());
+        return;
+    }
+    qdb::DataSet found(&DMFM.PADOConnetion1);
+    const bool chosen = RunLookup(LookupKind::Goods, QStringLiteral("GoodsName"), name,
+                                  QStringLiteral("IsNull(CombineFlag,0)=1"), found) &&
+                        found.active() && !found.isEmpty();
+    dtsMain->edit();
+    if (chosen) {
+        const QString goods = found.fieldByName(QStringLiteral("GoodsNo")).asString();
+        for (const char *n : {"GoodsNo", "GoodsCode", "GoodsName", "BaseUnit", "Model"})
+            setIf(*dtsMain, n, found.fieldByName(QLatin1String(n)).value());
+        setIf(*dtsMain, "CKPrice", QVariant::fromValue(ProAndFunc::GetGoodsPrice(goods, ProAndFunc::GoodsCostPrice)));
+        quantity.setValue(1);
+        dblMasterOldQty = Decimal::fromInteger(1);
+        qdb::DataSet components(&DMFM.PADOConnetion1);
+        components.open(QStringLiteral("Select a.CGoodsNo, a.Quantity, b.GoodsCode, b.GoodsName, b.BaseUnit, b.Model, "
+                                       "b.BarCode From JBGoodsCombine a Left Join JBGoods b On a.CGoodsNo=b.GoodsNo "
+                                       "Where a.GoodsNo=? Order By b.GoodsCode, a.CGoodsNo"),
+                        {goods});
+        FillComponents(components);
+    } else {
+        setIf(*dtsMain, "GoodsNo", QVariant());
+        setIf(*dtsMain, "CKPrice", QVariant());
+        for (const char *n : {"GoodsCode", "GoodsName", "BaseUnit", "Model"})
+            setIf(*dtsMain, n, QString());
+        quantity.setValue(1);
+        dblMasterOldQty = Decimal::fromInteger(1);
+    }
+    dbSumListSumListChanged();
+}
+
+void TfrmCombineBill::FillComponents(qdb::DataSet &components)
+{
+    dtsDetail->disableControls();
+    {
+        std::vector<qdb::Field *> handlers;
+        for (const char *n : {"GoodsName", "GoodsCode", "Unit", "UnitQuantity"})
+            handlers.push_back(dtsDetail->findField(QLatin1String(n)));
+        const qdb::FieldEventsOff quiet{handlers[0], handlers[1], handlers[2], handlers[3]};
+        const auto after = std::move(dtsDetail->afterDelete);
+        dtsDetail->afterDelete = nullptr;
+        ClearDataSet(*dtsDetail);
+        dtsDetail->afterDelete = after;
+        intSeria = 0;
+        const bool units = dtsDetail->findField(QStringLiteral("Unit")) != nullptr;
+        for (components.first(); !components.eof(); components.next()) {
+            const QString goods = components.fieldByName(QStringLiteral("CGoodsNo")).asString();
+            const QString base = components.fieldByName(QStringLiteral("BaseUnit")).asString();
+            dtsDetail->append();
+            setIf(*dtsDetail, "GoodsNo", goods);
+            for (const char *n : {"GoodsCode", "GoodsName", "BarCode", "Model", "BaseUnit"})
+                setIf(*dtsDetail, n, components.fieldByName(QLatin1String(n)).value());
+            setIf(*dtsDetail, "CKPrice",
+                  QVariant::fromValue(ProAndFunc::GetGoodsPrice(goods, ProAndFunc::GoodsCostPrice)));
+            if (units) {
+                setIf(*dtsDetail, "Unit", base);
+                setIf(*dtsDetail, "UnitRate", 1);
+                setIf(*dtsDetail, "MixUnit", QString(QStringLiteral("1") + base));
+            }
+            // the quantity of one unit, as the header's 1
+            setIf(*dtsDetail, "Quantity", components.fieldByName(QStringLiteral("Quantity")).value());
+            dtsDetail->post();
+        }
+        PadDataSetRows(*dtsDetail, 30);
+    }
+    dtsDetail->enableControls();
+    dbSumListSumListChanged();
+}
+
+void TfrmCombineBill::AssembledQuantityChanged()
+{
+    if (!dtsMain->active() || !dtsDetail->active())
+        return;
+    const Decimal q = dtsMain->fieldByName(QStringLiteral("Quantity")).asDecimal();
+    if (q.isZero()) {
+        ShowInfo(kZeroQuantity);
+        if (auto *e = findChild<QWidget *>(QStringLiteral("suidbQuantity")))
+            e->setFocus();
+    }
+    if (!dblMasterOldQty.isZero()) {
+        qdb::Field &lineQty = dtsDetail->fieldByName(QStringLiteral("Quantity"));
+        const int scale = scaleOf(&lineQty, 4);
+        dtsDetail->disableControls();
+        const qdb::DataSet::Bookmark at = dtsDetail->bookmark();
+        for (dtsDetail->first(); !dtsDetail->eof(); dtsDetail->next()) {
+            if (dtsDetail->fieldByName(QStringLiteral("GoodsCode")).asString().isEmpty())
+                continue;
+            dtsDetail->edit();
+            lineQty.setValue(QVariant::fromValue(
+                Decimal::div(Decimal::mul(q, lineQty.asDecimal(), Decimal::kMaxScale), dblMasterOldQty, scale)));
+            dtsDetail->post();
+        }
+        if (dtsDetail->bookmarkValid(at))
+            dtsDetail->gotoBookmark(at);
+        dtsDetail->enableControls();
+    }
+    dblMasterOldQty = q;
+    dbSumListSumListChanged();
+}
+
+void TfrmCombineBill::dbSumListSumListChanged()
+{
+    if (!dtsMain->active() || dtsMain->isEmpty() || !dtsDetail->active())
+        return;
+    qdb::Field *q = dtsMain->findField(QStringLiteral("Quantity"));
+    if (!q || q->asDecimal().isZero())
+        return;
+    const qdb::FieldEventsOff quiet{q};
+    const int column = dtsDetail->fieldIndex(QStringLiteral("CKAmount"));
+    const Decimal sum = column >= 0 ? dtsDetail->columnSum(column) : Decimal();
+    const bool editing = dtsMain->state() != qdb::DataSet::Browse;
+    if (!editing && !bSave->isEnabled())
+        return;
+    dtsMain->edit();
+    qdb::Field &amount = dtsMain->fieldByName(QStringLiteral("CKAmount"));
+    qdb::Field &price = dtsMain->fieldByName(QStringLiteral("CKPrice"));
+    amount.setValue(QVariant::fromValue(sum));
+    price.setValue(QVariant::fromValue(Decimal::div(sum, q->asDecimal(), scaleOf(&price, 8))));
+}
+
+void TfrmCombineBill::SaveOrder(int Flag, QString &ErrText)
+{
+    postPendingEdits();
+    dbSumListSumListChanged();
+    TfrmStockBill::SaveOrder(Flag, ErrText);
+}

@@ -1,0 +1,128 @@
+#include "documents/stock/CostPrices.h"
+
+#include "platform/db/Connection.h"
+
+#include <QHash>
+#include <QStringList>
+
+namespace stock {
+
+namespace {
+
+void lockForCosts(qdb::Connection &c)
+{
+    c.execute(QStringLiteral("select 1 from CKXSCheck order by OrderNo for no key update"));
+    c.execute(QStringLiteral("select 1 from JBGoods order by GoodsNo for no key update"));
+}
+
+// A text[] / numeric[] literal of the values, for one bound array parameter.
+QString arrayOf(const QStringList &items)
+{
+    QString s = QStringLiteral("{");
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        QString e = items[i];
+        e.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+        s += (i ? QStringLiteral(",\"") : QStringLiteral("\"")) + e + QLatin1Char('"');
+    }
+    return s + QLatin1Char('}');
+}
+
+void carry(qdb::Connection &c, const ProgressStep &step)
+{
+    const auto next = [&](int share) {
+        if (step)
+            step(share);
+    };
+    // 1. the stock values
+    c.execute(QStringLiteral("update CKCurrStore set Amount = P_Round(coalesce(Quantity,0) * coalesce(CostPrice,0), 2) "
+                             "where Amount is distinct from P_Round(coalesce(Quantity,0) * coalesce(CostPrice,0), 2)"));
+    next(10);
+    // 2. the goods' prices from the stock rows that agree; rows that disagree take the goods' price
+    c.execute(QStringLiteral(
+        "update JBGoods j set CostPrice = s.p "
+        "from (select GoodsNo g, min(CostPrice) p from CKCurrStore group by GoodsNo "
+        "      having count(distinct CostPrice) = 1 and count(CostPrice) = count(*)) s "
+        "where j.GoodsNo = s.g and j.CostPrice is distinct from s.p"));
+    c.execute(QStringLiteral(
+        "update CKCurrStore c set CostPrice = j.CostPrice, "
+        "       Amount = P_Round(coalesce(c.Quantity,0) * coalesce(j.CostPrice,0), 2) "
+        "from JBGoods j, (select GoodsNo g from CKCurrStore group by GoodsNo "
+        "                 having count(distinct CostPrice) > 1 or count(CostPrice) <> count(*)) d "
+        "where c.GoodsNo = d.g and j.GoodsNo = d.g and c.CostPrice is distinct from j.CostPrice"));
+    next(10);
+    // 3, 4. the sales' cost prices; 5, 6. their cost amounts
+    for (const char *t : {"QTSaleORderDetail", "CKXSCheckDetail"}) {
+        c.execute(QStringLiteral("update %1 d set CKPrice = j.CostPrice from JBGoods j "
+                                 "where j.GoodsNo = d.GoodsNo and d.CKPrice is distinct from j.CostPrice")
+                      .arg(QLatin1String(t)));
+        next(10);
+    }
+    const std::pair<const char *, int> amounts[] = {{"QTSaleORderDetail", 10}, {"CKXSCheckDetail", 20}};
+    for (const auto &[t, share] : amounts) {
+        c.execute(QStringLiteral("update %1 set CKAmount = P_Round(coalesce(CKPrice,0) * Quantity, 2) "
+                                 "where CKAmount is distinct from P_Round(coalesce(CKPrice,0) * Quantity, 2)")
+                      .arg(QLatin1String(t)));
+        next(share);
+    }
+    // 7. the deliveries' cost amounts
+    c.execute(QStringLiteral("update CKXSCheck h set CKAmount = s.a "
+                             "from (select OrderNo o, sum(coalesce(CKAmount,0)) a from CKXSCheckDetail group by OrderNo) s "
+                             "where h.OrderNo = s.o and h.CKAmount is distinct from s.a"));
+    next(20);
+}
+
+} // namespace
+
+void ApplyCostPrices(qdb::Connection &c, const std::vector<GoodsCost> &prices, const ProgressStep &step)
+{
+    lockForCosts(c);
+    // a goods named twice takes its last price
+    QStringList goods, values;
+    QHash<QString, qsizetype> at;
+    for (const GoodsCost &p : prices) {
+        if (p.goodsNo.isEmpty())
+            continue;
+        if (const auto it = at.constFind(p.goodsNo); it != at.constEnd()) {
+            values[*it] = p.price.toPlainString();
+            continue;
+        }
+        at.insert(p.goodsNo, goods.size());
+        goods << p.goodsNo;
+        values << p.price.toPlainString();
+    }
+    if (!goods.isEmpty()) {
+        const QVariantList params{arrayOf(goods), arrayOf(values)};
+        c.execute(QStringLiteral("update CKCurrStore c set CostPrice = v.p, Amount = P_Round(coalesce(c.Quantity,0) * v.p, 2) "
+                                 "from unnest($1::citext[], $2::numeric[]) v(g, p) where c.GoodsNo = v.g"),
+                  params);
+        c.execute(QStringLiteral("update JBGoods j set CostPrice = v.p from unnest($1::citext[], $2::numeric[]) v(g, p) "
+                                 "where j.GoodsNo = v.g"),
+                  params);
+    }
+    if (step)
+        step(10);
+    carry(c, step);
+}
+
+void RecalculateCostPrices(qdb::Connection &c, const ProgressStep &step)
+{
+    lockForCosts(c);
+    c.execute(QStringLiteral(
+        "with r as ("
+        "  select d.GoodsNo g, case when h.InOutTypeNo = 1 then 1 else -1 end * coalesce(d.Quantity,0) q,"
+        "         case when h.InOutTypeNo = 1 then 1 else -1 end * coalesce(d.BuyAmount,0) a"
+        "    from CKJHCheckDetail d join CKJHCheck h on h.OrderNo = d.OrderNo"
+        "   where h.CheckFlag = 1 and d.GoodsNo is not null"
+        "  union all"
+        "  select d.GoodsNo, coalesce(d.Quantity,0), coalesce(d.CKAmount,0)"
+        "    from CKInitStoreDetail d join CKInitStore h on h.OrderNo = d.OrderNo"
+        "   where h.CheckFlag = 1 and d.GoodsNo is not null),"
+        " t as (select g, case when sum(q) = 0 then 0 else P_RoundDiv(sum(a), sum(q), 8) end p from r group by g)"
+        " update CKCurrStore c set CostPrice = t.p, Amount = P_Round(coalesce(c.Quantity,0) * t.p, 2)"
+        "   from t where c.GoodsNo = t.g"));
+    if (step)
+        step(10);
+    carry(c, step);
+}
+
+} // namespace stock

@@ -1,0 +1,53 @@
+#pragma once
+// Cost prices set by hand: the cost price adjustment (its audit and
+// un-audit) and the recalculation of every goods' cost. Both run inside the
+// caller's transaction and then carry the cost prices over the whole account
+// set, in this order:
+//   1. every stock row's value (Amount) from its quantity and cost price;
+//   2. each goods' cost price from its stock rows, where they agree on one
+//      price; where they disagree (a damaged set: every posting keeps one
+//      price per goods) the rows take the goods' price; a goods without stock
+//      rows keeps its price;
+//   3, 4. the cost price of every stored retail sale line and sales delivery
+//      line, of any date, from its goods;
+//   5, 6. their cost amounts;
+//   7. each delivery's cost amount from its lines.
+// Each statement writes only the rows whose value changes. Before the first,
+// the deliveries (bills before goods) and then every goods row are locked in
+// key order: holding a goods row is the right to change its cost
+// (docs/posting.md), so a posting on the same goods waits for the other.
+// Values go to the server bound, exactly.
+#include "platform/db/Decimal.h"
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace qdb {
+class Connection;
+}
+
+namespace stock {
+
+// A goods and the cost price it gets.
+struct GoodsCost {
+    QString goodsNo;
+    qdb::Decimal price;
+};
+
+// Called after each stage with its share of 100.
+using ProgressStep = std::function<void(int)>;
+
+// The adjustment: each goods' price into the goods and every store row of it
+// (a goods named twice takes its last price), then the statements above.
+// Steps 10, then 10, 10, 10, 10, 10, 20, 20.
+void ApplyCostPrices(qdb::Connection &c, const std::vector<GoodsCost> &prices, const ProgressStep &step = {});
+
+// The recalculation: every stock row of a goods with audited purchase
+// receipts or opening stock takes the goods' weighted average cost over them
+// (a receipt's quantity and BuyAmount counted negative unless its InOutTypeNo
+// is 1; red copies are audited and net the bills they reverse out), 0 when
+// the quantities sum to 0; then the statements above. Same steps.
+void RecalculateCostPrices(qdb::Connection &c, const ProgressStep &step = {});
+
+} // namespace stock
