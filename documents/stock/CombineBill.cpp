@@ -34,8 +34,7 @@ std::vector<doc::Rule> CombineRules(const QString &store, const QString &goods, 
 {
     return stock::Rules({stock::Required(QStringLiteral("StoreNo"), store, QStringLiteral("suidbStoreName")),
                          stock::Required(QStringLiteral("GoodsNo"), goods, QStringLiteral("suidbGoodsName")),
-                         {QStringLiteral("Quantity=Null"), quantity, QStringLiteral("suidbQuantity")},
-                         {QStringLiteral("Quantity=0"), kZeroQuantity, QStringLiteral("suidbQuantity")}});
+                         {QStringLiteral("Quantity=Null"), quantity, QStringLiteral("suidbQuantity")}});
 }
 
 TfrmCombineBill::TfrmCombineBill(const doc::DocDef &def, const Words &words, QWidget *parent)
@@ -49,7 +48,9 @@ TfrmCombineBill::TfrmCombineBill(const doc::DocDef &def, const Words &words, QWi
         if (!ui->suidbGoodsName->isReadOnly())
             SelectAssembledGoods(ui->suidbGoodsName->text());
     });
-    dtsDetail->afterDelete = [this](qdb::DataSet &) { dbSumListSumListChanged(); };
+    // the header's cost follows the lines as the footer's sums do
+    connect(dtsDetail, &qdb::DataSet::rowChanged, this, [this] { dbSumListSumListChanged(); });
+    connect(dtsDetail, &qdb::DataSet::rowRemoved, this, [this] { dbSumListSumListChanged(); });
 }
 
 void TfrmCombineBill::SetsuiToolar(int intType)
@@ -83,12 +84,6 @@ void TfrmCombineBill::dtsMainAfterOpen()
 void TfrmCombineBill::dtsDetailAfterOpen()
 {
     TfrmStockBill::dtsDetailAfterOpen();
-}
-
-void TfrmCombineBill::dtsDetailAfterPost()
-{
-    TfrmStockBill::dtsDetailAfterPost();
-    dbSumListSumListChanged();
 }
 
 void TfrmCombineBill::SelectAssembledGoods(const QString &name)
@@ -133,8 +128,9 @@ void TfrmCombineBill::SelectAssembledGoods(const QString &name)
             setIf(*dtsMain, n, QString());
         quantity.setValue(1);
         dblMasterOldQty = Decimal::fromInteger(1);
+        if (!dtsMain->fieldByName(QStringLiteral("CKAmount")).asDecimal().isZero())
+            dbSumListSumListChanged();
     }
-    dbSumListSumListChanged();
 }
 
 void TfrmCombineBill::FillComponents(qdb::DataSet &components)
@@ -145,10 +141,7 @@ void TfrmCombineBill::FillComponents(qdb::DataSet &components)
         for (const char *n : {"GoodsName", "GoodsCode", "Unit", "UnitQuantity"})
             handlers.push_back(dtsDetail->findField(QLatin1String(n)));
         const qdb::FieldEventsOff quiet{handlers[0], handlers[1], handlers[2], handlers[3]};
-        const auto after = std::move(dtsDetail->afterDelete);
-        dtsDetail->afterDelete = nullptr;
         ClearDataSet(*dtsDetail);
-        dtsDetail->afterDelete = after;
         intSeria = 0;
         const bool units = dtsDetail->findField(QStringLiteral("Unit")) != nullptr;
         for (components.first(); !components.eof(); components.next()) {
@@ -186,8 +179,11 @@ void TfrmCombineBill::AssembledQuantityChanged()
             e->setFocus();
     }
     if (!dblMasterOldQty.isZero()) {
+        // each component in proportion, its cost and mixed-unit text with it
         qdb::Field &lineQty = dtsDetail->fieldByName(QStringLiteral("Quantity"));
+        qdb::Field *cost = dtsDetail->findField(QStringLiteral("CKAmount"));
         const int scale = scaleOf(&lineQty, 4);
+        const qdb::FieldEventsOff quiet{&lineQty, cost};
         dtsDetail->disableControls();
         const qdb::DataSet::Bookmark at = dtsDetail->bookmark();
         for (dtsDetail->first(); !dtsDetail->eof(); dtsDetail->next()) {
@@ -195,7 +191,12 @@ void TfrmCombineBill::AssembledQuantityChanged()
                 continue;
             dtsDetail->edit();
             lineQty.setValue(QVariant::fromValue(
-                Decimal::div(Decimal::mul(q, lineQty.asDecimal(), Decimal::kMaxScale), dblMasterOldQty, scale)));
+                Decimal::div(Decimal::mul(q, lineQty.asDecimal(), 2 * scale), dblMasterOldQty, scale)));
+            if (cost)
+                cost->setValue(QVariant::fromValue(Decimal::mul(
+                    lineQty.asDecimal(), dtsDetail->fieldByName(QStringLiteral("CKPrice")).asDecimal(), scaleOf(cost, 2))));
+            if (dtsDetail->findField(QStringLiteral("Unit")))
+                CalcMixUnit(lineQty);
             dtsDetail->post();
         }
         if (dtsDetail->bookmarkValid(at))
@@ -224,6 +225,19 @@ void TfrmCombineBill::dbSumListSumListChanged()
     qdb::Field &price = dtsMain->fieldByName(QStringLiteral("CKPrice"));
     amount.setValue(QVariant::fromValue(sum));
     price.setValue(QVariant::fromValue(Decimal::div(sum, q->asDecimal(), scaleOf(&price, 8))));
+}
+
+void TfrmCombineBill::ValidateOrder(qdb::DataSet &Header, qdb::DataSet &Lines, QString &ErrText)
+{
+    // a quantity of 0 is the header's fault before it is its lines'
+    if (const qdb::Field *q = Header.findField(QStringLiteral("Quantity")); q && !q->isNull() && q->asDecimal().isZero()) {
+        ShowError(kZeroQuantity);
+        ErrText = kZeroQuantity;
+        if (auto *e = findChild<QWidget *>(QStringLiteral("suidbQuantity")))
+            e->setFocus();
+        return;
+    }
+    TfrmStockBill::ValidateOrder(Header, Lines, ErrText);
 }
 
 void TfrmCombineBill::SaveOrder(int Flag, QString &ErrText)

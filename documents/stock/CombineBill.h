@@ -40,18 +40,19 @@ public:
     // The header's CKAmount (and CKPrice over a quantity that is not 0) from the lines.
     void dbSumListSumListChanged();
 
+    void ValidateOrder(qdb::DataSet &Header, qdb::DataSet &Lines, QString &ErrText) override;
     void SaveOrder(int Flag, QString &ErrText) override;
     void SetsuiToolar(int intType) override;
 
 protected:
     void dtsMainAfterOpen() override;
     void dtsDetailAfterOpen() override;
-    void dtsDetailAfterPost() override;
 
 private:
     void bindHeader();
     Words m_words;
 };
 
-// The header goods' checks of both bills (store, goods, quantity empty, quantity 0).
+// The header goods' checks of both bills (store, goods, quantity); a quantity
+// of 0 is refused before them all (ValidateOrder).
 std::vector<doc::Rule> CombineRules(const QString &store, const QString &goods, const QString &quantity);

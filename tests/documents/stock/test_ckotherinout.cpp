@@ -1,0 +1,87 @@
+// Other receipts and issues through their window: the direction first, which
+// offers its types; the type box waits for it, also when a stored bill is
+// edited; the save writes the direction and the audit follows it.
+#include "documents/stock/CKOtherInOut.h"
+#include "platform/ui/DataControls.h"
+#include "tests/documents/stock/StockFixture.h"
+
+#include <QComboBox>
+
+namespace {
+
+class OtherInOutTest : public StockTest {
+protected:
+    static QStringList items(QComboBox *box)
+    {
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i)
+            out << box->itemText(i);
+        return out;
+    }
+    static void choose(QComboBox *box, const QString &text)
+    {
+        const int i = box->findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        box->setCurrentIndex(i);
+        emit box->activated(i);
+    }
+};
+
+TEST_F(OtherInOutTest, TheDirectionOffersItsTypesAndDecidesThePosting)
+{
+    auto *f = open<TfrmCKOtherInOut>();
+    EXPECT_FALSE(f->suiCmbStoreType->isEnabled());
+    EXPECT_FALSE(f->suidblkbInOutType->isEnabled());
+    f->bAdd->trigger();
+    EXPECT_TRUE(f->suiCmbStoreType->isEnabled());
+    EXPECT_EQ(f->suiCmbStoreType->currentIndex(), -1);
+    EXPECT_FALSE(f->suidblkbInOutType->isEnabled());
+    setCell(f, 0, "GoodsCode", QStringLiteral("G1"));
+    setCell(f, 0, "Quantity", 4);
+    EXPECT_EQ(lineValues(*f->dtsDetail, "CKAmount").value(0), QStringLiteral("40.00"));
+
+    // what is missing, in this order
+    messages.clear();
+    f->bSave->trigger();
+    EXPECT_EQ(joined(messages), QStringLiteral("出入库类型不能为空！ "));
+    choose(f->suiCmbStoreType, QStringLiteral("出库类"));
+    EXPECT_TRUE(f->suidblkbInOutType->isEnabled());
+    EXPECT_EQ(items(f->suidblkbInOutType), (QStringList{"样品出库", "内部领用"}));
+    messages.clear();
+    f->bSave->trigger();
+    EXPECT_EQ(joined(messages), QStringLiteral("收发货类型不能为空！ "));
+    choose(f->suidblkbInOutType, QStringLiteral("内部领用"));
+    messages.clear();
+    f->bSave->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
+    const QString no = f->dbOrderNo->text();
+    EXPECT_EQ(text("select InOutFlag || '/' || InOutTypeNo || '/' || StoreNo || '/' || CKAmount from CKOtherInOut "
+                   "where OrderNo=$1",
+                   {no}),
+              QStringLiteral("1/3/S1/40.00"));
+    EXPECT_FALSE(f->suiCmbStoreType->isEnabled());
+    EXPECT_FALSE(f->suidblkbInOutType->isEnabled());
+    EXPECT_EQ(f->suiCmbStoreType->currentText(), QStringLiteral("出库类"));
+
+    // on Edit the type waits for the direction; a receipt offers the receipt types
+    f->bEdit->trigger();
+    EXPECT_TRUE(f->suiCmbStoreType->isEnabled());
+    EXPECT_FALSE(f->suidblkbInOutType->isEnabled());
+    choose(f->suiCmbStoreType, QStringLiteral("入库类"));
+    EXPECT_TRUE(f->suidblkbInOutType->isEnabled());
+    EXPECT_EQ(items(f->suidblkbInOutType), QStringList{"赠品入库"});
+    // Cancel: both closed, no direction
+    f->bCancel->trigger();
+    EXPECT_FALSE(f->suiCmbStoreType->isEnabled());
+    EXPECT_EQ(f->suiCmbStoreType->currentIndex(), -1);
+
+    // the stored issue takes its goods out
+    f->ShowOrder(no);
+    f->bCheck->trigger();
+    EXPECT_EQ(fixture::stock(db(), "S1", "G1"), qdb::Decimal::fromInteger(96));
+    f->bUnCheck->trigger();
+    EXPECT_EQ(fixture::stock(db(), "S1", "G1"), qdb::Decimal::fromInteger(100));
+    delete f;
+}
+
+} // namespace
