@@ -111,8 +111,16 @@ void TfrmCKAllCheck::SetsuiToolar(int intType)
     dbgDetail->setReadOnly(true);
     dbgDetail->setAllowAppend(false);
     suibtCreateGoods->setEnabled(intType == 1);
-    if (intType == 1 || intType == 2)
-        suibtDistrCheck->setEnabled(false);
+    fixButtons();
+}
+
+// The snapshot is taken while a new bill is entered; the summary of a saved
+// bill not yet audited; the store stays as it is once the bill has lines.
+void TfrmCKAllCheck::fixButtons()
+{
+    const qdb::Field *f = dtsMain->active() ? dtsMain->findField(QStringLiteral("CheckFlag")) : nullptr;
+    suibtDistrCheck->setEnabled(!bSave->isEnabled() && dtsMain->active() && !dtsMain->isEmpty() &&
+                                (!f || f->asInteger() != 1));
     fixStore();
 }
 
@@ -134,9 +142,7 @@ void TfrmCKAllCheck::fixStore()
 void TfrmCKAllCheck::dtsMainAfterOpen()
 {
     TfrmStockBill::dtsMainAfterOpen();
-    const qdb::Field *f = dtsMain->findField(QStringLiteral("CheckFlag"));
-    suibtDistrCheck->setEnabled(!bSave->isEnabled() && !dtsMain->isEmpty() && (!f || f->asInteger() != 1));
-    fixStore();
+    fixButtons();
 }
 
 void TfrmCKAllCheck::suibtCreateGoodsClick()

@@ -46,6 +46,7 @@ private:
     // The store's box and button follow the state: no store change once the
     // snapshot has lines.
     void fixStore();
+    void fixButtons();
     stock::PendingWarning m_pending;
 };
 

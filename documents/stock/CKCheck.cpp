@@ -130,8 +130,10 @@ void TfrmCKCheck::ReadBookQuantities()
 void TfrmCKCheck::dtsDetailAfterPost()
 {
     TfrmStockBill::dtsDetailAfterPost();
-    // a goods entered again, while the lines are entered
-    if (m_inRepeat || dbgDetail->isReadOnly())
+    // a goods entered again in the grid, while the lines are entered (the
+    // imports fill the lines with the controls held: their repeats are the
+    // save's to refuse)
+    if (m_inRepeat || dbgDetail->isReadOnly() || dtsDetail->controlsDisabled())
         return;
     const QString goods = dtsDetail->fieldByName(QStringLiteral("GoodsNo")).asString();
     if (goods.isEmpty())
@@ -281,7 +283,6 @@ bool TfrmCKCheck::ImportCountFile(const QString &file)
     dtsDetail->checkBrowseMode();
     ClearDataSet(*dtsDetail);
     intSeria = 0;
-    m_inRepeat = true;
     dtsDetail->disableControls();
     for (rows.first(); !rows.eof(); rows.next()) {
         const QString g = rows.fieldByName(QStringLiteral("GoodsNo")).asString().trimmed();
@@ -294,7 +295,6 @@ bool TfrmCKCheck::ImportCountFile(const QString &file)
             dtsDetail->fieldByName(QStringLiteral("Memo")).setValue(memo->value());
         dtsDetail->post();
     }
-    m_inRepeat = false;
     PadDataSetRows(*dtsDetail, 30);
     dtsDetail->enableControls();
     return true;
