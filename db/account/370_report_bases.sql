@@ -80,40 +80,43 @@ where not exists (select 1 from XTFCondition c where c.ModuleNo = v.ModuleNo and
 
 -- ------------------------------------------------------------------ stock alarms
 
--- Goods whose stock over every store is below their minimum (short) or above
--- their maximum (overstocked); a minimum or maximum of 0 or none sets no alarm.
+-- The stock alarms, per goods and store: a goods whose stock in a store is
+-- below its minimum (short) or above its maximum (overstocked); a goods short
+-- without any stock row is listed without a store. A minimum or maximum of 0
+-- or none sets no alarm. The simple desktop counts the goods (distinct GoodsNo).
 insert into XTSqlData (DataNo, Name, DataType, DataSql, ClientUseFlag) values
 ('SQLQryCKGoodsLack', '库存不足报警', '报表查询',
- 'Select a.GoodsNo, a.GoodsCode, a.GoodsName, a.Model, a.BaseUnit, a.MinStorage, a.MaxStorage,'
- ' Cast(IsNull(s.Quantity,0) As t_qty) As Quantity, Cast(a.MinStorage-IsNull(s.Quantity,0) As t_qty) As LackQty'
- ' From JBGoods a Left Join (Select GoodsNo As StockGoodsNo, Sum(Quantity) As Quantity From CKCurrStore'
- ' Group By GoodsNo) s On s.StockGoodsNo=a.GoodsNo'
- ' Where IsNull(a.StopFlag,0)=0 And IsNull(a.MinStorage,0)>0 And IsNull(s.Quantity,0)<a.MinStorage And %s'
- ' Order By a.GoodsCode', 1),
+ 'Select a.GoodsNo, a.GoodsCode, a.GoodsName, a.Model, a.BaseUnit, t.StoreCode, t.StoreName, a.MinStorage, a.MaxStorage,'
+ ' Cast(Coalesce(c.Quantity,0) As t_qty) As NowQuantity, Cast(a.MinStorage-Coalesce(c.Quantity,0) As t_qty) As LackQuantity'
+ ' From JBGoods a Left Join CKCurrStore c On c.GoodsNo=a.GoodsNo Left Join JBStore t On t.StoreNo=c.StoreNo'
+ ' Where Coalesce(a.StopFlag,0)=0 And Coalesce(a.MinStorage,0)>0 And Coalesce(c.Quantity,0)<a.MinStorage And %s'
+ ' Order By a.GoodsCode, t.StoreCode', 1),
 ('SQLQryCKGoodsAlarm', '库存积压报警', '报表查询',
- 'Select a.GoodsNo, a.GoodsCode, a.GoodsName, a.Model, a.BaseUnit, a.MinStorage, a.MaxStorage,'
- ' Cast(IsNull(s.Quantity,0) As t_qty) As Quantity, Cast(IsNull(s.Quantity,0)-a.MaxStorage As t_qty) As OverQty'
- ' From JBGoods a Left Join (Select GoodsNo As StockGoodsNo, Sum(Quantity) As Quantity From CKCurrStore'
- ' Group By GoodsNo) s On s.StockGoodsNo=a.GoodsNo'
- ' Where IsNull(a.StopFlag,0)=0 And IsNull(a.MaxStorage,0)>0 And IsNull(s.Quantity,0)>a.MaxStorage And %s'
- ' Order By a.GoodsCode', 1)
-on conflict (DataNo) do nothing;
+ 'Select a.GoodsNo, a.GoodsCode, a.GoodsName, a.Model, a.BaseUnit, t.StoreCode, t.StoreName, a.MinStorage, a.MaxStorage,'
+ ' Cast(c.Quantity As t_qty) As NowQuantity, Cast(c.Quantity-a.MaxStorage As t_qty) As OverQuantity'
+ ' From JBGoods a Join CKCurrStore c On c.GoodsNo=a.GoodsNo Left Join JBStore t On t.StoreNo=c.StoreNo'
+ ' Where Coalesce(a.StopFlag,0)=0 And Coalesce(a.MaxStorage,0)>0 And c.Quantity>a.MaxStorage And %s'
+ ' Order By a.GoodsCode, t.StoreCode', 1)
+on conflict (DataNo) do update set DataSql = excluded.DataSql;
 
+delete from XTSqlField where DataNo in ('SQLQryCKGoodsLack', 'SQLQryCKGoodsAlarm');
 insert into XTSqlField (DataNo, SerialNo, SqFieldName, SqCFieldName, FieldWidth, ReadFlag, VisibleFlag, FixFlag,
                         KeyFlag, CClientName, ClientWidth, ClientVisibleFlag)
-select k.DataNo, c.SerialNo, c.Field, c.Caption, c.Width, 1, 1, 0, case when c.Field = 'GoodsNo' then 1 else 0 end,
+select k.DataNo, c.SerialNo, c.Field, c.Caption, c.Width, 1, c.Visible, 0, case when c.Field = 'GoodsNo' then 1 else 0 end,
        c.Caption, c.Width, c.Visible
-from (values ('SQLQryCKGoodsLack', 'LackQty', '短缺数量'), ('SQLQryCKGoodsAlarm', 'OverQty', '积压数量')) k (DataNo, Extra, ExtraCaption)
+from (values ('SQLQryCKGoodsLack', 'LackQuantity', '短缺数量'), ('SQLQryCKGoodsAlarm', 'OverQuantity', '积压数量')) k (DataNo, Extra, ExtraCaption)
 cross join lateral (values
-    (1, 'GoodsNo', '商品编号', 0, 0),
-    (2, 'GoodsCode', '商品编码', 90, 1),
+    (1, 'GoodsNo', '商品内码', 0, 0),
+    (2, 'GoodsCode', '商品编号', 90, 1),
     (3, 'GoodsName', '商品名称', 150, 1),
     (4, 'Model', '规格', 90, 1),
     (5, 'BaseUnit', '单位', 50, 1),
-    (6, 'MinStorage', '最低库存', 80, 1),
-    (7, 'MaxStorage', '最高库存', 80, 1),
-    (8, 'Quantity', '库存数量', 80, 1),
-    (9, k.Extra, k.ExtraCaption, 80, 1)
+    (6, 'StoreCode', '仓库编号', 0, 0),
+    (7, 'StoreName', '仓库名称', 100, 1),
+    (8, 'MinStorage', '最低库存', 80, 1),
+    (9, 'MaxStorage', '最高库存', 80, 1),
+    (10, 'NowQuantity', '库存数量', 80, 1),
+    (11, k.Extra, k.ExtraCaption, 80, 1)
 ) c (SerialNo, Field, Caption, Width, Visible)
 on conflict (DataNo, SerialNo) do nothing;
 

@@ -202,7 +202,7 @@ int TfrmMainDock::CountStockAlarm(bool lack, QString &key, QString &caption)
     if (sql.isEmpty())
         return 0;
     return DMFM.PADOConnetion1
-        .scalar(QStringLiteral("Select Count(*) From (") + FormServices::FormatSQL(sql, QStringLiteral("1=1")) +
+        .scalar(QStringLiteral("Select Count(Distinct GoodsNo) From (") + FormServices::FormatSQL(sql, QStringLiteral("1=1")) +
                 QStringLiteral(") t"))
         .toInt();
 }

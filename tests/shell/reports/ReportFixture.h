@@ -1,66 +1,29 @@
 #pragma once
-// The report bases' tests: a fixture firm (goods of a small type tree, two
-// stores, sales deliveries of two operators over two months), the test
-// reports' metadata, the server's clock fixed on a Wednesday, the
-// administrator logged in, boxes recorded and answered, and dialogs acted in
-// by name instead of waiting for an operator.
+// The report bases' tests: a fixture firm (goods of a small type tree, two stores,
+// sales deliveries of two operators over two months), the test reports'
+// metadata, the server's clock fixed on a Wednesday.
 #include "platform/db/DataSet.h"
 #include "platform/ui/DBGrid.h"
 #include "shell/forms/FilterCondition.h"
 #include "shell/forms/FormServices.h"
 #include "shell/forms/RootReport.h"
-#include "tests/shell/forms/FormsFixture.h"
+#include "tests/shell/reports/ReportWindowTest.h"
 #include "tests/shell/reports/TestReports.h"
 
 #include <QMdiSubWindow>
 #include <map>
 
-class ReportTest : public FormsTest {
+// The report bases' own: the test reports' metadata on a small firm, the
+// server's clock on a Wednesday.
+class ReportTest : public ReportWindowTest {
 protected:
     void SetUp() override
     {
-        FormsTest::SetUp();
-        loginAs(QStringLiteral("001"), QStringLiteral("system"), QStringLiteral("系统管理员"));
+        ReportWindowTest::SetUp();
         testrep::InstallReportRows();
         LoadFixtureFirm();
-        InstallFindAndColumnDialogs();
         SetServerDate(QStringLiteral("2026-03-04 10:00:00")); // a Wednesday
-        setMessageHandler([this](const MessageRequest &r) {
-            messages << r.text;
-            if (r.buttons == MsgButtons::Ok)
-                return MsgResult::Ok;
-            return answer;
-        });
-        FormServices::SetModalRunner([this](TfrmRoot &form) {
-            const auto it = dialogs.find(form.objectName());
-            ++shown[form.objectName()];
-            return it == dialogs.end() ? 0 : it->second(form);
-        });
         testrep::TfrmTestDoc::made = 0;
-        ProAndFunc::DrillOrderNo.clear();
-    }
-    void TearDown() override
-    {
-        if (host)
-            host->closeAllSubWindows();
-        settle();
-        exec("create or replace function getdate() returns timestamp language sql stable as "
-             "'select statement_timestamp()::timestamp'");
-        FormServices::SetModalRunner(nullptr);
-        FormServices::SetFilterDialog(nullptr);
-        FormServices::SetColumnSettings(nullptr);
-        FormServices::SetSaveFileAsker(nullptr);
-        FormServices::SetExporters(nullptr, nullptr);
-        ProAndFunc::DrillOrderNo.clear();
-        FormsTest::TearDown();
-    }
-
-    // The server's clock (getdate) stands still at this moment.
-    static void SetServerDate(const QString &at)
-    {
-        exec(QStringLiteral("create or replace function getdate() returns timestamp language sql stable as "
-                            "'select timestamp ''%1'''")
-                 .arg(at));
     }
 
     // Goods 苏打饼 (type 食品), 夹心饼 (饼干, below 食品), 可乐 (饮料); sales
@@ -93,48 +56,4 @@ protected:
              " ('R1',1,'G2',1,5.05)");
     }
 
-    // A report made through the registry (as the menu does) and shown.
-    template <class T = TfrmRootReport>
-    T *open(const QString &name, const FormArgs &args = {})
-    {
-        QWidget *w = FormRegistry::global().create(name, host.get(), args);
-        auto *form = qobject_cast<T *>(w);
-        EXPECT_NE(form, nullptr) << name.toStdString();
-        if (form)
-            form->Show();
-        return form;
-    }
-
-    // The values of one column of a dataset, in row order.
-    static QStringList column(qdb::DataSet &ds, const QString &field)
-    {
-        QStringList out;
-        const int f = ds.fieldIndex(field);
-        for (int r = 0; r < ds.recordCount(); ++r)
-            out << ds.valueAt(r, f).toString();
-        return out;
-    }
-
-    // A criteria control of the report by its name.
-    template <class W>
-    static W *control(QWidget *form, const char *name)
-    {
-        W *w = form->findChild<W *>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-
-    // Module windows of a Name in the area, not closed.
-    QList<QWidget *> windows(const QString &name) const
-    {
-        QList<QWidget *> out;
-        for (QMdiSubWindow *s : host->subWindowList())
-            if (s->widget() && s->widget()->objectName() == name && s->isVisible())
-                out << s->widget();
-        return out;
-    }
-
-    MsgResult answer = MsgResult::Yes;
-    std::map<QString, std::function<int(TfrmRoot &)>> dialogs;
-    std::map<QString, int> shown;
 };

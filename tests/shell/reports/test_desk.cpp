@@ -121,7 +121,7 @@ TEST_F(DeskTest, ColumnSettingsAskBeforeLeavingAChangedModuleAndRestoreDefaults)
         EXPECT_TRUE(groups.contains(QStringLiteral("测试报表")));
         EXPECT_TRUE(groups.contains(QStringLiteral("报表查询")));
         // typing part of a name and Enter chooses the module
-        d.ui()->suiEdtModlueName->setText(QStringLiteral("销售汇总"));
+        d.ui()->suiEdtModlueName->setText(QStringLiteral("测试商品销售汇总"));
         QMetaObject::invokeMethod(d.ui()->suiEdtModlueName, "returnPressed");
         EXPECT_EQ(d.currentDataNo(), QStringLiteral("SQLQryTestSales"));
         auto leaf = [&](const QString &dataNo) {

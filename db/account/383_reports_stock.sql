@@ -1,0 +1,264 @@
+-- The stock reports (reports/stock): the in/out summary by goods and its
+-- movement detail, the current stock, the monthly sales report and the new
+-- goods' statistics; the two stock alarms are the report bases' texts
+-- (370_report_bases.sql). The helpers are those of 381_reports_documents.sql.
+--
+-- Every stock movement of an audited bill is one row of V_CKMovement, with the
+-- bill's kind (OrderType: the document a row opens), the movement's type as
+-- the stock reports name it, and its quantity and amount in or out at the
+-- movement's cost: purchase receipts at their price before tax (the price the
+-- cost takes them in at), every other movement at the cost its line carries
+-- (CKAmount). Red copies have negative quantities and net out the bills they
+-- reverse. Kind: 1 purchases and their returns, 2 sales and their returns,
+-- 3 every other movement. A stock-taking line moves its difference in (盘盈)
+-- or out (盘亏). Cost adjustments move no stock and are not movements.
+
+create or replace view V_CKMovement as
+select a.OrderNo, (case when a.InOutTypeNo = 2 then '采购退货出库单' else '采购收货入库单' end)::citext as OrderType,
+       (case when a.InOutTypeNo = 2 then '进货退货' else '进货收货' end)::citext as Type, a.OrderDate, a.StoreNo,
+       d.SerialNo, d.GoodsNo, a.DepartmentNo, a.EmployeeNo, 1::smallint as Kind,
+       (case when a.InOutTypeNo = 2 then 0 else d.Quantity end)::numeric as InQty,
+       (case when a.InOutTypeNo = 2 then 0 else Coalesce(d.BuyAmount, Round(d.Quantity * d.Price, 2)) end)::numeric as InAmount,
+       (case when a.InOutTypeNo = 2 then d.Quantity else 0 end)::numeric as OutQty,
+       (case when a.InOutTypeNo = 2 then Coalesce(d.BuyAmount, Round(d.Quantity * d.Price, 2)) else 0 end)::numeric as OutAmount
+from CKJHCheck a join CKJHCheckDetail d on d.OrderNo = a.OrderNo where a.CheckFlag = 1
+union all
+select a.OrderNo, (case when a.InOutTypeNo = 2 then '销售退货入库单' else '销售发货出库单' end)::citext,
+       (case when a.InOutTypeNo = 2 then '销售退货' else '销售出货' end)::citext, a.OrderDate, a.StoreNo,
+       d.SerialNo, d.GoodsNo, a.DepartmentNo, a.EmployeeNo, 2::smallint,
+       case when a.InOutTypeNo = 2 then d.Quantity else 0 end,
+       case when a.InOutTypeNo = 2 then Coalesce(d.CKAmount, Round(d.Quantity * d.CKPrice, 2)) else 0 end,
+       case when a.InOutTypeNo = 2 then 0 else d.Quantity end,
+       case when a.InOutTypeNo = 2 then 0 else Coalesce(d.CKAmount, Round(d.Quantity * d.CKPrice, 2)) end
+from CKXSCheck a join CKXSCheckDetail d on d.OrderNo = a.OrderNo where a.CheckFlag = 1
+union all
+select a.OrderNo, '期初库存录入单', '期初录入', a.OrderDate, a.StoreNo, d.SerialNo, d.GoodsNo, a.DepartmentNo,
+       a.EmployeeNo, 3::smallint, d.Quantity, Coalesce(d.CKAmount, 0), 0, 0
+from CKInitStore a join CKInitStoreDetail d on d.OrderNo = a.OrderNo where a.CheckFlag = 1
+union all
+select a.OrderNo, '调拨单', '调拨出库', a.OrderDate, a.OutStoreNo, d.SerialNo, d.GoodsNo, a.DepartmentNo,
+       a.EmployeeNo, 3::smallint, 0, 0, d.Quantity, Coalesce(d.CKAmount, 0)
+from CKMove a join CKMoveDetail d on d.OrderNo = a.OrderNo where a.CheckFlag = 1
+union all
+select a.OrderNo, '调拨单', '调拨入库', a.OrderDate, a.InStoreNo, d.SerialNo, d.GoodsNo, a.DepartmentNo,
+       a.EmployeeNo, 3::smallint, d.Quantity, Coalesce(d.CKAmount, 0), 0, 0
+from CKMove a join CKMoveDetail d on d.OrderNo = a.OrderNo where a.CheckFlag = 1
+union all
+select a.OrderNo, '其他收发货单', (case when Coalesce(a.InOutFlag, 0) = 1 then '其他出库' else '其他入库' end)::citext,
+       a.OrderDate, a.StoreNo, d.SerialNo, d.GoodsNo, a.DepartmentNo, a.EmployeeNo, 3::smallint,
+       case when Coalesce(a.InOutFlag, 0) = 1 then 0 else d.Quantity end,
+       case when Coalesce(a.InOutFlag, 0) = 1 then 0 else Coalesce(d.CKAmount, 0) end,
+       case when Coalesce(a.InOutFlag, 0) = 1 then d.Quantity else 0 end,
+       case when Coalesce(a.InOutFlag, 0) = 1 then Coalesce(d.CKAmount, 0) else 0 end
+from CKOtherInOut a join CKOtherInOutDetail d on d.OrderNo = a.OrderNo where a.CheckFlag = 1
+union all
+select a.OrderNo, '组装单', '组装入库', a.OrderDate, a.StoreNo, 0, a.GoodsNo, a.DepartmentNo, a.EmployeeNo,
+       3::smallint, a.Quantity, Coalesce(a.CKAmount, 0), 0, 0
+from CKCombine a where a.CheckFlag = 1
+union all
+select a.OrderNo, '组装单', '组装出库', a.OrderDate, a.StoreNo, d.SerialNo, d.GoodsNo, a.DepartmentNo, a.EmployeeNo,
+       3::smallint, 0, 0, d.Quantity, Coalesce(d.CKAmount, 0)
+from CKCombine a join CKCombineDetail d on d.OrderNo = a.OrderNo where a.CheckFlag = 1
+union all
+select a.OrderNo, '拆卸单', '拆分出库', a.OrderDate, a.StoreNo, 0, a.GoodsNo, a.DepartmentNo, a.EmployeeNo,
+       3::smallint, 0, 0, a.Quantity, Coalesce(a.CKAmount, 0)
+from CKDepart a where a.CheckFlag = 1
+union all
+select a.OrderNo, '拆卸单', '拆分入库', a.OrderDate, a.StoreNo, d.SerialNo, d.GoodsNo, a.DepartmentNo, a.EmployeeNo,
+       3::smallint, d.Quantity, Coalesce(d.CKAmount, 0), 0, 0
+from CKDepart a join CKDepartDetail d on d.OrderNo = a.OrderNo where a.CheckFlag = 1
+union all
+select a.OrderNo, '报损单', '报损出库', a.OrderDate, a.StoreNo, d.SerialNo, d.GoodsNo, a.DepartmentNo, a.EmployeeNo,
+       3::smallint, 0, 0, d.Quantity, Coalesce(d.CKAmount, 0)
+from CKLose a join CKLoseDetail d on d.OrderNo = a.OrderNo where a.CheckFlag = 1
+union all
+select a.OrderNo, '盘点单(方法一)', (case when d.Quantity < 0 then '盘亏出库' else '盘盈入库' end)::citext, a.OrderDate,
+       a.StoreNo, d.SerialNo, d.GoodsNo, a.DepartmentNo, a.EmployeeNo, 3::smallint,
+       greatest(d.Quantity, 0), case when d.Quantity < 0 then 0 else Coalesce(d.CKAmount, 0) end,
+       greatest(-d.Quantity, 0), case when d.Quantity < 0 then -Coalesce(d.CKAmount, 0) else 0 end
+from CKCheck a join CKCheckDetail d on d.OrderNo = a.OrderNo where a.CheckFlag = 1
+union all
+select a.OrderNo, '盘点单(方法二)', (case when d.Quantity < 0 then '盘亏出库' else '盘盈入库' end)::citext, a.OrderDate,
+       a.StoreNo, d.SerialNo, d.GoodsNo, a.DepartmentNo, a.EmployeeNo, 3::smallint,
+       greatest(d.Quantity, 0), case when d.Quantity < 0 then 0 else Coalesce(d.CKAmount, 0) end,
+       greatest(-d.Quantity, 0), case when d.Quantity < 0 then -Coalesce(d.CKAmount, 0) else 0 end
+from CKWholeCheck a join CKWholeCheckDetail d on d.OrderNo = a.OrderNo where a.CheckFlag = 1
+union all
+select a.OrderNo, '领料单', '生产加工领料', a.OrderDate, a.StoreNo, d.SerialNo, d.GoodsNo, a.DepartmentNo,
+       a.EmployeeNo, 3::smallint, 0, 0, d.Quantity, Coalesce(d.CKAmount, 0)
+from SCTakeMaterial a join SCTakeMaterialDetail d on d.OrderNo = a.OrderNo where a.CheckFlag = 1
+union all
+select a.OrderNo, '退料单', '生产加工退料', a.OrderDate, a.StoreNo, d.SerialNo, d.GoodsNo, a.DepartmentNo,
+       a.EmployeeNo, 3::smallint, d.Quantity, Coalesce(d.CKAmount, 0), 0, 0
+from SCReturnMaterial a join SCReturnMaterialDetail d on d.OrderNo = a.OrderNo where a.CheckFlag = 1
+union all
+select a.OrderNo, '生产验收入库单', '生产加工验收入库', a.OrderDate, a.StoreNo, 0, a.GoodsNo, a.DepartmentNo,
+       a.EmployeeNo, 3::smallint, a.Quantity, Coalesce(a.CKAmount, 0), 0, 0
+from SCInStoreOrder a where a.CheckFlag = 1;
+
+-- The movements a stock report asks about: up to the end of its period, of
+-- its store, goods, goods type, department and salesman (empty: any), the
+-- goods named by a part of their code or name.
+create or replace function pg_temp.stock_moves(p_Until text) returns text language sql immutable as $$
+    select ' From V_CKMovement m Join JBGoods g On g.GoodsNo=m.GoodsNo'
+        || ' Left Join JBGoodsType gt On gt.GoodsTypeNo=g.GoodsTypeNo Left Join JBStore t On t.StoreNo=m.StoreNo'
+        || ' Left Join JBDepartMent dp On dp.DepartmentNo=m.DepartmentNo Left Join JBEmployee e On e.EmployeeNo=m.EmployeeNo'
+        || ' Where m.OrderDate < ' || p_Until
+        || ' And (:StoreName::citext = '''' Or t.StoreName = :StoreName::citext)'
+        || ' And (:GoodsCode::citext = '''' Or strpos(g.GoodsCode, :GoodsCode::citext) > 0)'
+        || ' And (:GoodsName::citext = '''' Or strpos(g.GoodsName, :GoodsName::citext) > 0)'
+        || ' And (:GoodsTypeCode::citext = '''' Or left(gt.AutoCode, length(:GoodsTypeCode::citext)) = :GoodsTypeCode::citext)'
+        || ' And (:GoodsTypeName::citext = '''' Or strpos(gt.GoodsTypeName, :GoodsTypeName::citext) > 0)'
+        || ' And (:DepartmentName::citext = '''' Or dp.DepartmentName = :DepartmentName::citext)'
+        || ' And (:EmployeeName::citext = '''' Or e.EmployeeName = :EmployeeName::citext)'
+        || ' And (:BrandNAme::citext = '''' Or g.BrandNo In (Select b.BrandNo From JBBrand b Where b.BrandName = :BrandNAme::citext))'
+$$;
+
+-- ------------------------------------------------------------------ the in/out summary and the movement detail
+
+-- Begin: before the first day; purchases (net of returns to suppliers), other
+-- receipts, sales (net of returns from clients), other issues in the period;
+-- End = Begin + purchases + other receipts - sales - other issues.
+select pg_temp.report_text('SQLQryCKTotal', '仓库出入库汇总表',
+    'Select g.GoodsNo, g.GoodsCode, g.GoodsName, g.Model, g.BaseUnit, gt.GoodsTypeName,'
+    || string_agg(format(' Cast(Sum(Case When %s Then %s Else 0 End) As %s) As %s', c.cond, c.expr,
+                         case when c.name like '%Quantity' then 't_qty' else 't_money' end, c.name), ',' order by c.n)
+    || pg_temp.stock_moves(':EndDate::timestamp + interval ''1 day''')
+    || ' Group By g.GoodsNo, gt.GoodsTypeNo'
+    || ' Having :ShowExecute::text <> ''1'' Or Count(Case When m.OrderDate >= :BeginDate::timestamp Then 1 End) > 0'
+    || ' Order By g.GoodsCode')
+from (values
+    (1, 'BeginQuantity', 'm.OrderDate < :BeginDate::timestamp', 'm.InQty-m.OutQty'),
+    (2, 'BeginAmount', 'm.OrderDate < :BeginDate::timestamp', 'm.InAmount-m.OutAmount'),
+    (3, 'TBuyQuantity', 'm.OrderDate >= :BeginDate::timestamp And m.Kind=1', 'm.InQty-m.OutQty'),
+    (4, 'TBuyAmount', 'm.OrderDate >= :BeginDate::timestamp And m.Kind=1', 'm.InAmount-m.OutAmount'),
+    (5, 'TNotBuyQuantity', 'm.OrderDate >= :BeginDate::timestamp And m.Kind=3', 'm.InQty'),
+    (6, 'TNotBuyAmount', 'm.OrderDate >= :BeginDate::timestamp And m.Kind=3', 'm.InAmount'),
+    (7, 'TSaleQuantity', 'm.OrderDate >= :BeginDate::timestamp And m.Kind=2', 'm.OutQty-m.InQty'),
+    (8, 'TSaleAmount', 'm.OrderDate >= :BeginDate::timestamp And m.Kind=2', 'm.OutAmount-m.InAmount'),
+    (9, 'TNotSaleQuantity', 'm.OrderDate >= :BeginDate::timestamp And m.Kind=3', 'm.OutQty'),
+    (10, 'TNotSaleAmount', 'm.OrderDate >= :BeginDate::timestamp And m.Kind=3', 'm.OutAmount'),
+    (11, 'EndQuantity', 'True', 'm.InQty-m.OutQty'),
+    (12, 'EndAmount', 'True', 'm.InAmount-m.OutAmount')
+) c (n, name, cond, expr);
+select pg_temp.report_fields('SQLQryCKTotal', array['GoodsNo|商品内码|0', 'GoodsCode|商品编号|90', 'GoodsName|商品名称|150',
+    'Model|型号规格|80', 'BaseUnit|单位|45', 'GoodsTypeName|商品类别|80',
+    'BeginQuantity|期初|数量|75', 'BeginAmount|期初|金额|85',
+    'TBuyQuantity|采购入库|数量|75', 'TBuyAmount|采购入库|金额|85',
+    'TNotBuyQuantity|其他入库|数量|75', 'TNotBuyAmount|其他入库|金额|85',
+    'TSaleQuantity|销售出库|数量|75', 'TSaleAmount|销售出库|金额|85',
+    'TNotSaleQuantity|其他出库|数量|75', 'TNotSaleAmount|其他出库|金额|85',
+    'EndQuantity|期末|数量|75', 'EndAmount|期末|金额|85']);
+
+-- Each goods' stock before the first day, then its movements in the period in
+-- the order of their dates, with the stock after each.
+select pg_temp.report_text('SQLQryCKDetail', '库存收发明细表',
+    'With f As (Select m.OrderNo, m.OrderType, m.Type, m.OrderDate, m.SerialNo, m.GoodsNo, t.StoreName, m.InQty, m.InAmount,'
+    || ' m.OutQty, m.OutAmount' || pg_temp.stock_moves(':EndDate::timestamp + interval ''1 day''') || ')'
+    || ' Select x.OrderNo As OrderNO, x.OrderType, x.Type, x.OrderDate, x.StoreName, g.GoodsCode, g.GoodsName, g.Model,'
+    || ' g.BaseUnit, Cast(x.InQty As t_qty) As InQuantity, Cast(x.InAmount As t_money) As InAmount,'
+    || ' Cast(x.OutQty As t_qty) As OutQuantity, Cast(x.OutAmount As t_money) As OutAmount,'
+    || ' Cast(Sum(x.Balance + Coalesce(x.InQty,0) - Coalesce(x.OutQty,0)) Over w As t_qty) As EndQuantity,'
+    || ' Cast(Sum(x.BalanceAmount + Coalesce(x.InAmount,0) - Coalesce(x.OutAmount,0)) Over w As t_money) As EndAmount'
+    || ' From (Select 0 As Seq, Null::citext As OrderNo, Null::citext As OrderType, ''期初结存''::citext As Type,'
+    || ' :BeginDate::timestamp As OrderDate, 0 As SerialNo, f.GoodsNo, Null::citext As StoreName, Null::numeric As InQty,'
+    || ' Null::numeric As InAmount, Null::numeric As OutQty, Null::numeric As OutAmount, Sum(f.InQty-f.OutQty) As Balance,'
+    || ' Sum(f.InAmount-f.OutAmount) As BalanceAmount From f Where f.OrderDate < :BeginDate::timestamp Group By f.GoodsNo'
+    || ' Union All Select 1, f.OrderNo, f.OrderType, f.Type, f.OrderDate, f.SerialNo, f.GoodsNo, f.StoreName, f.InQty,'
+    || ' f.InAmount, f.OutQty, f.OutAmount, 0, 0 From f Where f.OrderDate >= :BeginDate::timestamp) x'
+    || ' Join JBGoods g On g.GoodsNo=x.GoodsNo'
+    || ' Window w As (Partition By x.GoodsNo Order By x.Seq, x.OrderDate, x.OrderNo, x.SerialNo, x.Type'
+    || ' Rows Unbounded Preceding)'
+    || ' Order By g.GoodsCode, x.Seq, x.OrderDate, x.OrderNo, x.SerialNo, x.Type');
+select pg_temp.report_fields('SQLQryCKDetail', array['OrderDate|日期|130', 'OrderNO|单据编号|130', 'Type|业务类型|90',
+    'OrderType|单据类型|100', 'StoreName|仓库|80', 'GoodsCode|商品编号|90', 'GoodsName|商品名称|140', 'Model|型号规格|80',
+    'BaseUnit|单位|45', 'InQuantity|收入|数量|75', 'InAmount|收入|金额|85', 'OutQuantity|发出|数量|75',
+    'OutAmount|发出|金额|85', 'EndQuantity|结存|数量|75', 'EndAmount|结存|金额|85']);
+
+-- ------------------------------------------------------------------ current stock
+
+select pg_temp.report_text('SQLQryCKCurrStore', '库存明细表',
+    'Select c.StoreNo, t.StoreCode, t.StoreName, c.GoodsNo, g.GoodsCode, g.GoodsName, g.Model, g.BaseUnit,'
+    || ' gt.GoodsTypeName, c.Quantity, c.LoseQty, c.CostPrice, c.Amount From CKCurrStore c'
+    || ' Join JBGoods g On g.GoodsNo=c.GoodsNo Left Join JBStore t On t.StoreNo=c.StoreNo'
+    || ' Left Join JBGoodsType gt On gt.GoodsTypeNo=g.GoodsTypeNo'
+    || ' Where (Coalesce(c.Quantity,0)<>0 Or Coalesce(c.LoseQty,0)<>0) And %s Order By t.StoreCode, g.GoodsCode');
+select pg_temp.report_fields('SQLQryCKCurrStore', array['StoreNo|仓库内码|0', 'StoreCode|仓库编号|70',
+    'StoreName|仓库名称|100', 'GoodsNo|商品内码|0', 'GoodsCode|商品编号|90', 'GoodsName|商品名称|160', 'Model|型号规格|90',
+    'BaseUnit|单位|50', 'GoodsTypeName|商品类别|90', 'Quantity|库存数量|85', 'LoseQty|报损数量|80',
+    'CostPrice|成本价|85', 'Amount|库存金额|95']);
+
+-- ------------------------------------------------------------------ monthly sales
+
+-- The month of MonthDate: each goods' stock at its start and its end (all
+-- stores), its deliveries and the returns from clients at cost.
+select pg_temp.report_text('SQLQryCKXSMonthTotal', '销售月报表',
+    'Select g.GoodsNo, g.GoodsCode, g.GoodsName, g.Model, g.BaseUnit, gt.GoodsTypeName,'
+    || string_agg(format(' Cast(Sum(Case When %s Then %s Else 0 End) As %s) As %s', c.cond, c.expr,
+                         case when c.name like '%Quantity' then 't_qty' else 't_money' end, c.name), ',' order by c.n)
+    || ' From V_CKMovement m Join JBGoods g On g.GoodsNo=m.GoodsNo Left Join JBGoodsType gt On gt.GoodsTypeNo=g.GoodsTypeNo'
+    || ' Where m.OrderDate < date_trunc(''month'', :MonthDate::timestamp) + interval ''1 month'''
+    || ' And (:GoodsTypeName::citext = '''' Or strpos(gt.GoodsTypeName, :GoodsTypeName::citext) > 0)'
+    || ' And (:GoodsCode::citext = '''' Or strpos(g.GoodsCode, :GoodsCode::citext) > 0)'
+    || ' And (:GoodsName::citext = '''' Or strpos(g.GoodsName, :GoodsName::citext) > 0)'
+    || ' Group By g.GoodsNo, gt.GoodsTypeNo Order By g.GoodsCode')
+from (values
+    (1, 'BeQuantity', 'm.OrderDate < date_trunc(''month'', :MonthDate::timestamp)', 'm.InQty-m.OutQty'),
+    (2, 'BeAmount', 'm.OrderDate < date_trunc(''month'', :MonthDate::timestamp)', 'm.InAmount-m.OutAmount'),
+    (3, 'SaleQuantity', 'm.OrderDate >= date_trunc(''month'', :MonthDate::timestamp) And m.Kind=2', 'm.OutQty'),
+    (4, 'SaleCKAmount', 'm.OrderDate >= date_trunc(''month'', :MonthDate::timestamp) And m.Kind=2', 'm.OutAmount'),
+    (5, 'SaleReQuantity', 'm.OrderDate >= date_trunc(''month'', :MonthDate::timestamp) And m.Kind=2', 'm.InQty'),
+    (6, 'SaleReCKAmount', 'm.OrderDate >= date_trunc(''month'', :MonthDate::timestamp) And m.Kind=2', 'm.InAmount'),
+    (7, 'RealSaleQuantity', 'm.OrderDate >= date_trunc(''month'', :MonthDate::timestamp) And m.Kind=2', 'm.OutQty-m.InQty'),
+    (8, 'RealSaleCKAmount', 'm.OrderDate >= date_trunc(''month'', :MonthDate::timestamp) And m.Kind=2',
+     'm.OutAmount-m.InAmount'),
+    (9, 'EnQuantity', 'True', 'm.InQty-m.OutQty'),
+    (10, 'EnAmount', 'True', 'm.InAmount-m.OutAmount')
+) c (n, name, cond, expr);
+select pg_temp.report_fields('SQLQryCKXSMonthTotal', array['GoodsNo|商品内码|0', 'GoodsCode|商品编号|90',
+    'GoodsName|商品名称|150', 'Model|型号规格|80', 'BaseUnit|单位|45', 'GoodsTypeName|商品类别|80',
+    'BeQuantity|月初库存|数量|75', 'BeAmount|月初库存|金额|85', 'SaleQuantity|销售|数量|75', 'SaleCKAmount|销售|成本|85',
+    'SaleReQuantity|销售退回|数量|75', 'SaleReCKAmount|销售退回|成本|85', 'RealSaleQuantity|实际销售|数量|75',
+    'RealSaleCKAmount|实际销售|成本|85', 'EnQuantity|月末库存|数量|75', 'EnAmount|月末库存|金额|85']);
+
+-- ------------------------------------------------------------------ new goods
+
+-- The goods marked new: what came in from suppliers and went out to clients
+-- (net of returns) in the period, and their stock now.
+select pg_temp.report_text('SQLQryNewGoodsTotal', '新商品进销存统计',
+    'Select n.GoodsNo, n.GoodsCode, n.GoodsName, n.Model, n.BaseUnit, n.InQuantity, n.InAmount, n.OutQuantity,'
+    || ' n.OutAmount, Cast(Coalesce(s.Quantity,0) As t_qty) As Quantity, Cast(Coalesce(s.Amount,0) As t_money) As Amount'
+    || ' From (Select a.GoodsNo, a.GoodsCode, a.GoodsName, a.Model, a.BaseUnit,'
+    || ' Cast(Sum(Case When a.Kind=1 Then a.InQty-a.OutQty Else 0 End) As t_qty) As InQuantity,'
+    || ' Cast(Sum(Case When a.Kind=1 Then a.InAmount-a.OutAmount Else 0 End) As t_money) As InAmount,'
+    || ' Cast(Sum(Case When a.Kind=2 Then a.OutQty-a.InQty Else 0 End) As t_qty) As OutQuantity,'
+    || ' Cast(Sum(Case When a.Kind=2 Then a.OutAmount-a.InAmount Else 0 End) As t_money) As OutAmount'
+    || ' From (Select g.GoodsNo, g.GoodsCode, g.GoodsName, g.Model, g.BaseUnit, m.OrderDate, m.Kind, m.InQty, m.InAmount,'
+    || ' m.OutQty, m.OutAmount From JBGoods g Left Join V_CKMovement m On m.GoodsNo=g.GoodsNo And m.Kind In (1,2)'
+    || ' Where Coalesce(g.NewFlag,0)=1) a Where %s Group By a.GoodsNo, a.GoodsCode, a.GoodsName, a.Model, a.BaseUnit) n'
+    || ' Left Join (Select c.GoodsNo As StockGoodsNo, Sum(c.Quantity) As Quantity, Sum(c.Amount) As Amount'
+    || ' From CKCurrStore c Group By c.GoodsNo) s On s.StockGoodsNo=n.GoodsNo Order By n.GoodsCode');
+select pg_temp.report_fields('SQLQryNewGoodsTotal', array['GoodsNo|商品内码|0', 'GoodsCode|商品编号|90',
+    'GoodsName|商品名称|150', 'Model|型号规格|80', 'BaseUnit|单位|45', 'InQuantity|采购|数量|75', 'InAmount|采购|金额|85',
+    'OutQuantity|销售|数量|75', 'OutAmount|销售|成本|85', 'Quantity|库存|数量|75', 'Amount|库存|金额|85']);
+
+-- ------------------------------------------------------------------ the dates the movements range over
+
+create index if not exists CKInitStore_OrderDate on CKInitStore (OrderDate);
+create index if not exists SCTakeMaterial_OrderDate on SCTakeMaterial (OrderDate);
+create index if not exists SCReturnMaterial_OrderDate on SCReturnMaterial (OrderDate);
+create index if not exists SCInStoreOrder_OrderDate on SCInStoreOrder (OrderDate);
+
+-- ------------------------------------------------------------------ modules and advanced find
+
+select pg_temp.report_modules(2021, '报表统计', array[
+    'frmQryCKTotal|仓库出入库汇总表', 'frmQryCKDetail|库存收发明细表', 'frmQryCKGoodsLack|库存不足报警',
+    'frmQryCKOverTotal|库存积压报警', 'frmQryCKXSMonthTotal|销售月报表', 'frmQryNewGoodsTotal|新商品进销存统计']);
+select pg_temp.report_modules(2005, '仓库管理', array['frmQryCKCurrStoreDetail|库存明细表']);
+
+select pg_temp.report_find(array['frmQryCKCurrStoreDetail'], array['c.StoreNo|仓库|5|13', 'c.GoodsNo|商品|5|10',
+    'g.GoodsName|商品名称|1|1', 'gt.AutoCode|商品类别|4|21', 'c.Quantity|库存数量|2|1']);
+select pg_temp.report_find(array['frmQryCKGoodsLack', 'frmQryCKOverTotal'], array['a.GoodsCode|商品编号|1|1',
+    'a.GoodsName|商品名称|1|1', 'c.StoreNo|仓库|5|13', 'Coalesce(c.Quantity,0)|库存数量|2|1']);
+select pg_temp.report_find(array['frmQryNewGoodsTotal'], array['a.OrderDate|单据日期|3|2', 'a.GoodsCode|商品编号|1|1',
+    'a.GoodsName|商品名称|1|1']);
