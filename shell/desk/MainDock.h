@@ -50,7 +50,8 @@ public:
     void LoadMemos();
     void LoadNotices();
     void AddStockAlarms();
-    // The rows of the shortage (lack) or overstock texts; key and caption of its line.
+    // The goods (counted once over their stores) of the shortage (lack) or
+    // overstock texts; key and caption of its line.
     int CountStockAlarm(bool lack, QString &key, QString &caption);
     void LoadBusinessSummary();
 

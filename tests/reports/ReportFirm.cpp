@@ -142,11 +142,14 @@ void Firm::stockLines(const char *table, const char *no, const std::vector<Line>
     for (const Line &l : ls) {
         const Decimal price = atCost ? cost(l.goods) : D(l.price);
         const Decimal qty = D(l.qty);
-        exec(QStringLiteral("insert into %1Detail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice, CKAmount, RelatedOrderNo,"
-                            " OrderSerialNo) values ($1,$2,$3,$4,$5,$6,$7,$8)")
-                 .arg(QLatin1String(table)),
-             {S(no), ++serial, S(l.goods), V(qty), V(price), V(Decimal::mul(qty, price, 2)), S(l.source),
-              l.source ? QVariant(l.serial) : QVariant()});
+        QVariantList values{S(no), ++serial, S(l.goods), V(qty), V(price), V(Decimal::mul(qty, price, 2))};
+        if (l.source)
+            values << S(l.source) << l.serial;
+        exec(QStringLiteral("insert into %1Detail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice, CKAmount%2)"
+                            " values ($1,$2,$3,$4,$5,$6%3)")
+                 .arg(QLatin1String(table), l.source ? QStringLiteral(", RelatedOrderNo, OrderSerialNo") : QString(),
+                      l.source ? QStringLiteral(",$7,$8") : QString()),
+             values);
     }
 }
 

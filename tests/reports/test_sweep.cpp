@@ -38,6 +38,8 @@ TEST_F(SweepTest, MaskedColumnsShowStarsWithoutTheRight)
             giveDates(r, *def);
             r->suiBtQueryClick();
         }
+        if (r->dtsReport->recordCount() == 0)
+            r->suiBtQueryClick(); // the current stock opens empty
         ASSERT_TRUE(r->dtsReport->active());
         ASSERT_GT(r->dtsReport->recordCount(), 0);
         for (const QString &f : columns) {

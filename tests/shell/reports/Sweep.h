@@ -45,6 +45,8 @@ protected:
         }
         ASSERT_TRUE(r->dtsReport->active());
         EXPECT_TRUE(this->messages.isEmpty()) << this->messages.join(QLatin1Char('|')).toStdString();
+        if (qEnvironmentVariableIsSet("QUENDO_SWEEP_ROWS"))
+            qInfo("%s %d", qPrintable(def.name), r->dtsReport->recordCount());
 
         // every column row, and every column the definition names, is a field of the rows
         qdb::DataSet fields(&DMFM.PADOConnetion1);
