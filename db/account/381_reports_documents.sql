@@ -206,25 +206,26 @@ from (values ('SQLQryXSOrderDetail', '已出库'), ('SQLQryXSReOrderDetail', '�
 
 -- ------------------------------------------------------------------ expense bills
 -- The purchase expense summary has one row per bill and expense item; its
--- detail names the bill a and b (b.OrderNo, b.ExpenseType: what its summary
--- hands over) and the item c.
+-- detail names the bill a, the item c, and b: the bill's number and the line's
+-- item (b.OrderNo, b.ExpenseType = the item's ExpenseNo), what a summary row
+-- hands over to narrow the detail to its item of its bill.
 
 select pg_temp.report_text('SQLQryJHExpenseTotal', '采购费用汇总表',
-    'Select a.OrderNo, a.OrderDate, a.ExpenseType, s.SupplierCode, s.SupplierName, c.ExpenseCode, c.ExpenseName,'
-    || ' Cast(Sum(d.Amount) As t_money) As Amount' || pg_temp.report_state('a') || ' From JHExpense a'
+    'Select a.OrderNo, a.OrderDate, a.ExpenseType, s.SupplierCode, s.SupplierName, c.ExpenseNo, c.ExpenseCode,'
+    || ' c.ExpenseName, Cast(Sum(d.Amount) As t_money) As Amount' || pg_temp.report_state('a') || ' From JHExpense a'
     || pg_temp.report_lines('JHExpenseDetail', 'x.ExpenseNo, x.Amount')
     || ' Left Join JBExpense c On c.ExpenseNo=d.ExpenseNo' || pg_temp.report_joins(array['supplier'])
     || ' Where %s Group By a.OrderNo, c.ExpenseNo, s.SupplierNo Order By a.OrderDate, a.OrderNo, c.ExpenseCode');
 select pg_temp.report_text('SQLQryJHExpenseDetail', '采购费用明细表',
-    'Select a.OrderNo, a.OrderDate, b.ExpenseType, s.SupplierCode, s.SupplierName, d.SerialNo, c.ExpenseCode,'
+    'Select a.OrderNo, a.OrderDate, a.ExpenseType, s.SupplierCode, s.SupplierName, d.SerialNo, c.ExpenseCode,'
     || ' c.ExpenseName, d.Amount, d.Memo As LineMemo' || pg_temp.report_state('a') || ' From JHExpense a'
-    || ' Cross Join Lateral (Select a.OrderNo, a.ExpenseType) b'
     || pg_temp.report_lines('JHExpenseDetail', 'x.SerialNo, x.ExpenseNo, x.Amount, x.Memo')
+    || ' Cross Join Lateral (Select a.OrderNo, d.ExpenseNo As ExpenseType) b'
     || ' Left Join JBExpense c On c.ExpenseNo=d.ExpenseNo' || pg_temp.report_joins(array['supplier'])
     || ' Where %s Order By a.OrderDate, a.OrderNo, d.SerialNo');
 select pg_temp.report_fields('SQLQryJHExpenseTotal', array['OrderNo|单据编号|130', 'OrderDate|单据日期|130',
-    'ExpenseType|费用类型|80', 'SupplierCode|供应商编号|80', 'SupplierName|供应商名称|150', 'ExpenseCode|费用编号|70',
-    'ExpenseName|费用名称|110', 'Amount|金额|90'] || pg_temp.report_state_fields());
+    'ExpenseType|费用类型|80', 'SupplierCode|供应商编号|80', 'SupplierName|供应商名称|150', 'ExpenseNo|费用内码|0',
+    'ExpenseCode|费用编号|70', 'ExpenseName|费用名称|110', 'Amount|金额|90'] || pg_temp.report_state_fields());
 select pg_temp.report_fields('SQLQryJHExpenseDetail', array['OrderNo|单据编号|130', 'OrderDate|单据日期|130',
     'ExpenseType|费用类型|80', 'SupplierCode|供应商编号|80', 'SupplierName|供应商名称|150', 'SerialNo|序号|0',
     'ExpenseCode|费用编号|70', 'ExpenseName|费用名称|110', 'Amount|金额|90', 'LineMemo|行备注|140']

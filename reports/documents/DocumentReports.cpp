@@ -71,8 +71,8 @@ const ReportDef kXSReOrderDetail{
 
 // ---- expense bills, payments and collections. The purchase expense
 // summary's row is one expense item of one bill; its detail shows that item's
-// lines. Its bill number is a.OrderNo: the detail it hands its condition to
-// names the bill twice (a and b).
+// lines (b.ExpenseType is the line's item there). Its bill number is
+// a.OrderNo: the detail it hands its condition to names the bill twice (a, b).
 
 Criterion expenseItem() { return Criterion::text("suiedtExpense", "c.ExpenseName", "费用项目"); }
 
@@ -81,7 +81,7 @@ const ReportDef kJHExpenseTotal{
     .sums = {"SupplierCode", "Amount"}, .view = 1,
     .criteria = {rk::from(), rk::to(), rk::supplier(), expenseItem(), rk::orderNo("a.OrderNo")},
     .detail = {.report = "frmQryJHExpenseDetail",
-               .keys = {{"b.ExpenseType", "ExpenseType"}, {"b.OrderNo", "OrderNo"}},
+               .keys = {{"b.ExpenseType", "ExpenseNo"}, {"b.OrderNo", "OrderNo"}},
                .copies = copies({"suiEdtSupplier", "suiedtExpense"})}};
 const ReportDef kJHExpenseDetail{
     .name = "frmQryJHExpenseDetail", .caption = "采购费用明细表", .sql = "SQLQryJHExpenseDetail", .period = "OrderDate",

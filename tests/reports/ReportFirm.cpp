@@ -257,8 +257,13 @@ void Firm::expense(bool purchase, const char *no, const char *day, const char *p
                    const char *amount)
 {
     const QString table = purchase ? QStringLiteral("JHExpense") : QStringLiteral("XSExpense");
+    // two items on the first bill of each side
+    const bool twoItems = QLatin1String(no).endsWith(QLatin1Char('1'));
     exec(QStringLiteral("insert into %1Detail (OrderNo, SerialNo, ExpenseNo, Amount) values ($1,1,$2,$3)").arg(table),
-         {S(no), S(item), V(D(amount))});
+         {S(no), S(item), V(twoItems ? D(amount) - D("5") : D(amount))});
+    if (twoItems)
+        exec(QStringLiteral("insert into %1Detail (OrderNo, SerialNo, ExpenseNo, Amount) values ($1,2,'X2',5)").arg(table),
+             {S(no)});
     exec(QStringLiteral("insert into %1 (OrderNo, OrderDate, %2, ExpenseType, CollateType, RePayType, Amount, PayAmount,"
                         " AdjustAmount, CheckFlag, Operator) values ($1,$2,$3,$4,0,'A1',$5,0,0,0,$6)")
              .arg(table, purchase ? QStringLiteral("SupplierNo") : QStringLiteral("ClientNo")),
