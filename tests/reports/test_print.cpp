@@ -95,6 +95,8 @@ TEST_F(PrintTest, EveryReportPrintsItsDefaultTemplateWithItsCondition)
         } else {
             ASSERT_FALSE(printedTo.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
             const QString text = pdfText(printedTo);
+            if (const QString shots = qEnvironmentVariable("QUENDO_SHOTS"); !shots.isEmpty() && def->multiTitle)
+                QFile::copy(printedTo, shots + QLatin1Char('/') + def->name + QStringLiteral(".pdf"));
             EXPECT_TRUE(text.contains(QStringLiteral("查询条件：【打印测试】"))) << text.toStdString();
             EXPECT_TRUE(text.contains(r->windowTitle())) << text.left(200).toStdString();
             // a title spanning its columns prints once, above theirs

@@ -10,6 +10,7 @@
 #include "shell/menu/MainMenu.h"
 #include "shell/menu/MenuTable.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QToolButton>
@@ -150,4 +151,41 @@ TEST_F(WalkTest, AnEditedDocumentKeepsItsReportsOpen)
     settle();
     EXPECT_TRUE(windows(QStringLiteral("frmQryCKJHCheckTotal")).isEmpty());
     EXPECT_TRUE(windows(QStringLiteral("frmCKJHOrder")).isEmpty());
+}
+
+// The windows as an operator sees them: with QUENDO_SHOTS set to a folder, the
+// in/out summary with its titles of two levels, a charted summary and a
+// drilled detail are saved there as pictures.
+TEST_F(WalkTest, TheReportsAsAnOperatorSeesThem)
+{
+    const QString dir = qEnvironmentVariable("QUENDO_SHOTS");
+    host->resize(1280, 720);
+    const auto shot = [&](const char *name) {
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        host->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+    };
+    auto *inOut = open(QStringLiteral("frmQryCKTotal"));
+    control<qui::DateEdit>(inOut, "DBBeginDateTime")->setValue(QDate(2026, 3, 1));
+    control<qui::DateEdit>(inOut, "dtEndDate")->setValue(firm::Today());
+    inOut->suiBtQueryClick();
+    inOut->parentWidget()->showMaximized();
+    ASSERT_TRUE(inOut->dbgReport->multiTitle());
+    shot("01-in-out-summary");
+    inOut->tbB->click();
+    settle();
+    FindOpenForm(QStringLiteral("frmQryCKDetail"))->parentWidget()->showMaximized();
+    shot("02-movement-detail");
+    auto *clients = open(QStringLiteral("frmQryCKXSClientTotal"));
+    clients->parentWidget()->showMaximized();
+    clients->NChartShowClick();
+    shot("03-client-chart");
+    clients->NRPTShowClick();
+    clients->dbgReportDblClick();
+    settle();
+    FindOpenForm(QStringLiteral("frmQryCKXSClientDetail"))->parentWidget()->showMaximized();
+    shot("04-client-detail");
 }
