@@ -13,105 +13,101 @@
 -- 3 every other movement. A stock-taking line moves its difference in (盘盈)
 -- or out (盘亏). Cost adjustments move no stock and are not movements.
 
-create or replace view V_CKMovement as
-select a.OrderNo, (case when a.InOutTypeNo = 2 then '采购退货出库单' else '采购收货入库单' end)::citext as OrderType,
-       (case when a.InOutTypeNo = 2 then '进货退货' else '进货收货' end)::citext as Type, a.OrderDate, a.StoreNo,
-       d.SerialNo, d.GoodsNo, a.DepartmentNo, a.EmployeeNo, 1::smallint as Kind,
-       (case when a.InOutTypeNo = 2 then 0 else d.Quantity end)::numeric as InQty,
-       (case when a.InOutTypeNo = 2 then 0 else Coalesce(d.BuyAmount, Round(d.Quantity * d.Price, 2)) end)::numeric as InAmount,
-       (case when a.InOutTypeNo = 2 then d.Quantity else 0 end)::numeric as OutQty,
-       (case when a.InOutTypeNo = 2 then Coalesce(d.BuyAmount, Round(d.Quantity * d.Price, 2)) else 0 end)::numeric as OutAmount
-from CKJHCheck a join CKJHCheckDetail d on d.OrderNo = a.OrderNo where a.CheckFlag = 1
-union all
-select a.OrderNo, (case when a.InOutTypeNo = 2 then '销售退货入库单' else '销售发货出库单' end)::citext,
-       (case when a.InOutTypeNo = 2 then '销售退货' else '销售出货' end)::citext, a.OrderDate, a.StoreNo,
-       d.SerialNo, d.GoodsNo, a.DepartmentNo, a.EmployeeNo, 2::smallint,
-       case when a.InOutTypeNo = 2 then d.Quantity else 0 end,
-       case when a.InOutTypeNo = 2 then Coalesce(d.CKAmount, Round(d.Quantity * d.CKPrice, 2)) else 0 end,
-       case when a.InOutTypeNo = 2 then 0 else d.Quantity end,
-       case when a.InOutTypeNo = 2 then 0 else Coalesce(d.CKAmount, Round(d.Quantity * d.CKPrice, 2)) end
-from CKXSCheck a join CKXSCheckDetail d on d.OrderNo = a.OrderNo where a.CheckFlag = 1
-union all
-select a.OrderNo, '期初库存录入单', '期初录入', a.OrderDate, a.StoreNo, d.SerialNo, d.GoodsNo, a.DepartmentNo,
-       a.EmployeeNo, 3::smallint, d.Quantity, Coalesce(d.CKAmount, 0), 0, 0
-from CKInitStore a join CKInitStoreDetail d on d.OrderNo = a.OrderNo where a.CheckFlag = 1
-union all
-select a.OrderNo, '调拨单', '调拨出库', a.OrderDate, a.OutStoreNo, d.SerialNo, d.GoodsNo, a.DepartmentNo,
-       a.EmployeeNo, 3::smallint, 0, 0, d.Quantity, Coalesce(d.CKAmount, 0)
-from CKMove a join CKMoveDetail d on d.OrderNo = a.OrderNo where a.CheckFlag = 1
-union all
-select a.OrderNo, '调拨单', '调拨入库', a.OrderDate, a.InStoreNo, d.SerialNo, d.GoodsNo, a.DepartmentNo,
-       a.EmployeeNo, 3::smallint, d.Quantity, Coalesce(d.CKAmount, 0), 0, 0
-from CKMove a join CKMoveDetail d on d.OrderNo = a.OrderNo where a.CheckFlag = 1
-union all
-select a.OrderNo, '其他收发货单', (case when Coalesce(a.InOutFlag, 0) = 1 then '其他出库' else '其他入库' end)::citext,
-       a.OrderDate, a.StoreNo, d.SerialNo, d.GoodsNo, a.DepartmentNo, a.EmployeeNo, 3::smallint,
-       case when Coalesce(a.InOutFlag, 0) = 1 then 0 else d.Quantity end,
-       case when Coalesce(a.InOutFlag, 0) = 1 then 0 else Coalesce(d.CKAmount, 0) end,
-       case when Coalesce(a.InOutFlag, 0) = 1 then d.Quantity else 0 end,
-       case when Coalesce(a.InOutFlag, 0) = 1 then Coalesce(d.CKAmount, 0) else 0 end
-from CKOtherInOut a join CKOtherInOutDetail d on d.OrderNo = a.OrderNo where a.CheckFlag = 1
-union all
-select a.OrderNo, '组装单', '组装入库', a.OrderDate, a.StoreNo, 0, a.GoodsNo, a.DepartmentNo, a.EmployeeNo,
-       3::smallint, a.Quantity, Coalesce(a.CKAmount, 0), 0, 0
-from CKCombine a where a.CheckFlag = 1
-union all
-select a.OrderNo, '组装单', '组装出库', a.OrderDate, a.StoreNo, d.SerialNo, d.GoodsNo, a.DepartmentNo, a.EmployeeNo,
-       3::smallint, 0, 0, d.Quantity, Coalesce(d.CKAmount, 0)
-from CKCombine a join CKCombineDetail d on d.OrderNo = a.OrderNo where a.CheckFlag = 1
-union all
-select a.OrderNo, '拆卸单', '拆分出库', a.OrderDate, a.StoreNo, 0, a.GoodsNo, a.DepartmentNo, a.EmployeeNo,
-       3::smallint, 0, 0, a.Quantity, Coalesce(a.CKAmount, 0)
-from CKDepart a where a.CheckFlag = 1
-union all
-select a.OrderNo, '拆卸单', '拆分入库', a.OrderDate, a.StoreNo, d.SerialNo, d.GoodsNo, a.DepartmentNo, a.EmployeeNo,
-       3::smallint, d.Quantity, Coalesce(d.CKAmount, 0), 0, 0
-from CKDepart a join CKDepartDetail d on d.OrderNo = a.OrderNo where a.CheckFlag = 1
-union all
-select a.OrderNo, '报损单', '报损出库', a.OrderDate, a.StoreNo, d.SerialNo, d.GoodsNo, a.DepartmentNo, a.EmployeeNo,
-       3::smallint, 0, 0, d.Quantity, Coalesce(d.CKAmount, 0)
-from CKLose a join CKLoseDetail d on d.OrderNo = a.OrderNo where a.CheckFlag = 1
-union all
-select a.OrderNo, '盘点单(方法一)', (case when d.Quantity < 0 then '盘亏出库' else '盘盈入库' end)::citext, a.OrderDate,
-       a.StoreNo, d.SerialNo, d.GoodsNo, a.DepartmentNo, a.EmployeeNo, 3::smallint,
-       greatest(d.Quantity, 0), case when d.Quantity < 0 then 0 else Coalesce(d.CKAmount, 0) end,
-       greatest(-d.Quantity, 0), case when d.Quantity < 0 then -Coalesce(d.CKAmount, 0) else 0 end
-from CKCheck a join CKCheckDetail d on d.OrderNo = a.OrderNo where a.CheckFlag = 1
-union all
-select a.OrderNo, '盘点单(方法二)', (case when d.Quantity < 0 then '盘亏出库' else '盘盈入库' end)::citext, a.OrderDate,
-       a.StoreNo, d.SerialNo, d.GoodsNo, a.DepartmentNo, a.EmployeeNo, 3::smallint,
-       greatest(d.Quantity, 0), case when d.Quantity < 0 then 0 else Coalesce(d.CKAmount, 0) end,
-       greatest(-d.Quantity, 0), case when d.Quantity < 0 then -Coalesce(d.CKAmount, 0) else 0 end
-from CKWholeCheck a join CKWholeCheckDetail d on d.OrderNo = a.OrderNo where a.CheckFlag = 1
-union all
-select a.OrderNo, '领料单', '生产加工领料', a.OrderDate, a.StoreNo, d.SerialNo, d.GoodsNo, a.DepartmentNo,
-       a.EmployeeNo, 3::smallint, 0, 0, d.Quantity, Coalesce(d.CKAmount, 0)
-from SCTakeMaterial a join SCTakeMaterialDetail d on d.OrderNo = a.OrderNo where a.CheckFlag = 1
-union all
-select a.OrderNo, '退料单', '生产加工退料', a.OrderDate, a.StoreNo, d.SerialNo, d.GoodsNo, a.DepartmentNo,
-       a.EmployeeNo, 3::smallint, d.Quantity, Coalesce(d.CKAmount, 0), 0, 0
-from SCReturnMaterial a join SCReturnMaterialDetail d on d.OrderNo = a.OrderNo where a.CheckFlag = 1
-union all
-select a.OrderNo, '生产验收入库单', '生产加工验收入库', a.OrderDate, a.StoreNo, 0, a.GoodsNo, a.DepartmentNo,
-       a.EmployeeNo, 3::smallint, a.Quantity, Coalesce(a.CKAmount, 0), 0, 0
-from SCInStoreOrder a where a.CheckFlag = 1;
+-- The branches of the movements, one per kind of bill and side: the table (a)
+-- with its lines (d) or its header's goods, the store, the goods, the kind,
+-- the document's kind (OrderType) and the movement's type, and the quantity
+-- and amount in and out. stock_movements(true) is every column (the view);
+-- stock_movements(false) only what the summaries add up, so that the server
+-- carries no more than they need through a pass over every movement.
+create or replace function pg_temp.stock_movements(p_Full boolean) returns text language sql immutable as $$
+    select string_agg(
+        'select ' || case when p_Full
+            then 'a.OrderNo, (' || b.ordertype || ')::citext as OrderType, (' || b.type || ')::citext as Type, '
+            else '' end
+        || 'a.OrderDate, ' || b.store || ' as StoreNo, '
+        || case when p_Full then (case when b.lines then 'd.SerialNo' else '0' end) || ' as SerialNo, ' else '' end
+        || b.goods || ' as GoodsNo, a.DepartmentNo, a.EmployeeNo, ' || b.kind || '::smallint as Kind, '
+        || '(' || b.inq || ')::numeric as InQty, (' || b.ina || ')::numeric as InAmount, '
+        || '(' || b.outq || ')::numeric as OutQty, (' || b.outa || ')::numeric as OutAmount'
+        || ' from ' || b.t || ' a' || case when b.lines then ' join ' || b.t || 'Detail d on d.OrderNo = a.OrderNo' else '' end
+        || ' where a.CheckFlag = 1', ' union all ' order by b.n)
+    from (values
+        (1, 'CKJHCheck', true, 'a.StoreNo', 'd.GoodsNo', 1,
+         'case when a.InOutTypeNo = 2 then ''采购退货出库单'' else ''采购收货入库单'' end',
+         'case when a.InOutTypeNo = 2 then ''进货退货'' else ''进货收货'' end',
+         'case when a.InOutTypeNo = 2 then 0 else d.Quantity end',
+         'case when a.InOutTypeNo = 2 then 0 else Coalesce(d.BuyAmount, Round(d.Quantity * d.Price, 2)) end',
+         'case when a.InOutTypeNo = 2 then d.Quantity else 0 end',
+         'case when a.InOutTypeNo = 2 then Coalesce(d.BuyAmount, Round(d.Quantity * d.Price, 2)) else 0 end'),
+        (2, 'CKXSCheck', true, 'a.StoreNo', 'd.GoodsNo', 2,
+         'case when a.InOutTypeNo = 2 then ''销售退货入库单'' else ''销售发货出库单'' end',
+         'case when a.InOutTypeNo = 2 then ''销售退货'' else ''销售出货'' end',
+         'case when a.InOutTypeNo = 2 then d.Quantity else 0 end',
+         'case when a.InOutTypeNo = 2 then Coalesce(d.CKAmount, Round(d.Quantity * d.CKPrice, 2)) else 0 end',
+         'case when a.InOutTypeNo = 2 then 0 else d.Quantity end',
+         'case when a.InOutTypeNo = 2 then 0 else Coalesce(d.CKAmount, Round(d.Quantity * d.CKPrice, 2)) end'),
+        (3, 'CKInitStore', true, 'a.StoreNo', 'd.GoodsNo', 3, '''期初库存录入单''', '''期初录入''',
+         'd.Quantity', 'Coalesce(d.CKAmount, 0)', '0', '0'),
+        (4, 'CKMove', true, 'a.OutStoreNo', 'd.GoodsNo', 3, '''调拨单''', '''调拨出库''',
+         '0', '0', 'd.Quantity', 'Coalesce(d.CKAmount, 0)'),
+        (5, 'CKMove', true, 'a.InStoreNo', 'd.GoodsNo', 3, '''调拨单''', '''调拨入库''',
+         'd.Quantity', 'Coalesce(d.CKAmount, 0)', '0', '0'),
+        (6, 'CKOtherInOut', true, 'a.StoreNo', 'd.GoodsNo', 3, '''其他收发货单''',
+         'case when Coalesce(a.InOutFlag, 0) = 1 then ''其他出库'' else ''其他入库'' end',
+         'case when Coalesce(a.InOutFlag, 0) = 1 then 0 else d.Quantity end',
+         'case when Coalesce(a.InOutFlag, 0) = 1 then 0 else Coalesce(d.CKAmount, 0) end',
+         'case when Coalesce(a.InOutFlag, 0) = 1 then d.Quantity else 0 end',
+         'case when Coalesce(a.InOutFlag, 0) = 1 then Coalesce(d.CKAmount, 0) else 0 end'),
+        (7, 'CKCombine', false, 'a.StoreNo', 'a.GoodsNo', 3, '''组装单''', '''组装入库''',
+         'a.Quantity', 'Coalesce(a.CKAmount, 0)', '0', '0'),
+        (8, 'CKCombine', true, 'a.StoreNo', 'd.GoodsNo', 3, '''组装单''', '''组装出库''',
+         '0', '0', 'd.Quantity', 'Coalesce(d.CKAmount, 0)'),
+        (9, 'CKDepart', false, 'a.StoreNo', 'a.GoodsNo', 3, '''拆卸单''', '''拆分出库''',
+         '0', '0', 'a.Quantity', 'Coalesce(a.CKAmount, 0)'),
+        (10, 'CKDepart', true, 'a.StoreNo', 'd.GoodsNo', 3, '''拆卸单''', '''拆分入库''',
+         'd.Quantity', 'Coalesce(d.CKAmount, 0)', '0', '0'),
+        (11, 'CKLose', true, 'a.StoreNo', 'd.GoodsNo', 3, '''报损单''', '''报损出库''',
+         '0', '0', 'd.Quantity', 'Coalesce(d.CKAmount, 0)'),
+        (12, 'CKCheck', true, 'a.StoreNo', 'd.GoodsNo', 3, '''盘点单(方法一)''',
+         'case when d.Quantity < 0 then ''盘亏出库'' else ''盘盈入库'' end',
+         'greatest(d.Quantity, 0)', 'case when d.Quantity < 0 then 0 else Coalesce(d.CKAmount, 0) end',
+         'greatest(-d.Quantity, 0)', 'case when d.Quantity < 0 then -Coalesce(d.CKAmount, 0) else 0 end'),
+        (13, 'CKWholeCheck', true, 'a.StoreNo', 'd.GoodsNo', 3, '''盘点单(方法二)''',
+         'case when d.Quantity < 0 then ''盘亏出库'' else ''盘盈入库'' end',
+         'greatest(d.Quantity, 0)', 'case when d.Quantity < 0 then 0 else Coalesce(d.CKAmount, 0) end',
+         'greatest(-d.Quantity, 0)', 'case when d.Quantity < 0 then -Coalesce(d.CKAmount, 0) else 0 end'),
+        (14, 'SCTakeMaterial', true, 'a.StoreNo', 'd.GoodsNo', 3, '''领料单''', '''生产加工领料''',
+         '0', '0', 'd.Quantity', 'Coalesce(d.CKAmount, 0)'),
+        (15, 'SCReturnMaterial', true, 'a.StoreNo', 'd.GoodsNo', 3, '''退料单''', '''生产加工退料''',
+         'd.Quantity', 'Coalesce(d.CKAmount, 0)', '0', '0'),
+        (16, 'SCInStoreOrder', false, 'a.StoreNo', 'a.GoodsNo', 3, '''生产验收入库单''', '''生产加工验收入库''',
+         'a.Quantity', 'Coalesce(a.CKAmount, 0)', '0', '0')
+    ) b (n, t, lines, store, goods, kind, ordertype, type, inq, ina, outq, outa)
+$$;
+
+do $$ begin execute 'create or replace view V_CKMovement as ' || pg_temp.stock_movements(true); end $$;
 
 -- The movements a stock report asks about: up to the end of its period, of
 -- its store, goods, goods type, department and salesman (empty: any), the
 -- goods named by a part of their code or name.
-create or replace function pg_temp.stock_moves(p_Until text) returns text language sql immutable as $$
-    select ' From V_CKMovement m Join JBGoods g On g.GoodsNo=m.GoodsNo'
-        || ' Left Join JBGoodsType gt On gt.GoodsTypeNo=g.GoodsTypeNo Left Join JBStore t On t.StoreNo=m.StoreNo'
+create or replace function pg_temp.stock_moves(p_Until text, p_Full boolean default true)
+returns text language sql immutable as $$
+    select case when p_Full then ' From V_CKMovement m' else ' From (' || pg_temp.stock_movements(false) || ') m' end
+        || ' Left Join JBStore t On t.StoreNo=m.StoreNo'
         || ' Left Join JBDepartMent dp On dp.DepartmentNo=m.DepartmentNo Left Join JBEmployee e On e.EmployeeNo=m.EmployeeNo'
         || ' Where m.OrderDate < ' || p_Until
         || ' And (:StoreName::citext = '''' Or t.StoreName = :StoreName::citext)'
-        || ' And (:GoodsCode::citext = '''' Or strpos(g.GoodsCode, :GoodsCode::citext) > 0)'
-        || ' And (:GoodsName::citext = '''' Or strpos(g.GoodsName, :GoodsName::citext) > 0)'
-        || ' And (:GoodsTypeCode::citext = '''' Or left(gt.AutoCode, length(:GoodsTypeCode::citext)) = :GoodsTypeCode::citext)'
-        || ' And (:GoodsTypeName::citext = '''' Or strpos(gt.GoodsTypeName, :GoodsTypeName::citext) > 0)'
         || ' And (:DepartmentName::citext = '''' Or dp.DepartmentName = :DepartmentName::citext)'
         || ' And (:EmployeeName::citext = '''' Or e.EmployeeName = :EmployeeName::citext)'
-        || ' And (:BrandNAme::citext = '''' Or g.BrandNo In (Select b.BrandNo From JBBrand b Where b.BrandName = :BrandNAme::citext))'
+        -- the goods asked for (with no goods criterion the server leaves the test out)
+        || ' And (:GoodsCode::citext = '''' And :GoodsName::citext = '''' And :GoodsTypeCode::citext = '''''
+        || ' And :GoodsTypeName::citext = '''' And :BrandNAme::citext = '''' Or m.GoodsNo In (Select k.GoodsNo'
+        || ' From JBGoods k Left Join JBGoodsType kt On kt.GoodsTypeNo=k.GoodsTypeNo'
+        || ' Where (:GoodsCode::citext = '''' Or strpos(k.GoodsCode, :GoodsCode::citext) > 0)'
+        || ' And (:GoodsName::citext = '''' Or strpos(k.GoodsName, :GoodsName::citext) > 0)'
+        || ' And (:GoodsTypeCode::citext = '''' Or left(kt.AutoCode, length(:GoodsTypeCode::citext)) = :GoodsTypeCode::citext)'
+        || ' And (:GoodsTypeName::citext = '''' Or strpos(kt.GoodsTypeName, :GoodsTypeName::citext) > 0)'
+        || ' And (:BrandNAme::citext = '''' Or k.BrandNo In (Select b.BrandNo From JBBrand b Where b.BrandName = :BrandNAme::citext))))'
 $$;
 
 -- ------------------------------------------------------------------ the in/out summary and the movement detail
@@ -120,12 +116,16 @@ $$;
 -- receipts, sales (net of returns from clients), other issues in the period;
 -- End = Begin + purchases + other receipts - sales - other issues.
 select pg_temp.report_text('SQLQryCKTotal', '仓库出入库汇总表',
-    'Select g.GoodsNo, g.GoodsCode, g.GoodsName, g.Model, g.BaseUnit, gt.GoodsTypeName,'
-    || string_agg(format(' Cast(Sum(Case When %s Then %s Else 0 End) As %s) As %s', c.cond, c.expr,
+    'Select g.GoodsNo, g.GoodsCode, g.GoodsName, g.Model, g.BaseUnit, gt.GoodsTypeName, '
+    || string_agg('s.' || c.name, ', ' order by c.n)
+    || ' From (Select m.GoodsNo,'
+    || string_agg(format(' Cast(Coalesce(Sum(%s) Filter (Where %s),0) As %s) As %s', c.expr, c.cond,
                          case when c.name like '%Quantity' then 't_qty' else 't_money' end, c.name), ',' order by c.n)
-    || pg_temp.stock_moves(':EndDate::timestamp + interval ''1 day''')
-    || ' Group By g.GoodsNo, gt.GoodsTypeNo'
-    || ' Having :ShowExecute::text <> ''1'' Or Count(Case When m.OrderDate >= :BeginDate::timestamp Then 1 End) > 0'
+    || ', Count(*) Filter (Where m.OrderDate >= :BeginDate::timestamp) As Moves'
+    || pg_temp.stock_moves(':EndDate::timestamp + interval ''1 day''', false)
+    || ' Group By m.GoodsNo) s Join JBGoods g On g.GoodsNo=s.GoodsNo'
+    || ' Left Join JBGoodsType gt On gt.GoodsTypeNo=g.GoodsTypeNo'
+    || ' Where :ShowExecute::text <> ''1'' Or s.Moves > 0'
     || ' Order By g.GoodsCode')
 from (values
     (1, 'BeginQuantity', 'm.OrderDate < :BeginDate::timestamp', 'm.InQty-m.OutQty'),
@@ -193,7 +193,9 @@ select pg_temp.report_fields('SQLQryCKCurrStore', array['StoreNo|仓库内码|0'
 -- The month of MonthDate: each goods' stock at its start and its end (all
 -- stores), its deliveries and the returns from clients at cost.
 select pg_temp.report_text('SQLQryCKXSMonthTotal', '销售月报表',
-    'Select g.GoodsNo, g.GoodsCode, g.GoodsName, g.Model, g.BaseUnit, gt.GoodsTypeName,'
+    'Select g.GoodsNo, g.GoodsCode, g.GoodsName, g.Model, g.BaseUnit, gt.GoodsTypeName, '
+    || string_agg('s.' || c.name, ', ' order by c.n)
+    || ' From (Select m.GoodsNo,'
     || string_agg(format(' Cast(Sum(Case When %s Then %s Else 0 End) As %s) As %s', c.cond, c.expr,
                          case when c.name like '%Quantity' then 't_qty' else 't_money' end, c.name), ',' order by c.n)
     || ' From V_CKMovement m Join JBGoods g On g.GoodsNo=m.GoodsNo Left Join JBGoodsType gt On gt.GoodsTypeNo=g.GoodsTypeNo'
@@ -201,7 +203,8 @@ select pg_temp.report_text('SQLQryCKXSMonthTotal', '销售月报表',
     || ' And (:GoodsTypeName::citext = '''' Or strpos(gt.GoodsTypeName, :GoodsTypeName::citext) > 0)'
     || ' And (:GoodsCode::citext = '''' Or strpos(g.GoodsCode, :GoodsCode::citext) > 0)'
     || ' And (:GoodsName::citext = '''' Or strpos(g.GoodsName, :GoodsName::citext) > 0)'
-    || ' Group By g.GoodsNo, gt.GoodsTypeNo Order By g.GoodsCode')
+    || ' Group By m.GoodsNo) s Join JBGoods g On g.GoodsNo=s.GoodsNo Left Join JBGoodsType gt On gt.GoodsTypeNo=g.GoodsTypeNo'
+    || ' Order By g.GoodsCode')
 from (values
     (1, 'BeQuantity', 'm.OrderDate < date_trunc(''month'', :MonthDate::timestamp)', 'm.InQty-m.OutQty'),
     (2, 'BeAmount', 'm.OrderDate < date_trunc(''month'', :MonthDate::timestamp)', 'm.InAmount-m.OutAmount'),

@@ -1,0 +1,153 @@
+// Two reports over 1,000,000 purchase receipt lines and 500,000 sales delivery
+// lines spread over five years (1,000 goods, two stores), each from "查 询"
+// until the grid is painted with its footer, against the least the server can
+// do for the same figures, fetched through libpq; in turns first in every
+// repetition (bench/support/Paired.h):
+//   - "采购入库汇总表" on its month against the bare aggregate of that month's
+//     bills;
+//   - "仓库出入库汇总表" for the month against one pass per movement table for
+//     the opening and one for the month, by goods.
+#include "bench/support/BenchLogin.h"
+#include "bench/support/Paired.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/MdiHost.h"
+#include "shell/forms/RootReport.h"
+#include "shell/menu/FormRegistry.h"
+#include "tests/support/TestDb.h"
+
+#include <QDate>
+#include <QPixmap>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const int kReceiptLines = 1000000;
+const int kDeliveryLines = 500000;
+const int kGoods = 1000;
+
+// Five years of audited bills up to this month, 10 lines each.
+void prepare()
+{
+    static bool done = false;
+    if (done)
+        return;
+    testdb::conn().executeBatch(QStringLiteral(
+        "insert into JBStore (StoreNo, StoreCode, StoreName) values ('S1','01','一号仓'), ('S2','02','二号仓');"
+        "insert into JBSupplier (SupplierNo, SupplierCode, SupplierName) values ('P1','0001','甲供应商');"
+        "insert into JBClient (ClientNo, ClientCode, ClientName) values ('C1','0001','东方商行');"
+        "insert into JBGoods (GoodsNo, GoodsCode, GoodsName, StopFlag) select 'B' || lpad(i::text, 5, '0'),"
+        " lpad(i::text, 5, '0'), '商品' || i, 0 from generate_series(1, %1) i;"
+        "insert into CKJHCheck (OrderNo, OrderDate, SupplierNo, StoreNo, InOutTypeNo, CheckFlag, Operator)"
+        " select 'R' || lpad(i::text, 6, '0'), date_trunc('month', current_date) - interval '59 month'"
+        " + make_interval(mins => (i::bigint * 2629440 / %2)::integer), 'P1', case when i % 3 = 0 then 'S2' else 'S1' end,"
+        " case when i % 25 = 0 then 2 else 1 end, 1, '甲' from generate_series(1, %2) i;"
+        "insert into CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price, BuyAmount, TaxRate, TaxAmount, Amount)"
+        " select 'R' || lpad((i / 10 + 1)::text, 6, '0'), i % 10 + 1, 'B' || lpad((i % %1 + 1)::text, 5, '0'),"
+        " i % 7 + 1, 2, (i % 7 + 1) * 2, 13, round((i % 7 + 1) * 0.26, 2), round((i % 7 + 1) * 2.26, 2)"
+        " from generate_series(0, %3) i;"
+        "insert into CKXSCheck (OrderNo, OrderDate, ClientNo, StoreNo, InOutTypeNo, CheckFlag, Operator)"
+        " select 'D' || lpad(i::text, 6, '0'), date_trunc('month', current_date) - interval '59 month'"
+        " + make_interval(mins => (i::bigint * 2629440 / %4)::integer), 'C1', case when i % 3 = 0 then 'S2' else 'S1' end,"
+        " 1, 1, '甲' from generate_series(1, %4) i;"
+        "insert into CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price, SaleAmount, TaxAmount, Amount, CKPrice,"
+        " CKAmount) select 'D' || lpad((i / 10 + 1)::text, 6, '0'), i % 10 + 1, 'B' || lpad((i % %1 + 1)::text, 5, '0'),"
+        " i % 3 + 1, 5, (i % 3 + 1) * 5, 0, (i % 3 + 1) * 5, 2, (i % 3 + 1) * 2 from generate_series(0, %5) i;"
+        "analyze JBGoods; analyze CKJHCheck; analyze CKJHCheckDetail; analyze CKXSCheck; analyze CKXSCheckDetail;")
+                                    .arg(kGoods)
+                                    .arg(kReceiptLines / 10)
+                                    .arg(kReceiptLines - 1)
+                                    .arg(kDeliveryLines / 10)
+                                    .arg(kDeliveryLines - 1));
+    BenchLogIn();
+    done = true;
+}
+
+// The rows a statement gives through libpq, in seconds.
+double fetched(const QString &sql, const QVariantList &params = {})
+{
+    return bench::timed([&] { (void)testdb::conn().query(sql, params); });
+}
+
+struct Window {
+    qui::MdiHost host;
+    TfrmRootReport *report = nullptr;
+    QPixmap target;
+    explicit Window(const QString &name)
+    {
+        host.resize(1024, 700);
+        host.show();
+        TfrmRootMDI::setMainHost(&host);
+        report = qobject_cast<TfrmRootReport *>(FormRegistry::global().create(name, &host));
+        report->Show();
+        target = QPixmap(report->dbgReport->size());
+    }
+    ~Window()
+    {
+        report->Close();
+        TfrmRootMDI::setMainHost(nullptr);
+    }
+    // "查 询" until the grid is painted with its footer
+    double query(const QString &sumField)
+    {
+        return bench::timed([&] {
+            report->suiBtQueryClick();
+            report->dbgReport->render(&target);
+            (void)report->dbgReport->footerText(report->dbgReport->columnByField(sumField));
+        });
+    }
+};
+
+void BM_ReceiptSummaryOfTheMonth(benchmark::State &state)
+{
+    prepare();
+    Window w(QStringLiteral("frmQryCKJHCheckTotal"));
+    const QDate first = QDate::currentDate().addDays(1 - QDate::currentDate().day());
+    const QVariantList month{QDateTime(first, QTime(0, 0)), QDateTime(first.addMonths(1), QTime(0, 0))};
+    const QString bare = QStringLiteral(
+        "select a.OrderNo, sum(d.Quantity), sum(d.BuyAmount), sum(d.TaxAmount), sum(d.Amount) from CKJHCheck a"
+        " join CKJHCheckDetail d on d.OrderNo=a.OrderNo where a.OrderDate >= $1 and a.OrderDate < $2 group by a.OrderNo");
+    bench::alternate(state, [&] { return w.query(QStringLiteral("Amount")); }, [&] { return fetched(bare, month); })
+        .report(state, "report", "bare");
+    state.counters["bills"] = w.report->dtsReport->recordCount();
+    if (w.report->dtsReport->recordCount() < 1000)
+        state.SkipWithError("the month holds too few bills");
+}
+BENCHMARK(BM_ReceiptSummaryOfTheMonth)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_InOutSummaryOfTheMonth(benchmark::State &state)
+{
+    prepare();
+    Window w(QStringLiteral("frmQryCKTotal"));
+    const QDate first = QDate::currentDate().addDays(1 - QDate::currentDate().day());
+    w.report->findChild<qui::DateEdit *>(QStringLiteral("DBBeginDateTime"))->setValue(first);
+    w.report->findChild<qui::DateEdit *>(QStringLiteral("dtEndDate"))->setValue(first.addMonths(1).addDays(-1));
+    // per movement table one pass for the opening and one for the month, by goods
+    const QVariantList period{QDateTime(first, QTime(0, 0)), QDateTime(first.addMonths(1), QTime(0, 0))};
+    QStringList passes;
+    for (const auto &[table, in] : {std::pair{"CKJHCheck", "1"}, std::pair{"CKXSCheck", "2"}})
+        for (const char *range : {"a.OrderDate < $1", "a.OrderDate >= $1 and a.OrderDate < $2"})
+            passes << QStringLiteral("select d.GoodsNo, sum(case when a.InOutTypeNo=%3 then d.Quantity else -d.Quantity end) q,"
+                                     " sum(d.Amount) v from %1 a join %1Detail d on d.OrderNo=a.OrderNo"
+                                     " where a.CheckFlag=1 and %2 group by d.GoodsNo")
+                          .arg(QLatin1String(table), QLatin1String(range), QLatin1String(in));
+    const QString least = QStringLiteral("select g.GoodsNo, g.GoodsCode, g.GoodsName, sum(m.q), sum(m.v) from (") +
+                          passes.join(QStringLiteral(" union all ")) +
+                          QStringLiteral(") m join JBGoods g on g.GoodsNo=m.GoodsNo group by g.GoodsNo order by g.GoodsCode");
+    // QUENDO_EXPLAIN: the server's plan of the report's text, on stderr
+    if (qEnvironmentVariableIsSet("QUENDO_EXPLAIN")) {
+        w.report->suiBtQueryClick();
+        const qdb::Result plan = testdb::conn().query(QStringLiteral("explain (analyze, buffers off) ") +
+                                                          w.report->boundText(), w.report->boundValues());
+        for (int i = 0; i < plan.rowCount(); ++i)
+            fprintf(stderr, "%s\n", qPrintable(plan.value(i, 0).toString()));
+    }
+    bench::alternate(state, [&] { return w.query(QStringLiteral("EndAmount")); }, [&] { return fetched(least, period); })
+        .report(state, "report", "least");
+    state.counters["goods"] = w.report->dtsReport->recordCount();
+    if (w.report->dtsReport->recordCount() != kGoods)
+        state.SkipWithError("not every goods");
+}
+BENCHMARK(BM_InOutSummaryOfTheMonth)->Iterations(11)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
