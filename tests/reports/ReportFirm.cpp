@@ -206,10 +206,11 @@ void Firm::payment(bool purchase, const char *no, const char *day, const char *p
     for (const auto &[bill, figures] : settles) {
         const Decimal now = D(figures.first), adjust = D(figures.second);
         adjusted += adjust;
+        // the firm's expense bills are numbered F…; every other settled bill is a receipt or delivery
         exec(QStringLiteral("insert into %1Detail (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust, Amount)"
-                            " values ($1,$2,$3,1,$4,$5,$6)")
+                            " values ($1,$2,$3,$4,$5,$6,$7)")
                  .arg(table),
-             {S(no), ++serial, S(bill), V(now), V(adjust), V(now + adjust)});
+             {S(no), ++serial, S(bill), bill[0] == 'F' ? 2 : 1, V(now), V(adjust), V(now + adjust)});
     }
     const Decimal total = D(amount);
     exec(QStringLiteral("insert into %1 (OrderNo, OrderDate, %2, PayType, Amount, TAdjustAmount, RePayType, CheckFlag,"
@@ -223,7 +224,10 @@ void Firm::payment(bool purchase, const char *no, const char *day, const char *p
                  : p.UpdateClientBalance(QString::fromUtf8(party), b, total, s);
     };
     const Sign money = purchase ? Sign::Subtract : Sign::Add;
-    const auto writeOff = [&] { purchase ? p.WriteOffPayLines(*ls, Sign::Add) : p.WriteOffReceiveLines(*ls, Sign::Add); };
+    const auto writeOff = [&] {
+        purchase ? p.WriteOffPayLines(*ls, Sign::Add, posting::Settling::New)
+                 : p.WriteOffReceiveLines(*ls, Sign::Add, posting::Settling::New);
+    };
     switch (type) {
     case 1:
         writeOff();
@@ -447,7 +451,6 @@ void Firm::bills()
     payment(true, "PY4", "2026-03-10", "P3", 4, "A1", "20");
     payment(true, "PY5", "2026-03-11", "P1", 5, "A1", "30");
     payment(true, "PY6", "2026-03-12", "P1", 1, "A2", "150", {{"R03", {"100", "0"}}, {"FY1", {"30", "0"}}});
-    exec("update JHPayDetail set TableType=2 where OrderNo='PY6' and PayOrderNo='FY1'");
     payment(false, "SK2", "2026-03-06", "C2", 2, "A2", "60");
     payment(false, "SK3", "2026-03-09", "C2", 3, "A2", "40", {{"D02", {"40", "0"}}});
     payment(false, "SK4", "2026-03-10", "C1", 4, "A1", "15");
