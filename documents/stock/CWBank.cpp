@@ -35,7 +35,21 @@ TfrmCWBank::TfrmCWBank(QWidget *parent) : TfrmStockBill(kCWBank, QStringLiteral(
 void TfrmCWBank::SetsuiToolar(int intType)
 {
     TfrmStockBill::SetsuiToolar(intType);
-    // the total of the lines, never typed
+    fixAmount();
+}
+
+void TfrmCWBank::dtsMainAfterOpen()
+{
+    TfrmStockBill::dtsMainAfterOpen();
+    fixAmount();
+}
+
+// The total of the lines, never typed: its field and its box stay read-only
+// whatever the state makes of the others.
+void TfrmCWBank::fixAmount()
+{
+    if (qdb::Field *f = dtsMain->active() ? dtsMain->findField(QStringLiteral("Amount")) : nullptr)
+        f->readOnly = true;
     if (auto *e = findChild<QLineEdit *>(QStringLiteral("suiDbAmount")))
         e->setReadOnly(true);
 }

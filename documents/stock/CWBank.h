@@ -14,4 +14,10 @@ class TfrmCWBank : public TfrmStockBill {
 public:
     explicit TfrmCWBank(QWidget *parent = nullptr);
     void SetsuiToolar(int intType) override;
+
+protected:
+    void dtsMainAfterOpen() override;
+
+private:
+    void fixAmount();
 };
