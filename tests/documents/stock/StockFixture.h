@@ -52,16 +52,6 @@ protected:
         TradeTest::TearDown();
     }
 
-    // A window of that Name, on the bill given.
-    TfrmRootOrder *openForm(const char *name, const QString &no = QString())
-    {
-        ProAndFunc::DrillOrderNo = no;
-        auto *f = qobject_cast<TfrmRootOrder *>(FormRegistry::global().create(QLatin1String(name), host.get()));
-        EXPECT_NE(f, nullptr) << name;
-        if (f)
-            f->Show();
-        return f;
-    }
 
     // The books the stock and cash documents move, key by key: the stock and
     // loss totals of each store row, each goods' cost price, each account.
@@ -107,6 +97,16 @@ protected:
         }
     }
 public:
+    // A window of that Name, on the bill given.
+    TfrmRootOrder *openForm(const char *name, const QString &no = QString())
+    {
+        ProAndFunc::DrillOrderNo = no;
+        auto *f = qobject_cast<TfrmRootOrder *>(FormRegistry::global().create(QLatin1String(name), host.get()));
+        EXPECT_NE(f, nullptr) << name;
+        if (f)
+            f->Show();
+        return f;
+    }
     // The dialogs of a stock-taking answered: the method at audit (0 partial,
     // 1 full, -1 取消), goods entered again (0 累加, 1 覆盖, -1 取消), the lists
     // of the whole stock-taking (true 确 定, false 取 消; what they listed is
