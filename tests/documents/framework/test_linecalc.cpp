@@ -294,3 +294,63 @@ TEST(LineCalc, AUnitChangeKeepsTheBaseQuantityAndTheAmounts)
 }
 
 } // namespace
+
+// The line's unit set to boxes of rate pieces and count boxes typed.
+void typeBoxes(Line &l, const char *rate, const char *count)
+{
+    l.Unit = QStringLiteral("盒");
+    l.UnitRate = d(rate);
+    l.UnitQuantity = d(count);
+}
+
+// A transfer line: the amounts are products, whatever was typed into them;
+// a unit quantity gives the base quantity and its text.
+TEST(LineCalc, ATransferLineIsWorthItsQuantityAtItsPrices)
+{
+    Options o;
+    Line l = purchase("7", "15");
+    l.CKPrice = d("10");
+    l.Discount.reset();
+    l.TaxRate.reset();
+    l.TaxAmount.reset();
+    l.BuyAmount.reset();
+    EXPECT_TRUE(doc::calc::TransferChanged(l, QStringLiteral("Quantity"), o).error.isEmpty());
+    EXPECT_EQ(s(l.Amount), "105");
+    EXPECT_EQ(s(l.CKAmount), "70");
+    EXPECT_EQ(s(l.MixUnit), "7个");
+    // a typed amount is replaced by the product, not solved into a price
+    l.Amount = d("999");
+    doc::calc::TransferChanged(l, QStringLiteral("Amount"), o);
+    EXPECT_EQ(s(l.Amount), "105");
+    EXPECT_EQ(s(l.Price), "15");
+    // 3 boxes of 12
+    typeBoxes(l, "12", "3");
+    doc::calc::TransferChanged(l, QStringLiteral("UnitQuantity"), o);
+    EXPECT_EQ(s(l.Quantity) + '/' + s(l.MixUnit) + '/' + s(l.Amount) + '/' + s(l.CKAmount), "36/3盒/540/360");
+    // a quantity of 0 is no refusal
+    l.Quantity = Decimal();
+    EXPECT_TRUE(doc::calc::TransferChanged(l, QStringLiteral("Quantity"), o).error.isEmpty());
+    EXPECT_EQ(s(l.Amount), "0");
+}
+
+// A stock-taking line: the difference is the count less the book quantity,
+// worth it at the cost price; a typed difference is replaced.
+TEST(LineCalc, ACountedLineDiffersFromTheBookQuantity)
+{
+    Options o;
+    Line l = purchase("0", "0");
+    l.RealQuantity = d("5");
+    l.AccountQuantity = d("8");
+    l.CKPrice = d("2.5");
+    doc::calc::CountChanged(l, QStringLiteral("RealQuantity"), o);
+    EXPECT_EQ(s(l.Quantity), "-3");
+    EXPECT_EQ(s(l.CKAmount), "-7.5");
+    EXPECT_EQ(s(l.MixUnit), "5个");
+    l.Quantity = d("100");
+    doc::calc::CountChanged(l, QStringLiteral("Quantity"), o);
+    EXPECT_EQ(s(l.Quantity), "-3");
+    // counted in boxes of 6: 2 boxes are 12
+    typeBoxes(l, "6", "2");
+    doc::calc::CountChanged(l, QStringLiteral("UnitQuantity"), o);
+    EXPECT_EQ(s(l.RealQuantity) + '/' + s(l.Quantity) + '/' + s(l.CKAmount) + '/' + s(l.MixUnit), "12/4/10/2盒");
+}

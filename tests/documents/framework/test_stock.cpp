@@ -283,7 +283,7 @@ TEST_F(PostingTest, StockDocumentsPostWhatTheirLinesSay)
 
     // full stock-taking of S1 counting only G1 (95 of 100): G2 and G3 are cleared
     stockBill(c, "CKCheck", "K1", {{"G1", 95, 10}});
-    c.execute(QStringLiteral("select P_CreateNoCheckGoods('K1', 'S1')"));
+    post.CreateNoCheckGoods(QStringLiteral("K1"), QStringLiteral("S1"));
     post.UpdateCKStock(QStringLiteral("K1"), QStringLiteral("CKCheck"), InOut::In, false, JX::Stock, Marks::Audit, op);
     EXPECT_EQ(stock(c, "S1", "G1"), 95);
     EXPECT_EQ(stock(c, "S1", "G2"), 0);
@@ -294,7 +294,7 @@ TEST_F(PostingTest, StockDocumentsPostWhatTheirLinesSay)
     // loss of 3: out of the store and into the loss total; transfer of 7 from S1 to S2
     stockBill(c, "CKLose", "L1", {{"G1", 3}});
     post.UpdateCKStock(QStringLiteral("L1"), QStringLiteral("CKLose"), InOut::Out, false, JX::Stock, Marks::Audit, op);
-    c.execute(QStringLiteral("select P_UpdateCKLose('S1', 'L1', 1)"));
+    post.UpdateCKLose(QStringLiteral("S1"), QStringLiteral("L1"), Sign::Add);
     EXPECT_EQ(stock(c, "S1", "G1"), 92);
     EXPECT_EQ(value(c, QStringLiteral("select LoseQty from CKCurrStore where StoreNo='S1' and GoodsNo='G1'")), 3);
     stockBill(c, "CKMove", "MV1", {{"G1", 7}});
@@ -303,6 +303,38 @@ TEST_F(PostingTest, StockDocumentsPostWhatTheirLinesSay)
     EXPECT_EQ(stock(c, "S1", "G1"), 85);
     EXPECT_EQ(stock(c, "S2", "G1"), 17);
     EXPECT_EQ(value(c, QStringLiteral("select PostedFlag from CKMove where OrderNo='MV1'")), 3);
+}
+
+// A loss bill's lines summed per goods into the loss totals of its store, and
+// taken off again; a goods the store has no row of gets one, holding nothing.
+TEST_F(PostingTest, LossTotalsFollowTheLossBillsLines)
+{
+    stockBill(c, "CKLose", "L2", {{"G3", 2}, {"G1", 1}, {"G3", 1}});
+    post.UpdateCKLose(QStringLiteral("S2"), QStringLiteral("L2"), Sign::Add);
+    const QString totals = QStringLiteral("select string_agg(GoodsNo || '=' || Quantity::numeric(18,0) || '/' || "
+                                          "LoseQty::numeric(18,0), ' ' order by GoodsNo) from CKCurrStore "
+                                          "where StoreNo='S2' and GoodsNo in ('G1','G3')");
+    EXPECT_EQ(c.scalar(totals).toString(), QStringLiteral("G1=10/1 G3=0/3"));
+    post.UpdateCKLose(QStringLiteral("S2"), QStringLiteral("L2"), Sign::Subtract);
+    EXPECT_EQ(c.scalar(totals).toString(), QStringLiteral("G1=10/0 G3=0/0"));
+    // a bill of no lines changes nothing
+    stockBill(c, "CKLose", "L3", {});
+    post.UpdateCKLose(QStringLiteral("S2"), QStringLiteral("L3"), Sign::Add);
+    EXPECT_EQ(c.scalar(totals).toString(), QStringLiteral("G1=10/0 G3=0/0"));
+}
+
+// A full count adds a line of count 0 for every goods the store holds that
+// the bill does not count, once, numbered after the bill's own lines.
+TEST_F(PostingTest, AFullCountAddsTheGoodsNotCounted)
+{
+    stockBill(c, "CKCheck", "K2", {{"G2", 48, 10}});
+    post.CreateNoCheckGoods(QStringLiteral("K2"), QStringLiteral("S1"));
+    post.CreateNoCheckGoods(QStringLiteral("K2"), QStringLiteral("S1"));
+    const QString rows = QStringLiteral("select string_agg(SerialNo || ':' || GoodsNo || '=' || coalesce(NoCheckFlag, 0) || '/' "
+                                        "|| coalesce(Quantity::numeric(18,0)::text, ''), ' ' order by SerialNo) "
+                                        "from CKCheckDetail where OrderNo='K2'");
+    EXPECT_EQ(c.scalar(rows).toString().section(QLatin1Char(' '), 1), QStringLiteral("2:G1=1/-100 3:G3=1/-20"));
+    EXPECT_THROW(post.CreateNoCheckGoods(QStringLiteral("K9"), QStringLiteral("S1")), qdb::DbError);
 }
 
 // The client loop of the red reversals and return orders.
