@@ -1426,6 +1426,7 @@ void TfrmRootOrder::lockAndRead(ActionContext &ctx, int attempt)
     ctx.m_lines.reset();
     ctx.redNo.clear();
     ctx.m_logFailed = false;
+    ctx.m_notices.clear();
     const bool logged = ctx.action != Action::Red;
     try {
         readPhase(ctx, lockPhase(ctx));
@@ -1604,6 +1605,8 @@ void TfrmRootOrder::showActed(ActionContext &ctx)
 {
     if (ctx.m_logFailed)
         ShowLogWriteFailure();
+    for (const QString &notice : ctx.m_notices)
+        ShowRefusal(notice);
     const QString shown = ctx.redNo.isEmpty() ? ctx.orderNo : ctx.redNo;
     if (ctx.m_keepLines) {
         // After an audit or an un-audit the window keeps the lines it shows

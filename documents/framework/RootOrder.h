@@ -90,6 +90,9 @@ public:
     const std::vector<SourceRows> &sources() const { return m_sources; }
 
     [[noreturn]] static void refuse(const QString &message) { throw Refusal(message); }
+    // Something the operator is told once the action has committed (a box
+    // without caption): never while the action holds its locks.
+    void tell(const QString &text) { m_notices << text; }
 
 private:
     friend class ::TfrmRootOrder;
@@ -101,6 +104,7 @@ private:
     bool m_keepLines = false; // the window keeps its lines afterwards
     bool m_logFailed = false; // the action's log line could not be written
     bool m_refreshOnRefusal = false;
+    QStringList m_notices;
 };
 
 } // namespace doc
@@ -267,7 +271,7 @@ protected:
     }
     void addHeaderWidget(QWidget *w);
 
-    // Shows a refusal (a box with an empty caption).
+    // Shows a refusal or what an action tells (a box with an empty caption).
     static void ShowRefusal(const QString &text);
     // The audit the operator started is declined (AuditOrder, before anything
     // is done: a question of the document answered with 取消): no box, no

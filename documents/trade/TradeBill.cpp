@@ -272,6 +272,8 @@ void TfrmTradeBill::CheckAction(ActionContext &ctx)
         // a side that refuses a sale below cost (returns from clients included)
         if (QString text; m_side.belowCostCheck && ProAndFunc::UnderCostSale && FindBelowCostLine(true, ctx.orderNo, text))
             ActionContext::refuse(BelowCostMessage(text));
+        if (type == 1 && h.fieldByName(QStringLiteral("CollateType")).asInteger() != 0)
+            takePrepayment(ctx);
         break;
     case Action::UnAudit:
         if (HasPaymentLines(ctx.orderNo, h.fieldByName(m_side.bills().payLink).asString()))
@@ -283,6 +285,39 @@ void TfrmTradeBill::CheckAction(ActionContext &ctx)
     case Action::Red:
         break;
     }
+}
+
+void TfrmTradeBill::takePrepayment(ActionContext &ctx)
+{
+    qdb::DataSet &h = ctx.original();
+    const QString order = h.fieldByName(QStringLiteral("BillOrderNo")).asString();
+    const Decimal copied = h.fieldByName(QStringLiteral("OrderPreAmt")).asDecimal();
+    if (copied.isZero())
+        return; // (a bill takes no prepayment it was not filled with)
+    // the order's prepayment as it stands under the order's lock (a declared
+    // source): still paid (its payment not reversed on its own) and held by no
+    // other audited bill made from it that stands
+    const doc::SideDef &s = m_side.bills();
+    CheckSqlIdentifier(m_side.order);
+    CheckSqlIdentifier(s.payLink);
+    const std::vector<qdb::Result> r = ctx.conn.queryAll(
+        {{QStringLiteral("Select IsNull(o.PreAmount,0) From ") + m_side.order + QStringLiteral(" o Left Join ") + s.payBill +
+              QStringLiteral(" p On p.OrderNo=o.") + s.payLink +
+              QStringLiteral(" Where o.OrderNo=? And o.SettleTypeFlag=2 And IsNull(p.HasRed,0)=0"),
+          {order}},
+         {QStringLiteral("Select 1 From ") + strMTableName +
+              QStringLiteral(" Where BillOrderNo=? And OrderNo<>? And CheckFlag=1 And IsNull(RedFlag,0)=0 And "
+                             "IsNull(HasRed,0)=0 And IsNull(OrderPreAmt,0)<>0 Limit 1"),
+          {order, ctx.orderNo}}});
+    const Decimal prepaid = r[0].rowCount() ? Decimal::fromVariant(r[0].value(0, 0)).value_or(Decimal()) : Decimal();
+    const Decimal take = r[1].rowCount() ? Decimal() : std::min(copied, prepaid);
+    if (take == copied)
+        return;
+    ctx.conn.execute(QStringLiteral("Update ") + strMTableName + QStringLiteral(" Set OrderPreAmt=$2 Where OrderNo=$1"),
+                     {ctx.orderNo, QVariant::fromValue(take)});
+    const QString prepayment = QStringLiteral("订单《") + order + QStringLiteral("》的") + m_side.prepayWord + QStringLiteral("款");
+    ctx.tell(take.isZero() ? QString(prepayment + QStringLiteral("已被其他单据冲抵或已不存在，本单不再冲抵。"))
+                           : QString(prepayment + QStringLiteral("为") + take.toPlainString() + QStringLiteral("，本单按此冲抵。")));
 }
 
 void TfrmTradeBill::PostAction(ActionContext &ctx)

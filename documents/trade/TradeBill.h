@@ -69,6 +69,11 @@ private:
     void typeChanged();
     void copyFrom(const QString &OrderNo, bool fromReturn);
     void redMoney(doc::ActionContext &ctx, int d);
+    // A bill settled at once takes over its order's prepayment only while the
+    // order still has it and no other bill made from it holds it (re-read
+    // under the order's lock); otherwise the bill's OrderPreAmt follows what
+    // stands, and the operator is told.
+    void takePrepayment(doc::ActionContext &ctx);
 
     const trade::TradeSide &m_side;
 };

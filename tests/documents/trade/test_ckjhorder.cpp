@@ -238,6 +238,44 @@ TEST_F(ReceiptTest, AReceiptWhoseOrderIsNoLongerAuditedIsRefused)
     }
 }
 
+// Two receipts filled from one order before either was saved both carry its
+// prepayment of 80; only the first audited takes it, the second is told and
+// settles without it: the supplier's prepayment goes back to 50, not to -30.
+TEST_F(ReceiptTest, TwoReceiptsOfOneOrderTakeItsPrepaymentOnce)
+{
+    const QString order = auditedOrder("80");
+    EXPECT_EQ(books(), QStringLiteral("100.00/50.00/100.00/130.00/920.00"));
+    std::vector<TfrmCKJHOrder *> receipts;
+    for (int i = 0; i < 2; ++i) {
+        TfrmCKJHOrder *f = filledFrom("frmSelectBOrder", order);
+        EXPECT_EQ(f->dtsMain->fieldByName(QStringLiteral("OrderPreAmt")).asString(), QStringLiteral("80"));
+        setCell(f, 0, "Quantity", 1); // one G1 and 4 G2 each: 132, 52 paid now
+        setCell(f, 1, "Quantity", 4);
+        child<QCheckBox>(f, "chkCollateMoney")->click();
+        type(child(f, "suidbRePayType"), QStringLiteral("A1"));
+        receipts.push_back(f);
+    }
+    for (TfrmCKJHOrder *f : receipts) {
+        f->bSave->trigger();
+        ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    }
+    receipts[0]->bCheck->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    receipts[1]->bCheck->trigger();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("订单《") + order +
+                                    QStringLiteral("》的预付款已被其他单据冲抵或已不存在，本单不再冲抵。")});
+    const auto settled = [](TfrmCKJHOrder *f) {
+        return text("select CheckFlag || '/' || OrderPreAmt || '/' || PayAmount from CKJHCheck where OrderNo=$1",
+                    {f->dbOrderNo->text()});
+    };
+    EXPECT_EQ(settled(receipts[0]), QStringLiteral("1/80.00/132.00"));
+    EXPECT_EQ(settled(receipts[1]), QStringLiteral("1/0.00/52.00"));
+    // stock 2 G1 and 8 G2 in; 264 owed, 104 paid from the account, the prepayment of 80 taken once
+    EXPECT_EQ(books(), QStringLiteral("102.00/58.00/180.00/50.00/816.00"));
+    for (TfrmCKJHOrder *f : receipts)
+        delete f;
+}
+
 // Two workstations audit one receipt settled at once: the other one posts
 // it, the window waits for its lock and refuses; a third window still showing
 // the bill unaudited refuses too. Stock, the order's progress, the payable,
