@@ -127,7 +127,7 @@ bool FindBelowCostLine(bool Check, const QString &LinesTable, const QString &Ord
         return false;
     const qdb::Result r = conn().query(QStringLiteral("Select b.GoodsCode, b.GoodsName From ") + ident(LinesTable) +
                                            QStringLiteral(" a Left Join JBGoods b On a.GoodsNo=b.GoodsNo"
-                                                          " Where IsNull(a.CKPrice,0)>IsNull(a.Price,0) And a.OrderNo=?"
+                                                          " Where IsNull(b.CostPrice,0)>IsNull(a.Price,0) And a.OrderNo=?"
                                                           " Order By a.SerialNo Limit 1"),
                                        {OrderNo});
     if (r.rowCount() == 0)

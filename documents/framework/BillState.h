@@ -46,9 +46,10 @@ bool IsPrepaymentUnused(const QString &Table, const QString &SourceOrderNo, cons
 // decimals; 1 credit days; 2 credit amount, rounded to two decimals; 3 the
 // advance. 0 for another Kind or a client that does not exist.
 qdb::Decimal GetClientCredit(const QString &ClientNo, int Kind);
-// The first line of LinesTable of the bill whose cost price is above its price
-// (nulls 0), as "[code]name" in Text. Nothing is read when Check is false
-// (the account set allows selling below cost).
+// The first line of LinesTable of the bill priced below its goods' cost price
+// as it stands now (not the one the line copied when it was filled; nulls 0),
+// as "[code]name" in Text. Nothing is read when Check is false (the account set
+// allows selling below cost).
 bool FindBelowCostLine(bool Check, const QString &LinesTable, const QString &OrderNo, QString &Text);
 // The refusal of a bill that sells below cost.
 QString BelowCostMessage(const QString &Text);

@@ -261,6 +261,18 @@ bool TfrmTradeBill::HasPaymentLines(const QString &OrderNo, const QString &OwnPa
 
 // ================================================================ audit, un-audit, red reversal
 
+std::vector<posting::BillRef> TfrmTradeBill::RelatedBills(Action action, qdb::DataSet &header, qdb::DataSet &lines)
+{
+    std::vector<posting::BillRef> out = TfrmRootOrderBill::RelatedBills(action, header, lines);
+    const QString returnOrder = header.fieldByName(QStringLiteral("BillOrderNo")).asString();
+    if (header.fieldByName(QStringLiteral("InOutTypeNo")).asInteger() == 2 && !returnOrder.isEmpty()) {
+        QString order;
+        if (!GetOrderFieldText(m_side.returnOrder, QStringLiteral("ReturnOrderNo"), order, returnOrder).isEmpty())
+            out.push_back({m_side.order, order});
+    }
+    return out;
+}
+
 void TfrmTradeBill::CheckAction(ActionContext &ctx)
 {
     qdb::DataSet &h = ctx.original();

@@ -91,21 +91,42 @@ doc::RedCopy OrderRedCopy(const TradeSide &side)
 
 std::vector<doc::Source> BillSources(const TradeSide &side)
 {
-    const auto source = [&](const QString &table, const QString &type, const QString &word) {
+    // a line of the bill takes at most what its source line has not yet
+    // received (delivered); a return made from a return order besides at most
+    // what the order it returns against received and has not had back yet
+    const QString open = QStringLiteral("Abs(IsNull(Quantity,0))-Abs(IsNull(") + side.progress + QStringLiteral(",0))");
+    const QString orderLines = side.lines(side.order), returnLines = side.lines(side.returnOrder);
+    const QString returnOpen = QStringLiteral("Least(") + open + QStringLiteral(", Coalesce((Select IsNull(o.") +
+                               side.progress + QStringLiteral(",0)-IsNull(o.ReturnQty,0) From ") + orderLines +
+                               QStringLiteral(" o Where o.OrderNo=") + returnLines + QStringLiteral(".RelateOrderNo And o.SerialNo=") +
+                               returnLines + QStringLiteral(".OrderSerialNo), ") + open + QStringLiteral("))");
+    const auto source = [&](const QString &table, const QString &type, const QString &word, const QString &openQty,
+                            const QString &openWord) {
         return doc::Source{.link = QStringLiteral("BillOrderNo"),
                            .table = table,
                            .when = QStringLiteral("InOutTypeNo=") + type,
                            .word = word,
                            .finished = side.sourceFinished,
-                           .stopped = side.sourceStopped};
+                           .stopped = side.sourceStopped,
+                           .lineOrder = QStringLiteral("RelatedOrderNo"),
+                           .lineSerial = QStringLiteral("OrderSerialNo"),
+                           .open = openQty,
+                           .openWord = openWord};
     };
-    return {source(side.order, QStringLiteral("1"), side.orderWord),
-            source(side.returnOrder, QStringLiteral("2"), side.returnWord)};
+    return {source(side.order, QStringLiteral("1"), side.orderWord, open, side.notYetMoved),
+            source(side.returnOrder, QStringLiteral("2"), side.returnWord, returnOpen, QStringLiteral("未退货"))};
 }
 
 std::vector<doc::Source> ReturnOrderSources(const TradeSide &side)
 {
-    return {{.link = QStringLiteral("ReturnOrderNo"), .table = side.order, .word = side.orderWord}};
+    // what was received (delivered) on the order's line and not yet returned
+    return {{.link = QStringLiteral("ReturnOrderNo"),
+             .table = side.order,
+             .word = side.orderWord,
+             .lineOrder = QStringLiteral("RelateOrderNo"),
+             .lineSerial = QStringLiteral("OrderSerialNo"),
+             .open = QStringLiteral("IsNull(") + side.progress + QStringLiteral(",0)-IsNull(ReturnQty,0)"),
+             .openWord = QStringLiteral("可退货")}};
 }
 
 } // namespace trade

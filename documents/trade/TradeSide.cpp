@@ -46,6 +46,7 @@ const TradeSide &purchaseSide()
         t.notReceived = QStringLiteral("该进货订单商品未入库！");
         t.quantityGuard = QStringLiteral("订货数量不能小于入库数量!");
         t.typeMissing = QStringLiteral("请选择入库类型");
+        t.notYetMoved = QStringLiteral("未入库");
         t.expenseParty = -1;
         t.payTypes = {QStringLiteral("应付款"), QStringLiteral("预付款"), QStringLiteral("预付冲应付"),
                       QStringLiteral("应付转预付"), QStringLiteral("直接付款")};
@@ -89,6 +90,7 @@ const TradeSide &salesSide()
         t.sourceStopped = QStringLiteral("该单引用的销售订单已终止!，不能再出库！");
         t.notReceived = QStringLiteral("该销售订单商品未出库！");
         t.typeMissing = QStringLiteral("请选择出库类型");
+        t.notYetMoved = QStringLiteral("未出库");
         t.payTypes = {QStringLiteral("应收款"), QStringLiteral("预收款"), QStringLiteral("预收冲应收"),
                       QStringLiteral("应收转预收"), QStringLiteral("直接收款")};
         t.chooser = QStringLiteral("frmSelectReciveDetail");

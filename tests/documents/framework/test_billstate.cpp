@@ -125,18 +125,24 @@ TEST_F(BillStateTest, ClientCreditFigures)
     EXPECT_EQ(GetClientCredit(c1, 0), -12.5_dec);
 }
 
+// A line is below cost by its goods' cost price as it stands at the audit,
+// not by the one it copied when it was filled.
 TEST_F(BillStateTest, BelowCostLines)
 {
+    // G2 was filled at a cost of 12 that has fallen to 10 since; G1 at 10, risen to 12
     insert("CKXSCheckDetail", {{"OrderNo", QStringLiteral("D1")}, {"SerialNo", 1}, {"GoodsNo", QStringLiteral("G2")},
-                               {"CKPrice", 10.0}, {"Price", 10.0}});
+                               {"CKPrice", 12.0}, {"Price", 11.0}});
     insert("CKXSCheckDetail", {{"OrderNo", QStringLiteral("D1")}, {"SerialNo", 2}, {"GoodsNo", QStringLiteral("G1")},
-                               {"CKPrice", 12.0}, {"Price", 10.0}});
+                               {"CKPrice", 10.0}, {"Price", 10.0}});
+    exec("update JBGoods set CostPrice=case GoodsNo when 'G1' then 12 else 10 end where GoodsNo in ('G1','G2')");
     QString found;
     EXPECT_FALSE(FindBelowCostLine(false, QStringLiteral("CKXSCheckDetail"), QStringLiteral("D1"), found));
     EXPECT_TRUE(found.isEmpty());
     ASSERT_TRUE(FindBelowCostLine(true, QStringLiteral("CKXSCheckDetail"), QStringLiteral("D1"), found));
     EXPECT_EQ(BelowCostMessage(found),
               QStringLiteral("商品[G1]商品G1 不允许单价低于成本销售，若允许低于成本价销售，请在帐套选项设置！"));
+    exec("update JBGoods set CostPrice=9 where GoodsNo='G1'");
+    EXPECT_FALSE(FindBelowCostLine(true, QStringLiteral("CKXSCheckDetail"), QStringLiteral("D1"), found));
     EXPECT_FALSE(FindBelowCostLine(true, QStringLiteral("CKXSCheckDetail"), QStringLiteral("D2"), found));
 }
 

@@ -172,4 +172,65 @@ TEST_F(ReturnOrderTest, AReturnToTheSupplierFromAReturnOrder)
     delete f;
 }
 
+// Two returns filled from one received order before either was audited each
+// return all of G2: the second is refused at its audit, its quantities read
+// again under the order's lock; so are two returns to the supplier made from
+// two return orders (settled by none) that together send back more than came.
+TEST_F(ReturnOrderTest, TwoReturnsOfOneOrderReturnWhatWasReceivedOnce)
+{
+    const QString order = receivedOrder();
+    // two return orders settled by goods, both of 3 G1 and 8 G2
+    TfrmBuyReturnOrder *a = returnOf(order), *b = returnOf(order);
+    for (TfrmBuyReturnOrder *f : {a, b}) {
+        child<QCheckBox>(f, "chkSelectStore")->click();
+        f->bSave->trigger();
+    }
+    a->bCheck->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    const QStringList before = rows(QStringLiteral("JHReOrder"), QString());
+    b->bCheck->trigger();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("该单第2行的数量超出进货订单《") + order +
+                                    QStringLiteral("》可退货的数量（0），不能审核！")});
+    EXPECT_EQ(rows(QStringLiteral("JHReOrder"), QString()), before);
+    EXPECT_EQ(returned(order), QStringLiteral("3.0000 8.0000"));
+    messages.clear();
+    a->bUnCheck->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    b->bDeleteOrder->trigger();
+    a->bDeleteOrder->trigger();
+    messages.clear();
+    delete a;
+    delete b;
+
+    // two return orders of no settle mode, each of 3 G1 and 8 G2, and a
+    // return to the supplier made from each
+    QStringList returnOrders;
+    for (int i = 0; i < 2; ++i) {
+        TfrmBuyReturnOrder *o = returnOf(order);
+        o->bSave->trigger();
+        o->bCheck->trigger();
+        returnOrders << o->dbOrderNo->text();
+        delete o;
+    }
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    std::vector<TfrmCKJHOrder *> back;
+    for (const QString &ret : returnOrders) {
+        TfrmCKJHOrder *f = open<TfrmCKJHOrder>();
+        f->bAdd->trigger();
+        f->suiCmbInStoreType->setCurrentIndex(1);
+        chooseIn("frmSelectReBOrder", ret);
+        child<QPushButton>(f, "bt")->click();
+        f->bSave->trigger();
+        back.push_back(f);
+    }
+    back[0]->bCheck->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    back[1]->bCheck->trigger();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("该单第2行的数量超出进货退回单《") + returnOrders[1] +
+                                    QStringLiteral("》未退货的数量（0），不能审核！")});
+    EXPECT_EQ(returned(order), QStringLiteral("3.0000 8.0000"));
+    for (TfrmCKJHOrder *f : back)
+        delete f;
+}
+
 } // namespace

@@ -238,6 +238,27 @@ TEST_F(ReceiptTest, AReceiptWhoseOrderIsNoLongerAuditedIsRefused)
     }
 }
 
+// Two receipts filled from one order before either was saved: the second
+// may take only what the first left open on each order line, read again under
+// the order's lock.
+TEST_F(ReceiptTest, TwoReceiptsOfOneOrderReceiveWhatIsOpenOnce)
+{
+    const QString order = auditedOrder();
+    TfrmCKJHOrder *a = filledFrom("frmSelectBOrder", order), *b = filledFrom("frmSelectBOrder", order);
+    setCell(a, 0, "Quantity", 6); // 6 of the 10 G1, all 8 G2
+    a->bSave->trigger();
+    b->bSave->trigger();
+    a->bCheck->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    const QStringList before = rows(QStringLiteral("CKJHCheck"), QString());
+    b->bCheck->trigger();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("该单第1行的数量超出进货订单《") + order +
+                                    QStringLiteral("》未入库的数量（4），不能审核！")});
+    EXPECT_EQ(rows(QStringLiteral("CKJHCheck"), QString()), before);
+    delete a;
+    delete b;
+}
+
 // Two receipts filled from one order before either was saved both carry its
 // prepayment of 80; only the first audited takes it, the second is told and
 // settles without it: the supplier's prepayment goes back to 50, not to -30.

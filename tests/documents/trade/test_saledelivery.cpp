@@ -335,6 +335,24 @@ TEST_F(SaleDeliveryTest, WhatTheAuditAndUnauditRefuse)
     }
 }
 
+// Two deliveries filled from one order before either was saved: the second
+// may take only what the first left open (6 G1 were open), read again under
+// the order's lock.
+TEST_F(SaleDeliveryTest, TwoDeliveriesOfOneOrderDeliverWhatIsOpenOnce)
+{
+    TfrmCKXSOrder *a = savedDelivery([](TfrmCKXSOrder *f) { setCell(f, 0, "Quantity", 2); });
+    TfrmCKXSOrder *b = savedDelivery();
+    a->bCheck->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
+    const QStringList before = rows(QStringLiteral("CKXSCheck"), QString());
+    b->bCheck->trigger();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("该单第1行的数量超出销售订单《XD1》未出库的数量（4），不能审核！")});
+    EXPECT_EQ(rows(QStringLiteral("CKXSCheck"), QString()), before);
+    EXPECT_EQ(delivered(), QStringLiteral("6.0000 5.0000/0"));
+    delete a;
+    delete b;
+}
+
 // Two workstations audit one delivery: the second waits for the first, then
 // finds it audited; stock, progress and receivable move once.
 TEST_F(SaleDeliveryTest, AnAuditRacingAnotherWorkstationPostsOnce)
