@@ -250,13 +250,7 @@ void TfrmTradeBill::copyFrom(const QString &OrderNo, bool fromReturn)
 
 bool TfrmTradeBill::HasPaymentLines(const QString &OrderNo, const QString &OwnPay)
 {
-    const QString pay = m_side.bills().payBill;
-    CheckSqlIdentifier(pay);
-    return fw::sharedConn()
-               .query(QStringLiteral("Select 1 From ") + pay +
-                          QStringLiteral("Detail Where PayOrderNo=? And OrderNo<>? Limit 1"),
-                      {OrderNo, OwnPay})
-               .rowCount() > 0;
+    return trade::NamedByPayments(m_side, OrderNo, OwnPay);
 }
 
 // ================================================================ audit, un-audit, red reversal

@@ -119,4 +119,16 @@ bool SettledByPayments(const TradeSide &side, const QString &billNo, const QStri
                .rowCount() > 0;
 }
 
+bool NamedByPayments(const TradeSide &side, const QString &billNo, const QString &ownPay)
+{
+    if (billNo.isEmpty())
+        return false;
+    const QString pay = side.lines(side.bills().payBill);
+    CheckSqlIdentifier(pay);
+    return fw::sharedConn()
+               .query(QStringLiteral("Select 1 From ") + pay + QStringLiteral(" Where PayOrderNo=? And OrderNo<>? Limit 1"),
+                      {billNo, ownPay})
+               .rowCount() > 0;
+}
+
 } // namespace trade

@@ -51,6 +51,8 @@ private:
 bool IsReversed(const QString &table, const QString &orderNo);
 // An audited payment (collection) other than ownPay has a line settling the bill.
 bool SettledByPayments(const TradeSide &side, const QString &billNo, const QString &ownPay);
+// A payment (collection) other than ownPay, saved or audited, has a line naming the bill.
+bool NamedByPayments(const TradeSide &side, const QString &billNo, const QString &ownPay);
 // The refusal of an un-audit whose generated bills have a life of their own.
 extern const QString kGeneratedLives;
 

@@ -32,14 +32,32 @@ QString TfrmTradeOrder::modeWord(int mode) const
     return mode == 1 ? QStringLiteral("清货") : mode == 2 ? m_side.prepayWord : QStringLiteral("货款结清");
 }
 
-bool TfrmTradeOrder::HasReceivedLines(const QString &OrderNo)
+bool TfrmTradeOrder::IsTakenUp(const QString &OrderNo)
 {
     CheckSqlIdentifier(strDTableName);
     CheckSqlIdentifier(m_side.progress);
+    const QString bills = m_side.bills().goodsBill;
+    CheckSqlIdentifier(bills);
     return fw::sharedConn()
                .query(QStringLiteral("Select 1 From ") + strDTableName + QStringLiteral(" Where OrderNo=? And IsNull(") +
-                          m_side.progress + QStringLiteral(",0)<>0 Limit 1"),
-                      {OrderNo})
+                          m_side.progress + QStringLiteral(",0)<>0 Union All Select 1 From ") + bills +
+                          QStringLiteral(" Where BillOrderNo=? And CheckFlag=1 And IsNull(RedFlag,0)=0 And IsNull(HasRed,0)=0"
+                                         " And IsNull(OrderPreAmt,0)<>0 Limit 1"),
+                      {OrderNo, OrderNo})
+               .rowCount() > 0;
+}
+
+bool TfrmTradeOrder::IsReturnedAgainst(const QString &OrderNo)
+{
+    CheckSqlIdentifier(strDTableName);
+    CheckSqlIdentifier(m_side.returnOrder);
+    return fw::sharedConn()
+               .query(QStringLiteral("Select 1 From ") + strDTableName +
+                          QStringLiteral(" Where OrderNo=? And IsNull(ReturnQty,0)<>0 Union All Select 1 From ") +
+                          m_side.returnOrder +
+                          QStringLiteral(" Where ReturnOrderNo=? And CheckFlag=1 And IsNull(RedFlag,0)=0 And IsNull(HasRed,0)=0"
+                                         " Limit 1"),
+                      {OrderNo, OrderNo})
                .rowCount() > 0;
 }
 
@@ -146,11 +164,17 @@ void TfrmTradeOrder::CheckAction(ActionContext &ctx)
     case Action::UnAudit:
         // received lines: goods taken in by receipts made from the order, or
         // its prepayment taken over by them
-        if ((mode == 0 || mode == 2) && HasReceivedLines(ctx.orderNo))
+        if ((mode == 0 || mode == 2) && IsTakenUp(ctx.orderNo))
             ActionContext::refuse(m_side.receivedLines);
+        // goods returned against it would stay returned from an order with nothing received
+        if (!def().returnOrder && IsReturnedAgainst(ctx.orderNo))
+            ActionContext::refuse(QStringLiteral("该单已被退货单引用，不能反审核！"));
         if (trade::IsReversed(m_side.bills().goodsBill, goods) || trade::IsReversed(m_side.bills().payBill, pay) ||
             trade::SettledByPayments(m_side, goods, pay))
             ActionContext::refuse(trade::kGeneratedLives);
+        // a payment (collection) saved with a line naming the goods bill would name nothing
+        if (trade::NamedByPayments(m_side, goods, pay))
+            ActionContext::refuse(QStringLiteral("该单生成的单据已被") + m_side.payWord + QStringLiteral("单引用，不能反审核！"));
         break;
     case Action::Red:
         if (mode == 3 && trade::IsReversed(m_side.bills().goodsBill, goods) &&

@@ -34,8 +34,13 @@ public:
 
     const trade::TradeSide &side() const { return m_side; }
 
-    // A line of the order has a received (delivered) quantity.
-    bool HasReceivedLines(const QString &OrderNo);
+    // Receipts (deliveries) made from the order took some of it up: goods
+    // received (delivered) on a line, or its prepayment, taken over by a bill
+    // that stands.
+    bool IsTakenUp(const QString &OrderNo);
+    // The order's goods went back against it: a line with a returned quantity,
+    // or an audited return order that stands names it.
+    bool IsReturnedAgainst(const QString &OrderNo);
     // The order's guard: a line quantity below what was received goes back to
     // the received quantity (a side with a quantityGuard).
     void LineAmountChanged(qdb::Field &field) override;

@@ -254,6 +254,21 @@ TEST_F(BuyOrderTest, UnauditIsRefusedWhileItsBillsLiveOn)
         {"prepayment reversed on its own", 2, "80",
          [](const QString &no) { exec("update JHPay set HasRed=1 where BillOrderNo=$1", {no}); },
          "该单生成的单据已冲红或已结款，不能反审核！"},
+        {"receipt named by a saved payment", 1, nullptr,
+         [](const QString &no) {
+             const QString r = text("select OrderNo from CKJHCheck where BillOrderNo=$1", {no});
+             fixture::generatedPay(db(), "JHPay", "PX", 1, 100, r.toUtf8().constData());
+             exec("update JHPay set CheckFlag=0 where OrderNo='PX'");
+         },
+         "该单生成的单据已被付款单引用，不能反审核！"},
+        {"returned against, mode 1", 1, nullptr,
+         [](const QString &no) { exec("update JHOrderDetail set ReturnQty=1 where OrderNo=$1 and SerialNo=1", {no}); },
+         "该单已被退货单引用，不能反审核！"},
+        {"an audited return order names it", 0, nullptr,
+         [](const QString &no) {
+             exec("insert into JHReOrder (OrderNo, CheckFlag, ReturnOrderNo) values ('RX', 1, $1)", {no});
+         },
+         "该单已被退货单引用，不能反审核！"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -253,6 +253,21 @@ TEST_F(SaleOrderTest, UnauditIsRefusedWhileItsBillsLiveOn)
         {"prepayment reversed on its own", 2, "80",
          [](const QString &no) { exec("update XSReceive set HasRed=1 where BillOrderNo=$1", {no}); },
          "该单生成的单据已冲红或已结款，不能反审核！"},
+        {"delivery named by a saved collection", 1, nullptr,
+         [](const QString &no) {
+             const QString r = text("select OrderNo from CKXSCheck where BillOrderNo=$1", {no});
+             fixture::generatedPay(db(), "XSReceive", "PX", 1, 100, r.toUtf8().constData());
+             exec("update XSReceive set CheckFlag=0 where OrderNo='PX'");
+         },
+         "该单生成的单据已被收款单引用，不能反审核！"},
+        {"returned against, mode 1", 1, nullptr,
+         [](const QString &no) { exec("update XSOrderDetail set ReturnQty=1 where OrderNo=$1 and SerialNo=1", {no}); },
+         "该单已被退货单引用，不能反审核！"},
+        {"an audited return order names it", 0, nullptr,
+         [](const QString &no) {
+             exec("insert into XSReOrder (OrderNo, CheckFlag, ReturnOrderNo) values ('RX', 1, $1)", {no});
+         },
+         "该单已被退货单引用，不能反审核！"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
