@@ -249,8 +249,9 @@ end $$;
 
 -- The goods' last purchase price and date follow the audited purchase receipts:
 -- posting a receipt stamps its prices (P_FoldCost) unless a later receipt
--- stamped them; taking it back restores them from the latest other audited
--- receipt (none: empty). Planned afresh on every call: the receipts grow
+-- stamped them; taking it back, or reversing it in red, restores them from the
+-- latest other audited receipt that stands (neither red nor reversed; none:
+-- empty). Planned afresh on every call: the receipts grow
 -- without bound.
 create or replace function P_RestoreLastBuyPrice(pOrderNo citext) returns void language plpgsql
     set plan_cache_mode = force_custom_plan as $$
@@ -262,7 +263,7 @@ begin
             select d.Price, h.OrderDate
               from CKJHCheckDetail d join CKJHCheck h on h.OrderNo = d.OrderNo
              where d.GoodsNo = g.GoodsNo and h.OrderNo <> pOrderNo and h.CheckFlag = 1
-               and coalesce(h.InOutTypeNo, 1) = 1
+               and coalesce(h.InOutTypeNo, 1) = 1 and coalesce(h.RedFlag, 0) = 0 and coalesce(h.HasRed, 0) = 0
              order by h.OrderDate desc nulls last, h.CheckDate desc nulls last, h.OrderNo desc, d.SerialNo desc
              limit 1) y on true
      where j.GoodsNo = g.GoodsNo;

@@ -104,7 +104,9 @@ struct AccountBalance {
     posting::Sign sign;
     QString account = QStringLiteral("RePayType");
 };
-// The last purchase price of the lines' goods, dated by the header's OrderDate.
+// The last purchase price and date of the bill's goods given back to the
+// latest audited receipt that stands, the bill acted on not counting (its red
+// reversal).
 struct LastBuyPrice {};
 // The header's goods (GoodsNo, Quantity at CKPrice, into or out of StoreNo):
 // with cost, folded into its cost price first (P_UpdateCostPrice), then the

@@ -301,6 +301,11 @@ void Postings::UpdateLastBuyPrice(qdb::DataSet &lines, const QDateTime &date)
     }
 }
 
+void Postings::RestoreLastBuyPrice(const QString &orderNo)
+{
+    m_conn.execPrepared(QStringLiteral("select P_RestoreLastBuyPrice($1)"), {orderNo});
+}
+
 void Postings::UpdateOrderFinish(qdb::DataSet &lines, int addFlag, JX jx, OrderLine mode)
 {
     const Lines l(lines);

@@ -181,6 +181,9 @@ public:
     void CreateNoCheckGoods(const QString &orderNo, const QString &storeNo);
     // Stamps LastBuyPrice (the line's Price) and LastBuyDate of the lines' goods.
     void UpdateLastBuyPrice(qdb::DataSet &lines, const QDateTime &date);
+    // The last purchase price and date of the goods of receipt orderNo given
+    // back to the latest other audited receipt that stands (a red reversal).
+    void RestoreLastBuyPrice(const QString &orderNo);
     // P_UpdateJXOrderFinishi per line: addFlag 0 adds the line's Quantity, 1 subtracts it.
     void UpdateOrderFinish(qdb::DataSet &lines, int addFlag, JX jx, OrderLine mode);
     // P_UpdateManuFinishi per line with a RelatedOrderNo: addFlag 1 raises the

@@ -155,6 +155,17 @@ ActionContext::~ActionContext() = default;
 
 const SideDef &ActionContext::side() const { return sideOf(form.def().side); }
 
+QString ActionContext::drawNumber(const QString &billName)
+{
+    // (the numbering would tell a missing row in a box of its own)
+    if (fw::sharedConn().query(QStringLiteral("select 1 from JBBill where BillName=?"), {billName}).rowCount() == 0)
+        refuse(QStringLiteral("未找到该表相关单类型名"));
+    const QString no = GetBillNo(billName, true);
+    if (no.isEmpty())
+        refuse(QStringLiteral("取单号失败！"));
+    return no;
+}
+
 } // namespace doc
 
 // ================================================================ creation
@@ -1265,7 +1276,7 @@ QString TfrmRootOrder::runAction(Action action)
         return refused;
     }
     posting::Postings post = posting::Postings::forModule(strModuleNo);
-    post.billNumber = [](const QString &bill) { return GetBillNo(bill, true); };
+    post.billNumber = [](const QString &bill) { return ActionContext::drawNumber(bill); };
     ActionContext ctx(*this, action, post, dtsMain->fieldByName(strMTableID).asString());
     // the bills the window's copy names, locked with the bill before anything
     // is read; the stored bill read under the locks decides
@@ -1639,9 +1650,7 @@ void TfrmRootOrder::showActed(ActionContext &ctx)
 
 QString TfrmRootOrder::storeRedCopy(ActionContext &ctx)
 {
-    const QString red = GetBillNo(strJBBillName, true);
-    if (red.isEmpty())
-        ActionContext::refuse(QStringLiteral("取单号失败！"));
+    const QString red = ActionContext::drawNumber(strJBBillName);
     const auto copy = [&](const QString &table, const QStringList &negate, const QStringList &reset,
                           const QString &extra, bool header) {
         const QStringList cols = fw::insertableColumns(conn(), table);
@@ -1796,7 +1805,7 @@ void TfrmRootOrder::postRows(ActionContext &ctx)
                 } else if constexpr (std::is_same_v<S, AccountBalance>) {
                     p.UpdateAccountBalance(text(s.account), s.sign, amount(s.amount));
                 } else if constexpr (std::is_same_v<S, LastBuyPrice>) {
-                    p.UpdateLastBuyPrice(lines, h.fieldByName(QStringLiteral("OrderDate")).asDateTime());
+                    p.RestoreLastBuyPrice(ctx.orderNo);
                 } else if constexpr (std::is_same_v<S, HeaderGoods>) {
                     postHeaderGoods(p, h, s);
                 } else if constexpr (std::is_same_v<S, LossTotals>) {

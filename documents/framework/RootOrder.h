@@ -90,6 +90,10 @@ public:
     const std::vector<SourceRows> &sources() const { return m_sources; }
 
     [[noreturn]] static void refuse(const QString &message) { throw Refusal(message); }
+    // A bill number drawn for good inside the action (a red copy, a generated
+    // bill): a numbering row that is missing is refused, told once the action
+    // has rolled back (never a box while it holds its locks).
+    static QString drawNumber(const QString &billName);
     // Something the operator is told once the action has committed (a box
     // without caption): never while the action holds its locks.
     void tell(const QString &text) { m_notices << text; }

@@ -58,10 +58,7 @@ void TradeBooks::writeOff(qdb::DataSet &lines, posting::Sign sign, posting::Sett
 
 QString TradeBooks::draw(const QString &billName)
 {
-    const QString no = GetBillNo(billName, true);
-    if (no.isEmpty())
-        doc::ActionContext::refuse(QStringLiteral("取单号失败！"));
-    return no;
+    return doc::ActionContext::drawNumber(billName);
 }
 
 QString TradeBooks::goodsBill(qdb::DataSet &source, qdb::DataSet &lines, const QString &memo)

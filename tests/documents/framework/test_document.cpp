@@ -390,6 +390,47 @@ TEST_F(DocumentTest, TwoWorkstationsAuditingOneBillPostItOnce)
     EXPECT_FALSE(f->imgCheck->isHidden());
 }
 
+namespace {
+// A document whose stored bill names other bills every time it is read, as
+// one another workstation keeps changing would.
+class TfrmRestlessOrder : public TfrmTestOrder {
+public:
+    using TfrmTestOrder::TfrmTestOrder;
+    int reads = 0;
+
+protected:
+    std::vector<posting::BillRef> RelatedBills(doc::Action, qdb::DataSet &, qdb::DataSet &) override
+    {
+        return {{QStringLiteral("JHOrder"), QStringLiteral("O") + QString::number(++reads)}};
+    }
+};
+} // namespace
+
+// A bill deleted at another workstation is said to be deleted; one that keeps
+// naming other bills is locked again twice and then refused as changed
+// elsewhere, never locked outside the one lock order; nothing posts.
+TEST_F(DocumentTest, AnAuditOfABillDeletedOrChangingElsewhereIsRefused)
+{
+    bill("D1", {{"G1", 10, 12}});
+    ProAndFunc::DrillOrderNo = QStringLiteral("D1");
+    TfrmTestOrder *f = open();
+    exec("delete from CKJHCheckDetail where OrderNo='D1'");
+    exec("delete from CKJHCheck where OrderNo='D1'");
+    f->bCheck->trigger();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("该单据不存在，可能已被其他用户删除！")});
+    messages.clear();
+
+    bill("D2", {{"G1", 10, 12}});
+    ProAndFunc::DrillOrderNo = QStringLiteral("D2");
+    auto *restless = new TfrmRestlessOrder(host.get());
+    restless->Show();
+    restless->bCheck->trigger();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("该单已被其他用户修改，请关闭后重新打开！")});
+    EXPECT_EQ(restless->reads, 4); // the window's copy, then three reads under the locks
+    EXPECT_EQ(stored("select CheckFlag from CKJHCheck where OrderNo='D2'"), QStringLiteral("0"));
+    EXPECT_EQ(fixture::stock(db(), "S1", "G1"), 100);
+}
+
 // The audit's log line is written inside its transaction; a line that cannot
 // be written does not stop the audit, and the operator is told once it is done.
 TEST_F(DocumentTest, AnAuditWhoseLogLineCannotBeWrittenIsKept)

@@ -4,6 +4,7 @@
 // back to every row, reversed in red to nothing; and what they refuse.
 #include "documents/trade/BuyOrder.h"
 #include "documents/trade/CKJHOrder.h"
+#include "shell/framework/SqlHelpers.h"
 #include "tests/documents/framework/Bills.h"
 #include "tests/documents/framework/Workstation.h"
 #include "tests/documents/trade/TradeFixture.h"
@@ -295,6 +296,74 @@ TEST_F(ReceiptTest, TwoReceiptsOfOneOrderTakeItsPrepaymentOnce)
     EXPECT_EQ(books(), QStringLiteral("102.00/58.00/180.00/50.00/816.00"));
     for (TfrmCKJHOrder *f : receipts)
         delete f;
+}
+
+// The last purchase price follows the latest receipt that stands: reversing
+// an older receipt leaves the later one's price and date, reversing the
+// latest gives back the one before it.
+TEST_F(ReceiptTest, AReversedReceiptNoLongerSetsTheLastPurchasePrice)
+{
+    const auto receipt = [&](const char *price, const char *date) {
+        TfrmCKJHOrder *f = open<TfrmCKJHOrder>();
+        f->bAdd->trigger();
+        type(child(f, "suidbSupplier"), QStringLiteral("0001"));
+        type(child(f, "suidbStoreName"), QStringLiteral("001"));
+        setCell(f, 0, "GoodsCode", QStringLiteral("G2"));
+        setCell(f, 0, "Quantity", 1);
+        setCell(f, 0, "Price", QLatin1String(price));
+        f->bSave->trigger();
+        exec("update CKJHCheck set OrderDate=$2::timestamp where OrderNo=$1", {f->dbOrderNo->text(), QLatin1String(date)});
+        f->ShowOrder(f->dbOrderNo->text());
+        f->bCheck->trigger();
+        return f;
+    };
+    const auto last = [] {
+        return text("select LastBuyPrice || ' ' || to_char(LastBuyDate, 'YYYY-MM-DD') from JBGoods where GoodsNo='G2'");
+    };
+    TfrmCKJHOrder *first = receipt("21", "2026-03-01"), *older = receipt("22", "2026-03-02"),
+                  *latest = receipt("25", "2026-03-09");
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(last(), QStringLiteral("25.00000000 2026-03-09"));
+    older->bRed->trigger();
+    EXPECT_EQ(last(), QStringLiteral("25.00000000 2026-03-09"));
+    latest->bRed->trigger();
+    EXPECT_EQ(last(), QStringLiteral("21.00000000 2026-03-01"));
+    messages.removeAll(QStringLiteral("冲红后红单将保存，确认要冲红该单吗？"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    delete first;
+    delete older;
+    delete latest;
+}
+
+// A settlement's number drawn inside the audit, its numbering row missing:
+// the audit rolls back first and then says why, once; no box opens while
+// the audit holds its locks.
+TEST_F(ReceiptTest, AMissingNumberingRowIsToldAfterTheRollback)
+{
+    exec("delete from JBBill where BillName='JHPay'");
+    TfrmCKJHOrder *f = open<TfrmCKJHOrder>();
+    f->bAdd->trigger();
+    type(child(f, "suidbSupplier"), QStringLiteral("0001"));
+    type(child(f, "suidbStoreName"), QStringLiteral("001"));
+    setCell(f, 0, "GoodsCode", QStringLiteral("G1"));
+    setCell(f, 0, "Quantity", 2);
+    child<QCheckBox>(f, "chkCollateMoney")->click();
+    type(child(f, "suidbRePayType"), QStringLiteral("A1"));
+    f->bSave->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    bool toldInTransaction = false;
+    setMessageHandler([&](const MessageRequest &r) {
+        messages << r.text;
+        toldInTransaction = toldInTransaction || fw::sharedConn().inTransaction();
+        return MsgResult::Ok;
+    });
+    const QString books0 = books();
+    f->bCheck->trigger();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("未找到该表相关单类型名")});
+    EXPECT_FALSE(toldInTransaction);
+    EXPECT_EQ(books(), books0);
+    EXPECT_EQ(text("select CheckFlag from CKJHCheck where OrderNo=$1", {f->dbOrderNo->text()}), QStringLiteral("0"));
+    delete f;
 }
 
 // Two workstations audit one receipt settled at once: the other one posts
