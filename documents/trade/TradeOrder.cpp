@@ -312,8 +312,12 @@ void TfrmTradeOrder::red(ActionContext &ctx, int mode)
                                     d > 0 ? m_side.goodsIn : trade::flip(m_side.goodsIn), m_side.cost);
             if (mode == 1)
                 b.partner(Balance::Payable, amount, signOf(d));
-            if (!oldGoods.isEmpty())
+            if (!oldGoods.isEmpty()) {
                 SetHasRed(s.goodsBill, oldGoods);
+                // the reversed receipt no longer sets the last purchase price
+                if (m_side.lastBuyPrice && d > 0)
+                    ctx.post.RestoreLastBuyPrice(oldGoods);
+            }
             // a return bill reversed on its own has given the returned
             // quantities back already
             if (d < 0 && !b.text(QStringLiteral("ReturnOrderNo")).isEmpty())
