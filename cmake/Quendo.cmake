@@ -6,7 +6,7 @@ set(QUENDO_PCH ${CMAKE_SOURCE_DIR}/platform/pch/qt_pch.h)
 # ---- the folders and their order
 #
 # The code is layered by folder: platform <- shell <- basedata, documents,
-# reports, frontdesk <- the program. A folder uses only its own and lower
+# reports <- frontdesk <- the program. A folder uses only its own and lower
 # folders; the folders of one level do not use each other (docs/layers.md).
 # Each folder is one static library named after it, linked only to lower
 # folders, and compiled with a view of the source tree that holds only its own
@@ -14,9 +14,11 @@ set(QUENDO_PCH ${CMAKE_SOURCE_DIR}/platform/pch/qt_pch.h)
 set(QUENDO_FOLDERS platform shell basedata documents reports frontdesk)
 set(QUENDO_FOLDER_LEVEL_platform 0)
 set(QUENDO_FOLDER_LEVEL_shell 1)
-foreach(f basedata documents reports frontdesk)
+foreach(f basedata documents reports)
   set(QUENDO_FOLDER_LEVEL_${f} 2)
 endforeach()
+# the front desk's bills are documents and its lists base data
+set(QUENDO_FOLDER_LEVEL_frontdesk 3)
 
 # The folder a source folder belongs to ("" outside the layered folders).
 function(quendo_folder_of dir out)
@@ -102,7 +104,7 @@ function(quendo_link_folders)
         endif()
         if(NOT QUENDO_FOLDER_LEVEL_${depFolder} LESS QUENDO_FOLDER_LEVEL_${folder})
           message(FATAL_ERROR "${folder} may not use ${depFolder} (${dep}): a folder uses only lower folders "
-                              "(platform <- shell <- basedata, documents, reports, frontdesk); see docs/layers.md")
+                              "(platform <- shell <- basedata, documents, reports <- frontdesk); see docs/layers.md")
         endif()
         target_link_libraries(${folder} PUBLIC ${depFolder})
       else()

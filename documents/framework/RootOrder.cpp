@@ -1306,7 +1306,7 @@ QString TfrmRootOrder::runAction(Action action)
             ShowRefusal(e.message());
             return e.message();
         }
-        ShowSaveError(e);
+        ShowActionError(ctx, e);
         RefreshOrder();
         return e.message();
     }
@@ -1841,6 +1841,8 @@ void TfrmRootOrder::SetHasRed(const QString &Table, const QString &OrderNo)
     conn().execute(QStringLiteral("update ") + ident(Table) + QStringLiteral(" set HasRed=1 where OrderNo=?"),
                    {OrderNo});
 }
+
+void TfrmRootOrder::ShowActionError(ActionContext &, const qdb::DbError &e) { ShowSaveError(e); }
 
 void TfrmRootOrder::ShowSaveError(const qdb::DbError &E)
 {

@@ -283,6 +283,9 @@ protected:
     void DeclineAction() { m_outcome = doc::ActionOutcome::Declined; }
     // Runs one of the three posting actions (the phases above).
     QString runAction(doc::Action action);
+    // Tells the operator why an action failed (the transaction has been
+    // rolled back); the base tells it as a failed save.
+    virtual void ShowActionError(doc::ActionContext &ctx, const qdb::DbError &e);
 
 private:
     struct HeaderUiBase {

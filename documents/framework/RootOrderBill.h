@@ -27,6 +27,7 @@
 #include "documents/framework/GeneratedBills.h"
 #include "documents/framework/LineCalc.h"
 #include "documents/framework/RootOrder.h"
+#include "platform/xls/XlsReader.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -108,8 +109,13 @@ public:
     // "导入": only while a bill is entered ("非编辑状态，不能导入！").
     void btAAClick();
     // Replaces the lines by the rows of the first worksheet of an .xls file
-    // (checked whole first); false when nothing was imported.
-    bool ImportLines(const QString &file);
+    // (checked whole first); false when nothing was imported. The goods
+    // documents read goods lines; a document with lines of its own kind
+    // reads its own.
+    virtual bool ImportLines(const QString &file);
+    // The first worksheet of an .xls file and the names in its first row;
+    // false, the operator told, when it cannot be read.
+    bool ReadImportSheet(const QString &file, qxls::XlsSheet &sheet, QStringList &names);
     // The sheet columns of the current row into the current line.
     virtual void ImportFieldMap(qdb::DataSet &Row, qdb::DataSet &Lines);
     // A goods record made from a sheet row; false when none was made.

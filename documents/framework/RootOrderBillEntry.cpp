@@ -62,19 +62,27 @@ void TfrmRootOrderBill::btAAClick()
     ImportLines(file);
 }
 
-bool TfrmRootOrderBill::ImportLines(const QString &file)
+bool TfrmRootOrderBill::ReadImportSheet(const QString &file, qxls::XlsSheet &sheet, QStringList &names)
 {
-    // ---- the whole sheet, checked before anything changes
-    qxls::XlsSheet sheet;
     try {
         sheet = qxls::readSheet(file, 0);
     } catch (const qxls::XlsError &e) {
         ShowError(QStringLiteral("导入失败！该文件不是可以读取的Excel文件：") + e.message());
         return false;
     }
-    QStringList names;
+    names.clear();
     for (int c = 0; c < sheet.columnCount; ++c)
         names << sheet.text(0, c).trimmed();
+    return true;
+}
+
+bool TfrmRootOrderBill::ImportLines(const QString &file)
+{
+    // ---- the whole sheet, checked before anything changes
+    qxls::XlsSheet sheet;
+    QStringList names;
+    if (!ReadImportSheet(file, sheet, names))
+        return false;
     const int codeColumn = names.indexOf(kCode);
     if (sheet.rowCount() == 0 || codeColumn < 0) {
         ShowError(QStringLiteral("导入失败！工作表的第一行没有“商品编号”列。"));

@@ -422,12 +422,55 @@ DBDateEdit::DBDateEdit(QWidget *parent)
               qdb::Field *f = m_link.field();
               setValue(f && !f->isNull() ? f->asDate() : QDate());
           },
-          [this] { return m_link.write(value().isValid() ? QVariant(value()) : QVariant()); })
+          [this] {
+              if (!value().isValid())
+                  return m_link.write(QVariant());
+              if (m_time)
+                  return m_link.write(QDateTime(value(), m_time->time()));
+              return m_link.write(value());
+          })
 {
     connect(this, &DateEdit::valueEdited, this, [this] {
         m_link.setModified(true);
         m_link.updateData();
     });
+}
+
+// ================================================================ time edit
+
+DBTimeEdit::DBTimeEdit(QWidget *parent)
+    : QTimeEdit(parent),
+      m_link(
+          this,
+          [this] {
+              qdb::Field *f = m_link.field();
+              const QSignalBlocker block(this);
+              setTime(f && !f->isNull() ? f->asDateTime().time() : QTime(0, 0));
+          },
+          [this] {
+              qdb::Field *f = m_link.field();
+              QDate day = f && !f->isNull() ? f->asDate() : QDate();
+              if (!day.isValid() && m_date)
+                  day = m_date->value();
+              if (!day.isValid())
+                  return true; // the date editor writes the time with its date
+              const QTime t(time().hour(), time().minute(), time().second());
+              return m_link.write(QDateTime(day, t));
+          })
+{
+    setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    connect(this, &QTimeEdit::timeChanged, this, [this] {
+        if (signalsBlocked() || m_link.refreshing())
+            return;
+        m_link.setModified(true);
+    });
+    connect(this, &QTimeEdit::editingFinished, this, [this] { m_link.updateData(); });
+}
+
+void pairDateTime(DBDateEdit *date, DBTimeEdit *time)
+{
+    date->m_time = time;
+    time->m_date = date;
 }
 
 } // namespace qui

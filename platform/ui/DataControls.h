@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QTimeEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -174,14 +175,42 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 };
 
+class DBTimeEdit;
+
 class DBDateEdit : public DateEdit, public DBControl {
     Q_OBJECT
 public:
     explicit DBDateEdit(QWidget *parent = nullptr);
     FieldDataLink &link() override { return m_link; }
+    // The time editor on the same date-and-time field (pairDateTime): a date
+    // written takes its time of day from it; without one the date is written
+    // alone (midnight).
+    DBTimeEdit *timePart() const { return m_time; }
 
 private:
+    friend void pairDateTime(DBDateEdit *, DBTimeEdit *);
     FieldDataLink m_link;
+    QPointer<DBTimeEdit> m_time;
 };
+
+// The time of day of a date-and-time field ("HH:mm:ss"). A time written
+// keeps the field's date; while the field is empty it keeps the date its date
+// editor shows, and with neither it waits for the date (the date editor then
+// writes both).
+class DBTimeEdit : public QTimeEdit, public DBControl {
+    Q_OBJECT
+public:
+    explicit DBTimeEdit(QWidget *parent = nullptr);
+    FieldDataLink &link() override { return m_link; }
+    DBDateEdit *datePart() const { return m_date; }
+
+private:
+    friend void pairDateTime(DBDateEdit *, DBTimeEdit *);
+    FieldDataLink m_link;
+    QPointer<DBDateEdit> m_date;
+};
+
+// A date editor and a time editor on one date-and-time field.
+void pairDateTime(DBDateEdit *date, DBTimeEdit *time);
 
 } // namespace qui

@@ -7,11 +7,13 @@
 #include "shell/core/ProAndFunc.h"
 #include "shell/core/SaveErrors.h"
 #include "shell/forms/DataChanges.h"
+#include "shell/forms/FilterString.h"
 #include "shell/forms/FormServices.h"
 #include "shell/forms/RootSet.h"
 #include "shell/framework/BillNo.h"
 #include "shell/framework/ModuleMeta.h"
 #include "shell/framework/SqlHelpers.h"
+#include "shell/menu/FormRegistry.h"
 
 #include <QMenu>
 #include <QSplitter>
@@ -122,6 +124,15 @@ bool TfrmRootBaseInfo::CanPrint()
 void TfrmRootBaseInfo::IniForm()
 {
     TfrmRootMDI::IniForm();
+    // the condition the opener handed over (the desktop's clicked bulletin or
+    // memo) joins the list's own, each parenthesised: an "Or" in it cannot
+    // leave the list's condition, and it is taken once per opening
+    const QString handed = StripLeadingConnective(FormCreationArgs(this).drillQuery).trimmed();
+    if (!handed.isEmpty()) {
+        strWhere = JoinConditions({strWhere.trimmed().isEmpty() ? QStringLiteral("1=1") : strWhere, handed});
+        setProperty("DrillQuerystr", QVariant());
+        setProperty("DrillQueryExplain", QVariant());
+    }
     strBSQL = GetModuleSQL(strMDataSQL);
     if (strBSQL.isEmpty())
         return;

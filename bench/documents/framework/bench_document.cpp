@@ -5,6 +5,7 @@
 // bare statements that do the same work, in turns first in every repetition
 // (bench/support/Paired.h).
 #include "bench/support/BenchLogin.h"
+#include "bench/support/ModuleArea.h"
 #include "bench/support/Paired.h"
 #include "documents/framework/Postings.h"
 #include "platform/ui/DBGrid.h"
@@ -28,11 +29,7 @@ const int kLines = 30;
 
 qdb::Connection &db() { return DMFM.PADOConnetion1; }
 
-void settle()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using bench::settle;
 
 void prepare()
 {
@@ -68,17 +65,7 @@ void prepare()
     done = true;
 }
 
-// A module area as the main window's.
-struct Area {
-    Area()
-    {
-        host.resize(1100, 700);
-        host.show();
-        TfrmRootMDI::setMainHost(&host);
-    }
-    ~Area() { TfrmRootMDI::setMainHost(nullptr); }
-    qui::MdiHost host;
-};
+using Area = bench::ModuleArea;
 
 TfrmTestOrder *openOn(const QString &no)
 {

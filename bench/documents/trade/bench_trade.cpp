@@ -7,6 +7,7 @@
 // (bench/support/Paired.h). Sales: the delivery TfrmCKXSOrder; purchase: the
 // order TfrmBuyOrder (open, save) and the receipt TfrmCKJHOrder (audit).
 #include "bench/support/BenchLogin.h"
+#include "bench/support/ModuleArea.h"
 #include "bench/support/Paired.h"
 #include "documents/framework/Postings.h"
 #include "documents/trade/BuyOrder.h"
@@ -31,11 +32,7 @@ const int kLines = 30;
 
 qdb::Connection &db() { return DMFM.PADOConnetion1; }
 
-void settle()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using bench::settle;
 
 QString goods(int i) { return QStringLiteral("2001%1").arg(i, 6, 10, QLatin1Char('0')); }
 
@@ -119,16 +116,7 @@ void prepare()
     done = true;
 }
 
-struct Area {
-    Area()
-    {
-        host.resize(1100, 700);
-        host.show();
-        TfrmRootMDI::setMainHost(&host);
-    }
-    ~Area() { TfrmRootMDI::setMainHost(nullptr); }
-    qui::MdiHost host;
-};
+using Area = bench::ModuleArea;
 
 TfrmRootOrderBill *openOn(const Doc &d, const QString &no)
 {

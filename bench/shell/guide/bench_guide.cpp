@@ -5,6 +5,7 @@
 // many stacked pages of labels loading the same picture files, one page shown
 // and painted as the window shows one.
 #include "bench/support/BenchLogin.h"
+#include "bench/support/ModuleArea.h"
 #include "platform/ui/MdiHost.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/core/ProgramDir.h"
@@ -32,11 +33,7 @@ namespace {
 
 double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
-void settle()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using bench::settle;
 
 // The pictures of the tiles of the navigation window's pages, page by page.
 std::vector<QStringList> pagePictures()

@@ -10,6 +10,7 @@
 #include "shell/forms/RootTypeBase.h"
 #include "shell/calc/Calc.h"
 #include "shell/forms/RootSet.h"
+#include "shell/menu/FormRegistry.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -100,6 +101,31 @@ TEST_F(ListTest, ClientWindowsHonourClientRightsOnEveryOpening)
         EXPECT_EQ(column(ds, QStringLiteral("ClientCode")), mine);
         list->Close();
     }
+}
+
+// A list opened with a condition (the desktop's clicked entry) lists within
+// it, parenthesised beside its own, on every requery and find; the hand-over
+// is taken once.
+TEST_F(ListTest, AListKeepsTheConditionItWasOpenedWith)
+{
+    exec("insert into JBStore (StoreNo, StoreCode, StoreName, StopFlag) values"
+         " ('1001000001','001','一号仓',0), ('1001000002','002','二号仓',0), ('1001000003','003','三号仓',1)");
+    auto *list = qobject_cast<TfrmStoreInfo *>(
+        FormRegistry::global().create(QStringLiteral("frmStoreInfo"), host.get(), {QStringLiteral(" StoreCode<>'001'"), QString()}));
+    ASSERT_NE(list, nullptr);
+    list->Show();
+    EXPECT_EQ(column(*list->dtsBaseData, QStringLiteral("StoreCode")), (QStringList{"002", "003"}));
+    EXPECT_EQ(list->strWhere, QStringLiteral("(1=1) And (StoreCode<>'001')"));
+    EXPECT_TRUE(FormCreationArgs(list).drillQuery.isEmpty());
+    list->dtsBaseData->requery();
+    EXPECT_EQ(list->dtsBaseData->recordCount(), 2);
+    // an "Or" of the find cannot leave it
+    FormServices::SetFilterDialog([](TfrmRoot &, QString &condition, QString &) {
+        condition = QStringLiteral("StopFlag=1 Or 1=1");
+        return true;
+    });
+    list->bQueryExecute();
+    EXPECT_EQ(column(*list->dtsBaseData, QStringLiteral("StoreCode")), (QStringList{"002", "003"}));
 }
 
 TEST_F(ListTest, DeleteBindsTheKeyAndLogsOnlyWhatWasDeleted)
