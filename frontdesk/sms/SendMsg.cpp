@@ -325,9 +325,7 @@ void TfrmSendMsg1::AuditOrder(qdb::DataSet &, qdb::DataSet &, QString &ErrText)
     case sms::Balance::Enough: break;
     }
     m_providerCommitted = false;
-    dtsDetail->disableControls();
     TfrmRootOrderBill::AuditOrder(*dtsMain, *dtsDetail, ErrText);
-    dtsDetail->enableControls();
 }
 
 void TfrmSendMsg1::PostAction(ActionContext &ctx)
