@@ -65,6 +65,8 @@ TfrmSendMsg1::TfrmSendMsg1(QWidget *parent) : TfrmRootOrderBill(kSendMsg, parent
     connect(m_ui->suidbTypeNo, &QComboBox::currentTextChanged, this, [this] { suidbTypeNoChange(); });
     connect(dbgDetail, &qui::TDBGrid::editButtonClicked, this, &TfrmSendMsg1::gridEditButton);
     btAA->setText(QStringLiteral("导入"));
+    // no finder: the lists of unsent and sent bills open them
+    suitbQuery->hide();
 }
 
 TfrmSendMsg1::~TfrmSendMsg1() = default;
@@ -380,8 +382,10 @@ void TfrmSendMsg1::dtsMainAfterOpen()
     const bool copied = CopyDeliveryStates();
     TfrmRootOrderBill::dtsMainAfterOpen();
     // the lines as the copy left them (read with the header before it)
-    if (copied && dtsDetail->active())
+    if (copied && dtsDetail->active()) {
         dtsDetail->requery();
+        dtsDetailAfterOpen();
+    }
     suidbTypeNoChange();
 }
 
