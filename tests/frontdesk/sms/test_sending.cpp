@@ -22,7 +22,8 @@
 
 namespace {
 
-const QString kText30 = QString(30, QChar(0x606D)); // 恭 × 30
+// thirty characters, an apostrophe among them
+const QString kText30 = QStringLiteral("It's ") + QString(25, QChar(0x606D));
 const QString kText100 = QString(100, QChar(0x559C));
 
 class SendingTest : public SmsTest {
