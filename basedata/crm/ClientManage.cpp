@@ -8,6 +8,7 @@
 #include "platform/ui/DBGrid.h"
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
+#include "shell/core/SaveErrors.h"
 #include "shell/forms/FormServices.h"
 #include "shell/framework/ModuleMeta.h"
 #include "shell/framework/Rights.h"
@@ -183,7 +184,8 @@ void TfrmClientManage::LoadPage(bool force)
         }
         p.ds->enableControls();
     } catch (const qdb::DbError &e) {
-        ShowMessageBox({QString(), QStringLiteral("打开数据失败！原因：") + e.message(), MsgIcon::Error});
+        if (!TellConnectionLost(e))
+            ShowMessageBox({QString(), QStringLiteral("打开数据失败！原因：") + e.message(), MsgIcon::Error});
         return;
     }
     p.client = client;

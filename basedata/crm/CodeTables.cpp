@@ -7,6 +7,7 @@
 #include "platform/ui/DataControls.h"
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
+#include "shell/core/SaveErrors.h"
 #include "shell/forms/FormServices.h"
 #include "shell/forms/RootBaseInfo.h"
 #include "shell/menu/FormRegistry.h"
@@ -242,7 +243,8 @@ void TfrmKHBaseData::ShowPage(int index)
         ds.setConnection(&DMFM.PADOConnetion1);
         ds.open(FormServices::FormatSQL(CodePages().at(index).sql, QStringLiteral("1=1")));
     } catch (const qdb::DbError &e) {
-        ShowMessageBox({QString(), QStringLiteral("打开数据失败！原因：") + e.message(), MsgIcon::Error});
+        if (!TellConnectionLost(e))
+            ShowMessageBox({QString(), QStringLiteral("打开数据失败！原因：") + e.message(), MsgIcon::Error});
     }
 }
 

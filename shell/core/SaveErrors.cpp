@@ -65,6 +65,17 @@ SaveFailure ReportSaveError(const qdb::DbError &e, const SaveErrorReport &how)
     return kind;
 }
 
+bool TellConnectionLost(const qdb::DbError &e)
+{
+    if (!e.connectionLost())
+        return false;
+    if (lostHandler())
+        lostHandler()(e.message());
+    else
+        ShowError(e.message());
+    return true;
+}
+
 ConnectionLostHandler SetConnectionLostHandler(ConnectionLostHandler handler)
 {
     ConnectionLostHandler old = std::move(lostHandler());

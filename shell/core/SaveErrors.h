@@ -56,3 +56,10 @@ SaveFailure ReportSaveError(const qdb::DbError &e, const SaveErrorReport &how = 
 // Returns the previous one.
 using ConnectionLostHandler = std::function<void(const QString &message)>;
 ConnectionLostHandler SetConnectionLostHandler(ConnectionLostHandler handler);
+
+// A failure to read caught where it is told (a list, a page, a query): a lost
+// connection takes the program's lost-connection path, which tells it once
+// and opens the connection again under every window's datasets (each telling
+// it on its own would say it once per dataset, and nothing would reconnect);
+// true then, and the caller tells nothing. False for any other error.
+bool TellConnectionLost(const qdb::DbError &e);

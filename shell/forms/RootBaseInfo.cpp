@@ -163,7 +163,8 @@ bool TfrmRootBaseInfo::OpenBaseData(const QString &condition, const QVariantList
         dtsBaseData->open(FormServices::FormatSQL(strBSQL, where), params);
         return true;
     } catch (const qdb::DbError &e) {
-        ShowMessageBox({QString(), QStringLiteral("打开数据失败！原因：") + e.message(), MsgIcon::Error});
+        if (!TellConnectionLost(e))
+            ShowMessageBox({QString(), QStringLiteral("打开数据失败！原因：") + e.message(), MsgIcon::Error});
         return false;
     }
 }

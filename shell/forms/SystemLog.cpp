@@ -3,6 +3,7 @@
 
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
+#include "shell/core/SaveErrors.h"
 #include "shell/framework/UserLog.h"
 
 TfrmSystemLog::TfrmSystemLog(QWidget *parent)
@@ -53,7 +54,8 @@ void TfrmSystemLog::btQueryClick()
     try {
         QueryUserLog(*dtsLog, f);
     } catch (const qdb::DbError &e) {
-        ShowError(e.message());
+        if (!TellConnectionLost(e))
+            ShowError(e.message());
     }
 }
 

@@ -2,6 +2,7 @@
 // by its cause.
 #include "tests/basedata/forms/BaseDataFixture.h"
 
+#include "basedata/forms/BaseLists.h"
 #include "basedata/forms/PartnerEdit.h"
 #include "basedata/forms/TypeDialogs.h"
 #include "shell/core/SaveErrors.h"
@@ -188,6 +189,40 @@ TEST_F(SaveFaultTest, AFailedSaveIsToldByItsCause)
             EXPECT_EQ(ed.dtsBaseInfo->state(), qdb::DataSet::Edit) << "open for correction";
         }
     }
+    SetConnectionLostHandler(before);
+}
+
+// The connection lost while several lists are open: the first list that
+// reads takes the program's lost-connection path (told once, connection
+// opened again), and the others read again without a word; none tells it on
+// its own.
+TEST_F(SaveFaultTest, ALostConnectionIsToldOnceNotOncePerList)
+{
+    exec("insert into JBStore (StoreNo, StoreCode, StoreName) values ('S1','01','总仓')");
+    exec("insert into JBEmployee (EmployeeNo, EmployeeCode, EmployeeName) values ('E1','01','甲')");
+    exec("insert into JBSupplier (SupplierNo, SupplierCode, SupplierName) values ('P1','01','乙')");
+    QStringList lost;
+    const ConnectionLostHandler before = SetConnectionLostHandler([&lost](const QString &m) {
+        lost << m;
+        db().reopen(15); // as the program's guard does
+    });
+    std::vector<TBaseList *> lists{new TfrmStoreInfo(host.get()), new TfrmEmployeeInfo(host.get()),
+                                   new TfrmSupplierInfo(host.get())};
+    for (TBaseList *l : lists)
+        l->Show();
+    qdb::Connection other;
+    other.open(testdb::params());
+    other.query(QStringLiteral("select pg_terminate_backend(?)"), {db().scalar(QStringLiteral("select pg_backend_pid()"))});
+    messages.clear();
+    for (TBaseList *l : lists)
+        l->OpenBaseData(l->strWhere); // each list reads again
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(lost.size(), 1);
+    EXPECT_TRUE(lost[0].contains(QStringLiteral("连接"))) << lost[0].toStdString();
+    for (size_t i = 1; i < lists.size(); ++i)
+        EXPECT_EQ(lists[i]->dtsBaseData->recordCount(), 1) << i;
+    for (TBaseList *l : lists)
+        l->Close();
     SetConnectionLostHandler(before);
 }
 
