@@ -85,13 +85,13 @@ TEST_F(FilterTest, TheNumberTest)
     }
 }
 
-// Every value reaches SQL quoted: an apostrophe, "%", "_", "\", "[" and ";"
-// in what an operator typed find exactly the rows that hold them.
+// Every value reaches SQL quoted: an apostrophe, "%", "_", "\", "[", "]", "^"
+// and ";" in what an operator typed find exactly the rows that hold them.
 TEST_F(FilterTest, HostileValuesFindThemselves)
 {
     exec("create temporary table hostile (v citext)");
     exec("insert into hostile values ('a''b'),('50%'),('50x'),('a_b'),('axb'),('a;b'),('c\\d'),('cd'),('[x]'),('x'),"
-         "('a''b''c')");
+         "('a''b''c'),('a]b'),('^x')");
     const std::vector<std::tuple<const char *, const char *, QStringList>> cases = {
         {"包含", "'", {"a'b", "a'b'c"}},
         {"等于", "a'b", {"a'b"}},
@@ -102,7 +102,10 @@ TEST_F(FilterTest, HostileValuesFindThemselves)
         {"包含", ";", {"a;b"}},
         {"包含", "c\\d", {"c\\d"}},
         {"包含", "[x]", {"[x]"}},
-        {"不包含", "'", {"50%", "50x", "[x]", "a;b", "a_b", "axb", "c\\d", "cd", "x"}},
+        {"包含", "]", {"[x]", "a]b"}},
+        {"包含", "^", {"^x"}},
+        {"左包含", "[^a]", {}},
+        {"不包含", "'", {"50%", "50x", "[x]", "^x", "a;b", "a]b", "a_b", "axb", "c\\d", "cd", "x"}},
         {"等于", "x' or '1'='1", {}},
     };
     for (const auto &[op, value, expected] : cases) {
