@@ -111,7 +111,8 @@ public:
     // Savepoints inside the open transaction (used where an error is caught and
     // the action goes on). Rolling back to a savepoint undoes, besides the
     // writes, the work registered with onTransactionEnd since the savepoint
-    // was set: it runs at once with committed false, the latest first.
+    // was set: it runs at once with committed false, the latest first; the
+    // writes of executeLater made since are dropped, never sent.
     void savepoint(const QString &name);
     void releaseSavepoint(const QString &name);
     void rollbackToSavepoint(const QString &name);

@@ -226,14 +226,17 @@ public:
 
     // ---- write-back
     // The base table and key the changes go to. Without them the dataset uses the
-    // table its columns came from and that table's primary key.
+    // table most of its columns came from (of two as many, the one its FROM
+    // names first) and that table's primary key.
     void setUpdateTable(const QString &table, const QStringList &keyFields = {});
     const QString &updateTable() const { return m_updateTable; }
     // Writes deletes, updates and inserts, one statement per row, all sent in
     // one round trip, in the connection's open transaction (or in one of its
     // own when none is open). Each row written shows what the table now holds
     // (defaults, rounding, generated keys). A row another workstation changed
-    // or deleted since it was read is refused as a conflict; a refusal, of
+    // or deleted since it was read is refused as a conflict, and a row whose
+    // changes touch only columns of other tables (nothing would be saved) as
+    // "字段<name>不能保存", the change left pending; a refusal, of
     // the dataset or of the server, leaves nothing of the call written (a
     // caller's transaction goes on as it stood). When the writes are undone (the
     // transaction, or a savepoint set before the call, rolled back) the change
