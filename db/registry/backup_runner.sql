@@ -18,6 +18,9 @@
 -- (a folder the server's account may write, letters, digits, "_", "-", "."
 -- and "/" only).
 set client_min_messages = error;
+-- one run at a time (two runs at once, a set-up and a test say, would
+-- change the same catalogue rows at once); the lock ends with the session
+do $$ begin perform pg_advisory_lock(hashtext('quendo_backup set-up')); end $$;
 
 select 'create role quendo_backup nologin'
  where not exists (select from pg_roles where rolname = 'quendo_backup') \gexec
