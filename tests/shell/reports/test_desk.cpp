@@ -217,7 +217,8 @@ TEST_F(DeskTest, TheDesktopShowsTheLastSevenDays)
     exec("update JBGoods set MinStorage=10 where GoodsNo='G1'");
     exec("update JBGoods set MaxStorage=5 where GoodsNo='G2'");
     exec("update JBGoods set MaxStorage=1 where GoodsNo='G3'");
-    exec("insert into CKCurrStore (StoreNo, GoodsNo, Quantity) values ('S01','G1',3), ('S01','G2',6), ('S02','G2',2),"
+    // G2 over its maximum in both stores counts once
+    exec("insert into CKCurrStore (StoreNo, GoodsNo, Quantity) values ('S01','G1',3), ('S01','G2',6), ('S02','G2',7),"
          " ('S01','G3',2)");
     auto *d = openDesk();
     auto *ui = d->ui();
