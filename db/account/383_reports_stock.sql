@@ -16,22 +16,11 @@
 -- The branches of the movements, one per kind of bill and side: the table (a)
 -- with its lines (d) or its header's goods, the store, the goods, the kind,
 -- the document's kind (OrderType) and the movement's type, and the quantity
--- and amount in and out. stock_movements(true) is every column (the view);
--- stock_movements(false) only what the summaries add up, so that the server
--- carries no more than they need through a pass over every movement.
-create or replace function pg_temp.stock_movements(p_Full boolean) returns text language sql immutable as $$
-    select string_agg(
-        'select ' || case when p_Full
-            then 'a.OrderNo, (' || b.ordertype || ')::citext as OrderType, (' || b.type || ')::citext as Type, '
-            else '' end
-        || 'a.OrderDate, ' || b.store || ' as StoreNo, '
-        || case when p_Full then (case when b.lines then 'd.SerialNo' else '0' end) || ' as SerialNo, ' else '' end
-        || b.goods || ' as GoodsNo, a.DepartmentNo, a.EmployeeNo, ' || b.kind || '::smallint as Kind, '
-        || '(' || b.inq || ')::numeric as InQty, (' || b.ina || ')::numeric as InAmount, '
-        || '(' || b.outq || ')::numeric as OutQty, (' || b.outa || ')::numeric as OutAmount'
-        || ' from ' || b.t || ' a' || case when b.lines then ' join ' || b.t || 'Detail d on d.OrderNo = a.OrderNo' else '' end
-        || ' where a.CheckFlag = 1', ' union all ' order by b.n)
-    from (values
+-- and amount in and out.
+create or replace function pg_temp.stock_branches()
+returns table (n integer, t text, lines boolean, store text, goods text, kind integer, ordertype text, type text,
+               inq text, ina text, outq text, outa text) language sql immutable as $$
+    select * from (values
         (1, 'CKJHCheck', true, 'a.StoreNo', 'd.GoodsNo', 1,
          'case when a.InOutTypeNo = 2 then ''采购退货出库单'' else ''采购收货入库单'' end',
          'case when a.InOutTypeNo = 2 then ''进货退货'' else ''进货收货'' end',
@@ -82,10 +71,86 @@ create or replace function pg_temp.stock_movements(p_Full boolean) returns text 
          'd.Quantity', 'Coalesce(d.CKAmount, 0)', '0', '0'),
         (16, 'SCInStoreOrder', false, 'a.StoreNo', 'a.GoodsNo', 3, '''生产验收入库单''', '''生产加工验收入库''',
          'a.Quantity', 'Coalesce(a.CKAmount, 0)', '0', '0')
-    ) b (n, t, lines, store, goods, kind, ordertype, type, inq, ina, outq, outa)
+    ) v
+$$;
+
+-- The movements as one text: every column (p_Full, the view) or only what the
+-- summaries add up.
+create or replace function pg_temp.stock_movements(p_Full boolean) returns text language sql immutable as $$
+    select string_agg(
+        'select ' || case when p_Full
+            then 'a.OrderNo, (' || b.ordertype || ')::citext as OrderType, (' || b.type || ')::citext as Type, '
+            else '' end
+        || 'a.OrderDate, ' || b.store || ' as StoreNo, '
+        || case when p_Full then (case when b.lines then 'd.SerialNo' else '0' end) || ' as SerialNo, ' else '' end
+        || b.goods || ' as GoodsNo, a.DepartmentNo, a.EmployeeNo, ' || b.kind || '::smallint as Kind, '
+        || '(' || b.inq || ')::numeric as InQty, (' || b.ina || ')::numeric as InAmount, '
+        || '(' || b.outq || ')::numeric as OutQty, (' || b.outa || ')::numeric as OutAmount'
+        || ' from ' || b.t || ' a' || case when b.lines then ' join ' || b.t || 'Detail d on d.OrderNo = a.OrderNo' else '' end
+        || ' where a.CheckFlag = 1', ' union all ' order by b.n)
+    from pg_temp.stock_branches() b
 $$;
 
 do $$ begin execute 'create or replace view V_CKMovement as ' || pg_temp.stock_movements(true); end $$;
+
+-- What the stock reports ask about: the store, department and salesman by
+-- name, the goods by a part of their code or name, their type (AutoCode) or
+-- type name, their brand (empty: any; a test left empty drops out of the
+-- server's plan).
+create or replace function pg_temp.stock_filters(p_Goods text) returns text language sql immutable as $$
+    select ' And (:StoreName::citext = '''' Or t.StoreName = :StoreName::citext)'
+        || ' And (:DepartmentName::citext = '''' Or dp.DepartmentName = :DepartmentName::citext)'
+        || ' And (:EmployeeName::citext = '''' Or e.EmployeeName = :EmployeeName::citext)'
+        || ' And (:GoodsCode::citext = '''' And :GoodsName::citext = '''' And :GoodsTypeCode::citext = '''''
+        || ' And :GoodsTypeName::citext = '''' And :BrandNAme::citext = '''' Or ' || p_Goods || ' In (Select k.GoodsNo'
+        || ' From JBGoods k Left Join JBGoodsType kt On kt.GoodsTypeNo=k.GoodsTypeNo'
+        || ' Where (:GoodsCode::citext = '''' Or strpos(k.GoodsCode, :GoodsCode::citext) > 0)'
+        || ' And (:GoodsName::citext = '''' Or strpos(k.GoodsName, :GoodsName::citext) > 0)'
+        || ' And (:GoodsTypeCode::citext = '''' Or left(kt.AutoCode, length(:GoodsTypeCode::citext)) = :GoodsTypeCode::citext)'
+        || ' And (:GoodsTypeName::citext = '''' Or strpos(kt.GoodsTypeName, :GoodsTypeName::citext) > 0)'
+        || ' And (:BrandNAme::citext = '''' Or k.BrandNo In (Select b.BrandNo From JBBrand b Where b.BrandName = :BrandNAme::citext))))'
+$$;
+
+-- in - out as SQL, leaving out a side that is 0
+create or replace function pg_temp.stock_net(p_In text, p_Out text) returns text language sql immutable as $$
+    select case when p_Out = '0' then p_In when p_In = '0' then '-(' || p_Out || ')'
+                else '(' || p_In || ')-(' || p_Out || ')' end
+$$;
+
+-- The in/out summary's sums, one pass per branch of the movements: each
+-- branch's movements up to p_Until summed by goods, before the first day (B*)
+-- and in the period by category: purchases net of returns (Buy*), other
+-- receipts (NotBuy*), sales net of returns (Sale*), other issues (NotSale*); a
+-- category a branch cannot move is 0 without a sum.
+create or replace function pg_temp.stock_sums(p_Until text) returns text language sql immutable as $$
+    select string_agg(
+        'Select ' || b.goods || ' As GoodsNo'
+        || format(', Sum(%s) Filter (Where %s) As BQ, Sum(%s) Filter (Where %s) As BA',
+                  pg_temp.stock_net(b.inq, b.outq), q.before, pg_temp.stock_net(b.ina, b.outa), q.before)
+        || case when b.kind = 1 then format(', Sum(%s) Filter (Where %s) As BuyQ, Sum(%s) Filter (Where %s) As BuyA',
+                    pg_temp.stock_net(b.inq, b.outq), q.period, pg_temp.stock_net(b.ina, b.outa), q.period)
+                else ', 0 As BuyQ, 0 As BuyA' end
+        || case when b.kind = 3 and b.inq <> '0'
+                then format(', Sum(%s) Filter (Where %s) As NotBuyQ, Sum(%s) Filter (Where %s) As NotBuyA',
+                    b.inq, q.period, b.ina, q.period)
+                else ', 0 As NotBuyQ, 0 As NotBuyA' end
+        || case when b.kind = 2 then format(', Sum(%s) Filter (Where %s) As SaleQ, Sum(%s) Filter (Where %s) As SaleA',
+                    pg_temp.stock_net(b.outq, b.inq), q.period, pg_temp.stock_net(b.outa, b.ina), q.period)
+                else ', 0 As SaleQ, 0 As SaleA' end
+        || case when b.kind = 3 and b.outq <> '0'
+                then format(', Sum(%s) Filter (Where %s) As NotSaleQ, Sum(%s) Filter (Where %s) As NotSaleA',
+                    b.outq, q.period, b.outa, q.period)
+                else ', 0 As NotSaleQ, 0 As NotSaleA' end
+        || format(', Count(*) Filter (Where %s) As Moves', q.period)
+        || ' From ' || b.t || ' a' || case when b.lines then ' Join ' || b.t || 'Detail d On d.OrderNo=a.OrderNo' else '' end
+        || ' Left Join JBStore t On t.StoreNo=' || b.store
+        || ' Left Join JBDepartMent dp On dp.DepartmentNo=a.DepartmentNo Left Join JBEmployee e On e.EmployeeNo=a.EmployeeNo'
+        || ' Where a.CheckFlag=1 And a.OrderDate < ' || p_Until || pg_temp.stock_filters(b.goods)
+        || ' Group By ' || b.goods, ' Union All ' order by b.n)
+    from pg_temp.stock_branches() b,
+         (select 'a.OrderDate < :BeginDate::timestamp' as before, 'a.OrderDate >= :BeginDate::timestamp' as period) q
+$$;
+
 
 -- The movements a stock report asks about: up to the end of its period, of
 -- its store, goods, goods type, department and salesman (empty: any), the
@@ -95,19 +160,7 @@ returns text language sql immutable as $$
     select case when p_Full then ' From V_CKMovement m' else ' From (' || pg_temp.stock_movements(false) || ') m' end
         || ' Left Join JBStore t On t.StoreNo=m.StoreNo'
         || ' Left Join JBDepartMent dp On dp.DepartmentNo=m.DepartmentNo Left Join JBEmployee e On e.EmployeeNo=m.EmployeeNo'
-        || ' Where m.OrderDate < ' || p_Until
-        || ' And (:StoreName::citext = '''' Or t.StoreName = :StoreName::citext)'
-        || ' And (:DepartmentName::citext = '''' Or dp.DepartmentName = :DepartmentName::citext)'
-        || ' And (:EmployeeName::citext = '''' Or e.EmployeeName = :EmployeeName::citext)'
-        -- the goods asked for (with no goods criterion the server leaves the test out)
-        || ' And (:GoodsCode::citext = '''' And :GoodsName::citext = '''' And :GoodsTypeCode::citext = '''''
-        || ' And :GoodsTypeName::citext = '''' And :BrandNAme::citext = '''' Or m.GoodsNo In (Select k.GoodsNo'
-        || ' From JBGoods k Left Join JBGoodsType kt On kt.GoodsTypeNo=k.GoodsTypeNo'
-        || ' Where (:GoodsCode::citext = '''' Or strpos(k.GoodsCode, :GoodsCode::citext) > 0)'
-        || ' And (:GoodsName::citext = '''' Or strpos(k.GoodsName, :GoodsName::citext) > 0)'
-        || ' And (:GoodsTypeCode::citext = '''' Or left(kt.AutoCode, length(:GoodsTypeCode::citext)) = :GoodsTypeCode::citext)'
-        || ' And (:GoodsTypeName::citext = '''' Or strpos(kt.GoodsTypeName, :GoodsTypeName::citext) > 0)'
-        || ' And (:BrandNAme::citext = '''' Or k.BrandNo In (Select b.BrandNo From JBBrand b Where b.BrandName = :BrandNAme::citext))))'
+        || ' Where m.OrderDate < ' || p_Until || pg_temp.stock_filters('m.GoodsNo')
 $$;
 
 -- ------------------------------------------------------------------ the in/out summary and the movement detail
@@ -116,31 +169,23 @@ $$;
 -- receipts, sales (net of returns from clients), other issues in the period;
 -- End = Begin + purchases + other receipts - sales - other issues.
 select pg_temp.report_text('SQLQryCKTotal', '仓库出入库汇总表',
-    'Select g.GoodsNo, g.GoodsCode, g.GoodsName, g.Model, g.BaseUnit, gt.GoodsTypeName, '
-    || string_agg('s.' || c.name, ', ' order by c.n)
-    || ' From (Select m.GoodsNo,'
-    || string_agg(format(' Cast(Coalesce(Sum(%s) Filter (Where %s),0) As %s) As %s', c.expr, c.cond,
-                         case when c.name like '%Quantity' then 't_qty' else 't_money' end, c.name), ',' order by c.n)
-    || ', Count(*) Filter (Where m.OrderDate >= :BeginDate::timestamp) As Moves'
-    || pg_temp.stock_moves(':EndDate::timestamp + interval ''1 day''', false)
-    || ' Group By m.GoodsNo) s Join JBGoods g On g.GoodsNo=s.GoodsNo'
-    || ' Left Join JBGoodsType gt On gt.GoodsTypeNo=g.GoodsTypeNo'
-    || ' Where :ShowExecute::text <> ''1'' Or s.Moves > 0'
-    || ' Order By g.GoodsCode')
-from (values
-    (1, 'BeginQuantity', 'm.OrderDate < :BeginDate::timestamp', 'm.InQty-m.OutQty'),
-    (2, 'BeginAmount', 'm.OrderDate < :BeginDate::timestamp', 'm.InAmount-m.OutAmount'),
-    (3, 'TBuyQuantity', 'm.OrderDate >= :BeginDate::timestamp And m.Kind=1', 'm.InQty-m.OutQty'),
-    (4, 'TBuyAmount', 'm.OrderDate >= :BeginDate::timestamp And m.Kind=1', 'm.InAmount-m.OutAmount'),
-    (5, 'TNotBuyQuantity', 'm.OrderDate >= :BeginDate::timestamp And m.Kind=3', 'm.InQty'),
-    (6, 'TNotBuyAmount', 'm.OrderDate >= :BeginDate::timestamp And m.Kind=3', 'm.InAmount'),
-    (7, 'TSaleQuantity', 'm.OrderDate >= :BeginDate::timestamp And m.Kind=2', 'm.OutQty-m.InQty'),
-    (8, 'TSaleAmount', 'm.OrderDate >= :BeginDate::timestamp And m.Kind=2', 'm.OutAmount-m.InAmount'),
-    (9, 'TNotSaleQuantity', 'm.OrderDate >= :BeginDate::timestamp And m.Kind=3', 'm.OutQty'),
-    (10, 'TNotSaleAmount', 'm.OrderDate >= :BeginDate::timestamp And m.Kind=3', 'm.OutAmount'),
-    (11, 'EndQuantity', 'True', 'm.InQty-m.OutQty'),
-    (12, 'EndAmount', 'True', 'm.InAmount-m.OutAmount')
-) c (n, name, cond, expr);
+    'Select g.GoodsNo, g.GoodsCode, g.GoodsName, g.Model, g.BaseUnit, gt.GoodsTypeName,'
+    || ' Cast(Coalesce(Sum(s.BQ),0) As t_qty) As BeginQuantity, Cast(Coalesce(Sum(s.BA),0) As t_money) As BeginAmount,'
+    || ' Cast(Coalesce(Sum(s.BuyQ),0) As t_qty) As TBuyQuantity, Cast(Coalesce(Sum(s.BuyA),0) As t_money) As TBuyAmount,'
+    || ' Cast(Coalesce(Sum(s.NotBuyQ),0) As t_qty) As TNotBuyQuantity,'
+    || ' Cast(Coalesce(Sum(s.NotBuyA),0) As t_money) As TNotBuyAmount,'
+    || ' Cast(Coalesce(Sum(s.SaleQ),0) As t_qty) As TSaleQuantity, Cast(Coalesce(Sum(s.SaleA),0) As t_money) As TSaleAmount,'
+    || ' Cast(Coalesce(Sum(s.NotSaleQ),0) As t_qty) As TNotSaleQuantity,'
+    || ' Cast(Coalesce(Sum(s.NotSaleA),0) As t_money) As TNotSaleAmount,'
+    || ' Cast(Coalesce(Sum(s.BQ),0)+Coalesce(Sum(s.BuyQ),0)+Coalesce(Sum(s.NotBuyQ),0)-Coalesce(Sum(s.SaleQ),0)'
+    || '-Coalesce(Sum(s.NotSaleQ),0) As t_qty) As EndQuantity,'
+    || ' Cast(Coalesce(Sum(s.BA),0)+Coalesce(Sum(s.BuyA),0)+Coalesce(Sum(s.NotBuyA),0)-Coalesce(Sum(s.SaleA),0)'
+    || '-Coalesce(Sum(s.NotSaleA),0) As t_money) As EndAmount'
+    || ' From (' || pg_temp.stock_sums(':EndDate::timestamp + interval ''1 day''') || ') s'
+    || ' Join JBGoods g On g.GoodsNo=s.GoodsNo Left Join JBGoodsType gt On gt.GoodsTypeNo=g.GoodsTypeNo'
+    || ' Group By g.GoodsNo, gt.GoodsTypeNo'
+    || ' Having :ShowExecute::text <> ''1'' Or Sum(s.Moves) > 0'
+    || ' Order By g.GoodsCode');
 select pg_temp.report_fields('SQLQryCKTotal', array['GoodsNo|商品内码|0', 'GoodsCode|商品编号|90', 'GoodsName|商品名称|150',
     'Model|型号规格|80', 'BaseUnit|单位|45', 'GoodsTypeName|商品类别|80',
     'BeginQuantity|期初|数量|75', 'BeginAmount|期初|金额|85',
