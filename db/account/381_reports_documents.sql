@@ -142,7 +142,7 @@ select pg_temp.report_text('SQLQryJHReOrderTotal', '采购退回总表',
     || pg_temp.report_sums('JHReOrderDetail', array['Quantity:q', 'InStoreQty:q', 'BuyAmount', 'TaxAmount', 'Amount'])
     || pg_temp.report_joins(array['supplier', 'store', 'department', 'employee'])
     || ' Where %s Order By a.OrderDate, a.OrderNo');
-select pg_temp.report_fields(k, array['OrderNo|单据编号|130', 'OrderDate|单据日期|130', 'SupplierCode|供应商编号|80',
+select pg_temp.report_fields(k, array['OrderNo|单据编号|130', 'OrderDate|单据日期|135', 'SupplierCode|供应商编号|80',
     'SupplierName|供应商名称|150', 'StoreName|仓库|90', 'DepartmentName|部门|80', 'EmployeeName|业务员|70',
     'Quantity|数量|75', 'InStoreQty|' || p || '|75', 'BuyAmount|金额|90', 'TaxAmount|税额|80', 'Amount|价税合计|90',
     'PreAmount|预付金额|80'] || pg_temp.report_state_fields())
@@ -164,11 +164,11 @@ select pg_temp.report_text('SQLQryJHReturnOrderDetail', '采购退回单明细�
     || ' x.InStoreQty, x.OrigPrice, x.DisCount, x.Price, x.BuyAmount, x.TaxRate, x.TaxAmount, x.Amount, x.Memo')
     || pg_temp.report_joins(array['goods', 'supplier', 'store', 'employee'])
     || ' Where %s Order By a.OrderDate, a.OrderNo, d.SerialNo');
-select pg_temp.report_fields('SQLQryJHOrderDetail', array['OrderNo|单据编号|130', 'OrderDate|单据日期|130',
+select pg_temp.report_fields('SQLQryJHOrderDetail', array['OrderNo|单据编号|130', 'OrderDate|单据日期|135',
     'SupplierCode|供应商编号|80', 'SupplierName|供应商名称|150', 'StoreName|仓库|90', 'EmployeeName|业务员|70']
     || pg_temp.report_goods_fields('BuyAmount', '金额', 'InStoreQty|已入库|75') || array['ReturnQty|已退货|75']
     || pg_temp.report_state_fields());
-select pg_temp.report_fields('SQLQryJHReturnOrderDetail', array['OrderNo|单据编号|130', 'OrderDate|单据日期|130',
+select pg_temp.report_fields('SQLQryJHReturnOrderDetail', array['OrderNo|单据编号|130', 'OrderDate|单据日期|135',
     'SupplierCode|供应商编号|80', 'SupplierName|供应商名称|150', 'StoreName|仓库|90', 'EmployeeName|业务员|70']
     || pg_temp.report_goods_fields('BuyAmount', '金额', 'InStoreQty|已出库|75') || pg_temp.report_state_fields());
 
@@ -182,7 +182,7 @@ select pg_temp.report_text(v.k, v.n,
     || pg_temp.report_joins(array['client', 'store', 'department', 'employee'])
     || ' Where %s Order By a.OrderDate, a.OrderNo')
 from (values ('SQLXSOrderTotal', '销售订单汇总', 'XSOrder'), ('SQLQryXSReOrderTotal', '销售退回汇总表', 'XSReOrder')) v (k, n, t);
-select pg_temp.report_fields(k, array['OrderNo|单据编号|130', 'OrderDate|单据日期|130', 'ClientCode|客户编号|80',
+select pg_temp.report_fields(k, array['OrderNo|单据编号|130', 'OrderDate|单据日期|135', 'ClientCode|客户编号|80',
     'ClientName|客户名称|150', 'StoreName|仓库|90', 'DepartmentName|部门|80', 'EmployeeName|业务员|70',
     'Quantity|数量|75', 'OutStoreQty|' || p || '|75', 'SaleAmount|金额|90', 'TaxAmount|税额|80', 'Amount|价税合计|90',
     'PreAmount|预收金额|80'] || pg_temp.report_state_fields())
@@ -198,7 +198,7 @@ select pg_temp.report_text(v.k, v.n,
     || ' Where %s Order By a.OrderDate, a.OrderNo, d.SerialNo')
 from (values ('SQLQryXSOrderDetail', '销售订单明细表', 'XSOrder'), ('SQLQryXSReOrderDetail', '销售退回明细表', 'XSReOrder'))
     v (k, n, t);
-select pg_temp.report_fields(k, array['OrderNo|单据编号|130', 'OrderDate|单据日期|130', 'ClientCode|客户编号|80',
+select pg_temp.report_fields(k, array['OrderNo|单据编号|130', 'OrderDate|单据日期|135', 'ClientCode|客户编号|80',
     'ClientName|客户名称|150', 'StoreName|仓库|90', 'EmployeeName|业务员|70']
     || pg_temp.report_goods_fields('SaleAmount', '金额', 'OutStoreQty|' || p || '|75') || array['ReturnQty|已退货|75']
     || pg_temp.report_state_fields())
@@ -223,10 +223,10 @@ select pg_temp.report_text('SQLQryJHExpenseDetail', '采购费用明细表',
     || ' Cross Join Lateral (Select a.OrderNo, d.ExpenseNo As ExpenseType) b'
     || ' Left Join JBExpense c On c.ExpenseNo=d.ExpenseNo' || pg_temp.report_joins(array['supplier'])
     || ' Where %s Order By a.OrderDate, a.OrderNo, d.SerialNo');
-select pg_temp.report_fields('SQLQryJHExpenseTotal', array['OrderNo|单据编号|130', 'OrderDate|单据日期|130',
+select pg_temp.report_fields('SQLQryJHExpenseTotal', array['OrderNo|单据编号|130', 'OrderDate|单据日期|135',
     'ExpenseType|费用类型|80', 'SupplierCode|供应商编号|80', 'SupplierName|供应商名称|150', 'ExpenseNo|费用内码|0',
     'ExpenseCode|费用编号|70', 'ExpenseName|费用名称|110', 'Amount|金额|90'] || pg_temp.report_state_fields());
-select pg_temp.report_fields('SQLQryJHExpenseDetail', array['OrderNo|单据编号|130', 'OrderDate|单据日期|130',
+select pg_temp.report_fields('SQLQryJHExpenseDetail', array['OrderNo|单据编号|130', 'OrderDate|单据日期|135',
     'ExpenseType|费用类型|80', 'SupplierCode|供应商编号|80', 'SupplierName|供应商名称|150', 'SerialNo|序号|0',
     'ExpenseCode|费用编号|70', 'ExpenseName|费用名称|110', 'Amount|金额|90', 'LineMemo|行备注|140']
     || pg_temp.report_state_fields());
@@ -243,10 +243,10 @@ select pg_temp.report_text('SQLQryXSExpenseDetail', '销售费用明细表',
     || pg_temp.report_lines('XSExpenseDetail', 'x.SerialNo, x.ExpenseNo, x.Amount, x.Memo')
     || ' Left Join JBExpense c On c.ExpenseNo=d.ExpenseNo' || pg_temp.report_joins(array['client'])
     || ' Where %s Order By a.OrderDate, a.OrderNo, d.SerialNo');
-select pg_temp.report_fields('SQLQryXSExpenseTotal', array['OrderNo|单据编号|130', 'OrderDate|单据日期|130',
+select pg_temp.report_fields('SQLQryXSExpenseTotal', array['OrderNo|单据编号|130', 'OrderDate|单据日期|135',
     'ExpenseType|费用类型|80', 'ClientCode|客户编号|80', 'ClientName|客户名称|150', 'Amount|金额|90',
     'PayAmount|已结金额|80'] || pg_temp.report_state_fields());
-select pg_temp.report_fields('SQLQryXSExpenseDetail', array['OrderNo|单据编号|130', 'OrderDate|单据日期|130',
+select pg_temp.report_fields('SQLQryXSExpenseDetail', array['OrderNo|单据编号|130', 'OrderDate|单据日期|135',
     'ExpenseType|费用类型|80', 'ClientCode|客户编号|80', 'ClientName|客户名称|150', 'SerialNo|序号|0',
     'ExpenseCode|费用编号|70', 'ExpenseName|费用名称|110', 'Amount|金额|90', 'LineMemo|行备注|140']
     || pg_temp.report_state_fields());
@@ -279,12 +279,12 @@ select pg_temp.report_text(v.k, v.n,
 from (values ('SQLQryJHPayDetail', '采购付款明细表', 'JHPay', true, 's.SupplierCode, s.SupplierName', '进货单'),
              ('SQLQryXSReceiveDetail', '销售收款明细表', 'XSReceive', false, 'k.ClientCode, k.ClientName', '出货单'))
     v (k, n, t, p, party, goods);
-select pg_temp.report_fields(v.k, array['OrderNo|单据编号|130', 'OrderDate|单据日期|130', v.party || 'Code|' || v.c || '编号|80',
+select pg_temp.report_fields(v.k, array['OrderNo|单据编号|130', 'OrderDate|单据日期|135', v.party || 'Code|' || v.c || '编号|80',
     v.party || 'Name|' || v.c || '名称|150', 'PayTypeName|' || v.pay || '|90', 'AccSubjectName|结算帐户|100',
     'Amount|金额|90', 'TAdjustAmount|优惠金额|80'] || pg_temp.report_state_fields())
 from (values ('SQLQryJHPayTotal', 'Supplier', '供应商', '付款类型'), ('SQLQryXSReceiveTotal', 'Client', '客户', '收款类型'))
     v (k, party, c, pay);
-select pg_temp.report_fields(v.k, array['OrderNo|单据编号|130', 'OrderDate|单据日期|130', v.party || 'Code|' || v.c || '编号|80',
+select pg_temp.report_fields(v.k, array['OrderNo|单据编号|130', 'OrderDate|单据日期|135', v.party || 'Code|' || v.c || '编号|80',
     v.party || 'Name|' || v.c || '名称|150', 'PayTypeName|' || v.pay || '|90', 'AccSubjectName|结算帐户|100',
     'SerialNo|序号|0', 'PayOrderNo|结算单号|130', 'TableTypeName|结算单类型|80', 'NowCollated|本次结算|90',
     'Adjust|优惠金额|80', 'Amount|金额|90', 'LineMemo|行备注|120'] || pg_temp.report_state_fields())
@@ -309,11 +309,11 @@ select pg_temp.report_text('SQLQryCKJHCheckDetail', '采购入库明细表',
     || ' x.Price, x.BuyAmount, x.TaxRate, x.TaxAmount, x.Amount, x.Memo')
     || pg_temp.report_joins(array['goods', 'supplier', 'store', 'employee'])
     || ' Where %s Order By a.OrderDate, a.OrderNo, d.SerialNo');
-select pg_temp.report_fields('SQLQryCKJHCheckTotal', array['OrderNo|单据编号|130', 'OrderDate|单据日期|130',
+select pg_temp.report_fields('SQLQryCKJHCheckTotal', array['OrderNo|单据编号|130', 'OrderDate|单据日期|135',
     'TypeName|类型|70', 'SupplierCode|供应商编号|80', 'SupplierName|供应商名称|150', 'StoreName|仓库|90',
     'DepartmentName|部门|80', 'EmployeeName|业务员|70', 'Quantity|数量|75', 'BuyAmount|金额|90', 'TaxAmount|税额|80',
     'Amount|价税合计|90', 'PayAmount|已付金额|80', 'AdjustAmount|优惠金额|80'] || pg_temp.report_state_fields());
-select pg_temp.report_fields('SQLQryCKJHCheckDetail', array['OrderNo|单据编号|130', 'OrderDate|单据日期|130',
+select pg_temp.report_fields('SQLQryCKJHCheckDetail', array['OrderNo|单据编号|130', 'OrderDate|单据日期|135',
     'TypeName|类型|70', 'SupplierCode|供应商编号|80', 'SupplierName|供应商名称|150', 'StoreName|仓库|90',
     'EmployeeName|业务员|70'] || pg_temp.report_goods_fields('BuyAmount', '金额', '') || pg_temp.report_state_fields());
 
@@ -334,12 +334,12 @@ select pg_temp.report_text('SQLQryCKXSCheckDetail', '销售出库明细表',
     || ' x.Price, x.SaleAmount, x.TaxRate, x.TaxAmount, x.Amount, x.CKPrice, x.CKAmount, x.Memo')
     || pg_temp.report_joins(array['goods', 'client', 'store', 'employee'])
     || ' Where %s Order By a.OrderDate, a.OrderNo, d.SerialNo');
-select pg_temp.report_fields('SQLQryCKXSCheckTotal', array['OrderNo|单据编号|130', 'OrderDate|单据日期|130',
+select pg_temp.report_fields('SQLQryCKXSCheckTotal', array['OrderNo|单据编号|130', 'OrderDate|单据日期|135',
     'TypeName|类型|70', 'ClientCode|客户编号|80', 'ClientName|客户名称|150', 'StoreName|仓库|90',
     'DepartmentName|部门|80', 'EmployeeName|业务员|70', 'Quantity|数量|75', 'SaleAmount|金额|90', 'CKAmount|成本金额|90',
     'TaxAmount|税额|80', 'Amount|价税合计|90', 'PayAmount|已收金额|80', 'AdjustAmount|优惠金额|80']
     || pg_temp.report_state_fields());
-select pg_temp.report_fields('SQLQryCKXSCheckDetail', array['OrderNo|单据编号|130', 'OrderDate|单据日期|130',
+select pg_temp.report_fields('SQLQryCKXSCheckDetail', array['OrderNo|单据编号|130', 'OrderDate|单据日期|135',
     'TypeName|类型|70', 'ClientCode|客户编号|80', 'ClientName|客户名称|150', 'StoreName|仓库|90',
     'EmployeeName|业务员|70'] || pg_temp.report_goods_fields('SaleAmount', '金额', '')
     || array['CKPrice|成本价|75', 'CKAmount|成本金额|90'] || pg_temp.report_state_fields());
@@ -361,10 +361,10 @@ select pg_temp.report_text('SQLQryCKMoveDetail', '调拨明细表',
     || ' x.Memo From CKMoveDetail x Where x.OrderNo=a.OrderNo) m On True Left Join JBGoods g On g.GoodsNo=m.GoodsNo'
     || ' Left Join JBStore d On d.StoreNo=a.OutStoreNo Left Join JBStore c On c.StoreNo=a.InStoreNo'
     || pg_temp.report_joins(array['employee']) || ' Where %s Order By a.OrderDate, a.OrderNo, m.SerialNo');
-select pg_temp.report_fields('SQLQryCKMoveTotal', array['OrderNo|单据编号|130', 'OrderDate|单据日期|130',
+select pg_temp.report_fields('SQLQryCKMoveTotal', array['OrderNo|单据编号|130', 'OrderDate|单据日期|135',
     'OutStoreName|调出仓库|90', 'InStoreName|调入仓库|90', 'DepartmentName|部门|80', 'EmployeeName|业务员|70',
     'Quantity|数量|75', 'CKAmount|成本金额|90', 'Amount|调拨金额|90'] || pg_temp.report_state_fields());
-select pg_temp.report_fields('SQLQryCKMoveDetail', array['OrderNo|单据编号|130', 'OrderDate|单据日期|130',
+select pg_temp.report_fields('SQLQryCKMoveDetail', array['OrderNo|单据编号|130', 'OrderDate|单据日期|135',
     'OutStoreName|调出仓库|90', 'InStoreName|调入仓库|90', 'EmployeeName|业务员|70', 'SerialNo|序号|0',
     'GoodsCode|商品编号|90', 'GoodsName|商品名称|150', 'Model|型号规格|80', 'Unit|单位|50', 'Quantity|数量|75',
     'CKPrice|成本价|75', 'CKAmount|成本金额|90', 'Price|调拨价|75', 'Amount|调拨金额|90', 'LineMemo|行备注|120']
@@ -385,10 +385,10 @@ select pg_temp.report_text('SQLQryCKOtherInOutDetail', '其他出入库明细表
     || pg_temp.report_lines('CKOtherInOutDetail', 'x.SerialNo, x.GoodsNo, x.Unit, x.Quantity, x.CKPrice, x.CKAmount, x.Memo')
     || ' Left Join JBSTInOutType y On y.STInOutTypeNo::text=a.InOutTypeNo'
     || pg_temp.report_joins(array['goods', 'store', 'employee']) || ' Where %s Order By a.OrderDate, a.OrderNo, d.SerialNo');
-select pg_temp.report_fields('SQLQryCKOtherInOutTotal', array['OrderNo|单据编号|130', 'OrderDate|单据日期|130',
+select pg_temp.report_fields('SQLQryCKOtherInOutTotal', array['OrderNo|单据编号|130', 'OrderDate|单据日期|135',
     'InOutName|出入库|60', 'InOutTypeName|出入库类型|90', 'StoreName|仓库|90', 'DepartmentName|部门|80',
     'EmployeeName|业务员|70', 'Quantity|数量|75', 'CKAmount|成本金额|90'] || pg_temp.report_state_fields());
-select pg_temp.report_fields('SQLQryCKOtherInOutDetail', array['OrderNo|单据编号|130', 'OrderDate|单据日期|130',
+select pg_temp.report_fields('SQLQryCKOtherInOutDetail', array['OrderNo|单据编号|130', 'OrderDate|单据日期|135',
     'InOutName|出入库|60', 'InOutTypeName|出入库类型|90', 'StoreName|仓库|90', 'EmployeeName|业务员|70',
     'SerialNo|序号|0', 'GoodsCode|商品编号|90', 'GoodsName|商品名称|150', 'Model|型号规格|80', 'Unit|单位|50',
     'Quantity|数量|75', 'CKPrice|成本价|75', 'CKAmount|成本金额|90', 'LineMemo|行备注|120']
@@ -411,12 +411,12 @@ select pg_temp.report_text(v.k, v.n,
     || ' Where %s Order By a.OrderDate, a.OrderNo, d.SerialNo')
 from (values ('SQLQryCKCombineDetail', '商品组装明细表', 'CKCombine'), ('SQLQryCKDepartdetail', '商品拆卸明细表', 'CKDepart'))
     v (k, n, t);
-select pg_temp.report_fields(v.k, array['OrderNo|单据编号|130', 'OrderDate|单据日期|130', 'StoreName|仓库|90',
+select pg_temp.report_fields(v.k, array['OrderNo|单据编号|130', 'OrderDate|单据日期|135', 'StoreName|仓库|90',
     'GoodsCode|' || v.c || '编号|90', 'GoodsName|' || v.c || '名称|150', 'Model|型号规格|80', 'Quantity|数量|75',
     'CKPrice|成本价|75', 'CKAmount|成本金额|90', 'DepartmentName|部门|80', 'EmployeeName|业务员|70']
     || pg_temp.report_state_fields())
 from (values ('SQLQryCKCombineTotal', '组装商品'), ('SQLQryCKDepartTotal', '拆卸商品')) v (k, c);
-select pg_temp.report_fields(v.k, array['OrderNo|单据编号|130', 'OrderDate|单据日期|130', 'StoreName|仓库|90',
+select pg_temp.report_fields(v.k, array['OrderNo|单据编号|130', 'OrderDate|单据日期|135', 'StoreName|仓库|90',
     'MainGoodsCode|' || v.c || '编号|90', 'MainGoodsName|' || v.c || '|130', 'MainQuantity|' || v.c || '数量|75',
     'SerialNo|序号|0', 'GoodsCode|商品编号|90', 'GoodsName|商品名称|150', 'Model|型号规格|80', 'Unit|单位|50',
     'Quantity|数量|75', 'CKPrice|成本价|75', 'CKAmount|成本金额|90', 'LineMemo|行备注|120'] || pg_temp.report_state_fields())
@@ -432,10 +432,10 @@ select pg_temp.report_text('SQLQryCKCloseDetail', '仓库报损明细表',
     || ' d.Quantity, d.CKPrice, d.CKAmount, d.Memo As LineMemo' || pg_temp.report_state('a') || ' From CKLose a'
     || pg_temp.report_lines('CKLoseDetail', 'x.SerialNo, x.GoodsNo, x.Unit, x.Quantity, x.CKPrice, x.CKAmount, x.Memo')
     || pg_temp.report_joins(array['goods', 'store', 'employee']) || ' Where %s Order By a.OrderDate, a.OrderNo, d.SerialNo');
-select pg_temp.report_fields('SQLQryCKCloseTotal', array['OrderNo|单据编号|130', 'OrderDate|单据日期|130',
+select pg_temp.report_fields('SQLQryCKCloseTotal', array['OrderNo|单据编号|130', 'OrderDate|单据日期|135',
     'StoreName|仓库|90', 'DepartmentName|部门|80', 'EmployeeName|业务员|70', 'Quantity|数量|75', 'CKAmount|成本金额|90']
     || pg_temp.report_state_fields());
-select pg_temp.report_fields('SQLQryCKCloseDetail', array['OrderNo|单据编号|130', 'OrderDate|单据日期|130',
+select pg_temp.report_fields('SQLQryCKCloseDetail', array['OrderNo|单据编号|130', 'OrderDate|单据日期|135',
     'StoreName|仓库|90', 'EmployeeName|业务员|70', 'SerialNo|序号|0', 'GoodsCode|商品编号|90', 'GoodsName|商品名称|150',
     'Model|型号规格|80', 'Unit|单位|50', 'Quantity|数量|75', 'CKPrice|成本价|75', 'CKAmount|成本金额|90',
     'LineMemo|行备注|120'] || pg_temp.report_state_fields());
@@ -467,11 +467,11 @@ select pg_temp.report_text('SQLQryCKCheckDetail', '仓库盘点明细表',
     || ' Left Join JBGoods g On g.GoodsNo=a.GoodsNo' || pg_temp.report_joins(array['store', 'employee'])
     || ' Where %s Order By a.OrderDate, a.OrderNo, a.SerialNo');
 select pg_temp.report_fields('SQLQryCKCheckTotal', array['OrderNo|单据编号|130', 'OrderType|盘点方法|110',
-    'OrderDate|单据日期|130', 'StoreName|仓库|90', 'DepartmentName|部门|80', 'EmployeeName|业务员|70',
+    'OrderDate|单据日期|135', 'StoreName|仓库|90', 'DepartmentName|部门|80', 'EmployeeName|业务员|70',
     'RealQuantity|实盘数量|80', 'AccountQuantity|帐面数量|80', 'Quantity|盈亏数量|80', 'CKAmount|盈亏金额|90']
     || pg_temp.report_state_fields());
 select pg_temp.report_fields('SQLQryCKCheckDetail', array['OrderNo|单据编号|130', 'OrderType|盘点方法|110',
-    'OrderDate|单据日期|130', 'StoreName|仓库|90', 'EmployeeName|业务员|70', 'SerialNo|序号|0', 'GoodsCode|商品编号|90',
+    'OrderDate|单据日期|135', 'StoreName|仓库|90', 'EmployeeName|业务员|70', 'SerialNo|序号|0', 'GoodsCode|商品编号|90',
     'GoodsName|商品名称|150', 'Model|型号规格|80', 'Unit|单位|50', 'AccountQuantity|帐面数量|80',
     'RealQuantity|实盘数量|80', 'Quantity|盈亏数量|80', 'CKPrice|成本价|75', 'CKAmount|盈亏金额|90',
     'LineMemo|行备注|120'] || pg_temp.report_state_fields());
@@ -492,10 +492,10 @@ select pg_temp.report_text(v.k, v.n,
     || ' Where %s Order By a.OrderDate, a.OrderNo, d.SerialNo')
 from (values ('SQLQryCWExpenseDetail', '其他费用明细表', 'CWExpense'), ('SQLQryCWInComeDetail', '其他收入明细表', 'CWInCome'))
     v (k, n, t);
-select pg_temp.report_fields(k, array['OrderNo|单据编号|130', 'OrderDate|单据日期|130', 'AccSubjectName|结算帐户|100',
+select pg_temp.report_fields(k, array['OrderNo|单据编号|130', 'OrderDate|单据日期|135', 'AccSubjectName|结算帐户|100',
     'DepartmentName|部门|80', 'EmployeeName|业务员|70', 'Amount|金额|90'] || pg_temp.report_state_fields())
 from (values ('SQLQryCWExpenseTotal'), ('SQLQryCWInComeTotal')) v (k);
-select pg_temp.report_fields(v.k, array['OrderNo|单据编号|130', 'OrderDate|单据日期|130', 'AccSubjectName|结算帐户|100',
+select pg_temp.report_fields(v.k, array['OrderNo|单据编号|130', 'OrderDate|单据日期|135', 'AccSubjectName|结算帐户|100',
     'EmployeeName|业务员|70', 'SerialNo|序号|0', 'ExpenseCode|' || v.c || '编号|70', 'ExpenseName|' || v.c || '名称|110',
     'Amount|金额|90', 'LineMemo|行备注|140'] || pg_temp.report_state_fields())
 from (values ('SQLQryCWExpenseDetail', '费用'), ('SQLQryCWInComeDetail', '收入')) v (k, c);

@@ -80,7 +80,7 @@ select pg_temp.report_text(v.k, v.n,
     || pg_temp.analysis_from(true) || ' Order By a.OrderDate, a.OrderNo, d.SerialNo')
 from (values ('SQLQryCKSupplierDetail', '供应商供货明细表'), ('SQLQryCKGoodsDetail', '商品采购明细表'),
              ('SQLQryCKEmployeeDetail', '业务员采购明细表')) v (k, n);
-select pg_temp.report_fields(k, array['OrderNo|单据编号|130', 'OrderDate|单据日期|130', 'TypeName|类型|70',
+select pg_temp.report_fields(k, array['OrderNo|单据编号|130', 'OrderDate|单据日期|135', 'TypeName|类型|70',
     'SupplierCode|供应商编号|80', 'SupplierName|供应商名称|150', 'StoreName|仓库|90', 'EmployeeCode|业务员编号|0',
     'EmployeeName|业务员|70', 'SerialNo|序号|0', 'GoodsCode|商品编号|90', 'GoodsName|商品名称|150', 'Model|型号规格|80',
     'Unit|单位|50', 'Quantity|数量|75', 'Price|单价|75', 'BuyAmount|金额|90', 'TaxAmount|税额|80', 'Amount|价税合计|90'])
@@ -119,7 +119,7 @@ select pg_temp.report_text(v.k, v.n,
     || pg_temp.analysis_from(false) || ' Order By a.OrderDate, a.OrderNo, d.SerialNo')
 from (values ('SQLQryCKXSClientDetail', '客户销售明细表'), ('SQLQryCKXSGoodsDetail', '商品销售明细表'),
              ('SQLQryCKXSEmployeeDetail', '业务员销售明细表')) v (k, n);
-select pg_temp.report_fields(k, array['OrderNo|单据编号|130', 'OrderDate|单据日期|130', 'TypeName|类型|70',
+select pg_temp.report_fields(k, array['OrderNo|单据编号|130', 'OrderDate|单据日期|135', 'TypeName|类型|70',
     'ClientCode|客户编号|80', 'ClientName|客户名称|150', 'StoreName|仓库|90', 'EmployeeCode|业务员编号|0',
     'EmployeeName|业务员|70', 'SerialNo|序号|0', 'GoodsCode|商品编号|90', 'GoodsName|商品名称|150', 'Model|型号规格|80',
     'Unit|单位|50', 'Quantity|数量|75', 'Price|单价|75', 'SaleAmount|金额|90', 'TaxAmount|税额|80',

@@ -215,7 +215,7 @@ select pg_temp.report_text('SQLQryCKDetail', '库存收发明细表',
     || ' Window w As (Partition By x.GoodsNo Order By x.Seq, x.OrderDate, x.OrderNo, x.SerialNo, x.Type'
     || ' Rows Unbounded Preceding)'
     || ' Order By g.GoodsCode, x.Seq, x.OrderDate, x.OrderNo, x.SerialNo, x.Type');
-select pg_temp.report_fields('SQLQryCKDetail', array['OrderDate|日期|130', 'OrderNO|单据编号|130', 'Type|业务类型|90',
+select pg_temp.report_fields('SQLQryCKDetail', array['OrderDate|日期|135', 'OrderNO|单据编号|130', 'Type|业务类型|90',
     'OrderType|单据类型|100', 'StoreName|仓库|80', 'GoodsCode|商品编号|90', 'GoodsName|商品名称|140', 'Model|型号规格|80',
     'BaseUnit|单位|45', 'InQuantity|收入|数量|75', 'InAmount|收入|金额|85', 'OutQuantity|发出|数量|75',
     'OutAmount|发出|金额|85', 'EndQuantity|结存|数量|75', 'EndAmount|结存|金额|85']);
