@@ -14,13 +14,6 @@ QString ident(const QString &name)
     return name;
 }
 
-// The first value of a query as an integer; 0 for no row or null.
-int firstInt(const QString &sql, const QVariantList &params)
-{
-    const qdb::Result r = conn().query(sql, params);
-    return r.rowCount() > 0 && !r.isNull(0, 0) ? r.value(0, 0).toInt() : 0;
-}
-
 // Source names this bill in LinkField and is audited, with a condition of its own.
 bool generatedBy(const QString &billTable, const QString &sourceTable, const QString &linkField,
                  const QString &orderNo, const QString &sourceCondition)
@@ -52,33 +45,6 @@ QString GetOrderFieldText(const QString &Table, const QString &Field, QString &V
                                        {OrderNo});
     Value = r.rowCount() > 0 && !r.isNull(0, 0) ? r.value(0, 0).toString() : QString();
     return Value;
-}
-
-bool IsOrderFlagSet(const QString &Table, const QString &Field, const QString &OrderNo)
-{
-    return firstInt(QStringLiteral("Select ") + ident(Field) + QStringLiteral(" From ") + ident(Table) +
-                        QStringLiteral(" Where OrderNo=?"),
-                    {OrderNo}) == 1;
-}
-
-bool IsBillOrderFlagSet(const QString &Table, const QString &Field, const QString &SourceOrderNo)
-{
-    return firstInt(QStringLiteral("Select ") + ident(Field) + QStringLiteral(" From ") + ident(Table) +
-                        QStringLiteral(" Where BillOrderNo=? Order By OrderNo"),
-                    {SourceOrderNo}) == 1;
-}
-
-void GetSourceOrderState(const QString &Table, const QString &SourceTable, int &StopFlag, int &FinishFlag,
-                         int &CheckFlag, const QString &OrderNo)
-{
-    const qdb::Result r = conn().query(QStringLiteral("Select a.CheckFlag, b.FinishFlag, b.StopFlag From ") +
-                                           ident(Table) + QStringLiteral(" a Left Join ") + ident(SourceTable) +
-                                           QStringLiteral(" b On a.BillOrderNo=b.OrderNo Where a.OrderNo=?"),
-                                       {OrderNo});
-    const auto at = [&](int c) { return r.rowCount() > 0 && !r.isNull(0, c) ? r.value(0, c).toInt() : 0; };
-    CheckFlag = at(0);
-    FinishFlag = at(1);
-    StopFlag = at(2);
 }
 
 bool IsGeneratedBySettledOrder(const QString &BillTable, const QString &SourceTable, const QString &LinkField,

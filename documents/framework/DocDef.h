@@ -32,15 +32,13 @@ enum class Action { Audit, UnAudit, Red };
 enum class ActionOutcome { Done, Failed, Declined };
 
 // One validation rule: the save is refused with message when condition (the
-// system's filter syntax) holds for the header, or for a used line (the
-// message then names the line: "第N行" before it). focus is the header
-// control to put the cursor in, or the line column. Rules are checked in their
-// order, so that the first problem of the document's list is the one shown.
+// system's filter syntax) holds for the header. focus is the header control to
+// put the cursor in. Rules are checked in their order, so that the first
+// problem of the document's list is the one shown.
 struct Rule {
     QString condition;
     QString message;
     QString focus;
-    bool onLines = false;
     // Refused when the bill has no used line left (the condition is not read).
     bool noLines = false;
 };

@@ -9,8 +9,7 @@
 // back with everything generated so far.
 //
 // The purchase writers and their sales twins are one engine over the side
-// (doc::SideDef); the document base offers them under their own names
-// (InsertCKJHCheck, InsertXSReceive ...).
+// (doc::SideDef).
 #include "documents/framework/DocSide.h"
 
 #include <QDate>

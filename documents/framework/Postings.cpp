@@ -169,32 +169,6 @@ void Postings::LockBalances(const QStringList &supplierNos, const QStringList &c
     }
 }
 
-QStringList Postings::valuesOf(qdb::DataSet &lines, const QString &field)
-{
-    const Lines l(lines);
-    const int col = l.column(field.toLatin1().constData());
-    QStringList out;
-    if (col < 0)
-        return out;
-    for (int i = 0; i < l.count(); ++i) {
-        const QString v = l.text(i, col);
-        if (!v.isEmpty() && !out.contains(v))
-            out << v;
-    }
-    return out;
-}
-
-QString Postings::orderTable(JX jx)
-{
-    switch (jx) {
-    case JX::Purchase: return QStringLiteral("JHOrder");
-    case JX::PurchaseReturn: return QStringLiteral("JHReOrder");
-    case JX::Sale: return QStringLiteral("XSOrder");
-    case JX::SaleReturn: return QStringLiteral("XSReOrder");
-    default: return QString();
-    }
-}
-
 void Postings::lockOrders(int kind, const QStringList &orderNos)
 {
     if (!orderNos.isEmpty())

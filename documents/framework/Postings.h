@@ -149,12 +149,6 @@ public:
     // the fixed order (suppliers, clients, accounts): for an action whose steps
     // change an account before a partner, or several accounts.
     void LockBalances(const QStringList &supplierNos, const QStringList &clientNos, const QStringList &accSubjectNos);
-    // The distinct non-empty values of a line column (the goods, the source
-    // orders of a line set), for the locks above.
-    static QStringList valuesOf(qdb::DataSet &lines, const QString &field);
-    // The order table whose progress a JXFlag keeps (JHOrder, JHReOrder,
-    // XSOrder, XSReOrder; empty for the others).
-    static QString orderTable(JX jx);
 
     // ---- stock, cost and order progress
     // Posts one stored bill through P_UpdateCKStock; a shortfall refused by the

@@ -869,20 +869,9 @@ void TfrmRootOrder::ValidateOrder(qdb::DataSet &Header, qdb::DataSet &Lines, QSt
             }
             continue;
         }
-        if (!r.onLines) {
-            if (meets(Header, r.condition)) {
-                refuse(r.message, r.focus.isEmpty() ? nullptr : findChild<QWidget *>(r.focus));
-                return;
-            }
-            continue;
-        }
-        int row = 0;
-        for (Lines.first(); !Lines.eof(); Lines.next()) {
-            ++row;
-            if (meets(Lines, r.condition)) {
-                refuse(QStringLiteral("第%1行：").arg(row) + r.message, dbgDetail);
-                return;
-            }
+        if (meets(Header, r.condition)) {
+            refuse(r.message, r.focus.isEmpty() ? nullptr : findChild<QWidget *>(r.focus));
+            return;
         }
     }
 }

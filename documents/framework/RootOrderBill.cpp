@@ -1119,56 +1119,6 @@ void TfrmRootOrderBill::frDBDataSet1Close()
 
 // ================================================================ generated bills and bill state
 
-doc::Generator TfrmRootOrderBill::generator(doc::Side side) const
-{
-    const QDateTime now = GetServerTime();
-    return {doc::sideOf(side), def().returnOrder, ProAndFunc::UserName, now.date()};
-}
-
-void TfrmRootOrderBill::InsertCKJHCheck(qdb::DataSet &Source, const QString &OrderNo, const QString &Memo)
-{
-    doc::InsertGoodsBill(conn(), generator(doc::Side::Purchase), Source, OrderNo, Memo);
-}
-
-void TfrmRootOrderBill::InsertCKJHCheckDetail(qdb::DataSet &Lines, const QString &OrderNo)
-{
-    doc::InsertGoodsBillLines(conn(), generator(doc::Side::Purchase), Lines, OrderNo);
-}
-
-void TfrmRootOrderBill::InsertJHPay(qdb::DataSet &Source, const QString &OrderNo, const QString &Memo, int PayType,
-                                    bool Positive)
-{
-    doc::InsertPayBill(conn(), generator(doc::Side::Purchase), Source, OrderNo, Memo, PayType, Positive);
-}
-
-void TfrmRootOrderBill::InsertJHPayDetail(qdb::DataSet &Source, const QString &OrderNo, const QString &PayOrderNo,
-                                          const QString &Memo, bool Positive)
-{
-    doc::InsertPayBillLine(conn(), generator(doc::Side::Purchase), Source, OrderNo, PayOrderNo, Memo, Positive);
-}
-
-void TfrmRootOrderBill::InsertCKXSCheck(qdb::DataSet &Source, const QString &OrderNo, const QString &Memo)
-{
-    doc::InsertGoodsBill(conn(), generator(doc::Side::Sale), Source, OrderNo, Memo);
-}
-
-void TfrmRootOrderBill::InsertCKXSCheckDetail(qdb::DataSet &Lines, const QString &OrderNo)
-{
-    doc::InsertGoodsBillLines(conn(), generator(doc::Side::Sale), Lines, OrderNo);
-}
-
-void TfrmRootOrderBill::InsertXSReceive(qdb::DataSet &Source, const QString &OrderNo, const QString &Memo, int PayType,
-                                        bool Positive)
-{
-    doc::InsertPayBill(conn(), generator(doc::Side::Sale), Source, OrderNo, Memo, PayType, Positive);
-}
-
-void TfrmRootOrderBill::InsertXSReceiveDetail(qdb::DataSet &Source, const QString &OrderNo, const QString &PayOrderNo,
-                                              const QString &Memo, bool Positive)
-{
-    doc::InsertPayBillLine(conn(), generator(doc::Side::Sale), Source, OrderNo, PayOrderNo, Memo, Positive);
-}
-
 bool TfrmRootOrderBill::IsPrepaymentUnused(const QString &SourceOrderNo, const QString &OwnOrderNo)
 {
     return ::IsPrepaymentUnused(strMTableName, SourceOrderNo, OwnOrderNo);

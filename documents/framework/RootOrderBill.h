@@ -21,8 +21,7 @@
 //    or through the goods picker (WM_SELECTGOODS), with the default price by
 //    the account set's price options;
 //  - line recalculation (LineCalc.h) wired to the line fields' events;
-//  - the generated bills (GeneratedBills.h) and bill state helpers
-//    (BillState.h) under the names the documents call.
+//  - the bill state helpers (BillState.h) on the document's own tables.
 #include "documents/framework/BillState.h"
 #include "documents/framework/GeneratedBills.h"
 #include "documents/framework/LineCalc.h"
@@ -156,18 +155,6 @@ public:
     void frDBDataSet1Open(const QString &sortText) override;
     void frDBDataSet1Close() override;
 
-    // ---- generated bills, in the caller's transaction
-    void InsertCKJHCheck(qdb::DataSet &Source, const QString &OrderNo, const QString &Memo);
-    void InsertCKJHCheckDetail(qdb::DataSet &Lines, const QString &OrderNo);
-    void InsertJHPay(qdb::DataSet &Source, const QString &OrderNo, const QString &Memo, int PayType, bool Positive);
-    void InsertJHPayDetail(qdb::DataSet &Source, const QString &OrderNo, const QString &PayOrderNo,
-                           const QString &Memo, bool Positive);
-    void InsertCKXSCheck(qdb::DataSet &Source, const QString &OrderNo, const QString &Memo);
-    void InsertCKXSCheckDetail(qdb::DataSet &Lines, const QString &OrderNo);
-    void InsertXSReceive(qdb::DataSet &Source, const QString &OrderNo, const QString &Memo, int PayType,
-                         bool Positive);
-    void InsertXSReceiveDetail(qdb::DataSet &Source, const QString &OrderNo, const QString &PayOrderNo,
-                               const QString &Memo, bool Positive);
     // ---- bill state on this document's tables
     bool IsPrepaymentUnused(const QString &SourceOrderNo, const QString &OwnOrderNo);
     bool FindBelowCostLine(bool Check, const QString &OrderNo, QString &Text);
@@ -185,7 +172,6 @@ private:
     void bindHeaderPickers();
     void bindNameHandlers();
     void settleBoxClicked(QCheckBox *box, const char *right, int flag);
-    doc::Generator generator(doc::Side side) const;
     // The goods row of a typed text (the empty dataset when none).
     bool findGoods(const QString &text, qdb::DataSet &goods, QString &barCode);
     bool m_tagsBound = false;

@@ -7,7 +7,7 @@ doc::Rule Required(const QString &column, const QString &message, const QString 
     return {column + QStringLiteral("=Null Or ") + column + QStringLiteral("=''"), message, focus};
 }
 
-doc::Rule NoLines() { return {QString(), QStringLiteral("单据明细不能为空！ "), QString(), false, true}; }
+doc::Rule NoLines() { return {.message = QStringLiteral("单据明细不能为空！ "), .noLines = true}; }
 
 std::vector<doc::Rule> Rules(std::vector<doc::Rule> own)
 {

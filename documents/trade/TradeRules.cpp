@@ -28,7 +28,7 @@ std::vector<doc::Rule> OrderRules(const TradeSide &side, const OrderTexts &t)
     rules.push_back({party + QStringLiteral("=Null Or ") + party + QStringLiteral("=''"), t.party, side.partyEdit});
     rules.push_back({QStringLiteral("(SettleTypeFlag=1 Or SettleTypeFlag=3) And (StoreNo=Null Or StoreNo='')"), t.store,
                      QStringLiteral("suidbStoreName")});
-    rules.push_back({QString(), t.noLines, QString(), false, true});
+    rules.push_back({.message = t.noLines, .noLines = true});
     rules.push_back({QStringLiteral("SettleTypeFlag=2 And PreAmount=Null"), t.prepay, QStringLiteral("suidbPreAmount")});
     rules.push_back({QStringLiteral("(SettleTypeFlag=2 Or SettleTypeFlag=3) And (RePayType=Null Or RePayType='')"),
                      t.account, QStringLiteral("suidbRePayType")});
@@ -44,7 +44,7 @@ std::vector<doc::Rule> billRules(const TradeSide &side, const BillTexts &t, cons
     std::vector<doc::Rule> rules = doc::NumberAndDateRules();
     rules.push_back({party + QStringLiteral("=Null Or ") + party + QStringLiteral("=''"), t.party, side.partyEdit});
     rules.push_back({column + QStringLiteral("=Null Or ") + column + QStringLiteral("=''"), t.store, focus});
-    rules.push_back({QString(), t.noLines, QString(), false, true});
+    rules.push_back({.message = t.noLines, .noLines = true});
     rules.push_back({QStringLiteral("CollateType=1 And (RePayType=Null Or RePayType='')"), t.account,
                      QStringLiteral("suidbRePayType")});
     return rules;

@@ -1,5 +1,5 @@
-// The bill state helpers: only 1 counts as a set flag, the generated-bill tests
-// follow both links, numbers with quotes are bound, names are checked.
+// The bill state helpers: the generated-bill tests follow both links, numbers
+// with quotes are bound, names are checked.
 #include "documents/framework/BillState.h"
 #include "tests/documents/framework/DocFixture.h"
 
@@ -17,27 +17,6 @@ protected:
     }
 };
 
-TEST_F(BillStateTest, OnlyOneCountsAsASetFlag)
-{
-    receipt(QStringLiteral("R1"), {{"CheckFlag", QVariant()}});
-    receipt(QStringLiteral("R2"), {{"CheckFlag", 2}});
-    receipt(QStringLiteral("R'3"), {{"CheckFlag", 1}});
-    const struct {
-        const char *no;
-        bool set;
-    } cases[] = {{"R1", false}, {"R2", false}, {"R'3", true}, {"NONE", false}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.no);
-        EXPECT_EQ(IsOrderFlagSet(QStringLiteral("CKJHCheck"), QStringLiteral("CheckFlag"), QString::fromUtf8(c.no)),
-                  c.set);
-    }
-    // the bill generated from a source: the lowest number counts
-    receipt(QStringLiteral("B2"), {{"BillOrderNo", QStringLiteral("O1")}, {"HasRed", 0}});
-    receipt(QStringLiteral("B1"), {{"BillOrderNo", QStringLiteral("O1")}, {"HasRed", 1}});
-    EXPECT_TRUE(IsBillOrderFlagSet(QStringLiteral("CKJHCheck"), QStringLiteral("HasRed"), QStringLiteral("O1")));
-    EXPECT_FALSE(IsBillOrderFlagSet(QStringLiteral("CKJHCheck"), QStringLiteral("HasRed"), QStringLiteral("O2")));
-}
-
 TEST_F(BillStateTest, LinkFieldsAreWrittenReadAndCleared)
 {
     SetOrderField(QStringLiteral("JHOrder"), QStringLiteral("O1"), QStringLiteral("CKJHCheckOrderNO"),
@@ -53,20 +32,8 @@ TEST_F(BillStateTest, LinkFieldsAreWrittenReadAndCleared)
     EXPECT_THROW(SetOrderField(QStringLiteral("JHOrder;drop table JBGoods"), QStringLiteral("O1"),
                                QStringLiteral("Memo"), QStringLiteral("x")),
                  qdb::DbError);
-    EXPECT_THROW(IsOrderFlagSet(QStringLiteral("JHOrder"), QStringLiteral("CheckFlag from JHOrder--"), QStringLiteral("O1")),
+    EXPECT_THROW(GetOrderFieldText(QStringLiteral("JHOrder"), QStringLiteral("CheckFlag from JHOrder--"), v, QStringLiteral("O1")),
                  qdb::DbError);
-}
-
-TEST_F(BillStateTest, SourceOrderState)
-{
-    exec("update JHOrder set FinishFlag=1, StopFlag=null where OrderNo='O1'");
-    receipt(QStringLiteral("R5"), {{"BillOrderNo", QStringLiteral("O1")}, {"CheckFlag", 0}});
-    receipt(QStringLiteral("R6"));
-    int stop = -1, finish = -1, check = -1;
-    GetSourceOrderState(QStringLiteral("CKJHCheck"), QStringLiteral("JHOrder"), stop, finish, check, QStringLiteral("R5"));
-    EXPECT_EQ(std::make_tuple(stop, finish, check), std::make_tuple(0, 1, 0));
-    GetSourceOrderState(QStringLiteral("CKJHCheck"), QStringLiteral("JHOrder"), stop, finish, check, QStringLiteral("R6"));
-    EXPECT_EQ(std::make_tuple(stop, finish, check), std::make_tuple(0, 0, 0));
 }
 
 TEST_F(BillStateTest, GeneratedBillsAreToldBySourceAndLink)

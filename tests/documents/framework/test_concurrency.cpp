@@ -187,11 +187,15 @@ TEST_F(PostingTest, RedReversalsBesideAuditsOfTheSameOrderEndExact)
             go.arrive_and_wait();
             qdb::inTransaction(db, [&] {
                 Postings p(db, false, op);
+                // the source orders and the goods of the lines
                 std::vector<BillRef> sources;
-                for (const QString &o : Postings::valuesOf(red, QStringLiteral("RelatedOrderNo")))
-                    sources.push_back({Postings::orderTable(JX::Purchase), o});
+                QStringList goods;
+                for (int r = 0; r < red.recordCount(); ++r) {
+                    sources.push_back({QStringLiteral("JHOrder"), red.valueAt(r, red.fieldIndex(QStringLiteral("RelatedOrderNo"))).toString()});
+                    goods << red.valueAt(r, red.fieldIndex(QStringLiteral("GoodsNo"))).toString();
+                }
                 EXPECT_EQ(p.LockBill(QStringLiteral("CKJHCheck"), no, sources).hasRed, 0);
-                p.LockGoods(Postings::valuesOf(red, QStringLiteral("GoodsNo")));
+                p.LockGoods(goods);
                 p.LockBalances({QStringLiteral("P1")}, {}, {});
                 p.PostLinesStock(red, QStringLiteral("S1"), InOut::In, true);
                 p.UpdateSupplierBalance(QStringLiteral("P1"), Balance::Payable, amount, Sign::Add);
