@@ -52,7 +52,7 @@ const DocDef kSendMsg{
     .newBill = {{QStringLiteral("TypeNo"), kNow}, {QStringLiteral("HeadDay"), 0}},
     .rules = {{QStringLiteral("OrderDate=Null"), QStringLiteral("开单日期不能为空！"), QStringLiteral("dbOrderDate")},
               {QStringLiteral("Memo=Null Or Memo=''"), QStringLiteral("发送内容不能为空！"), QStringLiteral("suidbMemo")},
-              {QString(), QStringLiteral("单据明细不能为空！ "), QString(), false, true}},
+              {.message = QStringLiteral("单据明细不能为空！ "), .noLines = true}},
     .red = false,
     .moneyLines = true,
 };
