@@ -92,9 +92,8 @@ void TBaseDataEdit::ApplyOpeningChange(const QString &openingField, const QStrin
 void TBaseDataEdit::suibtSaveClick()
 {
     qdb::DataSet &ds = *dtsBaseInfo;
-    if (intEdit == 3 || !ds.active())
+    if (intEdit == 3 || !ds.active() || !qui::FieldDataLink::updateRecord(&ds))
         return;
-    qui::FieldDataLink::updateRecord(&ds);
     // a code left empty is drawn by the save (DrawnValues); until then it
     // counts as given
     m_drawCode = codeLength > 0 && fieldEmpty(codeField);

@@ -64,7 +64,8 @@ void TfrmOrgan::refuseSign(const QString &message)
 bool TfrmOrgan::suibtOKClick()
 {
     qdb::DataSet &ds = *dtsOrgan;
-    qui::FieldDataLink::updateRecord(&ds);
+    if (!qui::FieldDataLink::updateRecord(&ds))
+        return false;
     auto text = [&ds](const char *field) {
         return ds.isEmpty() && ds.state() == qdb::DataSet::Browse ? QString()
                                                                   : ds.value(QLatin1String(field)).toString().trimmed();

@@ -810,16 +810,19 @@ void TfrmRootOrder::WithPrintedLines(const std::function<void()> &print)
 
 // ================================================================ save
 
-void TfrmRootOrder::postPendingEdits()
+bool TfrmRootOrder::postPendingEdits(QString &ErrText)
 {
     // a cell being typed into is written first
     if (QWidget *focus = QApplication::focusWidget(); focus && dbgDetail->isAncestorOf(focus) && focus != dbgDetail)
         dbgDetail->setFocus();
-    qui::FieldDataLink::updateRecord(dtsMain);
+    // a header value refused stays on the screen, told, and stops the save
+    if (!qui::FieldDataLink::updateRecord(dtsMain, &ErrText))
+        return false;
     if (dtsDetail->active())
         dtsDetail->checkBrowseMode();
     if (dtsMain->active())
         dtsMain->checkBrowseMode();
+    return true;
 }
 
 void TfrmRootOrder::bSaveExecute()
@@ -879,8 +882,7 @@ void TfrmRootOrder::ValidateOrder(qdb::DataSet &Header, qdb::DataSet &Lines, QSt
 void TfrmRootOrder::SaveOrder(int, QString &ErrText)
 {
     ErrText.clear();
-    postPendingEdits();
-    if (!dtsMain->active())
+    if (!postPendingEdits(ErrText) || !dtsMain->active())
         return;
     const bool lines = dtsDetail->active() && !strDSql.isEmpty();
     if (lines) {

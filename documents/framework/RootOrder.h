@@ -260,7 +260,14 @@ protected:
     // document had when its window last opened (the texts read now decide).
     std::vector<qdb::Connection::Statement> ReadsAhead() const override;
     // Writes the pending values of the header controls and the line grid.
-    void postPendingEdits();
+    // False (ErrText: why) when a header value was refused: it has been told
+    // and waits for correction, and the save must stop.
+    bool postPendingEdits(QString &ErrText);
+    bool postPendingEdits()
+    {
+        QString refused;
+        return postPendingEdits(refused);
+    }
     // The document's own header controls from its layout: each data-aware
     // control with the dynamic property "dataField" is bound to that header
     // column.

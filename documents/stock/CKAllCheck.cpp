@@ -282,7 +282,8 @@ bool TfrmCKAllCheck::CheckCountSheets(const QString &OrderNo, int Mode)
 
 void TfrmCKAllCheck::SaveOrder(int Flag, QString &ErrText)
 {
-    postPendingEdits();
+    if (!postPendingEdits(ErrText))
+        return;
     stock::StampBeginTime(*dtsMain);
     TfrmStockBill::SaveOrder(Flag, ErrText);
     fixStore();

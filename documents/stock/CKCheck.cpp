@@ -187,7 +187,8 @@ void TfrmCKCheck::ValidateOrder(qdb::DataSet &Header, qdb::DataSet &Lines, QStri
 
 void TfrmCKCheck::SaveOrder(int Flag, QString &ErrText)
 {
-    postPendingEdits();
+    if (!postPendingEdits(ErrText))
+        return;
     stock::StampBeginTime(*dtsMain);
     TfrmStockBill::SaveOrder(Flag, ErrText);
 }

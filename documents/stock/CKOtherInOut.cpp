@@ -125,7 +125,8 @@ void TfrmCKOtherInOut::bEditExecute()
 
 void TfrmCKOtherInOut::SaveOrder(int Flag, QString &ErrText)
 {
-    postPendingEdits();
+    if (!postPendingEdits(ErrText))
+        return;
     if (dtsMain->active() && !dtsMain->isEmpty()) {
         const QString text = suiCmbStoreType->currentText().trimmed();
         if (text == QStringLiteral("入库类") || text == QStringLiteral("出库类")) {

@@ -242,7 +242,8 @@ void TfrmCombineBill::ValidateOrder(qdb::DataSet &Header, qdb::DataSet &Lines, Q
 
 void TfrmCombineBill::SaveOrder(int Flag, QString &ErrText)
 {
-    postPendingEdits();
+    if (!postPendingEdits(ErrText))
+        return;
     dbSumListSumListChanged();
     TfrmStockBill::SaveOrder(Flag, ErrText);
 }

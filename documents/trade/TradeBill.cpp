@@ -149,7 +149,8 @@ void TfrmTradeBill::SelectClient()
 
 void TfrmTradeBill::SaveOrder(int Flag, QString &ErrText)
 {
-    postPendingEdits();
+    if (!postPendingEdits(ErrText))
+        return;
     if (dtsMain->active() && !dtsMain->isEmpty()) {
         dtsMain->edit();
         const int type = boxType();

@@ -44,11 +44,12 @@ void TfrmMobileSet::FormShow()
 bool TfrmMobileSet::suibtSaveClick()
 {
     qdb::Connection &conn = DMFM.PADOConnetion1;
+    // what is typed but not yet written goes in with the rest; a value
+    // refused has been told and waits for correction
+    if (!qui::FieldDataLink::updateRecord(dtsMBSet))
+        return false;
     try {
         qdb::inTransaction(conn, [&] {
-            // what is typed but not yet written goes in with the rest
-            if (!qui::FieldDataLink::updateRecord(dtsMBSet))
-                throw qdb::DbError(QStringLiteral("保存失败"));
             if (dtsMBSet->isEmpty())
                 dtsMBSet->append();
             else if (dtsMBSet->state() == qdb::DataSet::Browse)

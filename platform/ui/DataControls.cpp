@@ -2,9 +2,15 @@
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Formats.h"
 
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMultiHash>
+#include <QRegularExpression>
+
+#include <functional>
 
 namespace qui {
 
@@ -39,6 +45,7 @@ void FieldDataLink::setDataSet(qdb::DataSet *ds)
     if (m_ds)
         registry().remove(m_ds, this);
     m_ds = ds;
+    m_labelSought = false;
     if (ds) {
         registry().insert(ds, this);
         m_conns.push_back(connect(ds, &qdb::DataSet::currentChanged, this, [this] {
@@ -69,6 +76,7 @@ void FieldDataLink::setDataSet(qdb::DataSet *ds)
 void FieldDataLink::setFieldName(const QString &name)
 {
     m_fieldName = name;
+    m_labelSought = false;
     refresh(true);
 }
 
@@ -81,9 +89,17 @@ qdb::Field *FieldDataLink::field() const
 
 void FieldDataLink::refresh(bool recordChanged)
 {
+    if (recordChanged && !m_labelSought) {
+        if (qdb::Field *f = field(); f && m_control) {
+            m_labelSought = true;
+            if (f->displayLabel.isEmpty())
+                f->displayLabel = layoutCaption(m_control);
+        }
+    }
     if (m_modified && !recordChanged)
         return;
     m_modified = false;
+    m_refusal.clear();
     m_refreshing = true;
     m_refresh();
     m_refreshing = false;
@@ -114,6 +130,10 @@ bool FieldDataLink::write(const QVariant &v)
 {
     if (m_refreshing)
         return true;
+    // the refusal of this very input is being told (the box took the focus
+    // from the control): once is enough
+    if (m_telling)
+        return false;
     if (!beginEdit())
         return false;
     m_editing = true;
@@ -121,12 +141,26 @@ bool FieldDataLink::write(const QVariant &v)
         field()->setValue(v);
     } catch (const qdb::DbError &e) {
         m_editing = false;
+        m_telling = true;
         DataSetModel::reportError(e.message());
-        m_modified = false;
-        refresh(true);
+        m_telling = false;
+        if (!m_keepRefused) {
+            m_modified = false;
+            refresh(true);
+            return false;
+        }
+        // the input stays as typed, for correction, and the field as it was
+        m_modified = true;
+        m_refusal = e.message();
+        if (m_control) {
+            m_control->setFocus(Qt::OtherFocusReason);
+            if (auto *edit = qobject_cast<QLineEdit *>(m_control))
+                edit->selectAll();
+        }
         return false;
     }
     m_editing = false;
+    m_refusal.clear();
     // what the field holds now: the value as stored, or what a change
     // handler made of it (a picker that wrote the name of the chosen record)
     refresh(true);
@@ -140,13 +174,17 @@ bool FieldDataLink::updateData()
     return m_writeBack();
 }
 
-bool FieldDataLink::updateRecord(qdb::DataSet *ds)
+bool FieldDataLink::updateRecord(qdb::DataSet *ds, QString *refusal)
 {
-    bool ok = true;
     const QList<FieldDataLink *> links = registry().values(ds);
     for (FieldDataLink *l : links)
-        ok = l->updateData() && ok;
-    return ok;
+        if (!l->updateData()) {
+            // one refusal at a time: the operator corrects it and saves again
+            if (refusal)
+                *refusal = l->m_refusal;
+            return false;
+        }
+    return true;
 }
 
 // ================================================================ binding by layout
@@ -188,6 +226,90 @@ QWidget *layoutControl(QWidget *root, const QString &field)
     return nullptr;
 }
 
+QString captionAsLabel(const QString &caption)
+{
+    QString t = caption;
+    t.remove(QLatin1Char('&'));
+    // "(&A)" accelerators leave "(A)"
+    static const QRegularExpression accel(QStringLiteral("\\([A-Za-z]\\)$"));
+    t.remove(accel);
+    t = t.simplified();
+    while (t.endsWith(QChar(0xFF1A)) || t.endsWith(QLatin1Char(':')))
+        t.chop(1);
+    // blanks that space out Chinese characters ("备    注") are no part of the name
+    QString out;
+    for (int i = 0; i < t.size(); ++i) {
+        if (t[i] == QLatin1Char(' ') && i > 0 && i + 1 < t.size() && t[i - 1].unicode() > 0x7f &&
+            t[i + 1].unicode() > 0x7f)
+            continue;
+        out += t[i];
+    }
+    return out.trimmed();
+}
+
+namespace {
+
+QLabel *labelBefore(const QWidget *control)
+{
+    QWidget *parent = control->parentWidget();
+    QLayout *lay = parent ? parent->layout() : nullptr;
+    if (!lay)
+        return nullptr;
+    // the layout that holds the control directly (nested layouts included)
+    std::function<QLayout *(QLayout *)> holder = [&](QLayout *l) -> QLayout * {
+        for (int i = 0; i < l->count(); ++i) {
+            QLayoutItem *it = l->itemAt(i);
+            if (it->widget() == control)
+                return l;
+            if (it->layout())
+                if (QLayout *found = holder(it->layout()))
+                    return found;
+        }
+        return nullptr;
+    };
+    QLayout *own = holder(lay);
+    if (!own)
+        return nullptr;
+    if (auto *form = qobject_cast<QFormLayout *>(own))
+        return qobject_cast<QLabel *>(form->labelForField(const_cast<QWidget *>(control)));
+    if (auto *grid = qobject_cast<QGridLayout *>(own)) {
+        const int index = grid->indexOf(const_cast<QWidget *>(control));
+        int row, col, rs, cs;
+        grid->getItemPosition(index, &row, &col, &rs, &cs);
+        for (int c = col - 1; c >= 0; --c)
+            if (QLayoutItem *it = grid->itemAtPosition(row, c); it && it->widget()) {
+                if (auto *l = qobject_cast<QLabel *>(it->widget()))
+                    return l;
+                break; // another control stands between
+            }
+        return nullptr;
+    }
+    const int index = own->indexOf(const_cast<QWidget *>(control));
+    for (int i = index - 1; i >= 0; --i)
+        if (QWidget *w = own->itemAt(i)->widget()) {
+            if (auto *l = qobject_cast<QLabel *>(w))
+                return l;
+            break;
+        }
+    return nullptr;
+}
+
+} // namespace
+
+QString layoutCaption(const QWidget *control)
+{
+    const QWidget *top = control->window();
+    for (const QLabel *l : top->findChildren<QLabel *>())
+        if (l->buddy() == control)
+            return captionAsLabel(l->text());
+    if (!control->objectName().isEmpty())
+        if (const auto *l = top->findChild<QLabel *>(QStringLiteral("lbl") + control->objectName()))
+            return captionAsLabel(l->text());
+    if (const QLabel *l = labelBefore(control))
+        return captionAsLabel(l->text());
+    return QString();
+}
+
 // ================================================================ line edit
 
 DBEdit::DBEdit(QWidget *parent)
@@ -204,6 +326,7 @@ DBEdit::DBEdit(QWidget *parent)
           },
           [this] { return m_link.write(text()); })
 {
+    m_link.setKeepsRefusedInput(true);
     connect(this, &QLineEdit::textEdited, this, [this] {
         if (m_link.beginEdit())
             m_link.setModified(true);
@@ -223,6 +346,7 @@ DBMemo::DBMemo(QWidget *parent)
           },
           [this] { return m_link.write(toPlainText()); })
 {
+    m_link.setKeepsRefusedInput(true);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_link.refreshing() && m_link.beginEdit())
             m_link.setModified(true);
@@ -254,6 +378,7 @@ DBComboBox::DBComboBox(QWidget *parent)
           },
           [this] { return m_link.write(currentText()); })
 {
+    m_link.setKeepsRefusedInput(true);
     connect(this, &QComboBox::activated, this, [this] {
         m_link.setModified(true);
         m_link.updateData();

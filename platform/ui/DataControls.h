@@ -35,17 +35,25 @@ public:
     // The operator changed the control: put the dataset in edit state (a new
     // row when it is empty). False when there is nothing to edit.
     bool beginEdit();
-    // Writes a value (edit state first); a refusal is reported and false returned.
+    // Writes a value (edit state first); a refusal is reported and false
+    // returned. A control that keeps refused input (typed text) goes on
+    // showing it, modified, with the focus back in it, until the operator
+    // corrects or clears it; the others show the field's value again.
     bool write(const QVariant &v);
+    void setKeepsRefusedInput(bool on) { m_keepRefused = on; }
+    // The message of the value this control holds and the field refused
+    // (empty when it holds none).
+    const QString &refusal() const { return m_refusal; }
     bool isModified() const { return m_modified; }
     void setModified(bool m) { m_modified = m; }
     bool refreshing() const { return m_refreshing; }
     // Writes the pending value of this control now.
     bool updateData();
 
-    // Writes the pending values of every control bound to ds (before a post).
-    // False when one of them was refused.
-    static bool updateRecord(qdb::DataSet *ds);
+    // Writes the pending values of every control bound to ds (before a post
+    // or a save). False when one of them was refused: the save must not go
+    // on; refusal, when given, gets the message the operator was shown.
+    static bool updateRecord(qdb::DataSet *ds, QString *refusal = nullptr);
 
 private:
     void refresh(bool recordChanged);
@@ -58,6 +66,10 @@ private:
     bool m_modified = false;
     bool m_refreshing = false;
     bool m_editing = false;
+    bool m_keepRefused = false;
+    bool m_labelSought = false;
+    bool m_telling = false; // the refusal's message is on the screen
+    QString m_refusal;
     std::vector<QMetaObject::Connection> m_conns;
 };
 
@@ -84,6 +96,16 @@ void bindFromLayout(QWidget *root, qdb::DataSet *ds);
 // The data-aware control below root that the layout names for a column (the
 // one called "suidb" + field first), null when there is none.
 QWidget *layoutControl(QWidget *root, const QString &field);
+
+// The caption the layout puts beside a control, as a field's display label
+// ("期初金额：" -> "期初金额"): the label whose buddy it is, the label named
+// "lbl" + its name, or the label before it in its row of the layout. Empty
+// when there is none. A bound control gives its field this label when the
+// field has none, so that messages name what the operator sees.
+QString layoutCaption(const QWidget *control);
+// A caption as a label: without its accelerator, the colon after it and the
+// blanks that space its characters out ("备    注：" -> "备注").
+QString captionAsLabel(const QString &caption);
 
 class DBEdit : public QLineEdit, public DBControl {
     Q_OBJECT

@@ -160,8 +160,19 @@ void DataSetModel::resolveFields()
     m_fieldIndex.assign(m_cols.size(), -1);
     if (!m_ds)
         return;
-    for (size_t c = 0; c < m_cols.size(); ++c)
-        m_fieldIndex[c] = m_ds->fieldIndex(m_cols[c].fieldName);
+    for (size_t c = 0; c < m_cols.size(); ++c) {
+        const int i = m_ds->fieldIndex(m_cols[c].fieldName);
+        m_fieldIndex[c] = i;
+        // a field the grid shows is called by its column's title, so that
+        // messages name what the operator sees
+        if (qdb::Field *f = i >= 0 ? &m_ds->field(i) : nullptr; f && f->displayLabel.isEmpty()) {
+            QString title = m_cols[c].caption; // the lines of a title read as one name
+            title.remove(QLatin1Char('|')).remove(QLatin1Char('\n'));
+            title = title.trimmed();
+            if (!title.isEmpty() && title.compare(f->name(), Qt::CaseInsensitive) != 0)
+                f->displayLabel = title;
+        }
+    }
 }
 
 int DataSetModel::columnForField(const QString &fieldName) const

@@ -230,7 +230,8 @@ void TfrmAutoBackUp::typeChanged(bool weekly)
 void TfrmAutoBackUp::btOKClick()
 {
     qdb::DataSet &d = *ADODataSet1;
-    qui::FieldDataLink::updateRecord(&d);
+    if (!qui::FieldDataLink::updateRecord(&d))
+        return;
     if (!admin::CheckBackupPath(m_ui->dbeBackUpDir, QStringLiteral("请输入备份路径名！")))
         return;
     const QString folder = m_ui->dbeBackUpDir->text().trimmed();

@@ -211,8 +211,9 @@ void TfrmCreateAccount::suibtSaveClick()
         Close();
         return;
     }
+    if (!qui::FieldDataLink::updateRecord(&d))
+        return;
     try {
-        qui::FieldDataLink::updateRecord(&d);
         if (d.state() == qdb::DataSet::Browse)
             d.edit();
         d.setValue(QStringLiteral("StorageCountType"), m_ui->suicmbStoreType->currentIndex());

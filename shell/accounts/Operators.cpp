@@ -76,7 +76,8 @@ void TfrmUserEdit::IniForm()
 void TfrmUserEdit::suibtSaveClick()
 {
     qdb::DataSet &ds = *dtsBaseInfo;
-    qui::FieldDataLink::updateRecord(&ds);
+    if (!qui::FieldDataLink::updateRecord(&ds))
+        return;
     if (m_ui->suidbCode->text().trimmed().isEmpty()) {
         ShowInfo(QStringLiteral("操作员编号不能为空"));
         m_ui->suidbCode->setFocus();

@@ -407,8 +407,9 @@ void TfrmCreateUpgrade::btDeleteClick()
 
 bool TfrmCreateUpgrade::btSaveClick()
 {
+    if (!qui::FieldDataLink::updateRecord(dtsUpgrade))
+        return false;
     try {
-        qui::FieldDataLink::updateRecord(dtsUpgrade);
         dtsUpgrade->checkBrowseMode();
         dtsUpgrade->applyUpdates();
     } catch (const qdb::DbError &) {
@@ -422,8 +423,9 @@ bool TfrmCreateUpgrade::btSaveClick()
 
 void TfrmCreateUpgrade::btCreateClick()
 {
+    if (!qui::FieldDataLink::updateRecord(dtsUpgrade))
+        return;
     try {
-        qui::FieldDataLink::updateRecord(dtsUpgrade);
         dtsUpgrade->checkBrowseMode();
         dtsUpgrade->applyUpdates();
     } catch (const qdb::DbError &) {

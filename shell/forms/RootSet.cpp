@@ -116,7 +116,10 @@ void TfrmRootSet::SetEditState()
 void TfrmRootSet::IniSaveBase()
 {
     qdb::DataSet &ds = *dtsBaseInfo;
-    qui::FieldDataLink::updateRecord(&ds);
+    // a value the field refused is on the screen: nothing is written until
+    // the operator corrects or clears it (the editors' saves stop before)
+    if (!qui::FieldDataLink::updateRecord(&ds))
+        return;
     const bool changed = (isEditing(ds) && ds.modified()) || ds.hasPendingUpdates();
     if (!changed) {
         if (isEditing(ds))

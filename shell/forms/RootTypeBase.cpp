@@ -262,9 +262,8 @@ void TfrmTypeEdit::FormClose()
 void TfrmTypeEdit::suibtSaveClick()
 {
     qdb::DataSet &ds = *dtsDialog;
-    if (!ds.active())
+    if (!ds.active() || !qui::FieldDataLink::updateRecord(&ds))
         return;
-    qui::FieldDataLink::updateRecord(&ds);
     auto startEdit = [&ds] {
         if (ds.state() == qdb::DataSet::Browse) {
             if (ds.isEmpty())

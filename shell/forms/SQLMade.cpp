@@ -124,7 +124,8 @@ void TfrmSQLMade::btDeleteLineClick()
 
 bool TfrmSQLMade::btSaveClick()
 {
-    qui::FieldDataLink::updateRecord(dtsTexts);
+    if (!qui::FieldDataLink::updateRecord(dtsTexts))
+        return false;
     const QString dataNo = currentDataNo();
     return SaveSqlMade(*dtsTexts, *dtsFields, dataNo);
 }

@@ -60,11 +60,10 @@ TEST_F(GoodsEditTest, NewGoodsGetTheNextFiveDigitCodeTheirPinyinAndFlagsOfZero)
               QStringList{QStringLiteral("保存失败，已存在相同编号")});
     EXPECT_EQ(scalar("select count(*) from JBGoods").toInt(), 2);
 
-    // a price box takes numbers only
+    // a price box takes numbers only: the save is refused, nothing written
     const QStringList shown = saveNew({{"suidbGoodsName", QStringLiteral("绿茶")}, {"suidbSRefPrice", QStringLiteral("12a")}});
-    EXPECT_GE(shown.size(), 2);
-    EXPECT_EQ(shown.constLast(), saved());
-    EXPECT_TRUE(scalar("select coalesce(SRefPrice,0)=0 from JBGoods where GoodsName='绿茶'").toBool());
+    EXPECT_EQ(shown, QStringList{QStringLiteral("“12a”不是字段“参考销价”的有效值")});
+    EXPECT_EQ(scalar("select count(*) from JBGoods where GoodsName='绿茶'").toInt(), 0);
 }
 
 TEST_F(GoodsEditTest, UnitRules)

@@ -334,6 +334,15 @@ TEST_F(BuyOrderTest, TheSaveChecksInTheOrderOfTheList)
              type(child(f, "suidbPreAmount"), QStringLiteral("0"));
          },
          "货款结清或预付时,请选择结算帐户！ "},
+        {"a prepayment that is no number",
+         [](TfrmBuyOrder *f) {
+             type(child(f, "suidbSupplier"), QStringLiteral("0001"));
+             setCell(f, 0, "GoodsCode", QStringLiteral("G1"));
+             child<QCheckBox>(f, "chkSelectPay")->click();
+             type(child(f, "suidbPreAmount"), QStringLiteral("80x"));
+             type(child(f, "suidbRePayType"), QStringLiteral("A1"));
+         },
+         "“80x”不是字段“预付金额”的有效值"},
         {"quantity 0",
          [](TfrmBuyOrder *f) {
              type(child(f, "suidbSupplier"), QStringLiteral("0001"));

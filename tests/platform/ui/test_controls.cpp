@@ -2,6 +2,9 @@
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/WindowMessages.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -141,18 +144,80 @@ TEST(DataControls, FirstEditOfAnEmptyDataSetAppendsTheRow)
     EXPECT_EQ(ds.value(QStringLiteral("ClientName")).toString(), QStringLiteral("New"));
     EXPECT_EQ(ds.value(QStringLiteral("StopFlag")).toInt(), 1);
 
-    // a value the field refuses is reported and the control shows the field again
-    QString reported;
-    DataSetModel::setErrorReporter([&](const QString &m) { reported = m; });
+    // a value the field refuses: told once, the text stays for correction with
+    // the focus on it, the field keeps its value and a save is refused until
+    // the text is corrected; a check box refused shows the field again
+    QStringList reported;
+    DataSetModel::setErrorReporter([&](const QString &m) {
+        reported << m;
+        name.setFocus(); // the box takes the focus: the edit is left meanwhile
+    });
     DBEdit flag(&form);
     flag.bind(&ds, QStringLiteral("StopFlag"));
+    flag.show();
+    ds.edit();
     flag.setFocus();
     flag.selectAll();
     QTest::keyClicks(&flag, QStringLiteral("abc"));
     QTest::keyClick(&flag, Qt::Key_Return);
+    EXPECT_EQ(reported, QStringList{QStringLiteral("“abc”不是字段“StopFlag”的有效值")});
+    EXPECT_EQ(flag.text(), QStringLiteral("abc"));
+    EXPECT_EQ(form.focusWidget(), &flag);
+    EXPECT_EQ(ds.value(QStringLiteral("StopFlag")).toInt(), 1);
+    QString why;
+    EXPECT_FALSE(FieldDataLink::updateRecord(&ds, &why));
+    EXPECT_EQ(why, reported.value(0));
+    EXPECT_EQ(reported.size(), 2); // told again for the refused save
+    flag.selectAll();
+    QTest::keyClicks(&flag, QStringLiteral("0"));
+    EXPECT_TRUE(FieldDataLink::updateRecord(&ds));
+    EXPECT_EQ(ds.value(QStringLiteral("StopFlag")).toInt(), 0);
+    ds.fieldByName(QStringLiteral("StopFlag")).onValidate = [](qdb::Field &, const QVariant &v) {
+        if (v.toInt() == 1)
+            throw qdb::DbError(QStringLiteral("不能停用"));
+    };
+    stop.click();
+    EXPECT_EQ(reported.last(), QStringLiteral("不能停用"));
+    EXPECT_FALSE(stop.isChecked());
+    EXPECT_TRUE(FieldDataLink::updateRecord(&ds));
     DataSetModel::setErrorReporter(nullptr);
-    EXPECT_FALSE(reported.isEmpty());
-    EXPECT_EQ(flag.text(), QStringLiteral("1"));
+}
+
+// A bound control gives its field the caption the layout puts beside it.
+TEST(DataControls, FieldsTakeTheirLabelsFromTheLayout)
+{
+    DataSet ds;
+    makeClients(ds);
+    QWidget form;
+    auto *grid = new QGridLayout(&form);
+    auto *name = new DBEdit(&form), *memo = new DBEdit(&form), *birth = new DBEdit(&form);
+    auto *nameLabel = new QLabel(QStringLiteral("客户名称："), &form);
+    grid->addWidget(nameLabel, 0, 0);
+    grid->addWidget(name, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("备    注(&M)"), &form), 1, 0);
+    grid->addWidget(memo, 1, 1);
+    auto *row = new QHBoxLayout;
+    grid->addLayout(row, 2, 0, 1, 2);
+    row->addWidget(new QLabel(QStringLiteral("Birth date:"), &form));
+    row->addWidget(birth);
+    auto *stop = new DBCheckBox(&form);
+    stop->setObjectName(QStringLiteral("suidbStopFlag"));
+    auto *stopLabel = new QLabel(QStringLiteral("停用"), &form);
+    stopLabel->setObjectName(QStringLiteral("lblsuidbStopFlag"));
+    name->bind(&ds, QStringLiteral("ClientName"));
+    memo->bind(&ds, QStringLiteral("Memo"));
+    birth->bind(&ds, QStringLiteral("BirthDate"));
+    stop->bind(&ds, QStringLiteral("StopFlag"));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("ClientName")).displayLabel, QStringLiteral("客户名称"));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("Memo")).displayLabel, QStringLiteral("备注"));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("BirthDate")).displayLabel, QStringLiteral("Birth date"));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("StopFlag")).displayLabel, QStringLiteral("停用"));
+    // a label of its own stays
+    ds.fieldByName(QStringLiteral("StoreNo")).displayLabel = QStringLiteral("仓库");
+    DBEdit store(&form);
+    nameLabel->setBuddy(&store);
+    store.bind(&ds, QStringLiteral("StoreNo"));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("StoreNo")).displayLabel, QStringLiteral("仓库"));
 }
 
 namespace {

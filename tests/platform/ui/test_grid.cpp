@@ -328,6 +328,34 @@ TEST(Grid, ATypedNumberIsStoredAndReadBackIdentical)
     c.execute(QStringLiteral("drop table gridnum"));
 }
 
+// A field the grid shows is called by its column's title: a value it refuses
+// names what the operator sees; a label of the field's own stays.
+TEST(Grid, ARefusedValueNamesTheColumnsTitle)
+{
+    DataSet ds;
+    ds.addField(QStringLiteral("Quantity"), qdb::FieldType::Decimal);
+    ds.addField(QStringLiteral("UnitPrice"), qdb::FieldType::Decimal);
+    ds.addField(QStringLiteral("Memo"), qdb::FieldType::String).displayLabel = QStringLiteral("说明");
+    ds.createDataSet();
+    ds.append();
+    ds.post();
+    TDBGrid grid;
+    grid.setDataSet(&ds);
+    grid.setColumns({{QStringLiteral("Quantity"), QStringLiteral("数量|基本")},
+                     {QStringLiteral("UnitPrice"), QStringLiteral("单价")},
+                     {QStringLiteral("Memo"), QStringLiteral("备注")}});
+    grid.setReadOnly(false);
+    QStringList reported;
+    DataSetModel::setErrorReporter([&](const QString &m) { reported << m; });
+    DataSetModel &m = *grid.dataModel();
+    EXPECT_FALSE(m.setData(m.index(0, 1), QStringLiteral("12x")));
+    EXPECT_FALSE(m.setData(m.index(0, 0), QStringLiteral("1000x")));
+    DataSetModel::setErrorReporter(nullptr);
+    EXPECT_EQ(reported, (QStringList{QStringLiteral("“12x”不是字段“单价”的有效值"),
+                                     QStringLiteral("“1000x”不是字段“数量基本”的有效值")}));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("Memo")).displayLabel, QStringLiteral("说明"));
+}
+
 TEST(Grid, SortMarkersOnSeveralColumns)
 {
     DataSet ds;
