@@ -1,7 +1,5 @@
 #include "platform/xls/Biff.h"
 
-#include "platform/ini/Gbk.h"
-
 #include <QSaveFile>
 #include <QtEndian>
 #include <cstring>
@@ -28,45 +26,65 @@ char *record(QByteArray &out, quint16 id, int len)
     return p + 4;
 }
 
-// The row, column and format index that open every cell record.
+void appendRecord(QByteArray &out, quint16 id, const QByteArray &data)
+{
+    char *p = record(out, id, int(data.size()));
+    if (!data.isEmpty())
+        memcpy(p, data.constData(), size_t(data.size()));
+}
+
+// The row, column and cell format that open every cell record.
 char *cell(QByteArray &out, quint16 id, int len, int row, int col)
 {
     char *p = record(out, id, len);
     put16(p, quint16(row));
     put16(p + 2, quint16(col));
-    put16(p + 4, 0);
+    put16(p + 4, kCellXf);
     return p + 6;
+}
+
+// True when every character has its one-byte (Latin-1) form.
+bool latin1(const QString &s)
+{
+    for (const QChar c : s)
+        if (c.unicode() > 0xFF)
+            return false;
+    return true;
+}
+
+// The characters of a text as the book stores them: one byte each (Latin-1)
+// or two (UTF-16LE).
+void appendChars(QByteArray &out, QStringView s, bool compressed)
+{
+    if (compressed) {
+        for (const QChar c : s)
+            out += char(c.unicode());
+        return;
+    }
+    const qsizetype at = out.size();
+    out.resize(at + 2 * s.size());
+    char *p = out.data() + at;
+    for (const QChar c : s) {
+        put16(p, c.unicode());
+        p += 2;
+    }
+}
+
+// A short text with its one-byte length (sheet names, the font's name).
+void appendShortText(QByteArray &out, const QString &s)
+{
+    const bool compressed = latin1(s);
+    out += char(s.size());
+    out += char(compressed ? 0 : 1);
+    appendChars(out, s, compressed);
 }
 
 } // namespace
 
-void appendBof(QByteArray &out, quint16 version, quint16 type)
+void appendLabelSst(QByteArray &out, int row, int col, quint32 index)
 {
-    char *p = record(out, kBof, 8);
-    put16(p, version);
-    put16(p + 2, type);
-    put16(p + 4, 0);
-    put16(p + 6, 0);
-}
-
-void appendEof(QByteArray &out) { record(out, kEof, 0); }
-
-void appendDimensions(QByteArray &out, int rows, int columns)
-{
-    char *p = record(out, kDimensions, 10);
-    put16(p, 0);
-    put16(p + 2, quint16(rows));
-    put16(p + 4, 0);
-    put16(p + 6, quint16(columns));
-    put16(p + 8, 0);
-}
-
-void appendLabel(QByteArray &out, int row, int col, const QByteArray &gbk)
-{
-    char *p = cell(out, kLabel, 8 + int(gbk.size()), row, col);
-    put16(p, quint16(gbk.size()));
-    if (!gbk.isEmpty())
-        memcpy(p + 2, gbk.constData(), size_t(gbk.size()));
+    char *p = cell(out, kLabelSst, 10, row, col);
+    put32(p, index);
 }
 
 void appendNumber(QByteArray &out, int row, int col, double value)
@@ -83,91 +101,14 @@ void appendRk(QByteArray &out, int row, int col, qint32 value)
     put32(p, quint32(value) * 4u + 2u);
 }
 
-namespace {
-
-// The GBK bytes of every character of the Basic Multilingual Plane, made once
-// through iconv: a cell's text is then encoded by looking its characters up.
-// 0 marks a character without a GBK form.
-struct GbkTable {
-    quint16 code[65536];
-    GbkTable()
-    {
-        QString one(1, QChar());
-        for (int c = 0; c < 65536; ++c) {
-            code[c] = 0;
-            if (c < 0x80) {
-                code[c] = quint16(c);
-                continue;
-            }
-            if (c >= 0xD800 && c < 0xE000)
-                continue;
-            one[0] = QChar(char16_t(c));
-            const QByteArray g = qini::toGbk(one, QByteArrayView());
-            if (g.size() == 2)
-                code[c] = quint16(uchar(g[0]) << 8 | uchar(g[1]));
-            else if (g.size() == 1)
-                code[c] = uchar(g[0]);
-        }
-    }
-};
-
-const GbkTable &gbkTable()
+QString cellText(const QString &text)
 {
-    static const GbkTable table;
-    return table;
-}
-
-} // namespace
-
-// Appends the GBK form of text to out (see labelText); returns its length.
-qsizetype encodeLabel(QByteArray &out, const QString &text)
-{
-    const qsizetype start = out.size();
-    const qsizetype n = text.size();
-    const GbkTable *table = nullptr;
-    int chars = 0;
-    for (qsizetype i = 0; i < n && chars < kMaxTextChars; ++i, ++chars) {
-        const char16_t c = text.at(i).unicode();
-        if (c < 0x80) {
-            out += char(c);
-            continue;
-        }
-        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-            ++i; // a character beyond the plane: no GBK form
-            out += '?';
-            continue;
-        }
-        if (!table)
-            table = &gbkTable();
-        const quint16 g = table->code[c];
-        if (g == 0)
-            out += '?';
-        else if (g < 0x100)
-            out += char(g);
-        else {
-            out += char(g >> 8);
-            out += char(g & 0xFF);
-        }
-    }
-    return out.size() - start;
-}
-
-QByteArray labelText(const QString &text)
-{
-    QByteArray out;
-    encodeLabel(out, text);
-    return out;
-}
-
-void appendLabelText(QByteArray &out, int row, int col, const QString &text)
-{
-    const qsizetype at = out.size();
-    char *p = cell(out, kLabel, 8, row, col);
-    Q_UNUSED(p);
-    const qsizetype n = encodeLabel(out, text);
-    char *rec = out.data() + at;
-    put16(rec + 2, quint16(8 + n));
-    put16(rec + 10, quint16(n));
+    if (text.size() <= kMaxTextChars)
+        return text;
+    qsizetype n = kMaxTextChars;
+    if (text.at(n - 1).isHighSurrogate())
+        --n;
+    return text.left(n);
 }
 
 // ---------------------------------------------------------------- compound document
@@ -326,11 +267,27 @@ void XlsBook::ensureRow()
     m_sheets.last().rows = m_row + 1;
 }
 
+quint32 XlsBook::stringIndex(const QString &text)
+{
+    const QString t = biff::cellText(text);
+    const auto it = m_stringIndex.constFind(t);
+    if (it != m_stringIndex.constEnd())
+        return *it;
+    const quint32 i = quint32(m_strings.size());
+    m_strings.append(t);
+    m_stringIndex.insert(t, i);
+    return i;
+}
+
 void XlsBook::addText(const QString &text)
 {
     ensureRow();
-    if (m_col < biff::kMaxColumns)
-        biff::appendLabelText(cells(), m_row, m_col, text);
+    // an empty text is an empty cell (readers refuse empty shared strings)
+    if (m_col < biff::kMaxColumns && !text.isEmpty()) {
+        const quint32 i = stringIndex(text);
+        biff::appendLabelSst(cells(), m_row, m_col, i);
+        ++m_textCells;
+    }
     ++m_col;
 }
 
@@ -375,60 +332,162 @@ void XlsBook::nextRow()
     m_col = 0;
 }
 
+namespace {
+
+void appendSheetHead(QByteArray &out, int rows, int columns)
+{
+    char *p = biff::record(out, biff::kBof, 16);
+    biff::put16(p, 0x0600);
+    biff::put16(p + 2, 0x0010); // worksheet
+    biff::put16(p + 4, 0x0DBB);
+    biff::put16(p + 6, 0x07CC);
+    biff::put32(p + 8, 0);
+    biff::put32(p + 12, 0x00000006);
+    p = biff::record(out, biff::kDimensions, 14);
+    biff::put32(p, 0);
+    biff::put32(p + 4, quint32(rows));
+    biff::put16(p + 8, 0);
+    biff::put16(p + 10, quint16(columns));
+    biff::put16(p + 12, 0);
+}
+
+void appendSheetTail(QByteArray &out, bool first)
+{
+    // grid lines, headings, zeros shown; the first sheet selected and active
+    char *p = biff::record(out, biff::kWindow2, 18);
+    memset(p, 0, 18);
+    biff::put16(p, first ? 0x06B6 : 0x00B6);
+    biff::put16(p + 6, 0x0040);
+    biff::record(out, biff::kEof, 0);
+}
+
+} // namespace
+
 QByteArray XlsBook::sheetStream(int index) const
 {
     QByteArray out;
     const Sheet &s = m_sheets[index];
-    biff::appendBof(out);
-    biff::appendDimensions(out, s.rows, s.columns);
+    appendSheetHead(out, s.rows, s.columns);
     out += s.cells;
-    biff::appendEof(out);
+    appendSheetTail(out, index == 0);
     return out;
+}
+
+void XlsBook::appendSharedStrings(QByteArray &stream) const
+{
+    using namespace biff;
+    // SST: the counts, then the strings; a string goes on in a CONTINUE
+    // record (which opens with its option byte) when the record is full, and
+    // its three-byte head is never parted from its first character
+    const int n = int(m_strings.size());
+    const int bucket = std::max(8, (n + 127) / 128);
+    QList<std::pair<quint32, quint16>> buckets; // EXTSST: where every bucket's first string starts
+    qsizetype recordAt = stream.size();
+    QByteArray data;
+    data.resize(8);
+    put32(data.data(), m_textCells);
+    put32(data.data() + 4, quint32(n));
+    quint16 id = kSst;
+    const auto flush = [&] {
+        appendRecord(stream, id, data);
+        id = kContinue;
+        data.clear();
+        recordAt = stream.size();
+    };
+    for (int i = 0; i < n; ++i) {
+        const QString &s = m_strings[i];
+        const bool compressed = latin1(s);
+        const int unit = compressed ? 1 : 2;
+        if (data.size() + 3 + (s.isEmpty() ? 0 : unit) > kMaxRecordData)
+            flush();
+        if (i % bucket == 0)
+            buckets.append({quint32(recordAt + 4 + data.size()), quint16(4 + data.size())});
+        const qsizetype at = data.size();
+        data.resize(at + 3);
+        put16(data.data() + at, quint16(s.size()));
+        data[at + 2] = char(compressed ? 0 : 1);
+        qsizetype from = 0;
+        while (from < s.size()) {
+            qsizetype take = std::min<qsizetype>((kMaxRecordData - data.size()) / unit, s.size() - from);
+            if (take < s.size() - from && take > 0 && s.at(from + take - 1).isHighSurrogate())
+                --take; // a pair of halves stays in one record
+            if (take <= 0) {
+                flush();
+                data += char(compressed ? 0 : 1);
+                continue;
+            }
+            appendChars(data, QStringView(s).mid(from, take), compressed);
+            from += take;
+        }
+    }
+    flush();
+    // EXTSST: the bucket size, then per bucket its string's stream position
+    // and its offset within its record
+    QByteArray ext;
+    ext.resize(2 + 8 * buckets.size());
+    put16(ext.data(), quint16(bucket));
+    for (int b = 0; b < buckets.size(); ++b) {
+        put32(ext.data() + 2 + 8 * b, buckets[b].first);
+        put16(ext.data() + 6 + 8 * b, buckets[b].second);
+        put16(ext.data() + 8 + 8 * b, 0);
+    }
+    appendRecord(stream, kExtSst, ext);
 }
 
 QByteArray XlsBook::bytes() const
 {
-    // the workbook part: BOF, CODEPAGE, one BOUNDSHEET per sheet, EOF
-    QByteArray globals;
-    biff::appendBof(globals, 0x0500, 0x0005);
-    {
-        QByteArray cp;
-        cp.resize(6);
-        biff::put16(cp.data(), biff::kCodePage);
-        biff::put16(cp.data() + 2, 2);
-        biff::put16(cp.data() + 4, 936);
-        globals += cp;
-    }
-    QList<int> offsetAt;
-    for (int i = 0; i < m_sheets.size(); ++i) {
-        const QByteArray name = QStringLiteral("Sheet%1").arg(i + 1).toLatin1();
-        const qsizetype at = globals.size();
-        globals.resize(at + 4 + 6 + 1 + name.size());
-        char *p = globals.data() + at;
-        biff::put16(p, biff::kBoundSheet);
-        biff::put16(p + 2, quint16(6 + 1 + name.size()));
-        offsetAt << int(at + 4); // filled in below
-        p[8] = 0; // visible
-        p[9] = 0; // worksheet
-        p[10] = char(name.size());
-        memcpy(p + 11, name.constData(), size_t(name.size()));
-    }
-    biff::appendEof(globals);
-    qsizetype total = globals.size();
-    for (const Sheet &sh : m_sheets)
-        total += sh.cells.size() + 32;
+    using namespace biff;
     QByteArray stream;
-    stream.reserve(total);
-    stream += globals;
+    qsizetype total = 4096;
+    for (const Sheet &sh : m_sheets)
+        total += sh.cells.size() + 64;
+    for (const QString &s : m_strings)
+        total += 3 + 2 * s.size();
+    stream.reserve(total + total / 1000 * 5);
+    // the workbook part
+    char *p = record(stream, kBof, 16);
+    put16(p, 0x0600);
+    put16(p + 2, 0x0005); // workbook globals
+    put16(p + 4, 0x0DBB);
+    put16(p + 6, 0x07CC);
+    put32(p + 8, 0);
+    put32(p + 12, 0x00000006);
+    p = record(stream, kCodePage, 2);
+    put16(p, 1200); // UTF-16
+    appendRecord(stream, kWindow1, QByteArray::fromHex("e0015a00cf3f4e2a38000000000001005802"));
+    // five fonts (the fifth is number 5: font number 4 is never used)
+    QByteArray font = QByteArray::fromHex("c8000000ff7f9001000000000100");
+    appendShortText(font, QStringLiteral("Arial"));
+    for (int i = 0; i < 5; ++i)
+        appendRecord(stream, kFont, font);
+    // 15 style formats and the one cell format, all "General"
+    const QByteArray styleXf = QByteArray::fromHex("00000000f5ff200000f40000000000000000c020");
+    for (int i = 0; i < 15; ++i)
+        appendRecord(stream, kXf, styleXf);
+    appendRecord(stream, kXf, QByteArray::fromHex("000000000100200000000000000000000000c020"));
+    appendRecord(stream, kStyle, QByteArray::fromHex("008000ff"));
+    QList<qsizetype> offsetAt;
     for (int i = 0; i < m_sheets.size(); ++i) {
-        biff::put32(stream.data() + offsetAt[i], quint32(stream.size()));
-        const Sheet &sh = m_sheets[i];
-        biff::appendBof(stream);
-        biff::appendDimensions(stream, sh.rows, sh.columns);
-        stream += sh.cells;
-        biff::appendEof(stream);
+        QByteArray sheet(6, '\0'); // the sheet's position, filled in below; visible worksheet
+        appendShortText(sheet, QStringLiteral("Sheet%1").arg(i + 1));
+        offsetAt << stream.size() + 4;
+        appendRecord(stream, kBoundSheet, sheet);
     }
-    return biff::compoundDocument(QStringLiteral("Book"), stream);
+    appendSharedStrings(stream);
+    record(stream, kEof, 0);
+    // the sheets
+    for (int i = 0; i < m_sheets.size(); ++i) {
+        put32(stream.data() + offsetAt[i], quint32(stream.size()));
+        const Sheet &sh = m_sheets[i];
+        appendSheetHead(stream, sh.rows, sh.columns);
+        stream += sh.cells;
+        appendSheetTail(stream, i == 0);
+    }
+    // spreadsheet programs want the stream out of the compound document's
+    // small-stream area
+    if (stream.size() < 4096)
+        stream.append(4096 - stream.size(), '\0');
+    return compoundDocument(QStringLiteral("Workbook"), stream);
 }
 
 void XlsBook::save(const QString &fileName) const

@@ -1,25 +1,28 @@
 #pragma once
-// Our spreadsheet writer: .xls files that spreadsheet programs and FreeXL open.
+// Our spreadsheet writer: Excel 97-2003 books (.xls, BIFF8) that spreadsheet
+// programs, script libraries and FreeXL open.
 //
-// A sheet is a stream of cell records (each a 2-byte record number, a 2-byte
-// length and the data, little-endian; rows and columns from 0, format index 0):
-//   BOF    0x0809, 8 bytes: version 0, type 0x0010 (worksheet), two zero words
-//   LABEL  0x0204, 8 + n: row, column, 0, n, n bytes of GBK text
-//   NUMBER 0x0203, 14: row, column, 0, the IEEE double
-//   RK     0x027E, 10: row, column, 0, value × 4 + 2 (integers of 30 bits)
-//   EOF    0x000A, 0
-// A bare record stream is no file readers open, so the book wraps its sheets
-// in a compound document with one stream "Book" that starts with the workbook
-// part: its BOF, CODEPAGE 936 (the labels are GBK), one BOUNDSHEET per sheet
-// and EOF, and a DIMENSIONS record after each sheet's BOF.
+// The book is a compound document with one stream "Workbook": the workbook
+// part (BOF version 0x0600, CODEPAGE 1200, WINDOW1, the fonts, the cell
+// formats, STYLE, one BOUNDSHEET per sheet, the shared string table SST with
+// its CONTINUE records and EXTSST, EOF), then each sheet (BOF, DIMENSIONS, the
+// cells, WINDOW2, EOF). Records are a 2-byte number, a 2-byte length and the
+// data, little-endian; rows and columns count from 0; every cell uses the
+// cell format 15.
+//   LABELSST 0x00FD, 10: row, column, format, index into the SST (4)
+//   NUMBER   0x0203, 14: row, column, format, the IEEE double
+//   RK       0x027E, 10: row, column, format, value × 4 + 2 (integers of 30 bits)
+// Texts are stored once each in the SST, in UTF-16 (Latin-1 texts in their
+// one-byte form): every character is kept. An empty cell, or one of an
+// empty text, has no record.
 //
-// Limits kept here so that no record is ever invalid: a row number has two
-// bytes and so has the row count of DIMENSIONS, so a sheet holds 65,535 rows
-// and the book continues on a new sheet ("Sheet2", ...) with the header row
-// repeated; a text is cut to 255
-// characters (never half a GBK character) and a character without a GBK form
-// is written as "?"; an integer outside 30 signed bits is a NUMBER cell.
+// Limits kept here so that no record is ever invalid: a sheet holds 65,536
+// rows and 256 columns, and the book continues on a new sheet ("Sheet2", ...)
+// with the header row repeated; a text holds at most 32,767 characters (the
+// most a cell holds; never half a character pair); an integer outside 30
+// signed bits is a NUMBER cell.
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -40,28 +43,28 @@ private:
 
 namespace biff {
 
-constexpr quint16 kBof = 0x0809, kLabel = 0x0204, kNumber = 0x0203, kRk = 0x027E, kEof = 0x000A,
-                  kCodePage = 0x0042, kBoundSheet = 0x0085, kDimensions = 0x0200;
-constexpr int kMaxRows = 65535;
+constexpr quint16 kBof = 0x0809, kEof = 0x000A, kLabelSst = 0x00FD, kNumber = 0x0203, kRk = 0x027E,
+                  kCodePage = 0x0042, kWindow1 = 0x003D, kFont = 0x0031, kXf = 0x00E0, kStyle = 0x0293,
+                  kBoundSheet = 0x0085, kSst = 0x00FC, kContinue = 0x003C, kExtSst = 0x00FF,
+                  kDimensions = 0x0200, kWindow2 = 0x023E;
+constexpr int kMaxRows = 65536;
 constexpr int kMaxColumns = 256;
-constexpr int kMaxTextChars = 255;
+constexpr int kMaxTextChars = 32767;
+// The most data one record carries (longer tables go on in CONTINUE records).
+constexpr int kMaxRecordData = 8224;
+// The cell format every cell uses (the first after the 15 style formats).
+constexpr quint16 kCellXf = 15;
 // The range of integers an RK cell holds (value × 4 + 2 in 32 bits).
 constexpr qint64 kRkMin = -(qint64(1) << 29), kRkMax = (qint64(1) << 29) - 1;
 
-// The records, appended to out.
-void appendBof(QByteArray &out, quint16 version = 0, quint16 type = 0x0010);
-void appendEof(QByteArray &out);
-// The used range of a sheet (rows and columns as counts; FreeXL needs it on
-// books of several sheets).
-void appendDimensions(QByteArray &out, int rows, int columns);
-void appendLabel(QByteArray &out, int row, int col, const QByteArray &gbk);
-// The same for a text, encoded as labelText does, straight into out.
-void appendLabelText(QByteArray &out, int row, int col, const QString &text);
+// The cell records, appended to out.
+void appendLabelSst(QByteArray &out, int row, int col, quint32 index);
 void appendNumber(QByteArray &out, int row, int col, double value);
 void appendRk(QByteArray &out, int row, int col, qint32 value);
-// A text as a LABEL holds it: cut to 255 characters, GBK, "?" for characters
-// without a GBK form.
-QByteArray labelText(const QString &text);
+
+// A text as a cell holds it: cut to 32,767 characters, never between the two
+// halves of a character beyond the Basic Multilingual Plane.
+QString cellText(const QString &text);
 
 // A compound document holding one stream of the given name.
 QByteArray compoundDocument(const QString &streamName, const QByteArray &stream);
@@ -89,8 +92,11 @@ public:
     void nextRow();
 
     int sheetCount() const { return int(m_sheets.size()); }
-    // One sheet's records as the book holds them: BOF, DIMENSIONS, cells, EOF.
+    // One sheet's records as the book holds them: BOF, DIMENSIONS, cells,
+    // WINDOW2, EOF.
     QByteArray sheetStream(int index) const;
+    // The texts of the book, in the order of their SST indexes.
+    const QStringList &sharedStrings() const { return m_strings; }
     // The whole file.
     QByteArray bytes() const;
     // Writes the file beside fileName and puts it in place only when complete:
@@ -102,6 +108,10 @@ private:
     void ensureRow();
     QByteArray &cells(); // of the current sheet, counting the current column
     void writeHeaderRows();
+    quint32 stringIndex(const QString &text);
+    // The SST and EXTSST records, appended to stream (positions are absolute
+    // offsets in the Workbook stream).
+    void appendSharedStrings(QByteArray &stream) const;
 
     struct Sheet {
         QByteArray cells; // cell records, without BOF and EOF
@@ -109,6 +119,9 @@ private:
     };
     QList<Sheet> m_sheets;
     QList<QStringList> m_header;
+    QStringList m_strings;
+    QHash<QString, quint32> m_stringIndex;
+    quint32 m_textCells = 0;
     int m_row = 0, m_col = 0;
     bool m_rowOpen = false;
 };

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <charconv>
+#include <cmath>
 #include <freexl.h>
 
 namespace qxls {
@@ -13,11 +15,46 @@ QVariant XlsSheet::cell(int row, int col) const
     return rows[row][col];
 }
 
+QString numberText(double value)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    if (value == 0)
+        return QStringLiteral("0");
+    // a whole number a double holds exactly: all its digits
+    if (std::abs(value) < 9007199254740992.0 && value == std::trunc(value))
+        return QString::number(qint64(value));
+    // the 15 significant digits a spreadsheet keeps: d.dddddddddddddde±x
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    const std::string_view s(buf, size_t(res.ptr - buf));
+    const bool negative = s.front() == '-';
+    const size_t e = s.find('e');
+    std::string digits;
+    for (size_t i = negative ? 1 : 0; i < e; ++i)
+        if (s[i] != '.')
+            digits += s[i];
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    int exponent = 0;
+    std::from_chars(s.data() + e + 1 + (s[e + 1] == '+' ? 1 : 0), s.data() + s.size(), exponent);
+    // the decimal point after the first (exponent + 1) digits
+    const int point = exponent + 1;
+    std::string out = negative ? "-" : "";
+    if (point <= 0)
+        out += "0." + std::string(size_t(-point), '0') + digits;
+    else if (size_t(point) >= digits.size())
+        out += digits + std::string(size_t(point) - digits.size(), '0');
+    else
+        out += digits.substr(0, size_t(point)) + '.' + digits.substr(size_t(point));
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
+}
+
 QString XlsSheet::text(int row, int col) const
 {
     const QVariant v = cell(row, col);
     if (v.typeId() == QMetaType::Double)
-        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return numberText(v.toDouble());
     return v.toString();
 }
 

@@ -23,10 +23,16 @@ struct XlsSheet {
 
     int rowCount() const { return int(rows.size()); }
     QVariant cell(int row, int col) const;
-    // A cell as text: numbers in their shortest exact form ("12.5", "3"),
-    // empty cells as "".
+    // A cell as text: a number as numberText writes it ("12.5", "3",
+    // "1000000000"), an empty cell as "".
     QString text(int row, int col) const;
 };
+
+// A number cell's text, never with an exponent: a whole number below 2^53 with
+// all its digits (1000000000, 6900000000000, a 16-digit code), any other number
+// with the 15 significant digits a spreadsheet keeps (0.1 + 0.2 reads "0.3",
+// an 18-digit code typed into a spreadsheet "123456789012345000").
+QString numberText(double value);
 
 // The names of a book's worksheets, in order.
 QStringList sheetNames(const QString &fileName);

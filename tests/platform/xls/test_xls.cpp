@@ -1,15 +1,22 @@
-// The .xls writer and reader: the record bytes of the cell kinds, files read
-// back by FreeXL (and by xlrd where installed), the sheet and text limits, a
-// failed export that leaves the old file, and the reader's refusals.
+// The .xls writer and reader: the record bytes of the cell kinds, Excel
+// 97-2003 books read back by another reader (xlrd; LibreOffice where
+// installed) and by FreeXL, every character and every cell of 100,001 rows,
+// the sheet and text limits, number cells read as their digits, a failed
+// export that leaves the old file, and the reader's refusals.
 #include "platform/db/DataSet.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/xls/Biff.h"
 #include "platform/xls/XlsExport.h"
 #include "platform/xls/XlsReader.h"
+#include "tests/support/Readers.h"
 
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -55,43 +62,63 @@ TEST(XlsRecords, CellKindsAsTheRecordsSpellThem)
     empty.addField(QStringLiteral("Name"), FieldType::String).displayLabel = QStringLiteral("名称");
     empty.addField(QStringLiteral("Qty"), FieldType::Integer);
     empty.createDataSet();
-    // header only: BOF, one header row (label, then the field name), EOF
-    EXPECT_EQ(DataSetBook(true, empty).sheetStream(0).toHex(),
-              hex("0908 0800 0000 1000 0000 0000"
-                  "0002 0a00 0000 0100 0000 0200 0000"
-                  "0402 0c00 0000 0000 0000 0400 c3fb b3c6"
-                  "0402 0b00 0000 0100 0000 0300 517479"
+    // header only: BOF, DIMENSIONS, one header row (label, then the field
+    // name, as strings 0 and 1 of the shared table), WINDOW2, EOF
+    const XlsBook header = DataSetBook(true, empty);
+    EXPECT_EQ(header.sheetStream(0).toHex(),
+              hex("0908 1000 0006 1000 bb0d cc07 0000 0000 0600 0000"
+                  "0002 0e00 0000 0000 0100 0000 0000 0200 0000"
+                  "fd00 0a00 0000 0000 0f00 0000 0000"
+                  "fd00 0a00 0000 0100 0f00 0100 0000"
+                  "3e02 1200 b606 0000 0000 4000 0000 0000 0000 0000 0000"
                   "0a00 0000")
                   .toHex());
+    EXPECT_EQ(header.sharedStrings(), (QStringList{QStringLiteral("名称"), QStringLiteral("Qty")}));
 
     DataSet goods;
     fillGoods(goods);
     const QByteArray s = DataSetBook(false, goods).sheetStream(0);
-    // three Chinese characters: n = 6
-    EXPECT_TRUE(s.contains(hex("0402 0e00 0000 0000 0000 0600 c2dd cbbf b6a4")));
     // 5 is stored as 22, -3 as -10; the null price as a floating 0
-    EXPECT_TRUE(s.contains(hex("7e02 0a00 0000 0100 0000 1600 0000")));
-    EXPECT_TRUE(s.contains(hex("7e02 0a00 0100 0100 0000 f6ff ffff")));
-    EXPECT_TRUE(s.contains(hex("0302 0e00 0100 0200 0000 0000 0000 0000 0000")));
+    EXPECT_TRUE(s.contains(hex("7e02 0a00 0000 0100 0f00 1600 0000")));
+    EXPECT_TRUE(s.contains(hex("7e02 0a00 0100 0100 0f00 f6ff ffff")));
+    EXPECT_TRUE(s.contains(hex("0302 0e00 0100 0200 0f00 0000 0000 0000 0000")));
 }
 
-TEST(XlsRecords, TextsStayValidRecords)
+TEST(XlsRecords, TextsKeepEveryCharacter)
 {
-    const QString longChinese = QString(300, QChar(0x4E2D)); // 中
+    const QString pair = QStringLiteral("\U0001F600"); // one character, two halves
     const struct {
-        QString text;
-        QByteArray gbk;
+        QString text, kept;
     } cases[] = {
-        {QStringLiteral("abc"), "abc"},
-        {QStringLiteral("a\u20ACb"), "a\x80" "b"},               // the euro sign has a GBK form
-        {QStringLiteral("x\U0001F600y"), "x?y"},                  // no GBK form: one "?" for the pair
-        {QStringLiteral("\u0E01"), "?"},                          // Thai
-        {longChinese, QByteArray("\xD6\xD0").repeated(255)},      // 255 characters, whole ones
-        {QString(300, QLatin1Char('a')), QByteArray(255, 'a')},
+        {QStringLiteral("a\u20ACb"), QStringLiteral("a\u20ACb")},
+        {QStringLiteral("刘\u4DAE \U00020000"), QStringLiteral("刘\u4DAE \U00020000")},
+        {QString(300, QChar(0x4E2D)), QString(300, QChar(0x4E2D))},
+        {QString(40000, QLatin1Char('a')), QString(32767, QLatin1Char('a'))},
+        // the limit falls between the halves of a pair: the pair goes
+        {QString(32766, QLatin1Char('a')) + pair, QString(32766, QLatin1Char('a'))},
+        {QString(32765, QLatin1Char('a')) + pair, QString(32765, QLatin1Char('a')) + pair},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text.left(10).toStdString());
-        EXPECT_EQ(biff::labelText(c.text), c.gbk);
+        EXPECT_EQ(biff::cellText(c.text), c.kept);
+    }
+}
+
+TEST(XlsReader, NumberCellsReadAsTheirDigits)
+{
+    const struct {
+        double value;
+        const char *text;
+    } cases[] = {
+        {1000000000, "1000000000"},   {6900000000000, "6900000000000"}, {6901234567892, "6901234567892"},
+        {1234567890123456, "1234567890123456"}, {123456789012345000.0, "123456789012345000"},
+        {12.5, "12.5"},               {-12.5, "-12.5"},                 {0.1 + 0.2, "0.3"},
+        {12.3456, "12.3456"},         {-0.000125, "-0.000125"},         {1e20, "100000000000000000000"},
+        {0, "0"},                     {-3, "-3"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(numberText(c.value), QLatin1String(c.text));
     }
 }
 
@@ -152,21 +179,17 @@ TEST_F(XlsFiles, DataSetExportReadsBack)
             EXPECT_EQ(sheet.text(r, c), expected[r][c]) << r << "," << c;
     EXPECT_EQ(sheet.cell(1, 2).typeId(), QMetaType::Double);
 
-    // a second reader, where installed
-    if (!QFileInfo::exists(QStringLiteral("/usr/lib/python3/dist-packages/xlrd")))
-        GTEST_SKIP() << "xlrd not installed";
-    QProcess py;
-    py.start(QStringLiteral("/usr/bin/python3"),
-             {QStringLiteral("-c"),
-              QStringLiteral("import sys,xlrd\nb=xlrd.open_workbook(sys.argv[1])\ns=b.sheet_by_index(0)\n"
-                             "print(s.nrows);print('|'.join(str(s.cell_value(r,c)) for r in range(s.nrows) "
-                             "for c in range(s.ncols)))"),
-              file});
-    ASSERT_TRUE(py.waitForFinished(30000));
-    const QStringList out = QString::fromUtf8(py.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
-    ASSERT_EQ(out.size(), 2) << py.readAllStandardError().toStdString();
-    EXPECT_EQ(out[0], QStringLiteral("3"));
-    EXPECT_EQ(out[1], QStringLiteral("商品名称|Qty|Price|Serial|Photo|螺丝钉|5.0|12.5|1099511627776.0|ab|垫片 "
+    // a second reader
+    const readers::Output py = readers::python(
+        QStringLiteral("import sys,xlrd\nb=xlrd.open_workbook(sys.argv[1])\ns=b.sheet_by_index(0)\n"
+                       "print(b.biff_version);print(s.nrows);print('|'.join(str(s.cell_value(r,c)) for r in range(s.nrows) "
+                       "for c in range(s.ncols)))"),
+        {file}, "xlrd", "python3-xlrd");
+    const QStringList out = py.out.trimmed().split(QLatin1Char('\n'));
+    ASSERT_EQ(out.size(), 3) << py.err.toStdString();
+    EXPECT_EQ(out[0], QStringLiteral("80")); // Excel 97-2003
+    EXPECT_EQ(out[1], QStringLiteral("3"));
+    EXPECT_EQ(out[2], QStringLiteral("商品名称|Qty|Price|Serial|Photo|螺丝钉|5.0|12.5|1099511627776.0|ab|垫片 "
                                      "M6|-3.0|0.0|-7.0|"));
 }
 
@@ -191,6 +214,134 @@ TEST_F(XlsFiles, RowsPastASheetContinueOnTheNext)
     EXPECT_EQ(one.text(biff::kMaxRows - 1, 0), QString::number(biff::kMaxRows - 2));
     EXPECT_EQ(two.text(1, 0), QString::number(biff::kMaxRows - 1));
     EXPECT_EQ(two.text(two.rowCount() - 1, 0), QString::number(rows - 1));
+}
+
+TEST_F(XlsFiles, AnotherReaderSeesEveryCell)
+{
+    // 100,001 rows over two sheets, texts of every kind, money of 2 to 4
+    // decimals, negatives, empty cells and a text of each special row
+    const QString longText = QString(300, QChar(0x8D27)); // 货
+    const QString longest = QString(40000, QChar(0x6587)); // 文: cut to 32,767
+    const QStringList special{QStringLiteral("€"), QStringLiteral("刘䶮"), QStringLiteral("𠀀"), QStringLiteral("😀 笑"),
+                              longText, longest, QStringLiteral("a'b\"c\\d"), QString()};
+    const char *money[] = {"12.34", "-0.05", "1234.567", "-98765.4321", "0.1", "100"};
+    const int rows = 100001;
+    struct Cell {
+        enum Kind { Empty, Text, Number } kind = Empty;
+        QString text;
+        double number = 0;
+    };
+    const auto expectedRow = [&](int r) {
+        QList<Cell> row(4);
+        row[0] = {Cell::Number, {}, double(r - 50000)};
+        row[1] = {Cell::Text, r % 1000 < special.size() ? special[r % 1000] : QStringLiteral("商品%1").arg(r)};
+        if (row[1].text.isEmpty()) // an empty text is an empty cell
+            row[1].kind = Cell::Empty;
+        if (row[1].text.size() > 32767)
+            row[1].text.truncate(32767);
+        if (r % 10 != 3)
+            row[2] = {Cell::Number, {}, QString::fromLatin1(money[r % 6]).toDouble()};
+        if (r % 2 == 0)
+            row[3] = {Cell::Text, QStringLiteral("备注%1").arg(r % 50)};
+        return row;
+    };
+    XlsBook book;
+    book.setHeader({QStringLiteral("序号"), QStringLiteral("名称"), QStringLiteral("金额"), QStringLiteral("备注")});
+    for (int r = 0; r < rows; ++r) {
+        const QList<Cell> row = expectedRow(r);
+        book.addInteger(qint64(row[0].number));
+        book.addText(r % 1000 < special.size() ? special[r % 1000] : row[1].text);
+        row[2].kind == Cell::Empty ? book.skipCell() : book.addNumber(row[2].number);
+        row[3].kind == Cell::Empty ? book.skipCell() : book.addText(row[3].text);
+        book.nextRow();
+    }
+    const QString file = path(QStringLiteral("every.xls"));
+    book.save(file);
+
+    // every cell as the reader has it: [sheet name, [[type, value] ...] per row]
+    const readers::Output py = readers::python(
+        QStringLiteral("import sys,json,xlrd\nb=xlrd.open_workbook(sys.argv[1])\n"
+                       "out=[[s.name,[[[s.cell_type(r,c),s.cell_value(r,c)] for c in range(s.ncols)] for r in range(s.nrows)]]"
+                       " for s in b.sheets()]\nprint(b.biff_version);print(json.dumps(out,ensure_ascii=False))"),
+        {file}, "xlrd", "python3-xlrd");
+    ASSERT_TRUE(py.ok) << py.err.toStdString();
+    const qsizetype nl = py.out.indexOf(QLatin1Char('\n'));
+    EXPECT_EQ(py.out.left(nl), QStringLiteral("80"));
+    const QJsonArray sheets = QJsonDocument::fromJson(py.out.mid(nl + 1).toUtf8()).array();
+    ASSERT_EQ(sheets.size(), 2);
+    EXPECT_EQ(sheets[0].toArray()[0].toString(), QStringLiteral("Sheet1"));
+    const QJsonArray one = sheets[0].toArray()[1].toArray(), two = sheets[1].toArray()[1].toArray();
+    ASSERT_EQ(one.size(), biff::kMaxRows);
+    ASSERT_EQ(two.size(), rows - (biff::kMaxRows - 1) + 1);
+    int wrong = 0;
+    const auto check = [&](const QJsonArray &row, const QList<Cell> &want, const QString &where) {
+        for (int c = 0; c < 4 && wrong < 10; ++c) {
+            const QJsonArray cell = c < row.size() ? row[c].toArray() : QJsonArray{0, QString()};
+            const int type = cell[0].toInt(); // 0 empty, 1 text, 2 number
+            const bool same = want[c].kind == Cell::Empty   ? type == 0
+                              : want[c].kind == Cell::Text ? type == 1 && cell[1].toString() == want[c].text
+                                                           : type == 2 && cell[1].toDouble() == want[c].number;
+            if (!same) {
+                ++wrong;
+                ADD_FAILURE() << where.toStdString() << " column " << c << ": "
+                              << QJsonDocument(cell).toJson(QJsonDocument::Compact).left(80).toStdString();
+            }
+        }
+    };
+    for (const QJsonArray &sheet : {one, two}) {
+        const QJsonArray head = sheet[0].toArray();
+        EXPECT_EQ(head[1].toArray()[1].toString(), QStringLiteral("名称"));
+        EXPECT_EQ(head[3].toArray()[1].toString(), QStringLiteral("备注"));
+    }
+    for (int r = 0; r < rows && wrong < 10; ++r) {
+        const bool first = r < biff::kMaxRows - 1;
+        const QJsonArray row = first ? one[r + 1].toArray() : two[r - (biff::kMaxRows - 1) + 1].toArray();
+        check(row, expectedRow(r), QStringLiteral("row %1").arg(r));
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_FALSE(py.out.contains(QLatin1Char('?'))); // no character replaced
+
+    // our own reader (FreeXL) agrees on the special texts; it reads no text
+    // that runs over more than two records (about 8,000 Chinese characters)
+    XlsBook small;
+    for (const QString &t : special)
+        if (t.size() < 8000) {
+            small.addText(t);
+            small.addNumber(-98765.4321);
+            small.nextRow();
+        }
+    const QString smallFile = path(QStringLiteral("small.xls"));
+    small.save(smallFile);
+    const XlsSheet ours = readSheet(smallFile, 0);
+    int r = 0;
+    for (const QString &t : special)
+        if (t.size() < 8000) {
+            EXPECT_EQ(ours.text(r, 0), t) << r;
+            EXPECT_EQ(ours.text(r++, 1), QStringLiteral("-98765.4321"));
+        }
+}
+
+TEST_F(XlsFiles, OfficeSuiteReadsTheBookWhereInstalled)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    XlsBook book;
+    book.setHeader({QStringLiteral("名称"), QStringLiteral("金额")});
+    for (const auto &[name, amount] : {std::pair{"刘䶮 €", -12.345}, std::pair{"𠀀😀", 0.05}}) {
+        book.addText(QString::fromUtf8(name));
+        book.addNumber(amount);
+        book.nextRow();
+    }
+    const QString file = path(QStringLiteral("office.xls"));
+    book.save(file);
+    QProcess p;
+    p.start(soffice, {QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                      QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"), dir.path(),
+                      file});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(QString::fromUtf8(readFile(path(QStringLiteral("office.csv")))).trimmed(),
+              QStringLiteral("名称,金额\n刘䶮 €,-12.345\n𠀀😀,0.05"));
 }
 
 TEST_F(XlsFiles, FailedExportLeavesTheOldFile)
