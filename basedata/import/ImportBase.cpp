@@ -7,6 +7,7 @@
 #include "shell/framework/BillNo.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace imp {
@@ -87,14 +88,84 @@ QString nextKey(const QString &key, int width)
     return key.left(key.size() - width) + serial;
 }
 
-bool isNumberType(unsigned oid)
+bool isIntegerType(unsigned oid) { return oid == 20 || oid == 21 || oid == 23; }
+bool isNumberType(unsigned oid) { return isIntegerType(oid) || oid == 700 || oid == 701 || oid == 1700; }
+bool isDateType(unsigned oid) { return oid == 1082 || oid == 1114 || oid == 1184; }
+
+// What is wrong with a value for a column of the type, in the operator's
+// words (empty: nothing the server's conversion would refuse is seen here).
+QString valueProblem(unsigned type, const QString &value)
 {
-    switch (oid) {
-    case 20: case 21: case 23: case 700: case 701: case 1700:
-        return true;
-    default:
-        return false;
+    const QString v = value.trimmed();
+    if (v.isEmpty() || !isNumberType(type))
+        return {};
+    const std::optional<qdb::Decimal> d = qdb::Decimal::fromString(v);
+    if (!d)
+        return QStringLiteral("不是数字");
+    if (isIntegerType(type) && d->rounded(0) != *d)
+        return QStringLiteral("不是整数");
+    return {};
+}
+
+// The columns of the insert: their names, captions and types, and one row's
+// values.
+struct RowColumns {
+    QStringList names, captions;
+    QList<unsigned> types;
+    QVariantList values;
+
+    int byName(const QString &name) const
+    {
+        for (int i = 0; i < names.size(); ++i)
+            if (names[i].compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
     }
+    int byValue(const QString &value) const
+    {
+        for (int i = 0; i < values.size(); ++i)
+            if (!values[i].isNull() && values[i].toString() == value)
+                return i;
+        return -1;
+    }
+};
+
+// A row the server refused, in the operator's words: the row's number, and
+// the column's caption and value where the server names them, else what kind
+// of value was refused.
+QString serverReason(const qdb::DbError &e, const QString &where, const RowColumns &row)
+{
+    const QString state = e.sqlState();
+    if (e.isUniqueViolation()) {
+        // detail: Key (goodscode)=(10001) already exists.
+        static const QRegularExpression key(QStringLiteral("\\(([^,)]*)\\)=\\((.*)\\)"));
+        const QRegularExpressionMatch m = key.match(e.detail());
+        const int c = m.hasMatch() ? row.byName(m.captured(1).trimmed()) : -1;
+        if (c >= 0)
+            return where + QStringLiteral(" %1“%2”已存在").arg(row.captions[c], m.captured(2));
+        return where + QStringLiteral(" 与已有的资料重复");
+    }
+    if (state == QLatin1String("22P02") || state == QLatin1String("22007") || state == QLatin1String("22008")) {
+        // the server quotes the value it could not take: the column that holds it
+        const QString message = e.message();
+        const qsizetype open = message.indexOf(QLatin1String(": \""));
+        const qsizetype close = message.lastIndexOf(QLatin1Char('"'));
+        const int c = open >= 0 && close > open + 2 ? row.byValue(message.mid(open + 3, close - open - 3)) : -1;
+        if (c >= 0)
+            return where + QStringLiteral(" %1“%2”%3")
+                               .arg(row.captions[c], row.values[c].toString(),
+                                    isDateType(row.types[c])     ? QStringLiteral("不是日期")
+                                    : isNumberType(row.types[c]) ? QStringLiteral("不是数字")
+                                                                 : QStringLiteral("不是可用的值"));
+        return where + QStringLiteral(" 有不能识别的值");
+    }
+    if (state == QLatin1String("22001"))
+        return where + QStringLiteral(" 有一项文字太长");
+    if (state == QLatin1String("22003"))
+        return where + QStringLiteral(" 有一项数值超出范围");
+    if (state == QLatin1String("23502"))
+        return where + QStringLiteral(" 缺少必须填写的项");
+    return where + QLatin1Char(' ') + e.message();
 }
 
 // The table's columns by lower-case name: the name as the table spells it and
@@ -231,10 +302,12 @@ ImportResult RunImport(const TargetKind &kind, ImportSource &source, const QStri
     log(QStringLiteral("------------检查数据完毕！--------------"));
     result.started = true;
 
-    // every row of the source, as text
+    // every row of the source, as text, with its number in the source
     QList<QStringList> rows;
-    source.readRows(table, [&](const QStringList &row) {
+    QList<int> numbers;
+    source.readRows(table, [&](int number, const QStringList &row) {
         rows << row;
+        numbers << number;
         if (options.progress && rows.size() % 500 == 0)
             options.progress(int(rows.size()), 0);
         return true;
@@ -282,6 +355,22 @@ ImportResult RunImport(const TargetKind &kind, ImportSource &source, const QStri
     QStringList marks;
     for (int i = 0; i < names.size(); ++i)
         marks << QStringLiteral("?");
+    // each column under the caption the operator mapped it by
+    RowColumns described;
+    {
+        QHash<QString, QString> captions;
+        for (const TargetField &f : TargetFields(kind))
+            captions.insert(f.field.toLower(), f.caption);
+        for (int i = 0; i < names.size(); ++i) {
+            const int src = sourceOf[i];
+            QString caption = captions.value(names[i].toLower());
+            if (caption.isEmpty())
+                caption = src >= 0 ? sourceColumns.value(src) : names[i];
+            described.names << names[i];
+            described.captions << caption;
+            described.types << columns.type(names[i]);
+        }
+    }
     const QString insert = QStringLiteral("insert into %1(%2) values(%3)")
                                .arg(kind.table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
 
@@ -320,8 +409,21 @@ ImportResult RunImport(const TargetKind &kind, ImportSource &source, const QStri
             for (int r = start; r < qMin(total, start + batch); ++r) {
                 const QStringList &row = rows[r];
                 const QString name = nameCol >= 0 ? row.value(nameCol) : QString();
+                const QString where = QStringLiteral("第%1行").arg(numbers[r]);
                 if (const QString refused = refusal(row); !refused.isEmpty()) {
                     lines << failedLine(name, refused);
+                    ++failed;
+                    continue;
+                }
+                // a value its column cannot take: told before the server is asked
+                QString problem;
+                for (int i = 0; i < names.size() && problem.isEmpty(); ++i)
+                    if (sourceOf[i] >= 0)
+                        if (const QString p = valueProblem(described.types[i], row.value(sourceOf[i])); !p.isEmpty())
+                            problem = where + QStringLiteral(" %1“%2”%3")
+                                                  .arg(described.captions[i], row.value(sourceOf[i]).trimmed(), p);
+                if (!problem.isEmpty()) {
+                    lines << failedLine(name, problem);
                     ++failed;
                     continue;
                 }
@@ -351,7 +453,8 @@ ImportResult RunImport(const TargetKind &kind, ImportSource &source, const QStri
                     ++downLog;
                 } catch (const qdb::DbError &e) {
                     conn().rollbackToSavepoint(QStringLiteral("import_row"));
-                    lines << failedLine(name, e.message());
+                    described.values = params;
+                    lines << failedLine(name, serverReason(e, where, described));
                     ++failed;
                 }
             }

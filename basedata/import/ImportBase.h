@@ -12,7 +12,10 @@
 // - With the pinyin option on, an unmapped PinyinCode is made from the name.
 // - Every value goes to the server as bound text (an empty text as NULL, a
 //   blank number as 0) and is converted there: a value that does not convert
-//   fails its row.
+//   fails its row. The log tells why in the operator's words, with the row's
+//   number in the source, the column's caption and the value ("第4行 参考
+//   销价“abc”不是数字", "第5行 商品编号“10001”已存在"); numbers are checked
+//   before the server is asked.
 #include "basedata/import/ImportSources.h"
 
 #include <QList>

@@ -48,7 +48,7 @@ public:
             out << (s.rowCount() > 0 ? s.text(0, c).trimmed() : QString());
         return out;
     }
-    void readRows(const QString &table, const std::function<bool(const QStringList &)> &row) override
+    void readRows(const QString &table, const RowReader &row) override
     {
         const qxls::XlsSheet &s = sheet(table);
         for (int r = 1; r < s.rowCount(); ++r) {
@@ -58,7 +58,7 @@ public:
                 values << s.text(r, c);
                 empty = empty && values.last().trimmed().isEmpty();
             }
-            if (!empty && !row(values))
+            if (!empty && !row(r + 1, values))
                 return;
         }
     }
@@ -109,7 +109,7 @@ public:
         mdb_free_tabledef(t);
         return out;
     }
-    void readRows(const QString &table, const std::function<bool(const QStringList &)> &row) override
+    void readRows(const QString &table, const RowReader &row) override
     {
         MdbTableDef *t = open(table);
         const int n = int(t->num_cols);
@@ -118,11 +118,11 @@ public:
         for (int i = 0; i < n; ++i)
             mdb_bind_column(t, i + 1, bound[size_t(i)].data(), &lengths[size_t(i)]);
         mdb_rewind_table(t);
-        while (mdb_fetch_row(t)) {
+        for (int number = 1; mdb_fetch_row(t); ++number) {
             QStringList values;
             for (int i = 0; i < n; ++i)
                 values << (lengths[size_t(i)] > 0 ? QString::fromUtf8(bound[size_t(i)].constData()) : QString());
-            if (!row(values))
+            if (!row(number, values))
                 break;
         }
         mdb_free_tabledef(t);
@@ -176,14 +176,14 @@ public:
             out << r.columnName(c);
         return out;
     }
-    void readRows(const QString &table, const std::function<bool(const QStringList &)> &row) override
+    void readRows(const QString &table, const RowReader &row) override
     {
         const qdb::Result r = m_conn.query(QStringLiteral("select * from %1").arg(qualified(table)));
         for (int i = 0; i < r.rowCount(); ++i) {
             QStringList values;
             for (int c = 0; c < r.columnCount(); ++c)
                 values << (r.isNull(i, c) ? QString() : r.text(i, c));
-            if (!row(values))
+            if (!row(i + 1, values))
                 return;
         }
     }

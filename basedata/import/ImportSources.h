@@ -17,9 +17,11 @@ public:
     virtual ~ImportSource() = default;
     virtual QStringList tables() = 0;
     virtual QStringList columns(const QString &table) = 0;
-    // Every row of the table in order, one text per column; row returns false
-    // to stop.
-    virtual void readRows(const QString &table, const std::function<bool(const QStringList &)> &row) = 0;
+    // Every row of the table in order, one text per column, with its number as
+    // the operator finds it in the source (a sheet's row number, the header
+    // being row 1; a table's record number from 1); row returns false to stop.
+    using RowReader = std::function<bool(int number, const QStringList &values)>;
+    virtual void readRows(const QString &table, const RowReader &row) = 0;
 };
 
 std::unique_ptr<ImportSource> OpenXlsSource(const QString &file);

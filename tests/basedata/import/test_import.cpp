@@ -37,13 +37,18 @@ protected:
         delete wizard;
         BaseDataTest::TearDown();
     }
-    // The goods book of the fixture (or n generated rows), written by the script.
-    QString goodsBook(int rows = 0)
+    // The goods book of the fixture (or n generated rows, or the codes typed as
+    // numbers), written by the script.
+    QString goodsBook(int rows = 0, bool numbers = false)
     {
-        const QString out = dir.filePath(rows ? QStringLiteral("many.xls") : QStringLiteral("goods.xls"));
+        const QString out = dir.filePath(rows ? QStringLiteral("many.xls")
+                                         : numbers ? QStringLiteral("numbers.xls")
+                                                   : QStringLiteral("goods.xls"));
         QStringList args{QStringLiteral(QUENDO_IMPORT_SCRIPT), out};
         if (rows)
             args << QStringLiteral("--rows") << QString::number(rows);
+        if (numbers)
+            args << QStringLiteral("--numbers");
         QProcess p;
         p.start(QStringLiteral("/usr/bin/python3"), args);
         EXPECT_TRUE(p.waitForFinished(120000));
@@ -145,8 +150,11 @@ TEST_F(ImportTest, GoodsFromAnExcelSheet)
     const QString text = log();
     EXPECT_TRUE(text.startsWith(QStringLiteral("--------------系统开始导入数据------------")));
     EXPECT_TRUE(text.contains(QStringLiteral("【可口可乐】导入成功！")));
-    EXPECT_TRUE(text.contains(QStringLiteral("【芬达's 橙味】导入失败！\n      原因：")));
-    EXPECT_TRUE(text.contains(QStringLiteral("【重复的可乐】导入失败！")));
+    // the reasons in the operator's words: the row of the sheet, the column, the value
+    EXPECT_TRUE(text.contains(QStringLiteral("【芬达's 橙味】导入失败！\n      原因：第4行 参考销价“abc”不是数字")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("【重复的可乐】导入失败！\n      原因：第5行 商品编号“10001”已存在")))
+        << text.toStdString();
     EXPECT_TRUE(text.endsWith(QStringLiteral("--------------系统开始导入数据完毕！------------")));
 
     // a required field not mapped: nothing written, the reason in the log and a box
@@ -157,6 +165,21 @@ TEST_F(ImportTest, GoodsFromAnExcelSheet)
     EXPECT_EQ(messages, QStringList{QStringLiteral("导入初始化失败！原因：在目的字段中没有商品名称字段。")});
     EXPECT_EQ(scalar("select count(*) from JBGoods").toInt(), 4);
     SaveShot(wizard, "import_goods");
+}
+
+TEST_F(ImportTest, CodesAndPricesTypedAsNumbersKeepTheirDigits)
+{
+    // number cells: a code is its digits, never "1e+09"; a price its decimals
+    ASSERT_TRUE(openSource(wizard->rbExcel, [&] { wizard->edtExcelFile->setText(goodsBook(0, true)); }));
+    wizard->ChooseSourceTable(QStringLiteral("商品"));
+    const imp::ImportResult r = wizard->StartImport();
+    EXPECT_EQ(r.imported, 3) << log().toStdString();
+    EXPECT_EQ(scalar("select string_agg(GoodsCode||'|'||coalesce(BarCode,'')||'|'||BRefPrice::text||'|'||SRefPrice::text,"
+                     " ' ' order by GoodsCode) from JBGoods")
+                  .toString(),
+              QStringLiteral("1000000000|6900000000000|12.35000000|0.30000000 "
+                             "123456789012345000||0.00000000|0.00000000 "
+                             "1234567890123456|6901234567892|3.00000000|-2.50000000"));
 }
 
 TEST_F(ImportTest, SourcePagesRefuseWhatTheyCannotRead)
