@@ -170,12 +170,32 @@ void TfrmRootOrderBill::ImportFieldMap(qdb::DataSet &Row, qdb::DataSet &Lines)
         return;
     }
     // each value as typed into its cell: the line recalculates from it
-    for (const auto &[column, field] : kNumberColumns) {
-        if (QLatin1String(field) == QLatin1String("RealQuantity"))
-            continue;
-        if (const auto v = cell(column); v && !v->isEmpty())
-            setIf(Lines, QLatin1String(field), numberOf(*v));
+    const auto given = [&](const char *column) {
+        const auto v = cell(column);
+        return v && !v->isEmpty() ? numberOf(*v) : QVariant();
+    };
+    if (const QVariant q = given("数量"); !q.isNull())
+        setIf(Lines, QStringLiteral("Quantity"), q);
+    // the sheet's price is the one before the discount: it replaces the goods'
+    // price, and the sheet's discount (else the line's own) applies to it
+    const QVariant price = given("单价"), discount = given("折扣");
+    qdb::Field *orig = Lines.findField(QStringLiteral("OrigPrice"));
+    qdb::Field *disc = Lines.findField(QStringLiteral("Discount"));
+    if (!price.isNull()) {
+        const QVariant lineDiscount = disc ? disc->value() : QVariant();
+        if (orig && disc)
+            orig->setValue(price);
+        setIf(Lines, QStringLiteral("Price"), price);
+        if (orig && disc) {
+            const QVariant d = discount.isNull() ? lineDiscount : discount;
+            if (!d.isNull())
+                disc->setValue(d);
+        }
+    } else if (!discount.isNull()) {
+        setIf(Lines, QStringLiteral("Discount"), discount);
     }
+    if (const QVariant t = given("税率"); !t.isNull())
+        setIf(Lines, QStringLiteral("TaxRate"), t);
     if (const auto v = cell("备注"))
         setIf(Lines, QStringLiteral("Memo"), *v);
 }

@@ -523,6 +523,77 @@ TEST_F(LineEntryTest, TheExcelImportChecksTheWholeSheetBeforeReplacingTheLines)
     EXPECT_EQ(messages, QStringList{QStringLiteral("非编辑状态，不能导入！")});
 }
 
+TEST_F(LineEntryTest, TheSheetsPriceIsThePriceBeforeItsDiscount)
+{
+    // goods 10001 sells at 20; the sheet's price replaces it and its discount
+    // (else the line's own, here the client's level 95) applies to that price
+    QTemporaryDir dir;
+    QString chosen;
+    FormServices::SetOpenFileAsker([&](QWidget *, const QString &, const QString &) { return chosen; });
+    const struct {
+        const char *price, *discount; // nullptr: the sheet has no such column
+        int priceType;
+        const char *expected; // OrigPrice/DisCount/Price/SaleAmount of 2 pieces
+    } cases[] = {
+        {"11.5", "100", 0, "11.5/100/11.5/23"},
+        {"11.5", "80", 0, "11.5/80/9.2/18.4"},
+        {"11.5", nullptr, 0, "11.5/100/11.5/23"},
+        {nullptr, "80", 0, "20/80/16/32"},
+        {nullptr, nullptr, 0, "20/100/20/40"},
+        {"11.5", nullptr, 4, "11.5/95/10.925/21.85"},
+        {"11.5", "90", 4, "11.5/90/10.35/20.7"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.price ? c.price : "-") << " " << (c.discount ? c.discount : "-") << " "
+                                        << c.priceType);
+        ProAndFunc::SGetPriceType = c.priceType;
+        QStringList header{QStringLiteral("商品编号"), QStringLiteral("数量")};
+        QStringList row{QStringLiteral("10001"), QStringLiteral("2")};
+        for (const auto &[column, value] : {std::pair{"单价", c.price}, std::pair{"折扣", c.discount}})
+            if (value) {
+                header << QString::fromUtf8(column);
+                row << QLatin1String(value);
+            }
+        chosen = writeSheet(dir, header, {row});
+        auto *s = new TfrmTestSale(host.get());
+        s->Show();
+        s->bAdd->trigger();
+        s->dtsMain->fieldByName(QStringLiteral("ClientNo")).setValue(QStringLiteral("C1"));
+        s->btAA->click();
+        EXPECT_EQ(num(s, 0, "OrigPrice") + QLatin1Char('/') + num(s, 0, "DisCount") + QLatin1Char('/') +
+                      num(s, 0, "Price") + QLatin1Char('/') + num(s, 0, "SaleAmount"),
+                  QLatin1String(c.expected));
+        s->bCancel->trigger();
+        delete s;
+    }
+}
+
+TEST_F(LineEntryTest, GoodsCodesTypedAsNumbersAreFoundWhole)
+{
+    // codes a spreadsheet holds as numbers: 1000000000 is not "1e+09"
+    exec("insert into JBGoods (GoodsNo, GoodsCode, GoodsName, BaseUnit, BRefPrice, StopFlag) values"
+         " ('81','1000000000','整数编号','个',3,0), ('82','6900000000000','条码编号','个',4,0)");
+    QTemporaryDir dir;
+    qxls::XlsBook book;
+    book.setHeader({QStringLiteral("商品编号"), QStringLiteral("数量"), QStringLiteral("单价")});
+    for (const double code : {1000000000.0, 6900000000000.0}) {
+        book.addNumber(code);
+        book.addNumber(2);
+        book.addNumber(1.25);
+        book.nextRow();
+    }
+    const QString file = dir.filePath(QStringLiteral("numbers.xls"));
+    book.save(file);
+    FormServices::SetOpenFileAsker([&](QWidget *, const QString &, const QString &) { return file; });
+    TfrmTestOrder *f = newReceipt();
+    messages.clear();
+    f->btAA->click();
+    EXPECT_EQ(messages, QStringList()); // no goods to add
+    EXPECT_EQ(line(f, 0, "GoodsNo") + QLatin1Char('/') + line(f, 1, "GoodsNo") + QLatin1Char('/') +
+                  num(f, 1, "BuyAmount"),
+              QStringLiteral("81/82/2.5"));
+}
+
 TEST_F(LineEntryTest, TheBarcodeBarAddsUpOnTheGoodsLine)
 {
     TfrmTestOrder *f = newReceipt();
