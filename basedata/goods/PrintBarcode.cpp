@@ -83,6 +83,10 @@ TfrmPrintBarcode::TfrmPrintBarcode(QWidget *owner) : TfrmRootDialog(QStringLiter
     dtsPrint->setObjectName(QStringLiteral("dtsPrint"));
     addListFields(*dtsPrint);
     frDBDataSet1->setDataSet(dtsPrint);
+    // a label whose barcode cannot print is told by its goods
+    frDBDataSet1->rowCaption = [this] {
+        return QStringLiteral("商品【%1】").arg(dtsPrint->fieldByName(QStringLiteral("GoodsName")).asString());
+    };
 
     dbgList->setDataSet(dtsList);
     std::vector<qui::GridColumn> cols;

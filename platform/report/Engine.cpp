@@ -3,10 +3,12 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/report/Barcode.h"
+#include "platform/report/TextLayout.h"
 
 #include <QFontMetricsF>
 #include <QSet>
 #include <memory>
+#include <numeric>
 
 namespace qreport {
 
@@ -30,12 +32,7 @@ QFont Report::qfont(const FontSpec &f)
 
 double Report::textHeight(const FontSpec &f, const QString &text, double w, bool wrap)
 {
-    const QFontMetricsF fm(qfont(f));
-    if (text.isEmpty())
-        return fm.height() / 100.0;
-    const QRectF br = fm.boundingRect(QRectF(0, 0, std::max(1.0, w * 100), 1e7),
-                                      int(Qt::AlignLeft | Qt::AlignTop) | (wrap ? int(Qt::TextWordWrap) : 0), text);
-    return br.height() / 100.0;
+    return measureText(text, qfont(f), std::max(1.0, w * 100), wrap).height / 100.0;
 }
 
 namespace {
@@ -54,10 +51,16 @@ QString findKey(const QVariantMap &map, const QString &name)
 
 class Layout : public Resolver {
 public:
-    explicit Layout(Report &r) : m_r(r), m_ds(r.link ? r.link->dataSet() : nullptr) {}
+    // The layout works on a copy of the template of its own: column widths
+    // fitted to what prints change it.
+    explicit Layout(Report &r) : m_r(r), m_t(r.tmpl), m_ds(r.link ? r.link->dataSet() : nullptr)
+    {
+        for (Band &b : m_t.bands)
+            b.objects.detach();
+    }
 
     struct Obj {
-        const ReportObject *o = nullptr;
+        ReportObject *o = nullptr;
         CompiledText text;
         qdb::DataSet *picDs = nullptr; // picture from a blob field
         int picField = -1;
@@ -73,7 +76,7 @@ public:
     // ---- compiling
     void compile()
     {
-        for (const Band &b : m_r.tmpl.bands) {
+        for (Band &b : m_t.bands) {
             CBand cb;
             cb.b = &b;
             const bool sums = b.kind == BandKind::GroupFooter || b.kind == BandKind::Summary ||
@@ -89,7 +92,7 @@ public:
                     }
                 }
             }
-            for (const ReportObject &o : b.objects)
+            for (ReportObject &o : b.objects)
                 cb.objs.append(compileObject(o));
             m_accTarget = nullptr;
             switch (b.kind) {
@@ -169,7 +172,7 @@ public:
         const QString key = findKey(m_r.variables, name);
         if (!key.isEmpty())
             expr = m_r.variables.value(key).toString();
-        else if (const Variable *v = m_r.tmpl.variable(name))
+        else if (const Variable *v = m_t.variable(name))
             expr = v->value;
         else
             return nullptr;
@@ -195,14 +198,14 @@ public:
     {
         m_out = PreparedReport();
         m_out.title = m_r.title;
-        m_out.page = m_r.tmpl.page;
+        m_out.page = m_t.page;
         m_state = EvalState();
         m_state.totalPages = totalPages;
         m_state.now = m_r.now.isValid() ? m_r.now : QDateTime::currentDateTime();
         m_sheetHeader = false;
         for (auto &a : m_accs)
             a->reset();
-        const PageSetup &pg = m_r.tmpl.page;
+        const PageSetup &pg = m_t.page;
         m_footerHeight = m_pageFooter ? m_pageFooter->b->height : 0;
         m_limit = pg.height - pg.bottom - m_footerHeight;
         m_pageNo = 0;
@@ -254,6 +257,111 @@ public:
         return m_out;
     }
 
+    // The master data band's columns get widths from what they print: the
+    // widest line of a column's values, of its caption and of its total at
+    // their fonts (the engine's own metrics), shared out within the page:
+    // narrow columns get what they need, the rest share what is left and wrap
+    // or shrink their texts (fit). Columns are the master data band's texts
+    // and the column header's and summary's texts at the same places.
+    void fitColumns()
+    {
+        if (!m_data || !m_data->b->fitColumns)
+            return;
+        struct Column {
+            double x = 0, w = 0, natural = 0;
+            const Obj *cell = nullptr; // of the data band
+        };
+        QList<Column> columns;
+        for (const Obj &c : m_data->objs)
+            if (c.o->kind == ObjectKind::Text)
+                columns << Column{c.o->x, c.o->w, 0, &c};
+        if (columns.isEmpty())
+            return;
+        std::sort(columns.begin(), columns.end(), [](const Column &a, const Column &b) { return a.x < b.x; });
+        // the columns an object of the header or the summary spans: one, or
+        // several neighbours under a title of two levels
+        const auto spanned = [&](const ReportObject &o) {
+            QList<int> out;
+            for (int i = 0; i < columns.size(); ++i)
+                if (columns[i].x > o.x - 0.05 && columns[i].x + columns[i].w < o.x + o.w + 0.05)
+                    out << i;
+            return out;
+        };
+        const auto widest = [](const ReportObject &o, const QString &text) {
+            const QFontMetricsF fm(Report::qfont(o.font));
+            double w = 0;
+            for (const QString &line : text.split(QLatin1Char('\n')))
+                w = std::max(w, fm.horizontalAdvance(line));
+            return w / 100 + 1.6; // the drawn margins and a little air
+        };
+        // what the rows print, with the sums of the summary kept on the way
+        m_state = EvalState();
+        m_state.now = m_r.now.isValid() ? m_r.now : QDateTime::currentDateTime();
+        for (auto &a : m_accs)
+            a->reset();
+        const int rows = m_ds && m_ds->active() ? m_ds->recordCount() : 0;
+        for (int i = 0; i < rows; ++i) {
+            m_ds->setRecNo(i);
+            m_state.line = i + 1;
+            for (Column &col : columns)
+                col.natural = std::max(col.natural, widest(*col.cell->o, evalText(*col.cell)));
+            for (auto &a : m_accs)
+                a->add(a->arg ? a->arg->eval(m_state) : Value());
+        }
+        QList<std::pair<ReportObject *, QList<int>>> others;
+        for (CBand *band : {m_columnHeader, m_summary})
+            if (band)
+                for (const Obj &c : band->objs) {
+                    const QList<int> cols = c.o->kind == ObjectKind::Text ? spanned(*c.o) : QList<int>();
+                    if (cols.isEmpty())
+                        continue;
+                    others.append({c.o, cols});
+                    if (cols.size() == 1) // a spanning title takes what its columns get
+                        columns[cols[0]].natural = std::max(columns[cols[0]].natural, widest(*c.o, evalText(c)));
+                }
+        for (auto &a : m_accs)
+            a->reset();
+        // share the page's width out: the narrowest first, each its need or
+        // an equal share of what is left
+        const double left = columns.first().x;
+        const double room = m_t.page.width - m_t.page.left - m_t.page.right - left;
+        double need = 0;
+        for (const Column &col : columns)
+            need += col.natural;
+        QList<double> widths(columns.size());
+        if (need <= room) { // all fit: the spare room in proportion
+            for (int i = 0; i < columns.size(); ++i)
+                widths[i] = columns[i].natural * room / need;
+        } else {
+            QList<int> order(columns.size());
+            std::iota(order.begin(), order.end(), 0);
+            std::sort(order.begin(), order.end(), [&](int a, int b) { return columns[a].natural < columns[b].natural; });
+            double rest = room;
+            int count = int(columns.size());
+            for (int i : order) {
+                widths[i] = std::min(columns[i].natural, rest / count);
+                rest -= widths[i];
+                --count;
+            }
+        }
+        QList<double> xs(columns.size());
+        double x = left;
+        for (int i = 0; i < columns.size(); ++i) {
+            xs[i] = x;
+            x += widths[i];
+        }
+        for (int i = 0; i < columns.size(); ++i) {
+            columns[i].cell->o->x = xs[i];
+            columns[i].cell->o->w = widths[i];
+        }
+        for (const auto &[o, cols] : std::as_const(others)) {
+            o->x = xs[cols.first()];
+            o->w = 0;
+            for (int i : cols)
+                o->w += widths[i];
+        }
+    }
+
 private:
     static QString stripBrackets(const QString &e)
     {
@@ -269,7 +377,7 @@ private:
         return m_bands.back().get();
     }
 
-    Obj compileObject(const ReportObject &o)
+    Obj compileObject(ReportObject &o)
     {
         Obj c;
         c.o = &o;
@@ -314,15 +422,51 @@ private:
         }
     }
 
-    // The band's height with its texts stretched.
-    double heightOf(const CBand &cb, QList<QString> &texts)
+    // How a text that is never cut is set in its box: the font and whether it
+    // wraps, and the height it then takes (mm).
+    struct CellFit {
+        FontSpec font;
+        bool wrap = false;
+        double height = 0;
+    };
+    static CellFit fitCell(const ReportObject &o, const QString &text)
+    {
+        constexpr double kFloor = 6; // points
+        const double inner = std::max(1.0, (o.w - 1.0) * 100); // the drawn text's margins
+        CellFit fit{o.font, o.wordWrap, 0};
+        // lines the text asks for itself, else two
+        const int allowed = std::max(2, int(text.count(QLatin1Char('\n'))) + 1);
+        const TextExtent one = measureText(text, Report::qfont(fit.font), inner, o.wordWrap);
+        if (one.width <= inner + 0.5 && one.lines <= allowed) {
+            fit.height = one.height / 100;
+            return fit;
+        }
+        // a second line first, then a smaller font, then as many lines as it takes
+        fit.wrap = true;
+        const double floor = std::min(kFloor, o.font.size);
+        for (double size = o.font.size;; size = std::max(floor, size - 0.5)) {
+            fit.font.size = size;
+            const TextExtent e = measureText(text, Report::qfont(fit.font), inner, true);
+            fit.height = e.height / 100;
+            if ((e.lines <= allowed && e.width <= inner + 0.5) || size <= floor)
+                return fit;
+        }
+    }
+
+    // The band's height with its texts stretched (or fitted: fits, per object).
+    double heightOf(const CBand &cb, QList<QString> &texts, QList<CellFit> &fits)
     {
         double h = cb.b->height;
         texts.clear();
+        fits.clear();
         for (const Obj &c : cb.objs) {
             const ReportObject &o = *c.o;
             texts << (o.kind == ObjectKind::Text || o.kind == ObjectKind::Barcode ? evalText(c) : QString());
-            if (o.kind == ObjectKind::Text && o.stretch) {
+            fits << CellFit{o.font, o.wordWrap || o.stretch, 0};
+            if (o.kind == ObjectKind::Text && o.fit) {
+                fits.last() = fitCell(o, texts.last());
+                h = std::max(h, o.y + fits.last().height + 1.0);
+            } else if (o.kind == ObjectKind::Text && o.stretch) {
                 const double need = o.y + Report::textHeight(o.font, texts.last(), o.w - 1.0, true);
                 h = std::max(h, need);
             }
@@ -333,13 +477,14 @@ private:
     void place(CBand &cb, bool fixedAt = false, double atY = 0)
     {
         QList<QString> texts;
-        const double h = heightOf(cb, texts);
+        QList<CellFit> fits;
+        const double h = heightOf(cb, texts, fits);
         if (!fixedAt && m_y + h > m_limit + 1e-6 && m_y > m_bodyTop + 1e-6) {
             newPage(false);
-            heightOf(cb, texts); // PAGE# has moved on
+            heightOf(cb, texts, fits); // PAGE# has moved on
         }
         const double top = fixedAt ? atY : m_y;
-        const double left = m_r.tmpl.page.left;
+        const double left = m_t.page.left;
         const double grow = h - cb.b->height;
         PreparedPage &page = m_out.pages.last();
         for (int i = 0; i < cb.objs.size(); ++i) {
@@ -356,9 +501,9 @@ private:
             case ObjectKind::Text:
                 it.kind = PageItem::Text;
                 it.text = texts[i];
-                it.font = o.font;
+                it.font = fits[i].font;
                 it.align = o.align;
-                it.wordWrap = o.wordWrap || o.stretch;
+                it.wordWrap = fits[i].wrap;
                 break;
             case ObjectKind::Line:
                 it.kind = PageItem::Line;
@@ -377,18 +522,20 @@ private:
                 break;
             }
             case ObjectKind::Barcode: {
-                BarcodeShapes shapes;
-                QString err;
-                if (encodeBarcode(o.barcode, texts[i], o.showText, it.rect, shapes, &err)) {
-                    it.kind = PageItem::Bars;
-                    it.bars = shapes.bars;
-                    it.barTexts = shapes.texts;
-                    it.font = o.font;
-                } else { // data the symbol cannot hold prints as text
-                    it.kind = PageItem::Text;
-                    it.text = texts[i];
-                    it.font = o.font;
-                    it.align = Qt::AlignCenter;
+                // data its symbology refuses, or a box too narrow for it at
+                // the least module, prints nothing: the operator is told
+                it.kind = PageItem::Bars;
+                it.font = o.font;
+                it.showText = o.showText;
+                auto symbol = std::make_shared<BarcodeSymbol>();
+                QString refused;
+                if (!encodeBarcode(o.barcode, texts[i], *symbol, &refused))
+                    problem(refused);
+                else if (barcodeModule(*symbol, it.rect, 0) <= 0)
+                    problem(barcodeTooNarrow(m_r.title, *symbol, it.rect));
+                else {
+                    it.barcode = std::move(symbol);
+                    it.text = rowCaption();
                 }
                 break;
             }
@@ -397,6 +544,21 @@ private:
         }
         if (!fixedAt)
             m_y += h;
+    }
+
+    QString rowCaption() const
+    {
+        return m_r.link && m_r.link->rowCaption && m_ds && m_ds->active() && !m_ds->isEmpty() ? m_r.link->rowCaption()
+                                                                                              : QString();
+    }
+
+    // Something of the current row that is not printed, told once.
+    void problem(const QString &what)
+    {
+        const QString caption = rowCaption();
+        const QString line = caption.isEmpty() ? what : caption + QStringLiteral("：") + what;
+        if (!m_out.problems.contains(line))
+            m_out.problems << line;
     }
 
     void sheetRow(const CBand &cb)
@@ -437,7 +599,7 @@ private:
         ++m_pageNo;
         m_state.page = m_pageNo;
         m_out.pages.append(PreparedPage());
-        m_y = m_r.tmpl.page.top;
+        m_y = m_t.page.top;
         m_bodyTop = m_y;
         if (first && m_title)
             place(*m_title);
@@ -451,13 +613,14 @@ private:
     void finishPage()
     {
         if (m_pageFooter) {
-            place(*m_pageFooter, true, m_r.tmpl.page.height - m_r.tmpl.page.bottom - m_footerHeight);
+            place(*m_pageFooter, true, m_t.page.height - m_t.page.bottom - m_footerHeight);
             for (Accumulator *a : std::as_const(m_pageFooter->accs))
                 a->reset();
         }
     }
 
     Report &m_r;
+    Template m_t;
     qdb::DataSet *m_ds;
     std::vector<std::unique_ptr<CBand>> m_bands;
     std::vector<std::unique_ptr<Accumulator>> m_accs;
@@ -521,6 +684,7 @@ PreparedReport Report::prepare()
         restore.mark = ds->bookmark();
     }
     try {
+        layout.fitColumns();
         PreparedReport out = layout.run(1);
         if (layout.usesTotalPages() && out.pages.size() > 1)
             out = layout.run(int(out.pages.size()));

@@ -20,6 +20,7 @@
 // dataset is back as it was (current row, controls enabled, the link's close
 // event raised).
 #include "platform/db/DataSet.h"
+#include "platform/report/Barcode.h"
 #include "platform/report/Expression.h"
 #include "platform/report/Template.h"
 
@@ -29,6 +30,7 @@
 #include <QRectF>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 
 namespace qreport {
 
@@ -45,6 +47,9 @@ public:
     qdb::DataSet *dataSet() const { return m_ds; }
     std::function<void(Report &)> onOpen;
     std::function<void(Report &)> onClose;
+    // What the current row is called when something of it cannot be printed
+    // ("商品【苹果】"); empty: the row is not named.
+    std::function<QString()> rowCaption;
 
 private:
     QPointer<qdb::DataSet> m_ds;
@@ -63,8 +68,11 @@ struct PageItem {
     double lineWidth = 0.2;
     QImage image;
     bool keepAspect = true;
-    QList<QRectF> bars; // Bars: filled rectangles, in millimetres
-    QList<std::pair<QRectF, QString>> barTexts; // Bars: the human-readable digits
+    // Bars: the symbol, laid into rect when drawn (whole dots at the
+    // device's resolution); null when it was refused (nothing is drawn but
+    // the frame). text: what its row is called, for messages.
+    std::shared_ptr<const BarcodeSymbol> barcode;
+    bool showText = true;
 };
 
 struct PreparedPage {
@@ -78,6 +86,9 @@ struct PreparedReport {
     // The spreadsheet rows: the column titles, then one row per printed data
     // line, one cell per text object in the order of their position.
     QList<QVariantList> sheetRows;
+    // What was left out and why, for the operator: barcodes whose data their
+    // symbology refuses or whose box is too narrow, each told once.
+    QStringList problems;
 };
 
 class Report {

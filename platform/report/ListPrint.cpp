@@ -119,4 +119,18 @@ Template ListTemplate(const QString &title, const QList<ListColumn> &columns, bo
     return t;
 }
 
+void fitToContent(Template &t)
+{
+    for (Band &b : t.bands) {
+        if (b.kind == BandKind::MasterData)
+            b.fitColumns = true;
+        if (b.kind == BandKind::ColumnHeader || b.kind == BandKind::MasterData || b.kind == BandKind::Summary)
+            for (ReportObject &o : b.objects)
+                if (o.kind == ObjectKind::Text) {
+                    o.fit = true;
+                    o.font.size = 9; // what does not fit shrinks alone
+                }
+    }
+}
+
 } // namespace qreport

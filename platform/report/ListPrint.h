@@ -4,8 +4,9 @@
 // column captions on every page, one framed line per row, the footer's sums,
 // counts and texts after the last row, and "第N页 共M页" at the foot. Columns
 // keep their order and their widths (96 dpi pixels), shrunk together to the
-// page's width when wider; numbers are right-aligned unless the column says;
-// masked prices print their mask, in the lines and the sums.
+// page's width when wider (fitToContent: from what they print); numbers are
+// right-aligned unless the column says; masked prices print their mask, in
+// the lines and the sums.
 #include "platform/report/Template.h"
 
 #include <QList>
@@ -31,5 +32,12 @@ struct ListColumn {
 // it once above their captions.
 Template ListTemplate(const QString &title, const QList<ListColumn> &columns, bool landscape = true,
                       bool conditionLine = false);
+
+// A list's printout that never cuts a text (the base-data lists' templates,
+// a grid's printout): the columns take their widths from what they print,
+// within the page's width, and a text that still does not fit wraps to a
+// second line, then shrinks its font (6 points at the least), then takes
+// more lines.
+void fitToContent(Template &t);
 
 } // namespace qreport

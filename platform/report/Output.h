@@ -1,7 +1,7 @@
 #pragma once
-// Drawing prepared pages. One routine draws a page through QPainter; the
-// preview, the printer, PDF files and pictures all go through it, so they look
-// alike.
+// Drawing prepared pages. One routine draws a page (Canvas.h); the preview,
+// the printer and pictures put it on a QPainter, PDF files on cairo's PDF
+// surface, so they look alike.
 #include "platform/report/Engine.h"
 
 #include <QImage>
@@ -22,9 +22,11 @@ inline double deviceScale(double dpi) { return dpi / 2540.0; }
 // A picture of one page at dpi, on white.
 QImage renderPage(const PreparedReport &r, int page, int dpi = 150);
 
-// The report as a PDF file (written beside and put in place when complete).
-// Throws ReportError.
-void exportPdf(const PreparedReport &r, const QString &fileName);
+// The report as a PDF file (written beside and put in place when complete),
+// pages from..to (0-based; to -1: the last). Its text layer says what is
+// printed: drawn through cairo's PDF surface, every glyph with its
+// characters. Throws ReportError.
+void exportPdf(const PreparedReport &r, const QString &fileName, int from = 0, int to = -1);
 // One PNG per page: "base_1.png", "base_2.png", ... for fileName "base.png"
 // (a single page keeps the name as given). Returns the files written; throws
 // ReportError.
@@ -32,8 +34,12 @@ QStringList exportPictures(const PreparedReport &r, const QString &fileName, int
 // The spreadsheet: the column titles and one row per printed data line.
 // Throws qxls::XlsError.
 void exportXls(const PreparedReport &r, const QString &fileName);
+// The barcodes of a prepared report that do not fit their box at a
+// resolution (they are left out there), told as barcodeTooNarrow does.
+QStringList printProblems(const PreparedReport &r, double dpi);
 // Prints every page on the printer as it is set up (copies, range left to
-// the printer's own settings). False when the printer failed.
+// the printer's own settings); a printer that prints to a PDF file gets the
+// file exportPdf writes. False when the printer failed.
 bool printReport(const PreparedReport &r, QPrinter &printer);
 
 } // namespace qreport

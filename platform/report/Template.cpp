@@ -94,6 +94,8 @@ QJsonObject objectJson(const ReportObject &o)
         j["wrap"] = true;
     if (o.stretch)
         j["stretch"] = true;
+    if (o.fit)
+        j["fit"] = true;
     if (!o.format.isEmpty())
         j["format"] = o.format;
     if (o.kind == ObjectKind::Barcode) {
@@ -138,6 +140,7 @@ ReportObject objectFrom(const QJsonValue &v)
     o.frameWidth = j.contains("frameWidth") ? length(j["frameWidth"], 0, 20, "frame width") : 0.2;
     o.wordWrap = j["wrap"].toBool();
     o.stretch = j["stretch"].toBool();
+    o.fit = j["fit"].toBool();
     o.format = j["format"].toString();
     if (o.kind == ObjectKind::Barcode) {
         const int b = indexOf(kBarcodeNames, j["barcode"].toString());
@@ -200,6 +203,8 @@ QByteArray Template::toBytes() const
         QJsonObject bj{{"kind", kBandNames[int(b.kind)]}, {"height", b.height}, {"objects", objects}};
         if (!b.group.isEmpty())
             bj["group"] = b.group;
+        if (b.fitColumns)
+            bj["fitColumns"] = true;
         bandsJson.append(bj);
     }
     QJsonArray vars;
@@ -279,6 +284,7 @@ Template Template::fromBytes(const QByteArray &bytes)
         b.kind = BandKind(kind);
         b.height = length(bj["height"], 0, 2000, "band height");
         b.group = bj["group"].toString();
+        b.fitColumns = bj["fitColumns"].toBool();
         for (const QJsonValue &ov : bj["objects"].toArray())
             b.objects.append(objectFrom(ov));
         t.bands.append(b);

@@ -59,6 +59,9 @@ struct ReportObject {
     double frameWidth = 0.2; // mm; also the width of a line
     bool wordWrap = false;
     bool stretch = false;   // the band grows to hold the whole text
+    // Text: never cut: the text wraps to a second line, then its font shrinks
+    // (to 6 points at the least), then it takes more lines; the band grows.
+    bool fit = false;
     QString format;         // display format of numbers and dates ("0.00", "yyyy-MM-dd")
     BarcodeKind barcode = BarcodeKind::Code128;
     bool showText = true;   // barcode: human-readable text below the bars
@@ -72,6 +75,10 @@ struct Band {
     double height = 8;
     QString group; // group header and footer: the group expression ("[ClientName]")
     QList<ReportObject> objects;
+    // Master data: the widths of its text columns (and of the column header's
+    // and summary's objects at the same places) come from what they print,
+    // within the page's width.
+    bool fitColumns = false;
     bool operator==(const Band &) const = default;
 };
 

@@ -11,11 +11,13 @@ namespace qui {
 namespace {
 
 // The grid's printout: the generic list template over its visible columns in
-// display order and its footer.
+// display order and its footer, no text cut.
 qreport::PreparedReport prepareGrid(const TDBGrid &grid, const QList<qreport::ListColumn> &cols, const QString &title,
                                     bool landscape)
 {
-    qreport::Report r(qreport::ListTemplate(title, cols, landscape));
+    qreport::Template t = qreport::ListTemplate(title, cols, landscape);
+    qreport::fitToContent(t);
+    qreport::Report r(t);
     r.title = title;
     qreport::DataLink link(grid.dataSet());
     r.link = &link;

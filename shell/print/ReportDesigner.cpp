@@ -159,12 +159,13 @@ void TDesignCanvas::paintEvent(QPaintEvent *)
                 }
                 break;
             case ObjectKind::Barcode: {
-                BarcodeShapes shapes;
-                if (encodeBarcode(o.barcode, sampleData(o.barcode), o.showText, it.rect, shapes, nullptr)) {
-                    it.kind = PageItem::Bars;
-                    it.bars = shapes.bars;
-                    it.barTexts = shapes.texts;
-                }
+                // the sample as it prints: nothing where the box is too narrow
+                it.kind = PageItem::Bars;
+                it.showText = o.showText;
+                auto symbol = std::make_shared<BarcodeSymbol>();
+                if (encodeBarcode(o.barcode, sampleData(o.barcode), *symbol, nullptr) &&
+                    barcodeModule(*symbol, it.rect, 0) > 0)
+                    it.barcode = std::move(symbol);
                 break;
             }
             }
@@ -400,6 +401,11 @@ void TfrmReportDesigner::buildPanel()
     f->addRow(QStringLiteral("条码类型"), m_barcodeKind);
     m_showText = new QCheckBox(QStringLiteral("显示条码文字"));
     f->addRow(QString(), m_showText);
+    // what the box holds at the least module that still scans
+    m_barcodeAdvice = new QLabel;
+    m_barcodeAdvice->setObjectName(QStringLiteral("lblBarcodeAdvice"));
+    m_barcodeAdvice->setWordWrap(true);
+    f->addRow(QString(), m_barcodeAdvice);
     m_picture = new QPushButton(QStringLiteral("载入图片…"));
     m_keepAspect = new QCheckBox(QStringLiteral("保持比例"));
     f->addRow(QStringLiteral("图片"), m_picture);
@@ -540,6 +546,7 @@ void TfrmReportDesigner::loadPanel()
             w->setEnabled(text);
         m_barcodeKind->setEnabled(bar);
         m_showText->setEnabled(bar);
+        m_barcodeAdvice->setText(bar ? barcodeBoxAdvice(o->barcode, QRectF(o->x, o->y, o->w, o->h)) : QString());
         m_picture->setEnabled(pic);
         m_keepAspect->setEnabled(pic);
     } else if (m_band >= 0 && m_band < m_t.bands.size()) {
@@ -580,6 +587,8 @@ void TfrmReportDesigner::applyPanel()
         o->barcode = BarcodeKind(m_barcodeKind->currentIndex());
         o->showText = m_showText->isChecked();
         o->keepAspect = m_keepAspect->isChecked();
+        m_barcodeAdvice->setText(o->kind == ObjectKind::Barcode ? barcodeBoxAdvice(o->barcode, QRectF(o->x, o->y, o->w, o->h))
+                                                                : QString());
     } else if (m_band >= 0 && m_band < m_t.bands.size()) {
         m_t.bands[m_band].height = m_bandHeight->value();
         m_t.bands[m_band].group = m_edGroup->text().trimmed();

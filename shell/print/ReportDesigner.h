@@ -14,6 +14,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QDoubleSpinBox;
 class QLineEdit;
 class QPushButton;
@@ -81,6 +82,7 @@ private:
     QCheckBox *m_bold, *m_italic, *m_wrap, *m_stretch, *m_showText, *m_keepAspect;
     QCheckBox *m_frame[4];
     QPushButton *m_pick, *m_picture;
+    QLabel *m_barcodeAdvice;
 };
 
 // The page canvas of the designer.

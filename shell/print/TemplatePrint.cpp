@@ -26,6 +26,15 @@ Hooks &hooks()
     return h;
 }
 
+// What was left out of a printout, told before it is shown or printed.
+void tellLeftOut(const QStringList &problems, QWidget *parent)
+{
+    if (!problems.isEmpty())
+        ShowMessageBox({QStringLiteral("警告！"), QStringLiteral("以下条码没有印出：\n") + problems.join(QLatin1Char('\n')),
+                        MsgIcon::Warning},
+                       parent);
+}
+
 void tellFailure(const QString &message, QWidget *parent)
 {
     const QString text = message.startsWith(qreport::printFailure(QString())) ? message : qreport::printFailure(message);
@@ -79,6 +88,8 @@ bool PrintPrepared(const qreport::PreparedReport &r, QWidget *parent, bool withD
         if (!ok)
             return false;
     }
+    // a barcode that fits its box only at a finer printer than this one
+    tellLeftOut(qreport::printProblems(r, printer.resolution()), parent);
     if (!qreport::printReport(r, printer)) {
         ShowMessageBox({QStringLiteral("错误"), QStringLiteral("打印失败！请检查打印机。"), MsgIcon::Error}, parent);
         return false;
@@ -117,6 +128,7 @@ void PrintTemplate(TfrmRoot &form, int reportNo)
         tellFailure(e.message(), &form);
         return;
     }
+    tellLeftOut(prepared.problems, &form);
     if (ProAndFunc::PrintPrivew)
         ShowPreview(prepared, &form);
     else

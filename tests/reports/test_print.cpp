@@ -8,7 +8,7 @@
 // the SQL of every report's template instead of checking them.
 #include "tests/reports/FirmFixture.h"
 #include "tests/shell/reports/Sweep.h"
-#include "tests/support/PdfText.h"
+#include "tests/support/Readers.h"
 
 #include "platform/report/ListPrint.h"
 #include "shell/print/Printing.h"
@@ -94,7 +94,7 @@ TEST_F(PrintTest, EveryReportPrintsItsDefaultTemplateWithItsCondition)
             EXPECT_EQ(messages, QStringList{QStringLiteral("没有可打印的数据！")});
         } else {
             ASSERT_FALSE(printedTo.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
-            const QString text = pdfText(printedTo);
+            const QString text = readers::pdfText(printedTo);
             if (const QString shots = qEnvironmentVariable("QUENDO_SHOTS"); !shots.isEmpty() && def->multiTitle)
                 QFile::copy(printedTo, shots + QLatin1Char('/') + def->name + QStringLiteral(".pdf"));
             EXPECT_TRUE(text.contains(QStringLiteral("查询条件：【打印测试】"))) << text.toStdString();

@@ -46,13 +46,11 @@ inline Output run(const QString &program, const QStringList &args, const char *p
     return o;
 }
 
-// The text of a PDF as pdftotext extracts it, exactly (-layout keeps a
-// printed line on one line).
+// The text of a PDF as pdftotext extracts it, exactly: with layout, a
+// printed line on one line; without, in the order it was drawn (-raw).
 inline QString pdfText(const QString &pdf, bool layout = true)
 {
-    QStringList args;
-    if (layout)
-        args << QStringLiteral("-layout");
+    QStringList args{layout ? QStringLiteral("-layout") : QStringLiteral("-raw")};
     args << QStringLiteral("-enc") << QStringLiteral("UTF-8") << pdf << QStringLiteral("-");
     const Output o = run(QStringLiteral("pdftotext"), args, "poppler-utils");
     EXPECT_TRUE(o.ok) << o.err.toStdString();

@@ -1,12 +1,14 @@
 // Printing and spreadsheet export: a 30-line document template to PDF, the
-// generic printout of a 10,000-row list to PDF, and the .xls export of
-// 100,000 rows × 10 columns against the bare write of the same file's bytes
+// generic printout of a 10,000-row list to PDF, the .xls export of 100,000
+// rows × 10 columns against the bare write of the same file's bytes, and the
+// export of a 100,000-row grid of 8 columns against the writer alone given the same cells
 // (bench/support/Paired.h: both in every repetition, in turns first).
 #include "bench/support/Paired.h"
 #include "platform/db/DataSet.h"
 #include "platform/report/Engine.h"
 #include "platform/report/ListPrint.h"
 #include "platform/report/Output.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/xls/Biff.h"
 #include "platform/xls/XlsExport.h"
 
@@ -169,5 +171,63 @@ void BM_XlsExportVsBareWrite(benchmark::State &state)
     p.report(state, "export", "bare_write");
 }
 BENCHMARK(BM_XlsExportVsBareWrite)->Unit(benchmark::kMillisecond)->Iterations(8)->UseRealTime();
+
+// A 100,000-row grid of 8 columns exported as the operator sees it (A)
+// against the same cells, taken from the grid beforehand, written by the
+// writer alone (B): what the grid's walk over its rows costs.
+void BM_GridExportVsWriter(benchmark::State &state)
+{
+    DataSet ds;
+    fillLines(ds, 100000);
+    qui::TDBGrid grid;
+    grid.setDataSet(&ds);
+    std::vector<qui::GridColumn> cols;
+    for (const ListColumn &c : lineColumns())
+        cols.push_back({c.fieldName, c.caption, c.width});
+    grid.setColumns(cols);
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("grid.xls")), b = dir.filePath(QStringLiteral("cells.xls"));
+    // the cells as the export writes them: texts as shown, numbers as numbers
+    qxls::ExportGridToXls(grid, a);
+    QStringList header;
+    for (const qui::GridColumn &c : cols)
+        header << c.caption;
+    QList<QVariantList> cells;
+    qui::DataSetModel *model = grid.dataModel();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QVariantList row;
+        for (int c = 0; c < int(cols.size()); ++c) {
+            const qdb::Field *f = model->field(c);
+            const bool number = f && (f->type() == FieldType::Integer || f->type() == FieldType::Decimal);
+            const QVariant v = model->value(r, c);
+            const std::optional<qdb::Decimal> d = number ? qdb::Decimal::fromVariant(v) : std::nullopt;
+            row << (number ? (d ? QVariant(d->toPlainString().toDouble()) : QVariant()) : QVariant(model->displayText(r, c)));
+        }
+        cells << row;
+    }
+    const bench::Paired p = bench::alternate(
+        state, [&] { return bench::timed([&] { qxls::ExportGridToXls(grid, a); }); },
+        [&] {
+            return bench::timed([&] {
+                qxls::XlsBook book;
+                book.setHeader(header);
+                for (const QVariantList &row : std::as_const(cells)) {
+                    for (const QVariant &v : row) {
+                        if (v.isNull())
+                            book.skipCell();
+                        else if (v.typeId() == QMetaType::Double)
+                            book.addNumber(v.toDouble());
+                        else
+                            book.addText(v.toString());
+                    }
+                    book.nextRow();
+                }
+                book.save(b);
+            });
+        });
+    p.report(state, "grid_export", "writer_alone");
+    state.counters["rows"] = double(model->rowCount());
+}
+BENCHMARK(BM_GridExportVsWriter)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/xls/XlsReader.h"
 #include "shell/print/Printing.h"
 #include "shell/print/TemplatePrint.h"
+#include "tests/support/Readers.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -162,6 +163,24 @@ protected:
         delete form;
         GoodsTest::TearDown();
     }
+    // Prints the labels with the template ReportNo no into a PDF file.
+    void printLabels(const QString &no, const QString &pdf)
+    {
+        ShellPrint::SetPrinterSetup([&](QPrinter &p) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(pdf);
+        });
+        const bool preview = ProAndFunc::PrintPrivew;
+        ProAndFunc::PrintPrivew = false;
+        QAction *item = nullptr;
+        for (QAction *a : form->suiPrintMenu->actions())
+            if (a->objectName() == QStringLiteral("Pm") + no)
+                item = a;
+        ASSERT_NE(item, nullptr);
+        form->PrintMenuClick(item);
+        ProAndFunc::PrintPrivew = preview;
+        ShellPrint::SetPrinterSetup(nullptr);
+    }
     TfrmPrintBarcode *form = nullptr;
     QTemporaryDir dir;
 };
@@ -259,40 +278,39 @@ TEST_F(LabelDialogTest, DefaultLabelPrintsABarcodeThatReadsBack)
         db().query(QStringLiteral("select ReportNo, Report from XTReport where ModuleNo='frmPrintBarcode' and IsDefault=1"));
     ASSERT_EQ(row.rowCount(), 1);
     EXPECT_EQ(qreport::Template::fromBytes(row.value(0, 1).toByteArray()), TfrmPrintBarcode::DefaultLabelTemplate());
-    if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
-        GTEST_SKIP() << "zbarimg or pdftoppm not installed";
-
     InstallPrinting();
     const QString pdf = dir.filePath(QStringLiteral("labels.pdf"));
-    ShellPrint::SetPrinterSetup([&](QPrinter &p) {
-        p.setOutputFormat(QPrinter::PdfFormat);
-        p.setOutputFileName(pdf);
-    });
-    const bool preview = ProAndFunc::PrintPrivew;
-    ProAndFunc::PrintPrivew = false;
-    QAction *item = nullptr;
-    for (QAction *a : form->suiPrintMenu->actions())
-        if (a->objectName() == QStringLiteral("Pm") + row.value(0, 0).toString())
-            item = a;
-    ASSERT_NE(item, nullptr);
-    form->PrintMenuClick(item);
-    ProAndFunc::PrintPrivew = preview;
-    ShellPrint::SetPrinterSetup(nullptr);
+    printLabels(row.value(0, 0).toString(), pdf);
 
-    // four labels, a page each; the first is the goods without barcode (its code)
-    QProcess ppm;
-    ppm.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), pdf,
-                                           dir.filePath(QStringLiteral("page"))});
-    ASSERT_TRUE(ppm.waitForFinished(60000));
-    const QStringList pages = QDir(dir.path()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name);
-    ASSERT_EQ(pages.size(), 4);
-    QStringList read;
-    for (const QString &page : {pages.first(), pages.last()}) {
-        QProcess zbar;
-        zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), dir.filePath(page)});
-        ASSERT_TRUE(zbar.waitForFinished(30000));
-        read << QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
+    // four labels, a page each; the first is the goods without barcode (its
+    // code), read at the label printer's 203 dpi and at 300 dpi
+    for (const int dpi : {203, 300}) {
+        SCOPED_TRACE(dpi);
+        const QStringList pages = readers::pdfPages(pdf, dir.filePath(QStringLiteral("page%1").arg(dpi)), dpi);
+        ASSERT_EQ(pages.size(), 4);
+        EXPECT_EQ(readers::barcodes(pages.first()), QStringLiteral("CODE-128:00002"));
+        EXPECT_EQ(readers::barcodes(pages.last()), QStringLiteral("CODE-128:6901234567892"));
     }
-    EXPECT_EQ(read, (QStringList{QStringLiteral("CODE-128:00002"), QStringLiteral("CODE-128:6901234567892")}));
+}
+
+TEST_F(LabelDialogTest, ABarcodeItsSymbologyRefusesIsToldByItsGoods)
+{
+    // an EAN-13 label: 香蕉 has no barcode, its code 00002 is no EAN-13
+    qreport::Template t = TfrmPrintBarcode::DefaultLabelTemplate();
+    t.bands[0].objects[2].barcode = qreport::BarcodeKind::Ean13;
+    exec("insert into XTReport (ReportName, ModuleNo, Report, IsDefault) values ('EAN标签', 'frmPrintBarcode', $1, 0)",
+         {t.toBytes()});
+    const QString no = scalar("select ReportNo from XTReport where ReportName='EAN标签'").toString();
+    form->IniPrintMenu();
+    InstallPrinting();
+    const QString pdf = dir.filePath(QStringLiteral("ean.pdf"));
+    messages.clear();
+    printLabels(no, pdf);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("以下条码没有印出：\n商品【香蕉】：条码00002不是有效的EAN-13码")});
+    // the label prints without its barcode; the others read back
+    const QStringList pages = readers::pdfPages(pdf, dir.filePath(QStringLiteral("ean")), 203);
+    ASSERT_EQ(pages.size(), 4);
+    EXPECT_EQ(readers::barcodes(pages.first()), QString());
+    EXPECT_EQ(readers::barcodes(pages.last()), QStringLiteral("EAN-13:6901234567892"));
+    EXPECT_TRUE(readers::pdfText(pdf).contains(QStringLiteral("香蕉")));
 }

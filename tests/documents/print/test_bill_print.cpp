@@ -16,7 +16,7 @@
 #include "shell/print/TemplatePrint.h"
 #include "tests/documents/framework/Bills.h"
 #include "tests/documents/trade/SalesFixture.h"
-#include "tests/support/PdfText.h"
+#include "tests/support/Readers.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -145,7 +145,7 @@ TEST_F(BillPrintTest, ADeliveryPrintsAsAWholeBill)
     ASSERT_NE(item, nullptr);
     item->trigger();
     ASSERT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
-    const QString printed = pdfText(menuPdf);
+    const QString printed = readers::pdfText(menuPdf);
     EXPECT_EQ(printed.split(QLatin1Char('\f'), Qt::SkipEmptyParts).size(), 2) << printed.toStdString();
     // the grid shows its blank lines again
     EXPECT_EQ(f->dtsDetail->recordCount(), 30);
@@ -172,7 +172,7 @@ TEST_F(BillPrintTest, ADeliveryPrintsAsAWholeBill)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath(QStringLiteral("direct.pdf")));
     ASSERT_TRUE(doc::PrintBill(*f, printer));
-    EXPECT_EQ(pdfText(dir.filePath(QStringLiteral("direct.pdf"))), printed);
+    EXPECT_EQ(readers::pdfText(dir.filePath(QStringLiteral("direct.pdf"))), printed);
     if (const QString shots = qEnvironmentVariable("QUENDO_SHOT_DIR"); !shots.isEmpty())
         for (int p = 0; p < direct.pages.size(); ++p)
             qreport::renderPage(direct, p, 110).save(shots + QStringLiteral("/delivery-print-%1.png").arg(p + 1));

@@ -3,9 +3,11 @@
 // stretching, page counts), and a template fault that leaves the data as the
 // form had it.
 #include "platform/db/DataSet.h"
+#include "platform/ini/Gbk.h"
 #include "platform/report/Engine.h"
 #include "platform/report/Output.h"
 #include "platform/xls/XlsReader.h"
+#include "tests/support/Readers.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -57,6 +59,24 @@ void fillLines(DataSet &ds, int n, bool maskPrice = false)
         ds.post();
     }
     ds.first();
+}
+
+// A barcode object with literal data (as a text object's text).
+ReportObject barcodeObject(BarcodeKind kind, const QString &data, double x, double w, double h)
+{
+    ReportObject bar = text(QStringLiteral("Bar"), data, x, w, h);
+    bar.kind = ObjectKind::Barcode;
+    bar.barcode = kind;
+    return bar;
+}
+
+// The pages of a template over the rows of ds.
+PreparedReport preparedOver(const Template &t, DataSet &ds)
+{
+    DataLink link(&ds);
+    Report r(t);
+    r.link = &link;
+    return r.prepare();
 }
 
 // The texts of a prepared page, in order.
@@ -377,40 +397,150 @@ TEST(ReportOutput, SheetRowsAndFiles)
     EXPECT_THROW(exportPdf(out, dir.filePath(QStringLiteral("no/such/r.pdf"))), ReportError);
 }
 
-TEST(ReportOutput, BarcodesReadBack)
+TEST(ReportOutput, ThePdfTextIsWhatIsPrinted)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
-        GTEST_SKIP() << "zbarimg not installed";
+    // the 6,763 ideographs of GB2312 (rows 16 to 87; row 55 ends at 0xF9),
+    // 40 to a line, and a table of codes and words whose glyphs the font
+    // shares with radicals or sets apart when beside Latin letters
+    QString hanzi;
+    for (int row = 0xB0; row <= 0xF7; ++row)
+        for (int cell = 0xA1; cell <= 0xFE; ++cell)
+            if (row != 0xD7 || cell <= 0xF9)
+                hanzi += qini::fromGbk(QByteArray(1, char(row)) + char(cell));
+    ASSERT_EQ(hanzi.size(), 6763);
+    QStringList lines;
+    for (int i = 0; i < hanzi.size(); i += 40)
+        lines << hanzi.mid(i, 40);
+    lines << QStringLiteral("QD-2026-0001") << QStringLiteral("G1") << QStringLiteral("商品G12 型号A-3B") << QStringLiteral("第8页 共12页")
+          << QStringLiteral("金额大写：壹万贰仟元整") << QStringLiteral("胶 一 人 大 日 月 金 门 页 角 户") << QStringLiteral("€ 12.50 -3")
+          << QStringLiteral("6901234567892");
+    DataSet ds;
+    ds.addField(QStringLiteral("Line"), FieldType::String);
+    ds.createDataSet();
+    for (const QString &l : std::as_const(lines)) {
+        ds.append();
+        ds.setValue(QStringLiteral("Line"), l);
+        ds.post();
+    }
+    Template t;
+    ReportObject bold = text(QStringLiteral("B"), QStringLiteral("[Line]"), 0, 190, 6);
+    bold.font.bold = true;
+    t.bands = {band(BandKind::MasterData, {text(QStringLiteral("L"), QStringLiteral("[Line]"), 0, 190, 6)}, 7),
+               band(BandKind::Summary, {bold}, 7)};
+    const PreparedReport out = preparedOver(t, ds);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("text.pdf"));
+    exportPdf(out, pdf);
+    // every line exactly, in order (the last one again in bold)
+    QStringList read = readers::pdfText(pdf, false).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    read.removeAll(QStringLiteral("\f"));
+    for (QString &l : read)
+        l = l.trimmed();
+    read.removeAll(QString());
+    QStringList expected = lines;
+    expected << lines.last();
+    ASSERT_EQ(read.size(), expected.size()) << read.mid(0, 3).join(QLatin1Char('|')).toStdString();
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(read[i], expected[i]) << i;
+}
+
+TEST(ReportBarcodes, EachSymbologyTakesOnlyItsOwnData)
+{
+    // what the label prints, read by zbar at the usual label printer's 203 dpi
+    // and at 300 dpi; refused data and boxes too narrow print nothing and say why
     const struct {
         BarcodeKind kind;
-        const char *data, *read;
+        const char *data;
         double w, h;
+        const char *read;    // zbarimg's line at both resolutions; empty: nothing printed
+        const char *refused; // the start of the problem told; empty: none
     } cases[] = {
-        {BarcodeKind::Code128, "GD-00123", "CODE-128:GD-00123", 60, 15},
-        {BarcodeKind::Ean13, "690123456789", "EAN-13:6901234567892", 50, 20},
-        {BarcodeKind::Ean8, "1234567", "EAN-8:12345670", 40, 20},
-        {BarcodeKind::QrCode, "货号 A-17", "QR-Code:货号 A-17", 30, 30},
+        {BarcodeKind::Code128, "GD-00123", 50, 15, "CODE-128:GD-00123", ""},
+        {BarcodeKind::Code128, "12345678901234567890", 50, 15, "CODE-128:12345678901234567890", ""},
+        {BarcodeKind::Code128, "GD-2026-ABCDEFGHIJKL", 50, 15, "", "标签“标签”的条码框宽50.0毫米，不够印Code 128码“GD-2026-ABCDEFGHIJKL”：至少要"},
+        {BarcodeKind::Code128, "货号", 50, 15, "", "条码货号不能印成Code 128码"},
+        {BarcodeKind::Ean13, "690123456789", 50, 20, "EAN-13:6901234567892", ""},
+        {BarcodeKind::Ean13, "6901234567892", 50, 20, "EAN-13:6901234567892", ""},
+        {BarcodeKind::Ean13, "6901234567890", 50, 20, "", "条码6901234567890不是有效的EAN-13码"},
+        {BarcodeKind::Ean13, "9638507", 50, 20, "", "条码9638507不是有效的EAN-13码"},
+        {BarcodeKind::Ean13, "12345", 50, 20, "", "条码12345不是有效的EAN-13码"},
+        {BarcodeKind::Ean13, "69012345678A", 50, 20, "", "条码69012345678A不是有效的EAN-13码"},
+        {BarcodeKind::Ean8, "96385074", 40, 20, "EAN-8:96385074", ""},
+        {BarcodeKind::Ean8, "9638507", 40, 20, "EAN-8:96385074", ""},
+        {BarcodeKind::Ean8, "96385075", 40, 20, "", "条码96385075不是有效的EAN-8码"},
+        {BarcodeKind::Ean8, "6901234567892", 40, 20, "", "条码6901234567892不是有效的EAN-8码"},
+        {BarcodeKind::QrCode, "货号 A-17", 30, 30, "QR-Code:货号 A-17", ""},
+        {BarcodeKind::QrCode, "", 30, 30, "", "条码内容为空"},
+        {BarcodeKind::QrCode, "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十", 8, 8, "", "标签“标签”的条码框宽8.0毫米，不够印QR码"},
     };
     QTemporaryDir dir;
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.read);
-        ReportObject bar;
-        bar.kind = ObjectKind::Barcode;
-        bar.name = QStringLiteral("Bar");
-        bar.barcode = c.kind;
-        bar.text = QString::fromUtf8(c.data); // literal text, as a text object's
-        bar.x = 10;
-        bar.w = c.w;
-        bar.h = c.h;
+        SCOPED_TRACE(c.data);
+        const ReportObject bar = barcodeObject(c.kind, QString::fromUtf8(c.data), 5, c.w, c.h);
         Template t;
-        t.page.height = 60;
+        t.page.width = 70;
+        t.page.height = 50;
+        t.page.left = t.page.right = t.page.top = t.page.bottom = 2;
         t.bands = {band(BandKind::ReportTitle, {bar}, 40)};
         Report r(t);
-        const QString png = dir.filePath(QStringLiteral("bar.png"));
-        ASSERT_TRUE(renderPage(r.prepare(), 0, 300).save(png));
-        QProcess zbar;
-        zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), png});
-        ASSERT_TRUE(zbar.waitForFinished(30000));
-        EXPECT_EQ(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), QString::fromUtf8(c.read));
+        r.title = QStringLiteral("标签");
+        const PreparedReport out = r.prepare();
+        if (*c.refused) {
+            ASSERT_EQ(out.problems.size(), 1);
+            EXPECT_TRUE(out.problems[0].startsWith(QString::fromUtf8(c.refused))) << out.problems[0].toStdString();
+        } else {
+            EXPECT_EQ(out.problems, QStringList());
+        }
+        for (const int dpi : {203, 300}) {
+            SCOPED_TRACE(dpi);
+            EXPECT_EQ(printProblems(out, dpi), QStringList());
+            const QString png = dir.filePath(QStringLiteral("bar%1.png").arg(dpi));
+            ASSERT_TRUE(renderPage(out, 0, dpi).save(png));
+            EXPECT_EQ(readers::barcodes(png), QString::fromUtf8(c.read));
+        }
     }
+}
+
+TEST(ReportBarcodes, ModulesAreWholeDotsNoNarrowerThanTheLeast)
+{
+    // a box just wide enough at 300 dpi but not at 203 dpi, where an EAN-13's
+    // module of 0.33 mm takes 3 dots: printed at 300, left out at 203
+    BarcodeSymbol s;
+    ASSERT_TRUE(encodeBarcode(BarcodeKind::Ean13, QStringLiteral("690123456789"), s, nullptr));
+    EXPECT_EQ(s.columns, 113); // 95 and the quiet zones of 11 and 7
+    const QRectF box(0, 0, 40, 20);
+    EXPECT_GT(barcodeModule(s, box, 0), 0.33);
+    EXPECT_EQ(barcodeModule(s, box, 203), 0.0);
+    EXPECT_DOUBLE_EQ(barcodeModule(s, box, 300), 4 * 25.4 / 300);
+    Template t;
+    t.bands = {band(BandKind::ReportTitle, {barcodeObject(BarcodeKind::Ean13, QStringLiteral("690123456789"), 0, 40, 20)}, 30)};
+    Report r(t);
+    r.title = QStringLiteral("价签");
+    const PreparedReport out = r.prepare();
+    EXPECT_EQ(out.problems, QStringList());
+    EXPECT_EQ(printProblems(out, 300), QStringList());
+    EXPECT_EQ(printProblems(out, 203),
+              QStringList{QStringLiteral("标签“价签”的条码框宽40.0毫米，不够印EAN-13码“690123456789”：至少要42.5毫米（打印机203 dpi）")});
+    QTemporaryDir dir;
+    for (const auto &[dpi, read] : {std::pair{300, "EAN-13:6901234567892"}, std::pair{203, ""}}) {
+        const QString png = dir.filePath(QStringLiteral("ean%1.png").arg(dpi));
+        ASSERT_TRUE(renderPage(out, 0, dpi).save(png));
+        EXPECT_EQ(readers::barcodes(png), QLatin1String(read)) << dpi;
+    }
+
+    // the module in dots: the widest that fits, never below 0.25 mm
+    BarcodeSymbol code;
+    ASSERT_TRUE(encodeBarcode(BarcodeKind::Code128, QStringLiteral("GD-00123"), code, nullptr));
+    for (const double dpi : {96.0, 203.0, 300.0, 600.0}) {
+        const double m = barcodeModule(code, QRectF(0, 0, 50, 15), dpi);
+        const double dots = m * dpi / 25.4;
+        EXPECT_NEAR(dots, std::round(dots), 1e-9) << dpi;
+        EXPECT_GE(m + 1e-9, dpi < 100 ? 25.4 / dpi : 0.25 * 0.99) << dpi;
+        EXPECT_LE(code.columns * m, 50 + 1e-9) << dpi;
+    }
+    // what one who designs a label is told about a box
+    EXPECT_EQ(barcodeBoxAdvice(BarcodeKind::Code128, QRectF(0, 0, 50, 20)),
+              QStringLiteral("框宽50.0毫米，最多可印13个字母或26个数字的Code 128条码"));
+    EXPECT_EQ(barcodeBoxAdvice(BarcodeKind::Ean13, QRectF(0, 0, 30, 20)),
+              QStringLiteral("框宽30.0毫米，印不下EAN-13条码：至少要37.3毫米"));
 }

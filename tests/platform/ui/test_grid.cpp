@@ -2,6 +2,8 @@
 #include "platform/ui/MdiHost.h"
 #include "tests/support/TestDb.h"
 
+#include "tests/support/Readers.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
@@ -113,10 +115,7 @@ TEST(Grid, FormatsMasksAndFooterReachScreenTableAndPrint)
     ASSERT_TRUE(grid.printToPdf(pdf, QStringLiteral("商品明细")));
     // the generic printout: title, captions, the lines as shown, the footer
     // (masked sum included), page numbers
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(30000));
-    const QStringList lines = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const QStringList lines = readers::pdfText(pdf).split(QLatin1Char('\n'));
     auto line = [&](const QString &needle) {
         for (const QString &l : lines)
             if (l.contains(needle))

@@ -3,7 +3,7 @@
 // option PrintPrivew, the template manager's rules, templates that cannot be
 // printed, and the spreadsheet export behind "导出".
 #include "tests/shell/forms/FormsFixture.h"
-#include "tests/support/PdfText.h"
+#include "tests/support/Readers.h"
 
 #include "platform/report/Output.h"
 #include "platform/report/PageView.h"
@@ -250,7 +250,7 @@ TEST_F(PrintTest, DeliveryNoteToPdfReadsBack)
         ASSERT_EQ(printed, before + 1) << messages.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
         const QString pdf = dir.filePath(QStringLiteral("printed%1.pdf").arg(printed));
-        const QString text = pdfText(pdf);
+        const QString text = readers::pdfText(pdf);
         ASSERT_FALSE(text.isEmpty());
         EXPECT_TRUE(text.contains(QStringLiteral("华东五金商行出库单")));
         EXPECT_TRUE(text.contains(QStringLiteral("操作员：张三")));

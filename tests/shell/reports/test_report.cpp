@@ -9,6 +9,8 @@
 #include "shell/print/Printing.h"
 #include "shell/print/TemplatePrint.h"
 
+#include "tests/support/Readers.h"
+
 #include <QApplication>
 #include <QBarSeries>
 #include <QBarSet>
@@ -500,12 +502,8 @@ TEST_F(ReportBaseTest, PrintsTheRowsWithTheConditionAndThePrinter)
             item = a;
     ASSERT_NE(item, nullptr);
     item->trigger();
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    // (the font's radicals come out of the PDF as their compatibility forms)
-    const QString printed = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-    const auto has = [&](const QString &t) { return printed.contains(t.normalized(QString::NormalizationForm_KC)); };
+    const QString printed = readers::pdfText(pdf);
+    const auto has = [&](const QString &t) { return printed.contains(t); };
     EXPECT_TRUE(has(QStringLiteral("条件：【 时间段:本月 】"))) << printed.toStdString();
     EXPECT_TRUE(has(QStringLiteral("打印员：系统管理员")));
     EXPECT_TRUE(has(QStringLiteral("苏打饼")));
