@@ -1,9 +1,11 @@
 // The .xls writer and reader: the record bytes of the cell kinds, Excel
 // 97-2003 books read back by another reader (xlrd; LibreOffice where
 // installed) and by FreeXL, every character and every cell of 100,001 rows,
-// the sheet and text limits, number cells read as their digits, a failed
-// export that leaves the old file, and the reader's refusals.
+// the sheet and text limits, number cells read as their digits, Excel 5
+// books as earlier versions exported them, a failed export that leaves the
+// old file, and the reader's refusals.
 #include "platform/db/DataSet.h"
+#include "platform/ini/Gbk.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/xls/Biff.h"
 #include "platform/xls/XlsExport.h"
@@ -18,6 +20,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtEndian>
+#include <bit>
 #include <gtest/gtest.h>
 
 using namespace qxls;
@@ -440,4 +444,59 @@ TEST_F(XlsFiles, ReaderNamesWhatIsWrong)
     book.save(ok);
     EXPECT_THROW(readSheet(ok, 1), XlsError);
     EXPECT_EQ(readSheet(ok).text(0, 0), QStringLiteral("x"));
+}
+
+TEST_F(XlsFiles, ExcelFiveBooksStillRead)
+{
+    // a book as earlier versions exported it: stream "Book", BOF 0x0500, code
+    // page 936, texts as GBK bytes in LABEL records
+    const auto record = [](QByteArray &out, quint16 id, const QByteArray &data) {
+        const quint16 head[2] = {qToLittleEndian(id), qToLittleEndian(quint16(data.size()))};
+        out += QByteArray(reinterpret_cast<const char *>(head), 4) + data;
+    };
+    const auto u16 = [](std::initializer_list<quint16> values) -> QByteArray {
+        QByteArray b;
+        for (quint16 v : values)
+            b += char(v & 0xFF), b += char(v >> 8);
+        return b;
+    };
+    const auto number = [&](int row, int col, double v) -> QByteArray {
+        QByteArray b = u16({quint16(row), quint16(col), 0});
+        const quint64 bits = qToLittleEndian(std::bit_cast<quint64>(v));
+        return b + QByteArray(reinterpret_cast<const char *>(&bits), 8);
+    };
+    const auto label = [&](int row, int col, const QString &text) -> QByteArray {
+        const QByteArray gbk = qini::toGbk(text);
+        return u16({quint16(row), quint16(col), 0, quint16(gbk.size())}) + gbk;
+    };
+    QByteArray stream;
+    record(stream, biff::kBof, u16({0x0500, 0x0005, 0, 0}));
+    record(stream, biff::kCodePage, u16({936}));
+    const qsizetype sheetAt = stream.size() + 4;
+    record(stream, biff::kBoundSheet, QByteArray(4, '\0') + QByteArray("\0\0\x06Sheet1", 9));
+    record(stream, biff::kEof, {});
+    const quint32 at = qToLittleEndian(quint32(stream.size()));
+    stream.replace(sheetAt, 4, reinterpret_cast<const char *>(&at), 4);
+    record(stream, biff::kBof, u16({0x0500, 0x0010, 0, 0}));
+    record(stream, biff::kDimensions, u16({0, 3, 0, 2, 0}));
+    record(stream, 0x0204, label(0, 0, QStringLiteral("商品编号")));
+    record(stream, 0x0204, label(0, 1, QStringLiteral("商品名称")));
+    record(stream, biff::kNumber, number(1, 0, 1000000000));
+    record(stream, 0x0204, label(1, 1, QStringLiteral("不锈钢螺丝 M6")));
+    record(stream, 0x0204, label(2, 0, QStringLiteral("G-01")));
+    record(stream, biff::kNumber, number(2, 1, -12.5));
+    record(stream, biff::kEof, {});
+    const QString file = path(QStringLiteral("excel5.xls"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(biff::compoundDocument(QStringLiteral("Book"), stream));
+    f.close();
+
+    EXPECT_EQ(sheetNames(file), QStringList{QStringLiteral("Sheet1")});
+    const XlsSheet s = readSheet(file);
+    ASSERT_EQ(s.rowCount(), 3);
+    const QStringList expected[] = {{"商品编号", "商品名称"}, {"1000000000", "不锈钢螺丝 M6"}, {"G-01", "-12.5"}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ(s.text(r, c), expected[r][c]) << r << "," << c;
 }
