@@ -6,7 +6,10 @@
 //   - "采购入库汇总表" on its month against the bare aggregate of that month's
 //     bills;
 //   - "仓库出入库汇总表" for the month against one pass per movement table for
-//     the opening and one for the month, by goods.
+//     the opening and one for the month, by goods;
+//   - "应付款明细" over 100,000 payments of a month to 100 suppliers: the
+//     opening of its rows with the running balance against the same opening
+//     without it.
 #include "bench/support/BenchLogin.h"
 #include "bench/support/Paired.h"
 #include "platform/ui/DBGrid.h"
@@ -149,5 +152,64 @@ void BM_InOutSummaryOfTheMonth(benchmark::State &state)
         state.SkipWithError("not every goods");
 }
 BENCHMARK(BM_InOutSummaryOfTheMonth)->Iterations(11)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+const int kLedgerRows = 100000;
+
+// 100,000 audited payments of January 2020 (before the five years above) to
+// 100 suppliers with opening balances, of the five pay types.
+void prepareLedger()
+{
+    static bool done = false;
+    if (done)
+        return;
+    testdb::conn().executeBatch(QStringLiteral(
+        "insert into JBSupplier (SupplierNo, SupplierCode, SupplierName, PreAmount) select 'L' || lpad(i::text, 3, '0'),"
+        " 'L' || lpad(i::text, 3, '0'), '供应商' || i, i * 10 from generate_series(1, 100) i;"
+        "insert into JHPay (OrderNo, OrderDate, SupplierNo, PayType, Amount, TAdjustAmount, RePayType, CheckFlag)"
+        " select 'FK' || lpad(i::text, 7, '0'), timestamp '2020-01-01' + make_interval(secs => i * 26),"
+        " 'L' || lpad((i % 100 + 1)::text, 3, '0'), i % 5 + 1, (i % 97) + 0.35, case when i % 5 = 0 then 0.05 end,"
+        " 'A1', 1 from generate_series(1, %1) i;"
+        "analyze JBSupplier; analyze JHPay;")
+                                    .arg(kLedgerRows));
+    BenchLogIn();
+    done = true;
+}
+
+void BM_PayablesDetailRunningBalance(benchmark::State &state)
+{
+    prepareLedger();
+    // the report as defined, and the same report without its running balance
+    const rpt::ReportDef *def = nullptr;
+    for (const rpt::ReportDef *d : rpt::Reports())
+        if (d->name == QLatin1String("frmQryPayDetail"))
+            def = d;
+    if (!def) {
+        state.SkipWithError("no payables detail");
+        return;
+    }
+    rpt::ReportDef plain = *def;
+    plain.balance = {};
+    qui::MdiHost host;
+    host.resize(1024, 700);
+    host.show();
+    TfrmRootMDI::setMainHost(&host);
+    auto *withBalance = new TfrmRootReport(*def, &host);
+    auto *without = new TfrmRootReport(plain, &host);
+    for (TfrmRootReport *r : {withBalance, without}) {
+        r->Show();
+        r->findChild<qui::DateEdit *>(QStringLiteral("dtBeginDate"))->setValue(QDate(2020, 1, 1));
+        r->findChild<qui::DateEdit *>(QStringLiteral("dtEndDate"))->setValue(QDate(2020, 1, 31));
+    }
+    const auto query = [](TfrmRootReport *r) { return bench::timed([&] { r->suiBtQueryClick(); }); };
+    bench::alternate(state, [&] { return query(withBalance); }, [&] { return query(without); })
+        .report(state, "balance", "plain");
+    state.counters["rows"] = withBalance->dtsReport->recordCount();
+    if (withBalance->dtsReport->recordCount() < kLedgerRows)
+        state.SkipWithError("too few rows");
+    withBalance->Close();
+    without->Close();
+    TfrmRootMDI::setMainHost(nullptr);
+}
+BENCHMARK(BM_PayablesDetailRunningBalance)->Iterations(11)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

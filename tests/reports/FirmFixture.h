@@ -5,6 +5,7 @@
 #include "tests/reports/ReportFirm.h"
 #include "tests/shell/reports/ReportWindowTest.h"
 
+#include "platform/ui/DataControls.h"
 #include "shell/forms/RootMDI.h"
 
 // A document window as a report opens it: it takes the bill handed over when
@@ -37,6 +38,16 @@ protected:
         TfrmStubDoc::made = 0;
     }
 
+    // A report queried on a period.
+    TfrmRootReport *openOn(const QString &name, const QDate &begin, const QDate &end)
+    {
+        auto *r = open(name);
+        control<qui::DateEdit>(r, "dtBeginDate")->setValue(begin);
+        control<qui::DateEdit>(r, "dtEndDate")->setValue(end);
+        r->suiBtQueryClick();
+        EXPECT_TRUE(r->dtsReport->active());
+        return r;
+    }
     // A number a grid's footer shows, without its thousands separators.
     static qdb::Decimal footerValue(TfrmRootReport *r, const QString &field)
     {

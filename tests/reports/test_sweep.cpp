@@ -38,8 +38,12 @@ TEST_F(SweepTest, MaskedColumnsShowStarsWithoutTheRight)
             giveDates(r, *def);
             r->suiBtQueryClick();
         }
-        if (r->dtsReport->recordCount() == 0)
-            r->suiBtQueryClick(); // the current stock opens empty
+        if (r->dtsReport->recordCount() == 0) {
+            // the current stock opens empty; the opening stock is February's
+            if (auto *from = r->findChild<qui::DateEdit *>(QStringLiteral("dtBeginDate")))
+                from->setValue(QDate(2026, 1, 1));
+            r->suiBtQueryClick();
+        }
         ASSERT_TRUE(r->dtsReport->active());
         ASSERT_GT(r->dtsReport->recordCount(), 0);
         for (const QString &f : columns) {

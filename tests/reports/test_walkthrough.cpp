@@ -17,15 +17,6 @@
 
 class WalkTest : public FirmTest {
 protected:
-    // A report on a period.
-    TfrmRootReport *openOn(const QString &name, const QDate &begin, const QDate &end)
-    {
-        auto *r = open(name);
-        control<qui::DateEdit>(r, "dtBeginDate")->setValue(begin);
-        control<qui::DateEdit>(r, "dtEndDate")->setValue(end);
-        r->suiBtQueryClick();
-        return r;
-    }
     static QStringList distinct(qdb::DataSet &ds, const QString &field)
     {
         QStringList out = column(ds, field);
