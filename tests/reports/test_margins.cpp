@@ -11,6 +11,7 @@
 
 #include <QBarSeries>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPieSeries>
 #include <QToolButton>
@@ -182,7 +183,8 @@ TEST_F(AreaTest, TheClientChartsCountEveryClient)
 }
 
 // With QUENDO_SHOTS set to a folder: a ledger detail with its balances and a
-// client chart with its 3-D bars, as pictures.
+// client chart with its 3-D bars, as pictures (QUENDO_SHOTS_HOLD=<seconds>
+// keeps the 3-D bars on screen that long, for a display that draws them).
 TEST_F(AreaTest, TheLedgerAndAClientChartAsAnOperatorSeesThem)
 {
     const QString dir = qEnvironmentVariable("QUENDO_SHOTS");
@@ -206,6 +208,15 @@ TEST_F(AreaTest, TheLedgerAndAClientChartAsAnOperatorSeesThem)
     chart->suiCheckBox1->setChecked(true);
     chart->suiCheckBox1Click();
     shot("06-client-source-3d");
+    if (const int hold = qEnvironmentVariableIntValue("QUENDO_SHOTS_HOLD"); hold > 0) {
+        chart->suiTrackBar2->setValue(30);
+        chart->suiTrackBar3->setValue(20);
+        chart->TrackBarChange();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < hold * 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
     chart->suiCheckBox1->setChecked(false);
     chart->suiCheckBox1Click();
     chart->cmbChartType->setCurrentIndex(1);
