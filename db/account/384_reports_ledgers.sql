@@ -171,11 +171,11 @@ select pg_temp.report_fields('SQLQryRecTotal', array['ClientNo|客户内码|0', 
     'ClientName|客户名称|170', 'BeAmount|期初应收|95', 'HKAmount|本期发生|货款|90', 'FYAmount|本期发生|费用|85',
     'YSAmount|本期发生|预收款|85', 'SKAmount|本期发生|收款|90', 'AdjustAmount|本期发生|优惠|80', 'EnAmount|期末应收|95']);
 select pg_temp.report_fields('SQLQryPayDetail', array['SupplierNo|供应商内码|0', 'SupplierCode|供应商编号|90',
-    'SupplierName|供应商名称|150', 'OrderDate|日期|130', 'Type|业务类型|85', 'OrderNO|单据编号|130',
+    'SupplierName|供应商名称|150', 'OrderDate|日期|135', 'Type|业务类型|85', 'OrderNO|单据编号|130',
     'OrderType|单据类型|0', 'HKAmount|货款|85', 'FYAmount|费用|80', 'YFAmount|预付款|80', 'FKAmount|付款|85',
     'AdjustAmount|优惠|75', 'EnAmount|应付余额|95', 'Memo|备注|140']);
 select pg_temp.report_fields('SQLQryRecDetail', array['ClientNo|客户内码|0', 'ClientCode|客户编号|90',
-    'ClientName|客户名称|150', 'OrderDate|日期|130', 'Type|业务类型|85', 'OrderNO|单据编号|130',
+    'ClientName|客户名称|150', 'OrderDate|日期|135', 'Type|业务类型|85', 'OrderNO|单据编号|130',
     'OrderType|单据类型|0', 'HKAmount|货款|85', 'FYAmount|费用|80', 'YSAmount|预收款|80', 'SKAmount|收款|85',
     'AdjustAmount|优惠|75', 'EnAmount|应收余额|95', 'Memo|备注|140']);
 
@@ -222,7 +222,7 @@ select pg_temp.report_fields('SqlQryAccountTotal', array['AccSubjectNo|帐户内
     'AccSubjectName|帐户名称|160', 'BeginAmount|期初结存|100', 'NowInAmount|本期收入|100', 'NowOutAmount|本期支出|100',
     'EndAmount|期末结存|100']);
 select pg_temp.report_fields('SqlQryAccountDetail', array['AccSubjectNo|帐户内码|0', 'AccSubjectCode|帐户编号|80',
-    'AccSubjectName|帐户名称|120', 'OrderDate|日期|130', 'Type|业务类型|85', 'OrderNo|单据编号|130',
+    'AccSubjectName|帐户名称|120', 'OrderDate|日期|135', 'Type|业务类型|85', 'OrderNo|单据编号|130',
     'OrderType|单据类型|0', 'PartyName|往来单位|140', 'NowInAmount|收入|95', 'NowOutAmount|支出|95',
     'EndAmount|结存|100', 'Memo|备注|140']);
 
@@ -264,7 +264,7 @@ $$;
 select pg_temp.report_text('SqlQryClientQKTotal', '客户催款统计表', pg_temp.ledger_owing(false));
 select pg_temp.report_text('SqlQrySupplierTotal', '供应商欠款统计', pg_temp.ledger_owing(true));
 select pg_temp.report_fields(v.k, array['OrderNO|单据编号|130', 'OrderType|单据类型|0', 'TypeName|业务类型|75',
-    'OrderDate|单据日期|130', v.code || '|' || v.p || '编号|80', v.name || '|' || v.p || '名称|150',
+    'OrderDate|单据日期|135', v.code || '|' || v.p || '编号|80', v.name || '|' || v.p || '名称|150',
     'EmployeeName|业务员|70', 'DepartmentName|部门|80', 'Amount|单据金额|95', 'PayAmount|已结金额|95',
     'AdjustAmount|优惠金额|80', v.left_ || '|欠款金额|95', 'Days|欠款天数|65', 'Memo|备注|140'])
 from (values ('SqlQryClientQKTotal', 'ClientCode', 'ClientName', '客户', 'QKAmount'),
@@ -293,7 +293,7 @@ select pg_temp.report_text('SQLQryClientPayTotalALl', '客户收款情况汇总�
     || ' Left Join JBEmployee e On e.EmployeeNo=a.EmployeeNo'
     || ' Where %s Order By k.ClientCode, a.OrderDate, a.OrderNo');
 select pg_temp.report_fields('SQLQryClientPayTotalALl', array['ClientCode|客户编号|80', 'ClientName|客户名称|150',
-    'OrderNo|单据编号|130', 'OrderType|单据类型|0', 'CWType|收款方式|110', 'OrderDate|单据日期|130',
+    'OrderNo|单据编号|130', 'OrderType|单据类型|0', 'CWType|收款方式|110', 'OrderDate|单据日期|135',
     'AccSubjectName|结算帐户|100', 'EmployeeName|业务员|70', 'PatchAmount|结算金额|95', 'ThisPayAmount|实收金额|95',
     'ThisAdjAmount|优惠金额|80', 'Memo|备注|140']);
 

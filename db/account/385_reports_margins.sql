@@ -54,10 +54,10 @@ select pg_temp.report_fields('SQLQryXSGoodsTotal', array['GoodsCode|商品编号
     'Model|型号规格|80', 'BaseUnit|单位|50', 'Quantity|数量|80', 'Amount|销售金额|95', 'CKAmount|成本金额|95',
     'ProfitAmount|毛利|95', 'ProfitRate|毛利率%|70']);
 select pg_temp.report_fields('SQLQryXSMLOrderDetail', array['Type|类型|70', 'OrderNo|单据编号|130',
-    'OrderDate|单据日期|130', 'ClientCode|客户编号|80', 'ClientName|客户名称|150', 'StoreName|仓库|90',
+    'OrderDate|单据日期|135', 'ClientCode|客户编号|80', 'ClientName|客户名称|150', 'StoreName|仓库|90',
     'EmployeeName|业务员|70', 'Amount|销售金额|95', 'CKAmount|成本金额|95', 'ProfitAmount|毛利|95',
     'ProfitRate|毛利率%|70']);
-select pg_temp.report_fields('SQLQryXSMLDetail', array['OrderNo|单据编号|130', 'OrderDate|单据日期|130',
+select pg_temp.report_fields('SQLQryXSMLDetail', array['OrderNo|单据编号|130', 'OrderDate|单据日期|135',
     'Type|类型|70', 'ClientCode|客户编号|80', 'ClientName|客户名称|150', 'StoreName|仓库|90', 'SerialNo|序号|0',
     'GoodsCode|商品编号|90', 'GoodsName|商品名称|150', 'Model|型号规格|80', 'Unit|单位|50', 'Quantity|数量|75',
     'Price|单价|75', 'Amount|销售金额|90', 'CKPrice|成本价|75', 'CKAmount|成本金额|90', 'ProfitAmount|毛利|90']);
@@ -100,7 +100,7 @@ select pg_temp.report_text('SQLQryXSZSTotal', '滞销商品统计表',
 select pg_temp.report_fields('SQLQryXSZSTotal', array['GoodsNo|商品内码|0', 'GoodsCode|商品编号|90',
     'GoodsName|商品名称|160', 'Model|型号规格|80', 'BaseUnit|单位|50', 'GoodsTypeName|商品类别|90',
     'Quantity|库存|数量|80', 'Amount|库存|金额|90', 'OutQuantity|实销|数量|80', 'OutCKAmount|实销|成本|90',
-    'LastDate|最后销售日期|130']);
+    'LastDate|最后销售日期|135']);
 
 -- ------------------------------------------------------------------ order completion
 
@@ -127,7 +127,7 @@ from (values
     ('SQLQryXSReOrderFinish', '销售退回订单完成情况', 'XSReOrder', 'JBClient', 'ClientNo', 'ClientCode', 'ClientName',
      'OutStoreQty', 'NotOutQty')
 ) v (k, n, t, partners, key, code, name, done, open_);
-select pg_temp.report_fields(v.k, array['OrderNo|单据编号|130', 'OrderDate|单据日期|130',
+select pg_temp.report_fields(v.k, array['OrderNo|单据编号|130', 'OrderDate|单据日期|135',
     v.code || '|' || v.p || '编号|80', v.name || '|' || v.p || '名称|150', 'StoreName|仓库|90', 'EmployeeName|业务员|70',
     'SerialNo|序号|0', 'GoodsCode|商品编号|90', 'GoodsName|商品名称|150', 'Model|型号规格|80', 'Unit|单位|50',
     'Quantity|订货数量|80', v.done || '|' || v.d || '|80', v.open_ || '|' || v.o || '|80', 'Price|单价|75',

@@ -26,9 +26,9 @@ select pg_temp.report_text('SqlQrySCMPTotal', '主生产计划商品汇总表',
     || ' Cast(Sum(Coalesce(a.Quantity,0)-Coalesce(a.ManuQuantity,0)) As t_qty) As NotManuQty, Count(*) As BillCount'
     || ' From SCMPlan a Left Join JBGoods c On c.GoodsNo=a.GoodsNo Where a.CheckFlag=1 And (%s)'
     || ' Group By c.GoodsNo, c.GoodsCode, c.GoodsName, c.Model, c.BaseUnit Order By c.GoodsCode');
-select pg_temp.report_fields('SqlQrySCMPDetail', array['OrderNo|单据编号|130', 'OrderDate|单据日期|130',
+select pg_temp.report_fields('SqlQrySCMPDetail', array['OrderNo|单据编号|130', 'OrderDate|单据日期|135',
     'GoodsCode|商品编号|90', 'GoodsName|商品名称|150', 'Model|型号规格|80', 'BaseUnit|单位|50', 'Quantity|计划数量|80',
-    'ManuQuantity|已下达数量|80', 'NotManuQty|未下达数量|80', 'FinishDate|完成日期|130', 'SaleORder|销售订单|120',
+    'ManuQuantity|已下达数量|80', 'NotManuQty|未下达数量|80', 'FinishDate|完成日期|135', 'SaleORder|销售订单|120',
     'SOQuantity|订单数量|80'] || pg_temp.report_state_fields());
 select pg_temp.report_fields('SqlQrySCMPTotal', array['GoodsCode|商品编号|90', 'GoodsName|商品名称|160',
     'Model|型号规格|80', 'BaseUnit|单位|50', 'Quantity|计划数量|85', 'ManuQuantity|已下达数量|85',
@@ -60,12 +60,12 @@ select pg_temp.report_text('SqlQrySCManuDetail_TT', '加工单明细表',
     || ' From JBGoods y Where y.GoodsNo=d.GoodsNo) m On True'
     || ' Left Join JBGoods c On c.GoodsNo=a.GoodsNo Left Join JBDepartMent dp On dp.DepartmentNo=a.DepartmentNo'
     || ' Where %s Order By a.OrderDate, a.OrderNo, d.SerialNo');
-select pg_temp.report_fields('SqlQrySCManuDetail', array['OrderNo|单据编号|130', 'OrderDate|单据日期|130',
+select pg_temp.report_fields('SqlQrySCManuDetail', array['OrderNo|单据编号|130', 'OrderDate|单据日期|135',
     'GoodsCode|商品编号|90', 'GoodsName|商品名称|150', 'Model|型号规格|80', 'BaseUnit|单位|50',
     'DepartmentName|部门车间|90', 'EmployeeName|负责人|70', 'JGQuantity|加工数量|80', 'InStoreQty|已入库|80',
     'UnFinishQty|未完成|80', 'BeginDate|开工日期|110', 'EndDate|完工日期|110', 'MPlanOrderNo|主生产计划|120',
     'FinishName|完工|60'] || pg_temp.report_state_fields());
-select pg_temp.report_fields('SqlQrySCManuDetail_TT', array['OrderNo|单据编号|130', 'OrderDate|单据日期|130',
+select pg_temp.report_fields('SqlQrySCManuDetail_TT', array['OrderNo|单据编号|130', 'OrderDate|单据日期|135',
     'MainGoodsCode|产品编号|90', 'MainGoodsName|产品名称|140', 'JGQuantity|加工数量|80', 'DepartmentName|部门车间|90',
     'SerialNo|序号|0', 'GoodsCode|材料编号|90', 'GoodsName|材料名称|150', 'Model|型号规格|80', 'Unit|单位|50',
     'Quantity|需用数量|80', 'TakeQuantity|已领数量|80', 'UsedQty|已耗用|80', 'LeftQty|未耗用|80']
@@ -108,12 +108,12 @@ select pg_temp.report_text('SqlSqySCInStoreDetail', '生产验收入库明细表
     || ' From JBGoods y Where y.GoodsNo=d.GoodsNo) m On True Left Join JBGoods c On c.GoodsNo=a.GoodsNo'
     || ' Left Join JBStore t On t.StoreNo=a.StoreNo Left Join JBDepartMent dp On dp.DepartmentNo=a.DepartmentNo'
     || ' Where %s Order By a.OrderDate, a.OrderNo, d.SerialNo');
-select pg_temp.report_fields('SqlQrySCInStoreTotal', array['OrderNO|单据编号|130', 'OrderDate|单据日期|130',
+select pg_temp.report_fields('SqlQrySCInStoreTotal', array['OrderNO|单据编号|130', 'OrderDate|单据日期|135',
     'StoreName|入库仓库|90', 'DepartmentName|部门车间|90', 'EmployeeName|生产工人|70', 'ManuOrderNo|生产单号|120',
     'GoodsCode|商品编号|90', 'GoodsName|商品名称|150', 'Model|型号规格|80', 'BaseUnit|单位|50',
     'ManuQuantity|生产数量|80', 'Quantity|入库数量|80', 'CKPrice|成本价|75', 'CKAmount|成本金额|90']
     || pg_temp.report_state_fields());
-select pg_temp.report_fields('SqlSqySCInStoreDetail', array['OrderNo|单据编号|130', 'OrderDate|单据日期|130',
+select pg_temp.report_fields('SqlSqySCInStoreDetail', array['OrderNo|单据编号|130', 'OrderDate|单据日期|135',
     'StoreName|入库仓库|90', 'DepartmentName|部门车间|90', 'ManuOrderNo|生产单号|120', 'MainGoodsCode|产品编号|90',
     'MainGoodsName|产品名称|140', 'MainQuantity|入库数量|80', 'SerialNo|序号|0', 'GoodsCode|材料编号|90',
     'GoodsName|材料名称|150', 'Model|型号规格|80', 'Unit|单位|50', 'Quantity|耗用数量|80', 'CKPrice|成本价|75',
@@ -177,12 +177,12 @@ select pg_temp.report_text(v.k, v.n,
 from (values ('SQLQryTakeMaterialDetail', '领料单明细表', 'SCTakeMaterial'),
              ('SQLQryTakeReMaterialDetail', '退料单明细表', 'SCReturnMaterial'),
              ('SQLQryInitStoreDetail', '期初库存录入单明细表', 'CKInitStore')) v (k, n, t);
-select pg_temp.report_fields(v.k, array['OrderNo|单据编号|130', 'OrderDate|单据日期|130', 'StoreName|' || v.s || '|90',
+select pg_temp.report_fields(v.k, array['OrderNo|单据编号|130', 'OrderDate|单据日期|135', 'StoreName|' || v.s || '|90',
     'DepartmentName|部门车间|90', 'EmployeeName|业务员|70', 'Quantity|数量|80', 'CKAmount|成本金额|90']
     || pg_temp.report_state_fields())
 from (values ('SQLQryTakeMateriTotal', '仓库'), ('QryTakeReMaterialTotal', '仓库'), ('SQLQryInitStoreTotal', '期初仓库'))
     v (k, s);
-select pg_temp.report_fields(v.k, array['OrderNo|单据编号|130', 'OrderDate|单据日期|130', 'StoreName|' || v.s || '|90',
+select pg_temp.report_fields(v.k, array['OrderNo|单据编号|130', 'OrderDate|单据日期|135', 'StoreName|' || v.s || '|90',
     'DepartmentName|部门车间|90', 'EmployeeName|业务员|70', 'SerialNo|序号|0', 'GoodsCode|商品编号|90',
     'GoodsName|商品名称|150', 'Model|型号规格|80', 'Unit|单位|50', 'Quantity|数量|80', 'CKPrice|成本价|75',
     'CKAmount|成本金额|90', 'RelatedOrderNo|' || v.r || '|' || v.w, 'LineMemo|行备注|120'] || pg_temp.report_state_fields())
@@ -230,7 +230,7 @@ from (values ('SQLExpenseDetail', '费用明细', 'b', false), ('SQLIncomeDetail
 select pg_temp.report_fields(v.k, array['ExpenseNo|项目内码|0', 'ExpenseCode|' || v.w || '编号|90',
     'ExpenseName|' || v.w || '名称|150', 'Amount|金额|100', 'BillCount|单据数|60'])
 from (values ('SQLExpenseTotal', '费用项目'), ('SQLCWIncomeTotal', '收入项目')) v (k, w);
-select pg_temp.report_fields(v.k, array['OrderNo|单据编号|130', 'OrderType|单据类型|90', 'OrderDate|单据日期|130',
+select pg_temp.report_fields(v.k, array['OrderNo|单据编号|130', 'OrderType|单据类型|90', 'OrderDate|单据日期|135',
     'PartyName|' || v.p || '|140', 'ExpenseCode|' || v.w || '编号|80', 'ExpenseName|' || v.w || '名称|130',
     'Amount|金额|95', 'EmployeeName|业务员|70', 'DepartmentName|部门|80', 'Memo|备注|140'])
 from (values ('SQLExpenseDetail', '费用项目', '往来单位'), ('SQLIncomeDetail', '收入项目', '结算帐户')) v (k, w, p);
