@@ -4,7 +4,7 @@
 // do for the same figures, fetched through libpq; in turns first in every
 // repetition (bench/support/Paired.h):
 //   - "采购入库汇总表" on its month against the bare aggregate of that month's
-//     bills;
+//     bills (the faster of a join and the sums of each bill's lines);
 //   - "仓库出入库汇总表" for the month against one pass per movement table for
 //     the opening and one for the month, by goods;
 //   - "应付款明细" over 100,000 payments of a month to 100 suppliers: the
@@ -21,6 +21,7 @@
 
 #include <QDate>
 #include <QPixmap>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -101,16 +102,35 @@ struct Window {
     }
 };
 
+// QUENDO_EXPLAIN: the server's plan of the report's text after a "查 询", on stderr
+void explain(Window &w)
+{
+    w.report->suiBtQueryClick();
+    const qdb::Result plan = testdb::conn().query(QStringLiteral("explain (analyze, buffers off) ") +
+                                                      w.report->dtsReport->commandText(), w.report->dtsReport->params());
+    for (int i = 0; i < plan.rowCount(); ++i)
+        fprintf(stderr, "%s\n", qPrintable(plan.value(i, 0).toString()));
+}
+
 void BM_ReceiptSummaryOfTheMonth(benchmark::State &state)
 {
     prepare();
     Window w(QStringLiteral("frmQryCKJHCheckTotal"));
     const QDate first = QDate::currentDate().addDays(1 - QDate::currentDate().day());
     const QVariantList month{QDateTime(first, QTime(0, 0)), QDateTime(first.addMonths(1), QTime(0, 0))};
-    const QString bare = QStringLiteral(
+    // the bare aggregate as a join and as sums of each bill's lines by its key:
+    // the faster of the two is the least the server does for these figures
+    const QString join = QStringLiteral(
         "select a.OrderNo, sum(d.Quantity), sum(d.BuyAmount), sum(d.TaxAmount), sum(d.Amount) from CKJHCheck a"
         " join CKJHCheckDetail d on d.OrderNo=a.OrderNo where a.OrderDate >= $1 and a.OrderDate < $2 group by a.OrderNo");
-    bench::alternate(state, [&] { return w.query(QStringLiteral("Amount")); }, [&] { return fetched(bare, month); })
+    const QString perBill = QStringLiteral(
+        "select a.OrderNo, l.* from CKJHCheck a cross join lateral (select sum(d.Quantity), sum(d.BuyAmount),"
+        " sum(d.TaxAmount), sum(d.Amount) from CKJHCheckDetail d where d.OrderNo=a.OrderNo) l"
+        " where a.OrderDate >= $1 and a.OrderDate < $2");
+    if (qEnvironmentVariableIsSet("QUENDO_EXPLAIN"))
+        explain(w);
+    bench::alternate(state, [&] { return w.query(QStringLiteral("Amount")); },
+                     [&] { return std::min(fetched(join, month), fetched(perBill, month)); })
         .report(state, "report", "bare");
     state.counters["bills"] = w.report->dtsReport->recordCount();
     if (w.report->dtsReport->recordCount() < 1000)
@@ -137,14 +157,8 @@ void BM_InOutSummaryOfTheMonth(benchmark::State &state)
     const QString least = QStringLiteral("select g.GoodsNo, g.GoodsCode, g.GoodsName, sum(m.q), sum(m.v) from (") +
                           passes.join(QStringLiteral(" union all ")) +
                           QStringLiteral(") m join JBGoods g on g.GoodsNo=m.GoodsNo group by g.GoodsNo order by g.GoodsCode");
-    // QUENDO_EXPLAIN: the server's plan of the report's text, on stderr
-    if (qEnvironmentVariableIsSet("QUENDO_EXPLAIN")) {
-        w.report->suiBtQueryClick();
-        const qdb::Result plan = testdb::conn().query(QStringLiteral("explain (analyze, buffers off) ") +
-                                                          w.report->boundText(), w.report->boundValues());
-        for (int i = 0; i < plan.rowCount(); ++i)
-            fprintf(stderr, "%s\n", qPrintable(plan.value(i, 0).toString()));
-    }
+    if (qEnvironmentVariableIsSet("QUENDO_EXPLAIN"))
+        explain(w);
     bench::alternate(state, [&] { return w.query(QStringLiteral("EndAmount")); }, [&] { return fetched(least, period); })
         .report(state, "report", "least");
     state.counters["goods"] = w.report->dtsReport->recordCount();
