@@ -1,12 +1,14 @@
 // Every document prints: its default template (the rows of
-// db/account/375_trade_print.sql) is the bill printout made from its window:
+// db/account/375_trade_print.sql and 388_stock_print.sql) is the bill printout
+// made from its window:
 // title, header fields, line columns, totals, the amount in capitals and the
 // page numbers. A sales delivery printed through its print menu and through
 // the print path without dialogs gives the operator a whole bill; a return
 // prints under its type's name.
 //
-// The rows are made by this test: QUENDO_WRITE_DOC_TEMPLATES=<file> writes the
-// SQL of every document's template instead of checking them.
+// The rows are made by this test: QUENDO_WRITE_DOC_TEMPLATES=<folder> writes the
+// SQL of every document's template into those two files there instead of
+// checking them.
 #include "documents/framework/BillPrint.h"
 #include "documents/trade/CKJHOrder.h"
 #include "documents/trade/SaleDelivery.h"
@@ -20,6 +22,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QMap>
 #include <QMenu>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -68,7 +71,8 @@ protected:
 TEST_F(BillPrintTest, EveryDocumentShipsItsBillTemplate)
 {
     const QString writeTo = qEnvironmentVariable("QUENDO_WRITE_DOC_TEMPLATES");
-    QStringList sql;
+    // the stock and cash documents' rows, the trade documents'
+    QMap<QString, QStringList> sql;
     int documents = 0;
     QStringList names = FormRegistry::global().names();
     names.sort();
@@ -83,7 +87,8 @@ TEST_F(BillPrintTest, EveryDocumentShipsItsBillTemplate)
         form->Show();
         const qreport::Template t = doc::BillTemplate(*form);
         if (!writeTo.isEmpty()) {
-            sql << QStringLiteral("insert into XTReport (ReportName, ModuleNo, Report, IsDefault) values (%1, %2, "
+            sql[QLatin1String(form->inherits("TfrmStockBill") ? "388_stock_print.sql" : "375_trade_print.sql")]
+                << QStringLiteral("insert into XTReport (ReportName, ModuleNo, Report, IsDefault) values (%1, %2, "
                                   "'\\x%3'::bytea, 1);")
                        .arg(sqlText(form->windowTitle()), sqlText(form->strModuleNo),
                             QString::fromLatin1(t.toBytes().toHex()));
@@ -110,12 +115,18 @@ TEST_F(BillPrintTest, EveryDocumentShipsItsBillTemplate)
         delete form;
     }
     if (!writeTo.isEmpty()) {
-        QFile f(writeTo);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("-- The default print template of every document: the bill printout made from its\n"
-                "-- window (written by tests/documents/print/test_bill_print.cpp with\n"
-                "-- QUENDO_WRITE_DOC_TEMPLATES, which also checks them against the documents).\n");
-        f.write(sql.join(QLatin1Char('\n')).toUtf8() + '\n');
+        for (auto it = sql.cbegin(); it != sql.cend(); ++it) {
+            QFile f(writeTo + QLatin1Char('/') + it.key());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(it.key().startsWith(QLatin1String("388"))
+                        ? "-- The default print template of every stock and cash document: the bill printout\n"
+                          "-- made from its window (written by tests/documents/print/test_bill_print.cpp with\n"
+                          "-- QUENDO_WRITE_DOC_TEMPLATES, which also checks them against the documents).\n"
+                        : "-- The default print template of every document: the bill printout made from its\n"
+                          "-- window (written by tests/documents/print/test_bill_print.cpp with\n"
+                          "-- QUENDO_WRITE_DOC_TEMPLATES, which also checks them against the documents).\n");
+            f.write(it.value().join(QLatin1Char('\n')).toUtf8() + '\n');
+        }
         return;
     }
     EXPECT_GE(documents, 8);

@@ -7,6 +7,9 @@
 // 2 G1 and 3 G2 per unit, the accounts A2 银行一 (500) and A3 银行二 (300), the
 // income item IN1 and the expense items EX1, EX2, the in/out types 1 赠品入库 (a
 // receipt) and 2 样品出库, 3 内部领用 (issues), and the numbering of every bill.
+#include "documents/framework/BillPrint.h"
+#include "platform/report/Output.h"
+#include "shell/print/Printing.h"
 #include "documents/stock/StockBill.h"
 #include "shell/menu/FormRegistry.h"
 #include "tests/documents/framework/Bills.h"
@@ -49,6 +52,7 @@ protected:
         ProAndFunc::DefaultStoreNo.clear();
         ProAndFunc::DefaultRePayTypeNo.clear();
         ProAndFunc::MinusStorage = false;
+        TfrmRoot::setTemplatePrinter(nullptr);
         TradeTest::TearDown();
     }
 
@@ -88,6 +92,21 @@ protected:
         return out;
     }
     static QString joined(const QStringList &l) { return l.join(QLatin1Char('|')); }
+    // The shown bill laid out by its default template as the print menu
+    // prints it: every text of every page, joined by "|" (with
+    // QUENDO_SHOT_DIR set, the first page is saved there as name-print.png).
+    static QString printed(TfrmRootOrder &f, const char *name)
+    {
+        InstallPrinting();
+        const qreport::PreparedReport r = doc::PrepareBill(f);
+        if (const QString dir = qEnvironmentVariable("QUENDO_SHOT_DIR"); !dir.isEmpty() && !r.pages.isEmpty())
+            qreport::renderPage(r, 0, 110).save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral("-print.png"));
+        QStringList texts;
+        for (const qreport::PreparedPage &p : r.pages)
+            for (const qreport::PageItem &i : p.items)
+                texts << i.text;
+        return texts.join(QLatin1Char('|'));
+    }
     // With QUENDO_SHOT_DIR set, the window is saved there as a picture.
     static void picture(QWidget *w, const char *name)
     {

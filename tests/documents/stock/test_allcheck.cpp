@@ -115,6 +115,13 @@ TEST_F(WholeCountTest, SheetsMergeIntoTheSnapshotAndTheAuditPostsThemOnce)
     {
         auto *s = open<TfrmCKInputCheck>(pending);
         s->bCheck->trigger();
+        // printed as the print menu prints it
+        const QString page = printed(*s, "count-sheet");
+        for (const QString &t : QStringList{QStringLiteral("盘点数录入单(方法2)|"),
+                                             QStringLiteral("盘点单号：") + whole + QStringLiteral("|仓库：总仓"),
+                                             QStringLiteral("|G1|螺丝刀||个|4|4|4个|"),
+                                             QStringLiteral("|10003|钳子||个|2|2|2个|")})
+            EXPECT_TRUE(page.contains(t)) << t.toStdString() << "\n" << page.toStdString();
         delete s;
     }
 

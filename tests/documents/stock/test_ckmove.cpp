@@ -103,6 +103,12 @@ TEST_F(TransferTest, ATransferFromEntryToRedReversal)
     f->bQuery->trigger();
     EXPECT_EQ(f->dbOrderNo->text(), no);
     EXPECT_EQ(logTexts(QStringLiteral("%仓库调拨单%完毕%")).size(), 5); // new, audit, un-audit, audit, red
+
+    // printed as the print menu prints it
+    const QString page = printed(*f, "transfer");
+    for (const char *t : {"仓库调拨单|", "调出仓库：总仓|调入仓库：分仓", "|G1|螺丝刀||个|7|7|15|105.00|10|70.00|7个|",
+                          "|10003|钳子||盒|3|36|12|432.00|6|216.00|3盒|", "|537.00||286.00|", "金额大写：伍佰叁拾柒元整"})
+        EXPECT_TRUE(page.contains(QString::fromUtf8(t))) << t << "\n" << page.toStdString();
     delete f;
 }
 
