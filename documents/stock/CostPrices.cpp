@@ -29,49 +29,56 @@ QString arrayOf(const QStringList &items)
 
 void carry(qdb::Connection &c, const ProgressStep &step)
 {
-    const auto next = [&](int share) {
-        if (step)
-            step(share);
-    };
-    // 1. the stock values
-    c.execute(QStringLiteral("update CKCurrStore set Amount = P_Round(coalesce(Quantity,0) * coalesce(CostPrice,0), 2) "
-                             "where Amount is distinct from P_Round(coalesce(Quantity,0) * coalesce(CostPrice,0), 2)"));
-    next(10);
-    // 2. the goods' prices from the stock rows that agree; rows that disagree take the goods' price
-    c.execute(QStringLiteral(
-        "update JBGoods j set CostPrice = s.p "
-        "from (select GoodsNo g, min(CostPrice) p from CKCurrStore group by GoodsNo "
-        "      having count(distinct CostPrice) = 1 and count(CostPrice) = count(*)) s "
-        "where j.GoodsNo = s.g and j.CostPrice is distinct from s.p"));
-    c.execute(QStringLiteral(
-        "update CKCurrStore c set CostPrice = j.CostPrice, "
-        "       Amount = P_Round(coalesce(c.Quantity,0) * coalesce(j.CostPrice,0), 2) "
-        "from JBGoods j, (select GoodsNo g from CKCurrStore group by GoodsNo "
-        "                 having count(distinct CostPrice) > 1 or count(CostPrice) <> count(*)) d "
-        "where c.GoodsNo = d.g and j.GoodsNo = d.g and c.CostPrice is distinct from j.CostPrice"));
-    next(10);
-    // 3, 4. the sales' cost prices; 5, 6. their cost amounts
-    for (const char *t : {"QTSaleORderDetail", "CKXSCheckDetail"}) {
-        c.execute(QStringLiteral("update %1 d set CKPrice = j.CostPrice from JBGoods j "
-                                 "where j.GoodsNo = d.GoodsNo and d.CKPrice is distinct from j.CostPrice")
-                      .arg(QLatin1String(t)));
-        next(10);
+    for (const CostStatement &s : CarryStatements()) {
+        c.execute(QLatin1String(s.sql));
+        if (step && s.share)
+            step(s.share);
     }
-    const std::pair<const char *, int> amounts[] = {{"QTSaleORderDetail", 10}, {"CKXSCheckDetail", 20}};
-    for (const auto &[t, share] : amounts) {
-        c.execute(QStringLiteral("update %1 set CKAmount = P_Round(coalesce(CKPrice,0) * Quantity, 2) "
-                                 "where CKAmount is distinct from P_Round(coalesce(CKPrice,0) * Quantity, 2)")
-                      .arg(QLatin1String(t)));
-        next(share);
-    }
-    // 7. the deliveries' cost amounts
-    c.execute(QStringLiteral("update CKXSCheck h set CKAmount = s.a "
-                             "from (select OrderNo o, sum(coalesce(CKAmount,0)) a from CKXSCheckDetail group by OrderNo) s "
-                             "where h.OrderNo = s.o and h.CKAmount is distinct from s.a"));
-    next(20);
 }
 
 } // namespace
+
+const std::vector<CostStatement> &CarryStatements()
+{
+    static const std::vector<CostStatement> all = {
+        // 1. the stock values
+        {"update CKCurrStore set Amount = P_Round(coalesce(Quantity,0) * coalesce(CostPrice,0), 2) "
+         "where Amount is distinct from P_Round(coalesce(Quantity,0) * coalesce(CostPrice,0), 2)",
+         10},
+        // 2. the goods' prices from the stock rows that agree; rows that disagree take the goods' price
+        {"update JBGoods j set CostPrice = s.p "
+         "from (select GoodsNo g, min(CostPrice) p from CKCurrStore group by GoodsNo "
+         "      having count(distinct CostPrice) = 1 and count(CostPrice) = count(*)) s "
+         "where j.GoodsNo = s.g and j.CostPrice is distinct from s.p",
+         0},
+        {"update CKCurrStore c set CostPrice = j.CostPrice, "
+         "       Amount = P_Round(coalesce(c.Quantity,0) * coalesce(j.CostPrice,0), 2) "
+         "from JBGoods j, (select GoodsNo g from CKCurrStore group by GoodsNo "
+         "                 having count(distinct CostPrice) > 1 or count(CostPrice) <> count(*)) d "
+         "where c.GoodsNo = d.g and j.GoodsNo = d.g and c.CostPrice is distinct from j.CostPrice",
+         10},
+        // 3, 4. the sales' cost prices
+        {"update QTSaleORderDetail d set CKPrice = j.CostPrice from JBGoods j "
+         "where j.GoodsNo = d.GoodsNo and d.CKPrice is distinct from j.CostPrice",
+         10},
+        {"update CKXSCheckDetail d set CKPrice = j.CostPrice from JBGoods j "
+         "where j.GoodsNo = d.GoodsNo and d.CKPrice is distinct from j.CostPrice",
+         10},
+        // 5, 6. their cost amounts
+        {"update QTSaleORderDetail set CKAmount = P_Round(coalesce(CKPrice,0) * Quantity, 2) "
+         "where CKAmount is distinct from P_Round(coalesce(CKPrice,0) * Quantity, 2)",
+         10},
+        {"update CKXSCheckDetail set CKAmount = P_Round(coalesce(CKPrice,0) * Quantity, 2) "
+         "where CKAmount is distinct from P_Round(coalesce(CKPrice,0) * Quantity, 2)",
+         20},
+        // 7. the deliveries' cost amounts
+        {"update CKXSCheck h set CKAmount = s.a "
+         "from (select OrderNo o, sum(coalesce(CKAmount,0)) a from CKXSCheckDetail group by OrderNo) s "
+         "where h.OrderNo = s.o and h.CKAmount is distinct from s.a",
+         20},
+    };
+    return all;
+}
 
 void ApplyCostPrices(qdb::Connection &c, const std::vector<GoodsCost> &prices, const ProgressStep &step)
 {

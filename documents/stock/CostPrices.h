@@ -35,6 +35,16 @@ struct GoodsCost {
     qdb::Decimal price;
 };
 
+// One statement of the carrying over above, and its share of the progress
+// (0: the stage goes on in the next statement).
+struct CostStatement {
+    const char *sql;
+    int share;
+};
+// The statements 1 to 7 in their order, as the two functions below run them
+// after their own first stage.
+const std::vector<CostStatement> &CarryStatements();
+
 // Called after each stage with its share of 100.
 using ProgressStep = std::function<void(int)>;
 
