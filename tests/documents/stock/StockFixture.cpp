@@ -37,6 +37,7 @@ void StockTest::answerLists(bool ok)
         auto &d = dynamic_cast<TfrmAllCheckMsg &>(form);
         listed = {d.lblStoreName->text(), d.suiMemo1->toPlainText(), d.suiMemo2->toPlainText(),
                   d.Label3->isVisibleTo(&d) ? QStringLiteral("confirm") : QStringLiteral("list")};
+        picture(&d, listed.value(3) == QLatin1String("confirm") ? "whole-count-confirm" : "whole-count-lists");
         (ok ? d.suiButton1 : d.suiButton2)->click();
     };
 }

@@ -138,6 +138,7 @@ TEST_F(CashTest, BankLinesMoveBetweenTheirTwoAccounts)
     f->bCheck->trigger();
     EXPECT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
     EXPECT_EQ(accounts(), QStringLiteral("A1=900.00 A2=550.00 A3=350.00"));
+    picture(f, "bank");
     f->bUnCheck->trigger();
     EXPECT_EQ(accounts(), QStringLiteral("A1=1000.00 A2=500.00 A3=300.00"));
     f->bCheck->trigger();
