@@ -182,6 +182,8 @@ void BM_WholeCountSnapshot5000(benchmark::State &state)
 {
     prepare();
     Area area;
+    // a new bill takes the workstation's store
+    ProAndFunc::DefaultStoreNo = QStringLiteral("S6");
     auto *f = openOn<TfrmCKAllCheck>(QString());
     static QPixmap target;
     int lines = 0;
@@ -189,9 +191,6 @@ void BM_WholeCountSnapshot5000(benchmark::State &state)
         state,
         [&] {
             f->bAdd->trigger();
-            f->dtsMain->edit();
-            f->dtsMain->fieldByName(QStringLiteral("StoreNo")).setValue(QStringLiteral("S6"));
-            f->dtsMain->fieldByName(QStringLiteral("StoreName")).setValue(QStringLiteral("六仓"));
             const double s = bench::timed([&] {
                 f->suibtCreateGoods->click();
                 if (target.size() != f->dbgDetail->size())
@@ -214,6 +213,7 @@ void BM_WholeCountSnapshot5000(benchmark::State &state)
     if (lines < 5000)
         state.SkipWithError("the snapshot does not hold the store's 5,000 goods");
     close(f);
+    ProAndFunc::DefaultStoreNo.clear();
 }
 
 void BM_WholeCountAudit5000(benchmark::State &state)
