@@ -1,13 +1,16 @@
 #include "basedata/forms/Organ.h"
 #include "ui_TfrmOrgan.h"
 
+#include "basedata/forms/CreatePinyinCode.h"
 #include "platform/ui/DataControls.h"
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/core/SaveErrors.h"
+#include "shell/forms/FormServices.h"
 #include "shell/menu/FormRegistry.h"
 #include "shell/menu/MainMenu.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
 
@@ -148,6 +151,13 @@ bool TfrmOrgan::suibtOKClick()
     }
     // keys drawn from now on carry the sign; the registry follows the set
     ProAndFunc::OrgDptNo = sign;
+    // the pinyin option holds at once: pickers, editors and the menu follow,
+    // and records entered before may get their codes now
+    const int pinyinBefore = ProAndFunc::PinyinFlag;
+    ProAndFunc::PinyinFlag = pinyin;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        for (MainMenu *menu : top->findChildren<MainMenu *>())
+            menu->applyAccountVisibility(ProAndFunc::USeOA, pinyin);
     try {
         RegistryConnection().execute(QStringLiteral("Update AccountInfo Set OrgDptNo=? Where AccountNo=?"),
                                      {sign, ProAndFunc::AccountNo});
@@ -155,6 +165,11 @@ bool TfrmOrgan::suibtOKClick()
         ShowWarning(QStringLiteral("本单位信息已保存，帐套登记中的机构标志将在下次登录时更新。原因：") + e.message());
     }
     Close();
+    if (pinyin != 0 && pinyin != pinyinBefore &&
+        AskYesNo(QStringLiteral("拼音码已启用。是否现在为已有的供应商、客户和商品生成拼音码？"))) {
+        TfrmCreatePinyinCode fill(parentWidget());
+        FormServices::RunModal(fill);
+    }
     return true;
 }
 

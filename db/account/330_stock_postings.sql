@@ -62,11 +62,13 @@ end $$;
 -- leaves them. A shortfall with NegInFlag 1 comes back as ReturnMsg 1 and the
 -- goods' name, with nothing changed; a bill already posted (or not posted, when
 -- taking back) is refused with an error.
+-- (ShortStore, the store that would go short, came later: the old shape goes)
+drop function if exists P_UpdateCKStock(citext, integer, integer, integer, integer, citext, integer, citext);
 create or replace function P_UpdateCKStock(pOrderNo citext, pInOutFlag integer, pNegInFlag integer,
                                            pChangCPrice integer, pJXFlag integer, pTableName citext,
                                            pIsUnCheck integer, pCheckMan citext,
                                            out ReturnMsg smallint, out ReturnQty numeric,
-                                           out GoodsName citext)
+                                           out GoodsName citext, out ShortStore citext)
     language plpgsql as $$
 declare
     kind text := lower(coalesce(pTableName, ''));
@@ -86,7 +88,7 @@ declare
     short record;
     rc integer;
 begin
-    ReturnMsg := 0; ReturnQty := 0; GoodsName := '';
+    ReturnMsg := 0; ReturnQty := 0; GoodsName := ''; ShortStore := '';
     if coalesce(pInOutFlag, -1) not in (0, 1) then
         raise exception '出入库标志无效：%', pInOutFlag;
     end if;
@@ -244,6 +246,7 @@ begin
         ReturnMsg := 1;
         ReturnQty := short.Stock;
         GoodsName := short.GoodsName;
+        ShortStore := vStore;
     end;
 end $$;
 

@@ -191,12 +191,14 @@ void Postings::UpdateCKStock(const QString &orderNo, const QString &tableName, I
         .in(QStringLiteral("@CheckMan"), checkMan.left(50))
         .out(QStringLiteral("@ReturnMsg"))
         .out(QStringLiteral("@ReturnQty"))
-        .out(QStringLiteral("@GoodsName"));
+        .out(QStringLiteral("@GoodsName"))
+        .out(QStringLiteral("@ShortStore"));
     sp.execute();
     if (sp.value(QStringLiteral("@ReturnMsg")).toInt() == 1 && !m_minusStorage) {
         const QString name = sp.value(QStringLiteral("@GoodsName")).toString();
         throw NegativeStock(QStringLiteral("商品\"") + name + QStringLiteral("\" 的出库数量可能使库存变为负数！") + kNegativeTail,
-                            name, decimalOf(sp.value(QStringLiteral("@ReturnQty"))));
+                            name, decimalOf(sp.value(QStringLiteral("@ReturnQty"))),
+                            sp.value(QStringLiteral("@ShortStore")).toString());
     }
 }
 
@@ -247,7 +249,7 @@ void Postings::PostLinesStock(qdb::DataSet &lines, const QString &storeNo, InOut
                 m_conn.scalar(QStringLiteral("select GoodsName from JBGoods where GoodsNo = $1"), {g}).toString();
             throw NegativeStock(QStringLiteral("商品\"") + name + QStringLiteral("\" 的出库数量可能使库存变为负数！该商品当前库存为")
                                     + stockText(stock) + kNegativeTail,
-                                name, stock);
+                                name, stock, storeNo);
         }
     }
 }

@@ -82,16 +82,20 @@ struct PayFlags {
 // set forbids negative stock. The message is the one the operator reads.
 class NegativeStock : public qdb::DbError {
 public:
-    NegativeStock(const QString &message, const QString &goodsName, const qdb::Decimal &stock)
-        : qdb::DbError(message), m_goodsName(goodsName), m_stock(stock)
+    NegativeStock(const QString &message, const QString &goodsName, const qdb::Decimal &stock,
+                  const QString &storeNo = QString())
+        : qdb::DbError(message), m_goodsName(goodsName), m_stock(stock), m_storeNo(storeNo)
     {
     }
     const QString &goodsName() const { return m_goodsName; }
     const qdb::Decimal &stock() const { return m_stock; }
+    // the store that would go short (its StoreNo; empty when unknown)
+    const QString &storeNo() const { return m_storeNo; }
 
 private:
     QString m_goodsName;
     qdb::Decimal m_stock;
+    QString m_storeNo;
 };
 
 // A bill another table holds (a source order, a bill a payment settles, a bill

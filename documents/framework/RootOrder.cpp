@@ -654,7 +654,7 @@ bool TfrmRootOrder::FormCloseQuery()
 {
     if (!HasUnsavedWork())
         return true;
-    if (!AskYesNo(QStringLiteral("数据没有保存，确实要退出吗？")))
+    if (!AskYesNo(QStringLiteral("数据没有保存，确实要退出吗？"), QStringLiteral("提示"), MsgIcon::Question, MsgResult::No))
         return false;
     DiscardUnsavedWork();
     return true;
@@ -706,7 +706,16 @@ void TfrmRootOrder::bExcelExecute()
     if (file.isEmpty())
         return;
     file += QStringLiteral(".xls");
+    // the lines in use only: the padding lines stay out of the sheet and come
+    // back afterwards
+    if (!dtsDetail->active()) {
+        FormServices::ExportGridToXls(*dbgDetail, file);
+        return;
+    }
+    DeleteEmptyRows(*dtsDetail, strDTableID);
     FormServices::ExportGridToXls(*dbgDetail, file);
+    if (dtsDetail->active())
+        PadDataSetRows(*dtsDetail, 30);
 }
 
 // ---------------------------------------------------------------- navigation
@@ -1030,7 +1039,7 @@ void TfrmRootOrder::bDeleteOrderExecute()
         ShowError(QStringLiteral("没有可删除的单据！"));
         return;
     }
-    if (!AskYesNo(QStringLiteral("删除该单后不能恢复，确认要删除该单吗？")))
+    if (!AskYesNo(QStringLiteral("删除该单后不能恢复，确认要删除该单吗？"), QStringLiteral("提示"), MsgIcon::Question, MsgResult::No))
         return;
     try {
         qdb::inTransaction(conn(), [&] {
@@ -1704,7 +1713,7 @@ void postHeaderGoods(posting::Postings &p, qdb::DataSet &h, const doc::step::Hea
         refuse) {
         const QString name =
             p.connection().scalar(QStringLiteral("select GoodsName from JBGoods where GoodsNo=?"), {goods}).toString();
-        throw posting::NegativeStock(s.refusal.arg(name, stock.toPlainString()), name, stock);
+        throw posting::NegativeStock(s.refusal.arg(name, stock.toPlainString()), name, stock, store);
     }
 }
 
@@ -1833,14 +1842,34 @@ void TfrmRootOrder::SetHasRed(const QString &Table, const QString &OrderNo)
                    {OrderNo});
 }
 
-void TfrmRootOrder::ShowActionError(ActionContext &, const qdb::DbError &e) { ShowSaveError(e); }
+void TfrmRootOrder::ShowActionError(ActionContext &ctx, const qdb::DbError &e)
+{
+    // the bill stands as it was saved: the action is what failed, and a
+    // shortfall of stock names the store as well as the goods
+    QString where;
+    if (const auto *shortfall = dynamic_cast<const posting::NegativeStock *>(&e);
+        shortfall && !shortfall->storeNo().isEmpty()) {
+        QString store = shortfall->storeNo();
+        try {
+            const QString name =
+                conn().scalar(QStringLiteral("select StoreName from JBStore where StoreNo=?"), {store}).toString();
+            if (!name.isEmpty())
+                store = name;
+        } catch (const qdb::DbError &) {
+        }
+        where = QStringLiteral("仓库\"") + store + QStringLiteral("\"中");
+    }
+    ShowSaveError(e, verbOf(ctx.action) + QStringLiteral("失败！失败原因：") + where);
+}
 
-void TfrmRootOrder::ShowSaveError(const qdb::DbError &E)
+void TfrmRootOrder::ShowSaveError(const qdb::DbError &E) { ShowSaveError(E, QStringLiteral("单据保存失败！失败原因：")); }
+
+void TfrmRootOrder::ShowSaveError(const qdb::DbError &E, const QString &refusedPrefix)
 {
     SaveErrorReport how;
     how.codeColumns = {QStringLiteral("OrderNo")};
     how.duplicateText = QStringLiteral("单据保存失败！失败原因：单号不允许重复，而您输入的单号已经存在。");
-    how.refusedPrefix = QStringLiteral("单据保存失败！失败原因：");
+    how.refusedPrefix = refusedPrefix;
     if (SaveFailureOf(E, how.codeColumns) == SaveFailure::Conflict)
         ShowError(kChangedMeanwhile);
     else

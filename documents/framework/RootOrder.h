@@ -203,8 +203,10 @@ public:
                       const QDateTime &CheckDate);
     void ClearCheckFlag(const QString &Table, const QString &OrderNo);
     void SetHasRed(const QString &Table, const QString &OrderNo);
-    // Tells the operator why a transaction failed.
+    // Tells the operator why a transaction failed (a refusal after
+    // refusedPrefix: "单据保存失败！失败原因：" for a save).
     void ShowSaveError(const qdb::DbError &E);
+    void ShowSaveError(const qdb::DbError &E, const QString &refusedPrefix);
 
     // The user-log texts of the actions (M the module's caption, N the number).
     static QString LogText(const QString &verb, const QString &M, const QString &N, const QString &E, bool ok);

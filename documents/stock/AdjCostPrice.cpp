@@ -30,7 +30,7 @@ bool TfrmAdjCostPrice::suiButton1Click()
         return false;
     }
     if (!AskYesNo(QStringLiteral("重算成本后将更新为最新成本，旧成本将无法恢复！是否需要重算？"), QStringLiteral("提示"),
-                  MsgIcon::Information))
+                  MsgIcon::Information, MsgResult::No))
         return false;
     try {
         const admin::ProgressWindow progress(this);

@@ -25,7 +25,7 @@ Step redLeg(const char *storeColumn, InOut way)
                                              QStringLiteral("\" 的出库数量可能使库存变为负数！，该商品当前库存为") +
                                              e.stock().toPlainString() +
                                              QStringLiteral("\r\n\r\n如果允许负库存，请在帐套参数中设置。"),
-                                         e.goodsName(), e.stock());
+                                         e.goodsName(), e.stock(), e.storeNo());
         }
     }};
 }

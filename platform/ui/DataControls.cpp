@@ -2,7 +2,12 @@
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Formats.h"
 
+#include <QAbstractButton>
 #include <QFormLayout>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -249,55 +254,80 @@ QString captionAsLabel(const QString &caption)
 
 namespace {
 
-QLabel *labelBefore(const QWidget *control)
+// Where a layout item stands: the layout that holds it directly (below
+// root, nested layouts included) and its index there.
+std::pair<QLayout *, int> holderOf(QLayout *root, const QObject *item)
+{
+    for (int i = 0; i < root->count(); ++i) {
+        QLayoutItem *it = root->itemAt(i);
+        if (it->widget() == item || it->layout() == item)
+            return {root, i};
+        if (it->layout())
+            if (const auto found = holderOf(it->layout(), item); found.first)
+                return found;
+    }
+    return {nullptr, -1};
+}
+
+// The caption of a label, or of a radio button or check box that leads a box
+// ("成本价乘 [   ]"); empty for anything else.
+QString leadingCaption(const QWidget *w)
+{
+    if (const auto *l = qobject_cast<const QLabel *>(w))
+        return l->text();
+    if (qobject_cast<const QRadioButton *>(w) || qobject_cast<const QCheckBox *>(w))
+        return static_cast<const QAbstractButton *>(w)->text();
+    return QString();
+}
+
+// The caption in front of a control in its layout: before it in its row, or,
+// when it leads a layout of its own (a box with its "..." button in a grid's
+// cell), in front of that layout. Empty when there is none.
+QString captionBefore(const QWidget *control)
 {
     QWidget *parent = control->parentWidget();
     QLayout *lay = parent ? parent->layout() : nullptr;
     if (!lay)
-        return nullptr;
-    // the layout that holds the control directly (nested layouts included)
-    std::function<QLayout *(QLayout *)> holder = [&](QLayout *l) -> QLayout * {
-        for (int i = 0; i < l->count(); ++i) {
-            QLayoutItem *it = l->itemAt(i);
-            if (it->widget() == control)
-                return l;
-            if (it->layout())
-                if (QLayout *found = holder(it->layout()))
-                    return found;
+        return QString();
+    const QObject *item = control;
+    for (int depth = 0; depth < 4; ++depth) {
+        const auto [own, index] = holderOf(lay, item);
+        if (!own)
+            return QString();
+        if (auto *form = qobject_cast<QFormLayout *>(own)) {
+            int row;
+            QFormLayout::ItemRole role;
+            form->getItemPosition(index, &row, &role);
+            if (role == QFormLayout::FieldRole)
+                if (QLayoutItem *it = form->itemAt(row, QFormLayout::LabelRole); it && it->widget())
+                    return leadingCaption(it->widget());
+            return QString();
         }
-        return nullptr;
-    };
-    QLayout *own = holder(lay);
-    if (!own)
-        return nullptr;
-    if (auto *form = qobject_cast<QFormLayout *>(own))
-        return qobject_cast<QLabel *>(form->labelForField(const_cast<QWidget *>(control)));
-    if (auto *grid = qobject_cast<QGridLayout *>(own)) {
-        const int index = grid->indexOf(const_cast<QWidget *>(control));
-        int row, col, rs, cs;
-        grid->getItemPosition(index, &row, &col, &rs, &cs);
-        for (int c = col - 1; c >= 0; --c)
-            if (QLayoutItem *it = grid->itemAtPosition(row, c); it && it->widget()) {
-                if (auto *l = qobject_cast<QLabel *>(it->widget()))
-                    return l;
-                break; // another control stands between
-            }
-        return nullptr;
+        if (auto *grid = qobject_cast<QGridLayout *>(own)) {
+            int row, col, rs, cs;
+            grid->getItemPosition(index, &row, &col, &rs, &cs);
+            for (int c = col - 1; c >= 0; --c)
+                if (QLayoutItem *it = grid->itemAtPosition(row, c); it && (it->widget() || it->layout()))
+                    return it->widget() ? leadingCaption(it->widget()) : QString(); // (another control between)
+        } else {
+            for (int i = index - 1; i >= 0; --i)
+                if (QLayoutItem *it = own->itemAt(i); it->widget() || it->layout())
+                    return it->widget() ? leadingCaption(it->widget()) : QString();
+        }
+        if (own == lay)
+            return QString();
+        item = own; // it leads its layout: what stands in front of that
     }
-    const int index = own->indexOf(const_cast<QWidget *>(control));
-    for (int i = index - 1; i >= 0; --i)
-        if (QWidget *w = own->itemAt(i)->widget()) {
-            if (auto *l = qobject_cast<QLabel *>(w))
-                return l;
-            break;
-        }
-    return nullptr;
+    return QString();
 }
 
 } // namespace
 
 QString layoutCaption(const QWidget *control)
 {
+    // a check box says what it is itself
+    if (const auto *button = qobject_cast<const QAbstractButton *>(control); button && !button->text().isEmpty())
+        return captionAsLabel(button->text());
     const QWidget *top = control->window();
     for (const QLabel *l : top->findChildren<QLabel *>())
         if (l->buddy() == control)
@@ -305,8 +335,13 @@ QString layoutCaption(const QWidget *control)
     if (!control->objectName().isEmpty())
         if (const auto *l = top->findChild<QLabel *>(QStringLiteral("lbl") + control->objectName()))
             return captionAsLabel(l->text());
-    if (const QLabel *l = labelBefore(control))
-        return captionAsLabel(l->text());
+    if (const QString before = captionBefore(control); !before.isEmpty())
+        return captionAsLabel(before);
+    // alone on a page of a tab widget: the page's title
+    if (QWidget *page = control->parentWidget(); page && page->layout() && page->layout()->count() == 1)
+        if (auto *stack = qobject_cast<QStackedWidget *>(page->parentWidget()))
+            if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()); tabs && tabs->indexOf(page) >= 0)
+                return captionAsLabel(tabs->tabText(tabs->indexOf(page)));
     return QString();
 }
 

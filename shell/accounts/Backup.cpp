@@ -122,41 +122,52 @@ void TfrmDataBaseRestore::btDirClick()
 
 void TfrmDataBaseRestore::btStartClick()
 {
-    if (!AskYesNo(QStringLiteral("警告：恢复以前的数据将覆盖现有帐套的数据。\r确认要恢复数据吗？")))
+    if (!AskYesNo(QStringLiteral("警告：恢复以前的数据将覆盖现有帐套的数据。\r确认要恢复数据吗？"), QStringLiteral("提示"),
+                  MsgIcon::Question, MsgResult::No))
         return;
     if (!admin::CheckBackupPath(dbeRestoreDir, QStringLiteral("请输入要恢复数据的路径名！")))
         return;
+    const QString archive = QDir::fromNativeSeparators(dbeRestoreDir->text().trimmed());
+    // the file first: what is wrong with it is told, and nothing changes
+    if (const QString refusal = BackupArchiveRefusal(archive); !refusal.isEmpty()) {
+        ShowError(refusal);
+        dbeRestoreDir->setFocus();
+        return;
+    }
     const admin::ControlsHeld held{dbeRestoreDir, m_ui->btDir, m_ui->btStart, m_ui->btCancel};
     QProgressBar *bar = m_ui->pgbBackup;
     bar->setValue(20);
     bar->setVisible(true);
     PaintNow(bar);
-    const auto failed = [&] {
+    // the other users are blamed only where they are there: the restore tells
+    // its own failures
+    const auto failed = [&](bool othersInTheSet) {
         bar->setValue(100);
-        ShowError(QStringLiteral("恢复数据失败！，可能有人正在使用该帐套"));
+        if (othersInTheSet)
+            ShowError(QStringLiteral("恢复数据失败！，可能有人正在使用该帐套"));
         bar->setVisible(false);
         if (!DMFM.PADOConnetion1.isOpen())
             UseDatabase(DMFM.PADOConnetion1, DBName);
     };
     try {
         if (!KillDatabaseUsers(DMFM.PADOConnetion1, DBName)) {
-            failed();
+            failed(true);
             return;
         }
-    } catch (const qdb::DbError &) {
-        failed();
+    } catch (const qdb::DbError &e) {
+        failed(false);
+        ShowError(QStringLiteral("恢复数据失败！原因：") + e.message());
         return;
     }
     bar->setValue(60);
     bool ok;
     {
         admin::OAPollPause pause;
-        ok = RestoreDatabase(QDir::fromNativeSeparators(dbeRestoreDir->text().trimmed()), DBName, SqlPath,
-                             [bar](int) { bar->setValue(std::min(95, bar->value() + 1)); });
+        ok = RestoreDatabase(archive, DBName, SqlPath, [bar](int) { bar->setValue(std::min(95, bar->value() + 1)); });
     }
     bar->setValue(100);
     if (!ok) {
-        failed();
+        failed(false);
         return;
     }
     bar->setVisible(false);

@@ -14,6 +14,7 @@
 #include "shell/startup/Waiting.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <QRadioButton>
 
 using namespace ProAndFunc;
@@ -30,6 +31,10 @@ std::optional<NameRefusal> CheckAccountNames(const QString &accountName, const Q
         return NameRefusal{QStringLiteral("数据库名前四位不能为Demo"), true, false};
     if (dbName.at(0) >= QLatin1Char('0') && dbName.at(0) <= QLatin1Char('9'))
         return NameRefusal{QStringLiteral("数据库名的第一个字符不能为数字!  "), true, true};
+    // the whole name: letters, digits and underscores, a letter first
+    const auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    if (!dbName.at(0).isLetter() || !std::all_of(dbName.cbegin(), dbName.cend(), wordChar))
+        return NameRefusal{QStringLiteral("数据库名只能由字母、数字和下划线组成，且第一个字符必须是字母"), true, true};
     qdb::Connection &reg = RegistryConnection();
     if (reg.query(QStringLiteral("Select AccountNo From AccountInfo Where AccountName=?"), {accountName}).rowCount())
         return NameRefusal{QStringLiteral("已存在相同的帐套名"), false, false};

@@ -101,7 +101,8 @@ void TfrmSysTemReset::btStartClick()
         ShowError(e.message());
         return;
     }
-    if (!AskYesNo(QStringLiteral("系统重建将删除所有单据,往来帐,确实要系统重建吗?")))
+    if (!AskYesNo(QStringLiteral("系统重建将删除所有单据,往来帐,确实要系统重建吗?"), QStringLiteral("提示"), MsgIcon::Question,
+                  MsgResult::No))
         return;
     const admin::ControlsHeld held{m_ui->grpKeep, m_ui->btStart, m_ui->btCancel};
     QProgressBar *bar = m_ui->pgbBackup;

@@ -401,7 +401,7 @@ void TfrmCreateUpgrade::btDeleteClick()
 {
     if (dtsUpgrade->isEmpty())
         return;
-    if (AskYesNo(QStringLiteral("确认要删除该次升级版本吗？")))
+    if (AskYesNo(QStringLiteral("确认要删除该次升级版本吗？"), QStringLiteral("提示"), MsgIcon::Question, MsgResult::No))
         dtsUpgrade->deleteRecord();
 }
 

@@ -12,6 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QThread>
 
 using qdb::DbError;
@@ -155,6 +158,36 @@ bool BackupDatabase(qdb::Connection &conn, const QString &DBName, const QString 
     return QFile::rename(part, file);
 }
 
+QString BackupArchiveRefusal(const QString &BackupFile)
+{
+    const QString file = BackupFilePath(BackupFile);
+    if (!QFileInfo(file).isFile())
+        return QStringLiteral("备份文件 %1 不存在").arg(file);
+    const QString notOurs = QStringLiteral("所选文件不是本系统的备份文件");
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly) || f.read(5) != "PGDMP") // a custom-format archive begins so
+            return notOurs;
+    }
+    // its table of contents: the tables every account set has, of any version
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pg_restore"));
+    if (tool.isEmpty())
+        return QString(); // the restore says what is missing
+    QProcess list;
+    list.setStandardInputFile(QProcess::nullDevice());
+    list.start(tool, {QStringLiteral("-l"), file});
+    if (!list.waitForFinished(-1) || list.exitStatus() != QProcess::NormalExit || list.exitCode() != 0)
+        return QStringLiteral("所选备份文件不完整或已损坏");
+    const QString contents = QString::fromUtf8(list.readAllStandardOutput());
+    for (const char *table : {"jbuser", "xttables", "xtupgrade"}) {
+        const QRegularExpression entry(QStringLiteral("\\bTABLE public %1\\b").arg(QLatin1String(table)),
+                                       QRegularExpression::CaseInsensitiveOption);
+        if (!contents.contains(entry))
+            return notOurs;
+    }
+    return QString();
+}
+
 bool RestoreDatabase(const QString &BackupFile, const QString &DBName, const QString & /*DataFolder*/,
                      const AdminProgress &progress)
 {
@@ -163,8 +196,8 @@ bool RestoreDatabase(const QString &BackupFile, const QString &DBName, const QSt
         if (target.isEmpty())
             throw DbError(QStringLiteral("没有指定数据库名"));
         const QString file = BackupFilePath(BackupFile);
-        if (!QFileInfo(file).isFile())
-            throw DbError(QStringLiteral("备份文件 %1 不存在").arg(file));
+        if (const QString refusal = BackupArchiveRefusal(file); !refusal.isEmpty())
+            throw DbError(refusal);
 
         qdb::Connection &shared = DMFM.PADOConnetion1;
         const qdb::ConnectParams login = shared.params();
@@ -242,7 +275,8 @@ bool KillDatabaseUsers(qdb::Connection &conn, const QString &DBName)
                    {name});
     if (others.rowCount() == 0)
         return true;
-    if (!AskYesNo(QStringLiteral("有其他用户正在使用该帐套，要还原数据库必须断开，连接确实要断开吗？")))
+    if (!AskYesNo(QStringLiteral("有其他用户正在使用该帐套，要还原数据库必须断开，连接确实要断开吗？"), QStringLiteral("提示"),
+                  MsgIcon::Question, MsgResult::No))
         return false;
     terminateSessions(conn, name);
     return true;

@@ -33,6 +33,13 @@ bool DropDatabase(qdb::Connection &conn, const QString &DBName);
 bool BackupDatabase(qdb::Connection &conn, const QString &DBName, const QString &FileName,
                     const AdminProgress &progress = {}, QString *error = nullptr);
 
+// Why the file cannot be restored as an account set, before anything is
+// touched: missing, not an archive of ours ("所选文件不是本系统的备份文件":
+// no custom-format archive, or one without the tables every set of this
+// system has, of whatever version), or an archive whose contents cannot be
+// read ("所选备份文件不完整或已损坏"). Empty when it can be.
+QString BackupArchiveRefusal(const QString &BackupFile);
+
 // Restores an archive into DBName on the server of the shared connection:
 // the archive goes into a fresh database first, which replaces DBName (its
 // sessions ended) only when the restore succeeded and the copy is an account

@@ -46,7 +46,8 @@ SaveFailure ReportSaveError(const qdb::DbError &e, const SaveErrorReport &how)
     case SaveFailure::DuplicateCode: ShowError(how.duplicateText); break;
     case SaveFailure::Conflict:
         if (how.reload) {
-            if (AskYesNo(QStringLiteral("该记录已在其他工作站被修改或删除，您的修改没有保存。\n是否重新读取该记录？")) &&
+            if (AskYesNo(QStringLiteral("该记录已在其他工作站被修改或删除，您的修改没有保存。\n是否重新读取该记录？"),
+                         QStringLiteral("提示"), MsgIcon::Question, MsgResult::No) &&
                 !how.reload())
                 ShowInfo(QStringLiteral("该记录已在其他工作站被删除。"));
         } else {

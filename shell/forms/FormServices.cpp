@@ -1,6 +1,8 @@
 #include "shell/forms/FormServices.h"
 
+#include "platform/ini/IniFile.h"
 #include "shell/core/Messages.h"
+#include "shell/core/ServerConfig.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/forms/Root.h"
 #include "shell/framework/BillNo.h"
@@ -9,7 +11,9 @@
 #include "platform/db/Value.h"
 #include "platform/ui/DBGrid.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMenu>
 #include <QPointer>
@@ -84,7 +88,10 @@ void SetExporters(GridExporter grid, DataSetExporter dataSet)
 
 bool ExportGridToXls(qui::TDBGrid &grid, const QString &fileName)
 {
-    return services().gridExporter && services().gridExporter(grid, fileName);
+    if (!services().gridExporter || !services().gridExporter(grid, fileName))
+        return false;
+    ShowInfo(QStringLiteral("已导出到") + QDir::toNativeSeparators(fileName));
+    return true;
 }
 
 bool ExportDataSetToXls(qdb::DataSet &ds, const QString &fileName)
@@ -144,11 +151,26 @@ SaveFileAsker SetSaveFileAsker(SaveFileAsker asker)
     return old;
 }
 
+namespace {
+const QString kSaveSection = QStringLiteral("SaveFile");
+const QString kLastFolder = QStringLiteral("LastFolder");
+} // namespace
+
+QString LastSaveFolder() { return IniFile(configIniPath()).readString(kSaveSection, kLastFolder); }
+
+void RememberSaveFolder(const QString &file)
+{
+    if (!file.isEmpty())
+        IniFile(configIniPath()).writeString(kSaveSection, kLastFolder, QFileInfo(file).absolutePath());
+}
+
 QString AskSaveFileName(QWidget *parent, const QString &title, const QString &filter)
 {
     if (services().saveAsker)
         return services().saveAsker(parent, title, filter);
-    return QFileDialog::getSaveFileName(parent, title, QString(), filter);
+    const QString file = QFileDialog::getSaveFileName(parent, title, LastSaveFolder(), filter);
+    RememberSaveFolder(file);
+    return file;
 }
 
 QString SearchCondition(const QStringList &columns, const QString &text, QVariantList &params)
@@ -178,7 +200,13 @@ QString AskSaveFileNameAs(QWidget *parent, const QString &title, const QString &
 {
     if (services().saveAsker)
         return services().saveAsker(parent, title, filter);
-    return QFileDialog::getSaveFileName(parent, title, proposed, filter);
+    // a bare name is proposed in the last folder used
+    const QString start = proposed.contains(QLatin1Char('/')) || LastSaveFolder().isEmpty()
+                              ? proposed
+                              : QDir(LastSaveFolder()).filePath(proposed);
+    const QString file = QFileDialog::getSaveFileName(parent, title, start, filter);
+    RememberSaveFolder(file);
+    return file;
 }
 
 OpenFileAsker SetOpenFileAsker(OpenFileAsker asker)

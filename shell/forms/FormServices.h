@@ -41,8 +41,9 @@ void SetFilterDialog(FilterDialog dialog);
 bool ShowFilterDialog(TfrmRoot &form, QString &condition, QString &explain);
 
 // The spreadsheet writers: a grid as the operator sees it (false when nothing
-// was written: no rows, or the writer failed), a dataset's rows with a header
-// (errors reach the caller). Without a writer installed nothing is written.
+// was written: no rows, or the writer failed; a written file is confirmed
+// with "已导出到" + its name), a dataset's rows with a header (errors reach
+// the caller). Without a writer installed nothing is written.
 using GridExporter = std::function<bool(qui::TDBGrid &grid, const QString &fileName)>;
 using DataSetExporter = std::function<void(qdb::DataSet &ds, const QString &fileName)>;
 void SetExporters(GridExporter grid, DataSetExporter dataSet);
@@ -75,6 +76,10 @@ SaveFileAsker SetSaveFileAsker(SaveFileAsker asker);
 QString AskSaveFileName(QWidget *parent, const QString &title, const QString &filter);
 // The same with a name proposed in the dialog.
 QString AskSaveFileNameAs(QWidget *parent, const QString &title, const QString &filter, const QString &proposed);
+// The save dialog starts in the folder of the last file chosen in it, kept
+// per workstation in its ConfigServer.ini ([SaveFile] LastFolder).
+QString LastSaveFolder();
+void RememberSaveFolder(const QString &file);
 
 // A file name for opening (the open dialog); empty when cancelled. Replaceable
 // like the modal showing.

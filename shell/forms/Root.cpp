@@ -32,6 +32,15 @@
 
 namespace {
 
+// The user log lives in the account set: while none is open (the start-up,
+// where the shared connection points at the registry, or nowhere yet) a
+// window has nowhere to log its opening and closing, and says nothing of it.
+bool accountSetOpen()
+{
+    const QString db = fw::sharedConn().database();
+    return !db.isEmpty() && db.compare(DMFM.MSDB.database(), Qt::CaseInsensitive) != 0;
+}
+
 QList<TfrmRoot *> &liveForms()
 {
     static QList<TfrmRoot *> forms;
@@ -309,7 +318,7 @@ void TfrmRoot::FormShow()
     IniForm();
     if (strModuleCName.isEmpty())
         strModuleCName = windowTitle();
-    if (!isUnloggedForm(strModuleNo)) {
+    if (!isUnloggedForm(strModuleNo) && accountSetOpen()) {
         // a log line that cannot be written is told, and the window opens
         // (without a session there is nowhere to write it: windows shown while
         // no account set is open say nothing)
@@ -324,7 +333,7 @@ void TfrmRoot::FormShow()
 
 void TfrmRoot::FormClose()
 {
-    if (isUnloggedForm(strModuleNo) || OpNoViewRight)
+    if (isUnloggedForm(strModuleNo) || OpNoViewRight || !accountSetOpen())
         return;
     if (strModuleCName.isEmpty())
         strModuleCName = windowTitle();
@@ -490,6 +499,6 @@ void FillReportMenu(const QString &ModuleNo, QMenu *menu)
         QAction *a = menu->addAction(r.value(i, 1).toString());
         a->setObjectName(QStringLiteral("Pm") + r.value(i, 0).toString());
     }
-    menu->addSeparator()->setText(QStringLiteral("-"));
+    menu->addSeparator(); // (a separator with a text shows the text in some styles)
     menu->addAction(QStringLiteral("报表设计器"))->setObjectName(QStringLiteral("Designer"));
 }

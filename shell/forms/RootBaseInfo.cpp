@@ -252,7 +252,7 @@ bool DeleteCurrentRecord(TfrmRoot &form, qdb::DataSet &ds, const QString &table,
             ShowError(QStringLiteral("系统默认，不能删除"));
             return false;
         }
-    if (!AskYesNo(QStringLiteral("确实要删除该资料吗？"), QStringLiteral("询问"), MsgIcon::Information))
+    if (!AskYesNo(QStringLiteral("确实要删除该资料吗？"), QStringLiteral("询问"), MsgIcon::Information, MsgResult::No))
         return false;
     const QVariant keyValue = key->value();
     const QString keyText = key->asString();

@@ -60,6 +60,7 @@ TfrmSelect::TfrmSelect(const QString &name, QWidget *owner)
     suibtAdd = m_ui->suibtAdd;
     suibtQuit = m_ui->suibtQuit;
     lblHint = m_ui->lblHint;
+    lblFound = m_ui->lblFound;
     suiTreeSelect = m_ui->suiTreeSelect;
     dbgSelect = m_ui->dbgSelect;
     m_ui->Splitter1->setStretchFactor(1, 1);
@@ -232,6 +233,26 @@ void TfrmSelect::siobtQueryClick()
     int shortest;
     const QString extra = anyContains(columns, params, shortest);
     OpenSelect(extra, params, shortest);
+    lblFound->clear();
+    // a text that no code holds is looked for in the names, then in the pinyin
+    // codes, and the status line says where it was found
+    const QString typed = v.trimmed();
+    if (suicmbSelectType->currentIndex() != 0 || typed.isEmpty() || !dtsSelect->active() || !dtsSelect->isEmpty())
+        return;
+    QList<std::pair<QString, QString>> others{{strNameFieldName, QStringLiteral("名称")}};
+    if (pinyinSearch())
+        others.push_back({QStringLiteral("PinyinCode"), QStringLiteral("拼音码")});
+    for (const auto &[column, caption] : others) {
+        QVariantList p;
+        int s;
+        OpenSelect(anyContains({{column, v}}, p, s), p, s);
+        if (dtsSelect->active() && !dtsSelect->isEmpty()) {
+            lblFound->setText(QStringLiteral("编号中没有“%1”，以下是%2中含有它的").arg(typed, caption));
+            return;
+        }
+    }
+    lblFound->setText(QStringLiteral("编号、名称%1中都没有“%2”")
+                          .arg(pinyinSearch() ? QStringLiteral("和拼音码") : QString(), typed));
 }
 
 void TfrmSelect::suiTreeSelectClick(QTreeWidgetItem *item)

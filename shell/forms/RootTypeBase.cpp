@@ -167,7 +167,7 @@ void TfrmTypeBase::bDeleteOrderExecute()
         ShowMessageBox(hasChildren, this);
         return;
     }
-    if (!AskYesNo(QStringLiteral("确实要删除该节点吗？")))
+    if (!AskYesNo(QStringLiteral("确实要删除该节点吗？"), QStringLiteral("提示"), MsgIcon::Question, MsgResult::No))
         return;
     CheckSqlIdentifier(strTableName);
     CheckSqlIdentifier(strSelfID);

@@ -214,7 +214,7 @@ void TfrmSetColumns::spbtDefaultClick()
     QTreeWidgetItem *item = m_ui->suiTreeModule->currentItem();
     if (!item || item->childCount() > 0 || item->data(0, kDataNoRole).toString().isEmpty())
         return;
-    if (!AskYesNo(QStringLiteral("确认要恢复默认值吗？"), QStringLiteral("提示")))
+    if (!AskYesNo(QStringLiteral("确认要恢复默认值吗？"), QStringLiteral("提示"), MsgIcon::Question, MsgResult::No))
         return;
     const QString dataNo = item->data(0, kDataNoRole).toString();
     qdb::Connection &conn = DMFM.PADOConnetion1;

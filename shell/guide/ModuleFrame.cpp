@@ -83,6 +83,27 @@ TModuleFrame::TModuleFrame(const QString &frameCode, QWidget *parent, MainMenu *
     for (TTileItem *tile : dtxTile1->items())
         if (tile->hasDetail())
             tile->setDetailCaption(tile->text().isEmpty() ? tile->objectName() : tile->text());
+    // a tile whose page offers nothing the operator may use is shown disabled
+    if (m_def && menu)
+        for (const FrameTile &t : m_def->tiles)
+            if (TTileItem *tile = dtxTile1->item(t.name); tile && !t.detailCode.isEmpty())
+                tile->setItemEnabled(FrameOffersSomething(t.detailCode, menu));
+}
+
+bool FrameOffersSomething(const QString &frameCode, MainMenu *menu, int depth)
+{
+    const FrameDef *def = FindFrameDef(frameCode);
+    if (!def || depth > 8)
+        return false;
+    for (const FrameTile &t : def->tiles) {
+        if (!t.detailCode.isEmpty()) {
+            if (FrameOffersSomething(t.detailCode, menu, depth + 1))
+                return true;
+        } else if (QAction *a = menu->item(t.name); a && menu->isItemShown(t.name) && a->isEnabled()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QString TModuleFrame::frameClassName() const { return m_def ? m_def->className : QString(); }

@@ -40,3 +40,6 @@ private:
 // picture, say) is left as far as it got and the others are still set up.
 // `menu` defaults to the application's main menu.
 void SetupTileControl(const QString &frameCode, TTileControl *tiles, MainMenu *menu = nullptr);
+// Whether the page of a frame leads to something the operator may use: a
+// shown, enabled menu item among its tiles, or a detail page that does.
+bool FrameOffersSomething(const QString &frameCode, MainMenu *menu, int depth = 0);

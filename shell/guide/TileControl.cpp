@@ -114,6 +114,8 @@ void TTileItem::setDetailControl(QWidget *control) { m_detail = control; }
 
 void TTileItem::click()
 {
+    if (!m_enabled)
+        return; // nothing behind it may be used
     if (m_onClick)
         m_onClick(this);
     emit clicked();
@@ -248,7 +250,8 @@ TTileControl::TTileControl(QWidget *parent)
     back->setText(QStringLiteral("◀ 返回"));
     back->setAutoRaise(true);
     back->setCursor(Qt::PointingHandCursor);
-    connect(back, &QToolButton::clicked, this, &TTileControl::closeDetail);
+    connect(back, &QToolButton::clicked, this, &TTileControl::back);
+    m_detailHeader = header;
     m_detailTitle = new QLabel(header);
     QFont tf = m_detailTitle->font();
     tf.setBold(true);
@@ -300,15 +303,57 @@ void TTileControl::showDetail(TTileItem *tile)
     if (m_detailStack->indexOf(detail) < 0)
         m_detailStack->addWidget(detail);
     m_detailStack->setCurrentWidget(detail);
-    m_detailTitle->setText(tile->detailCaption());
     m_activeDetail = tile;
     m_pages->setCurrentWidget(m_detailPage);
+    // a page inside another's detail page shows no bar of its own: the
+    // outermost bar names the page shown and goes back one page at a time
+    m_detailHeader->setVisible(!outerControl());
+    topControl()->updateTitle();
 }
 
 void TTileControl::closeDetail()
 {
     m_activeDetail = nullptr;
     m_pages->setCurrentWidget(m_scroll);
+    topControl()->updateTitle();
+}
+
+void TTileControl::back()
+{
+    TTileControl *deepest = this;
+    for (TTileControl *inner = innerControl(); inner && inner->m_activeDetail; inner = inner->innerControl())
+        deepest = inner;
+    deepest->closeDetail();
+}
+
+TTileControl *TTileControl::outerControl() const
+{
+    for (QWidget *p = parentWidget(); p; p = p->parentWidget())
+        if (auto *t = qobject_cast<TTileControl *>(p))
+            return t;
+    return nullptr;
+}
+
+TTileControl *TTileControl::topControl()
+{
+    TTileControl *top = this;
+    while (TTileControl *outer = top->outerControl())
+        top = outer;
+    return top;
+}
+
+TTileControl *TTileControl::innerControl() const
+{
+    QWidget *detail = m_activeDetail ? m_activeDetail->detailControl() : nullptr;
+    return detail ? detail->findChild<TTileControl *>() : nullptr;
+}
+
+void TTileControl::updateTitle()
+{
+    QString caption;
+    for (const TTileControl *c = this; c && c->m_activeDetail; c = c->innerControl())
+        caption = c->m_activeDetail->detailCaption();
+    m_detailTitle->setText(caption);
 }
 
 void TTileControl::resizeEvent(QResizeEvent *e)

@@ -107,8 +107,11 @@ public:
     QColor backgroundEnd() const { return m_bgEnd; }
 
     // The detail page of a tile (its detail control in place of the tiles).
+    // Pages inside pages share the outermost page's one "返回" bar, which
+    // names the page shown and goes back one page (back()).
     void showDetail(TTileItem *item);
     void closeDetail();
+    void back();
     TTileItem *activeDetail() const { return m_activeDetail; }
 
     // Places the tiles; a control that is not shown does it when it is shown.
@@ -120,7 +123,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    TTileControl *outerControl() const; // the control whose detail page holds this one
+    TTileControl *topControl();
+    TTileControl *innerControl() const; // the tiles of the active detail page
+    void updateTitle();
+
     QList<TTileItem *> m_items;
+    QWidget *m_detailHeader = nullptr;
     QStackedWidget *m_pages;
     QScrollArea *m_scroll;
     QWidget *m_canvas;

@@ -208,7 +208,7 @@ void TfrmReportDesign::suitbDeleteOrderClick()
         return;
     if (refuseSystem(QStringLiteral("系统默认样式不能删除！ ")))
         return;
-    if (!AskYesNo(QStringLiteral("您确实要删除该报表吗？ ")))
+    if (!AskYesNo(QStringLiteral("您确实要删除该报表吗？ "), QStringLiteral("提示"), MsgIcon::Question, MsgResult::No))
         return;
     dtsRept->deleteRecord();
     writeRows();

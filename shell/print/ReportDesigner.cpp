@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -322,7 +323,12 @@ TfrmReportDesigner::TfrmReportDesigner(QWidget *owner) : TfrmRootSui(QStringLite
     split->setStretchFactor(0, 1);
     main->addWidget(split, 1);
     buildPanel();
-    resize(1100, 760);
+    // within a screen of 1024×768 and within the one it opens on (its frame
+    // and title bar included): its buttons stay on the screen
+    QSize size(1000, 700);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 40));
+    resize(size);
 }
 
 TfrmReportDesigner::~TfrmReportDesigner() = default;
@@ -655,7 +661,8 @@ void TfrmReportDesigner::DeleteSelected()
         m_t.bands[m_band].objects.removeAt(m_object);
         Select(m_band, -1);
     } else if (m_band >= 0 && m_band < m_t.bands.size()) {
-        if (!m_t.bands[m_band].objects.isEmpty() && !AskYesNo(QStringLiteral("删除这个区域和其中的所有对象吗？")))
+        if (!m_t.bands[m_band].objects.isEmpty() && !AskYesNo(QStringLiteral("删除这个区域和其中的所有对象吗？"), QStringLiteral("提示"),
+                                                                          MsgIcon::Question, MsgResult::No))
             return;
         m_t.bands.removeAt(m_band);
         canvas->relayout();

@@ -10,6 +10,7 @@
 
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace ShellPrint {
 
@@ -18,6 +19,7 @@ namespace {
 struct Hooks {
     PrinterSetup setup;
     PrintDialog dialog;
+    PrinterCheck installed;
 };
 
 Hooks &hooks()
@@ -48,6 +50,21 @@ PrinterSetup SetPrinterSetup(PrinterSetup setup)
     PrinterSetup old = std::move(hooks().setup);
     hooks().setup = std::move(setup);
     return old;
+}
+
+PrinterCheck SetPrinterCheck(PrinterCheck check)
+{
+    PrinterCheck old = std::move(hooks().installed);
+    hooks().installed = std::move(check);
+    return old;
+}
+
+bool PrinterInstalled()
+{
+    if (hooks().installed)
+        return hooks().installed();
+    // a printer set up to print elsewhere (a file) counts as one
+    return bool(hooks().setup) || !QPrinterInfo::availablePrinterNames().isEmpty();
 }
 
 PrintDialog SetPrintDialog(PrintDialog dialog)
@@ -129,7 +146,8 @@ void PrintTemplate(TfrmRoot &form, int reportNo)
         return;
     }
     tellLeftOut(prepared.problems, &form);
-    if (ProAndFunc::PrintPrivew)
+    // without a printer the preview opens instead: a PDF can be saved there
+    if (ProAndFunc::PrintPrivew || !PrinterInstalled())
         ShowPreview(prepared, &form);
     else
         PrintPrepared(prepared, &form, false);

@@ -3,8 +3,9 @@
 // XTReport row (by ReportNo, bound), the form sets its report variables, the
 // report is titled with ReportName and shown in the preview or printed at
 // once on the default printer (one copy, all pages) as the account set's
-// option PrintPrivew says. "报表设计器" opens the template manager of the
-// form's module with the form's data link. A template fault is told in the box
+// option PrintPrivew says (with no printer installed, the preview).
+// "报表设计器" opens the template manager of the form's module with the form's
+// data link. A template fault is told in the box
 // "报表打印失败！原因：..." and nothing is printed.
 #include "platform/report/Engine.h"
 
@@ -34,6 +35,11 @@ bool PrintPrepared(const qreport::PreparedReport &r, QWidget *parent, bool withD
 // How a printer is set up before it prints (tests print to a PDF file).
 using PrinterSetup = std::function<void(QPrinter &)>;
 PrinterSetup SetPrinterSetup(PrinterSetup setup);
+// Whether the workstation has a printer to print on at once; without one a
+// print item opens the preview whatever PrintPrivew says. Replaceable.
+using PrinterCheck = std::function<bool()>;
+PrinterCheck SetPrinterCheck(PrinterCheck check);
+bool PrinterInstalled();
 // The print dialog; true to print. Replaceable like the message boxes.
 using PrintDialog = std::function<bool(QPrinter &, QWidget *parent)>;
 PrintDialog SetPrintDialog(PrintDialog dialog);

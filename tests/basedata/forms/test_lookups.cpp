@@ -9,6 +9,7 @@
 #include "shell/forms/RootSelect.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -172,6 +173,27 @@ TEST_F(LookupTest, PickerBase)
     clients.suicmbSelectType->setCurrentIndex(2);
     clients.siobtQuery->click();
     EXPECT_EQ(clients.dtsSelect->recordCount(), 1);
+    // "按编号查询" with a text no code holds: the names, then the pinyin codes,
+    // the status line saying where the rows were found
+    struct Typed {
+        const char *text;
+        int rows;
+        const char *found;
+    };
+    const Typed typed[] = {
+        {"0001", 1, ""},
+        {"张", 2, "编号中没有“张”，以下是名称中含有它的"},
+        {"zhangj", 1, "编号中没有“zhangj”，以下是拼音码中含有它的"},
+        {"无此客户", 0, "编号、名称和拼音码中都没有“无此客户”"},
+    };
+    for (const Typed &t : typed) {
+        SCOPED_TRACE(t.text);
+        clients.suiCodeWhere->setText(QString::fromUtf8(t.text));
+        clients.suicmbSelectType->setCurrentIndex(0);
+        clients.siobtQuery->click();
+        EXPECT_EQ(clients.dtsSelect->recordCount(), t.rows);
+        EXPECT_EQ(clients.lblFound->text(), QString::fromUtf8(t.found));
+    }
     clients.suiCodeWhere->setText(QStringLiteral("无此客户"));
     clients.suicmbSelectType->setCurrentIndex(1);
     clients.siobtQuery->click();

@@ -58,6 +58,11 @@ TEST_F(EditorTest, AValueTheFieldCannotTakeIsKeptForCorrectionAndNothingIsSaved)
         const QString message = QString::fromUtf8(c.message);
         messages.clear();
         type(*ed, c.box, QLatin1String(c.wrong));
+        if (qEnvironmentVariable("QUENDO_HOLD") == QLatin1String("refused_value")) {
+            // to be photographed on a display: the real box over the editor
+            ed->show();
+            setMessageHandler(nullptr);
+        }
         ed->suibtCancel->setFocus();
         emit box->editingFinished(); // the box is left: the value is refused there
         EXPECT_EQ(messages, QStringList{message});

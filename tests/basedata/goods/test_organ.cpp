@@ -81,10 +81,18 @@ TEST_F(OrganTest, BusinessDataLocksTheSignButNotTheRest)
     EXPECT_TRUE(dialog->ui()->suidbOrganCode->isReadOnly());
     type(*dialog, "suidbOrganName", QStringLiteral("新名称"));
     dialog->ui()->rbPinyin1->setChecked(true);
+    QStringList shown;
+    actInDialogs([&](TfrmRoot &f) {
+        shown << f.objectName();
+        return 0;
+    });
     EXPECT_TRUE(dialog->suibtOKClick());
     EXPECT_EQ(scalar("select OrganName from JBOrgan").toString(), QStringLiteral("新名称"));
     EXPECT_EQ(scalar("select PinyinFlag from JBOrgan").toInt(), 1);
-    EXPECT_EQ(ProAndFunc::PinyinFlag, 2); // from the next login on
+    // the option holds at once, and codes are offered for the records there are
+    EXPECT_EQ(ProAndFunc::PinyinFlag, 1);
+    EXPECT_EQ(messages.last(), QStringLiteral("拼音码已启用。是否现在为已有的供应商、客户和商品生成拼音码？"));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("frmCreatePinyinCode")});
     EXPECT_EQ(storedSign(), QStringLiteral("1001"));
 
     // a bill saved at another workstation while the dialog was open

@@ -21,7 +21,9 @@ protected:
         loginAs(QStringLiteral("001"), QStringLiteral("system"), QStringLiteral("系统管理员"));
         setMessageHandler([this](const MessageRequest &r) {
             messages << r.text;
-            return r.buttons == MsgButtons::Ok ? MsgResult::Ok : answer;
+            if (r.buttons == MsgButtons::Ok)
+                return MsgResult::Ok;
+            return enter ? r.defaultButton : answer;
         });
     }
     void TearDown() override
@@ -34,4 +36,5 @@ protected:
     static QString text(const QString &sql, const QVariantList &params = {}) { return scalar(sql, params).toString(); }
 
     MsgResult answer = MsgResult::Yes; // the answer to every question
+    bool enter = false; // every question answered by its default button: a reflex Enter
 };

@@ -4,7 +4,13 @@
 #include "tests/documents/framework/DocumentFixture.h"
 #include "tests/documents/framework/Workstation.h"
 
+#include "platform/xls/XlsExport.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -357,7 +363,7 @@ TEST_F(DocumentTest, AStepFailingInsideRedReversalRollsEverythingBack)
     TfrmTestOrder *f = open(failing);
     f->bRed->trigger();
     EXPECT_EQ(messages, (QStringList{QStringLiteral("冲红后红单将保存，确认要冲红该单吗？"),
-                                     QStringLiteral("单据保存失败！失败原因：磁盘已满")}));
+                                     QStringLiteral("冲红失败！失败原因：磁盘已满")}));
     // no red copy, no reversed mark, no stock moved, no number used
     EXPECT_EQ(stored("select count(*) || '/' || sum(HasRed) from CKJHCheck"), QStringLiteral("1/0"));
     EXPECT_EQ(fixture::stock(db(), "S1", "G1"), 100);
@@ -599,6 +605,81 @@ TEST_F(DocumentTest, PrintingDropsTheBlankLinesAndShowsThirtyAgain)
     messages.clear();
     EXPECT_FALSE(f->CanPrint());
     EXPECT_EQ(messages, QStringList{QStringLiteral("没有可打印的数据！")});
+}
+
+// A question whose Yes throws work away or deletes a bill: Enter keeps it.
+TEST_F(DocumentTest, EnterOnAQuestionThatDiscardsKeepsTheBill)
+{
+    struct Case {
+        const char *what, *question;
+        std::function<bool(TfrmTestOrder *)> act; // false: the window is closed
+        const char *kept;                         // counts 1 while the bill stands
+    };
+    const Case cases[] = {
+        {"closing a bill being entered", "数据没有保存，确实要退出吗？",
+         [](TfrmTestOrder *f) {
+             f->bAdd->trigger();
+             setCell(f, 0, "GoodsCode", QStringLiteral("G1"));
+             return !f->Close();
+         },
+         nullptr},
+        {"deleting a stored bill", "删除该单后不能恢复，确认要删除该单吗？",
+         [](TfrmTestOrder *f) {
+             f->bDeleteOrder->trigger();
+             return true;
+         },
+         "select count(*) from CKJHCheckDetail where OrderNo='X1'"},
+    };
+    bill("X1", {{"G1", 1, 10}});
+    enter = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ProAndFunc::DrillOrderNo = QStringLiteral("X1");
+        TfrmTestOrder *f = open();
+        messages.clear();
+        EXPECT_TRUE(c.act(f));
+        EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.question)});
+        if (c.kept)
+            EXPECT_EQ(stored(QString::fromUtf8(c.kept)), QStringLiteral("1"));
+        EXPECT_FALSE(f->dtsMain->isEmpty());
+        answer = MsgResult::Yes;
+        enter = false;
+        f->Close();
+        enter = true;
+    }
+}
+
+// A bill's lines to a spreadsheet: the lines in use, read back by a reader of
+// another make, the file named when written; the window as it was.
+TEST_F(DocumentTest, ExportWritesTheLinesInUseAndSaysWhere)
+{
+    bill("X1", {{"G1", 2, 10}, {"G2", 3, 20}});
+    ProAndFunc::DrillOrderNo = QStringLiteral("X1");
+    TfrmTestOrder *f = open();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("入库单"));
+    FormServices::SetSaveFileAsker([&](QWidget *, const QString &, const QString &) { return file; });
+    FormServices::SetExporters([](qui::TDBGrid &g, const QString &name) { return qxls::ExportGridToXls(g, name); },
+                               nullptr);
+    messages.clear();
+    f->bExcelExecute();
+    FormServices::SetSaveFileAsker(nullptr);
+    FormServices::SetExporters(nullptr, nullptr);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("已导出到") + QDir::toNativeSeparators(file + QStringLiteral(".xls"))});
+    EXPECT_EQ(f->dtsDetail->recordCount(), 30);
+    EXPECT_EQ(lineValues(*f->dtsDetail, "GoodsCode").mid(0, 2), (QStringList{QStringLiteral("G1"), QStringLiteral("G2")}));
+    if (!QFileInfo::exists(QStringLiteral("/usr/lib/python3/dist-packages/xlrd")))
+        GTEST_SKIP() << "xlrd not installed";
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"), QStringLiteral("import sys,xlrd\nprint(xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).nrows)"),
+              file + QStringLiteral(".xls")});
+    ASSERT_TRUE(py.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(), QStringLiteral("3")) // the titles, two lines
+        << py.readAllStandardError().toStdString();
+    messages.clear();
+    EXPECT_TRUE(f->Close()); // nothing to save: nothing asked
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(DocumentTest, ClosingWhileEnteringAsksFirst)

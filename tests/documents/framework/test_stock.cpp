@@ -171,12 +171,14 @@ TEST_F(PostingTest, RefusedPostingChangesNothing)
     } catch (const NegativeStock &e) {
         EXPECT_EQ(e.message(), QStringLiteral("商品\"商品G2\" 的出库数量可能使库存变为负数！") + tail);
         EXPECT_EQ(e.goodsName(), QStringLiteral("商品G2"));
+        EXPECT_EQ(e.storeNo(), QStringLiteral("S1"));
     }
     try {
         post.UpdateCKStock(QStringLiteral("MV1"), QStringLiteral("CKMove"), InOut::Out, false, JX::MoveOut, Marks::Audit, op);
         ADD_FAILURE() << "a transfer of 25 from 20 went through";
     } catch (const NegativeStock &e) {
         EXPECT_EQ(e.goodsName(), QStringLiteral("商品G3"));
+        EXPECT_EQ(e.storeNo(), QStringLiteral("S1")); // the store it leaves
     }
     // what the procedure answers: @ReturnMsg 1 and the goods' name
     qdb::StoredProc sp(c, QStringLiteral("P_UpdateCKStock"));
@@ -194,6 +196,7 @@ TEST_F(PostingTest, RefusedPostingChangesNothing)
         ADD_FAILURE() << "a red receipt of 30 against 20 went through";
     } catch (const NegativeStock &e) {
         EXPECT_EQ(e.message(), QStringLiteral("商品\"商品G3\" 的出库数量可能使库存变为负数！该商品当前库存为20") + tail);
+        EXPECT_EQ(e.storeNo(), QStringLiteral("S1"));
     }
     qdb::Decimal left;
     EXPECT_EQ(post.InOutCurrStock(QStringLiteral("G2"), QStringLiteral("S1"), 51, NegIn::Refuse, InOut::Out, left), 1);

@@ -125,7 +125,7 @@ TEST_F(TransferTest, ARedReversalShortOfStockIsWordedAsTheTransferWordsIt)
     f->bRed->trigger();
     messages.removeAll(QStringLiteral("冲红后红单将保存，确认要冲红该单吗？"));
     EXPECT_EQ(joined(messages),
-              QStringLiteral("单据保存失败！失败原因：商品\"螺丝刀\" 的出库数量可能使库存变为负数！，该商品当前库存为3"
+              QStringLiteral("冲红失败！失败原因：仓库\"分仓\"中商品\"螺丝刀\" 的出库数量可能使库存变为负数！，该商品当前库存为3"
                              "\r\n\r\n如果允许负库存，请在帐套参数中设置。"));
     EXPECT_EQ(stocks(), before);
     EXPECT_EQ(text("select HasRed from CKMove where OrderNo='B1'"), QStringLiteral("0"));

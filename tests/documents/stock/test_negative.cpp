@@ -16,7 +16,8 @@ struct Row {
     const char *table;                      // its master table
     std::function<void(StockTest &)> bill;  // stores bill B1 and brings it where the action starts
     Act act;
-    const char *refusal;                    // what the refusal says, negative stock forbidden (null: goes through)
+    const char *refusal;                    // how the refusal begins, negative stock forbidden (null: goes through):
+                                            // the action that failed, the store and the goods
     QStringList allowed;                    // the changes, negative stock allowed
 };
 
@@ -37,16 +38,16 @@ const std::vector<Row> &negativeRows()
          [](StockTest &) {
              goodsBill("CKMove", "B1", {{"OrderNo", "B1"}, {"OutStoreNo", "S2"}, {"InStoreNo", "S1"}}, {{"G1", 15}});
          },
-         Act::Audit, "商品\"螺丝刀\" 的出库数量可能使库存变为负数！", {"S1.G1 100.0000→115.0000", "S2.G1 10.0000→-5.0000"}},
+         Act::Audit, "审核失败！失败原因：仓库\"分仓\"中商品\"螺丝刀\" 的出库数量可能使库存变为负数！", {"S1.G1 100.0000→115.0000", "S2.G1 10.0000→-5.0000"}},
         {"an other issue of more than the store holds", "frmCKOtherInOut", "CKOtherInOut",
          [](StockTest &) {
              goodsBill("CKOtherInOut", "B1", {{"OrderNo", "B1"}, {"StoreNo", "S1"}, {"InOutFlag", 1}, {"InOutTypeNo", "2"}},
                        {{"G3", 25}});
          },
-         Act::Audit, "商品\"锤子\" 的出库数量可能使库存变为负数！", {"S1.G3 20.0000→-5.0000"}},
+         Act::Audit, "审核失败！失败原因：仓库\"总仓\"中商品\"锤子\" 的出库数量可能使库存变为负数！", {"S1.G3 20.0000→-5.0000"}},
         {"a loss of more than the store holds", "frmCKLose", "CKLose",
          [](StockTest &) { goodsBill("CKLose", "B1", {{"OrderNo", "B1"}, {"StoreNo", "S1"}}, {{"G3", 25}}); },
-         Act::Audit, "商品\"锤子\" 的出库数量可能使库存变为负数！", {"S1.G3 20.0000→-5.0000", "S1.G3.lose 0→25.0000"}},
+         Act::Audit, "审核失败！失败原因：仓库\"总仓\"中商品\"锤子\" 的出库数量可能使库存变为负数！", {"S1.G3 20.0000→-5.0000", "S1.G3.lose 0→25.0000"}},
         {"dismantling goods not held", "frmCKDepart", "CKDepart",
          [](StockTest &) {
              goodsBill("CKDepart", "B1",
@@ -54,7 +55,7 @@ const std::vector<Row> &negativeRows()
                         {"CKAmount", 50}},
                        {{"G1", 2}, {"G2", 3}});
          },
-         Act::Audit, "商品\"组合件\" 的出库数量可能使库存变为负数！，该商品当前库存为0",
+         Act::Audit, "审核失败！失败原因：仓库\"总仓\"中商品\"组合件\" 的出库数量可能使库存变为负数！，该商品当前库存为0",
          {"S1.G1 100.0000→102.0000", "S1.G2 50.0000→53.0000", "S1.G5 0→-1.0000"}},
         {"opening stock taken back after its goods left", "frmInitStoreGoods", "CKInitStore",
          [](StockTest &t) {
@@ -62,7 +63,7 @@ const std::vector<Row> &negativeRows()
              audited(t, "frmInitStoreGoods");
              db().execute(QStringLiteral("update CKCurrStore set Quantity=10 where StoreNo='S1' and GoodsNo='93'"));
          },
-         Act::UnAudit, "商品\"钳子\" 的出库数量可能使库存变为负数！", {"S1.93 10.0000→-20.0000"}},
+         Act::UnAudit, "反审核失败！失败原因：仓库\"总仓\"中商品\"钳子\" 的出库数量可能使库存变为负数！", {"S1.93 10.0000→-20.0000"}},
         {"an other receipt reversed after its goods left", "frmCKOtherInOut", "CKOtherInOut",
          [](StockTest &t) {
              goodsBill("CKOtherInOut", "B1", {{"OrderNo", "B1"}, {"StoreNo", "S1"}, {"InOutFlag", 0}, {"InOutTypeNo", "1"}},
@@ -70,7 +71,7 @@ const std::vector<Row> &negativeRows()
              audited(t, "frmCKOtherInOut");
              db().execute(QStringLiteral("update CKCurrStore set Quantity=10 where StoreNo='S1' and GoodsNo='93'"));
          },
-         Act::Red, "商品\"钳子\" 的出库数量可能使库存变为负数！", {"S1.93 10.0000→-20.0000"}},
+         Act::Red, "冲红失败！失败原因：仓库\"总仓\"中商品\"钳子\" 的出库数量可能使库存变为负数！", {"S1.93 10.0000→-20.0000"}},
         {"a whole stock-taking losing more than is held now", "frmCKAllCheck", "CKWholeCheck",
          [](StockTest &t) {
              // the snapshot held 20 锤子, none were counted, 15 were sold since
@@ -82,7 +83,7 @@ const std::vector<Row> &negativeRows()
              db().execute(QStringLiteral("update CKCurrStore set Quantity=5 where StoreNo='S1' and GoodsNo='G3'"));
              t.answerLists(true);
          },
-         Act::Audit, "商品\"锤子\" 的出库数量可能使库存变为负数！", {"S1.G3 5.0000→-15.0000"}},
+         Act::Audit, "审核失败！失败原因：仓库\"总仓\"中商品\"锤子\" 的出库数量可能使库存变为负数！", {"S1.G3 5.0000→-15.0000"}},
         {"an assembly taken back after its goods were sold", "frmCKCombine", "CKCombine",
          [](StockTest &t) {
              goodsBill("CKCombine", "B1",
@@ -131,7 +132,7 @@ TEST_P(NegativeStockTest, IsRefusedOrPostedAsTheAccountSetSays)
         EXPECT_NE(text(marks), marks0);
     } else {
         ASSERT_EQ(messages.size(), 1);
-        EXPECT_TRUE(messages.value(0).contains(QString::fromUtf8(r.refusal))) << messages.value(0).toStdString();
+        EXPECT_TRUE(messages.value(0).startsWith(QString::fromUtf8(r.refusal))) << messages.value(0).toStdString();
         EXPECT_TRUE(messages.value(0).endsWith(kTail)) << messages.value(0).toStdString();
         EXPECT_EQ(joined(changes(books0, state())), QString());
         EXPECT_EQ(text(marks), marks0);

@@ -88,8 +88,9 @@ TEST_F(AccountsTest, BackupAndRestoreRoundTrip)
     EXPECT_EQ(changedTables(tableFingerprints(conn()), before), QStringList());
 }
 
-// A bad archive, a declined end of another session, the path rule: the set
-// stays exactly as it was.
+// A file that is no backup of ours, a damaged one, Enter on the warning, a
+// declined end of another session, the path rule: the set stays exactly as it
+// was, and other users are blamed only where they are there.
 TEST_F(AccountsTest, RestoreRefusalsChangeNothing)
 {
     addBooks(conn());
@@ -99,20 +100,46 @@ TEST_F(AccountsTest, RestoreRefusalsChangeNothing)
     QTemporaryDir dir;
     QFile tova(programFile(QStringLiteral("Data/Tova.dat")));
     ASSERT_TRUE(tova.open(QIODevice::ReadOnly));
-    const QString truncated = dir.filePath(QStringLiteral("cut.dat"));
-    {
-        QFile out(truncated);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(tova.readAll().left(int(tova.size() / 2)));
+    const QByteArray archive = tova.readAll();
+    const auto file = [&](const char *name, const QByteArray &bytes) {
+        const QString path = dir.filePath(QLatin1String(name));
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return path;
+    };
+    const QString otherDatabase = dir.filePath(QStringLiteral("other.dat"));
+    ASSERT_TRUE(BackupDatabase(conn(), QStringLiteral("postgres"), otherDatabase));
+    const QString notOurs = QStringLiteral("所选文件不是本系统的备份文件");
+    struct File {
+        QString path, told; // told: the last box, or how it begins
+    };
+    const File files[] = {
+        {file("notes.dat", "进货单 2026-03-01\n"), notOurs},
+        {file("head.dat", archive.left(3)), notOurs},
+        {otherDatabase, notOurs},
+        {file("cut.dat", archive.left(archive.size() / 2)), QStringLiteral("所选备份文件不完整或已损坏")},
+    };
+    for (const File &c : files) {
+        SCOPED_TRACE(c.path.toStdString());
+        const QStringList told = run(restore, c.path, [&] { restore.btStartClick(); });
+        ASSERT_FALSE(told.isEmpty());
+        EXPECT_TRUE(told.last().startsWith(c.told)) << told.join('|').toStdString();
+        EXPECT_FALSE(told.join('|').contains(QStringLiteral("可能有人正在使用该帐套"))) << told.join('|').toStdString();
     }
-    const QStringList bad = run(restore, truncated, [&] { restore.btStartClick(); });
-    EXPECT_TRUE(bad.last() == QStringLiteral("恢复数据失败！，可能有人正在使用该帐套")) << bad.join('|').toStdString();
 
+    restore.dbeRestoreDir->setText(programFile(QStringLiteral("Data/Tova.dat")));
+    {
+        Boxes enter; // a reflex Enter on the warning keeps the set
+        enter.enter = true;
+        restore.btStartClick();
+        EXPECT_EQ(enter.texts(), QStringList{QStringLiteral("警告：恢复以前的数据将覆盖现有帐套的数据。\r确认要恢复数据吗？")});
+    }
     qdb::Connection other; // another workstation in the set
     open(other, set);
     Boxes boxes;
-    boxes.answer(QStringLiteral("有其他用户正在使用该帐套"), MsgResult::No);
-    restore.dbeRestoreDir->setText(programFile(QStringLiteral("Data/Tova.dat")));
+    boxes.answer(QStringLiteral("警告：恢复以前的数据"), MsgResult::Yes);
+    boxes.enter = true; // the question to end the other session defaults to No
     restore.btStartClick();
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("恢复数据失败！，可能有人正在使用该帐套"));
     EXPECT_TRUE(IsConnectionAlive(other));

@@ -30,6 +30,7 @@ int registered(const QString &db)
 TEST_F(AccountsTest, NameChecks)
 {
     const QString taken = testdb::name() + QStringLiteral("_Set"); // the fixture's set, other letter case
+    const QString kWordsOnly = QStringLiteral("数据库名只能由字母、数字和下划线组成，且第一个字符必须是字母");
     struct Case {
         QString account, db, refusal;
     };
@@ -40,6 +41,14 @@ TEST_F(AccountsTest, NameChecks)
         {QStringLiteral("新帐套"), QStringLiteral("demo1"), QString()}, // the test is case-sensitive
         {QStringLiteral("新帐套"), QStringLiteral("1abc"), QStringLiteral("数据库名的第一个字符不能为数字!  ")},
         {QStringLiteral("新帐套"), QStringLiteral("abc1"), QString()},
+        // the whole name is checked: nothing of it reaches the server otherwise
+        {QStringLiteral("新帐套"), QStringLiteral("walk'x"), kWordsOnly},
+        {QStringLiteral("新帐套"), QStringLiteral("a\"b"), kWordsOnly},
+        {QStringLiteral("新帐套"), QStringLiteral("a b"), kWordsOnly},
+        {QStringLiteral("新帐套"), QStringLiteral("a-b;"), kWordsOnly},
+        {QStringLiteral("新帐套"), QStringLiteral("_abc"), kWordsOnly},
+        {QStringLiteral("新帐套"), QStringLiteral("shop_2026"), QString()},
+        {QStringLiteral("新帐套"), QStringLiteral("门店帐套"), QString()},
         {QStringLiteral("测试帐套"), QStringLiteral("brandnew"), QStringLiteral("已存在相同的帐套名")},
         {QStringLiteral("新帐套"), taken, QStringLiteral("已存在相同的数据名")},
         // databases of the server that no set registers are never restored over

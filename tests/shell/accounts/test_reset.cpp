@@ -131,7 +131,7 @@ TEST_F(AccountsTest, ResetRefusalsAndFailuresChangeNothing)
     ProAndFunc::UserCode = QStringLiteral("system");
     {
         Boxes boxes;
-        boxes.defaultAnswer = MsgResult::No;
+        boxes.enter = true; // the question defaults to No
         dlg.btStartClick();
         EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("系统重建将删除所有单据,往来帐,确实要系统重建吗?")});
     }

@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ protected:
         f.close();
         ProAndFunc::ConfigIniFile = ini;
 
-        for (const char *name : {"frmBuyOrder", "frmSupplierInfo", "frmOASend"})
+        for (const char *name : {"frmBuyOrder", "frmSupplierInfo", "frmOASend", "frmGoodsType", "frmExpenseType", "frmMRPCalculate"})
             registry.add(QString::fromLatin1(name), [](QWidget *o, const FormArgs &a) { return new DummyForm(o, a); });
         window.setCentralWidget(area);
         menu = new MainMenu(&window, registry);
@@ -225,6 +226,57 @@ TEST_F(GuideTest, DetailFrameIsMadeOnceAndKeepsItsOwnClick)
     EXPECT_EQ(page->frameCode(), QStringLiteral("JBZL\\LBZL"));
     EXPECT_FALSE(page->dtxTile1->item(QStringLiteral("NJBClientLevel"))->isItemVisible());
     EXPECT_FALSE(page->dtxTile1->item(QStringLiteral("NJBBrand"))->isItemVisible()) << "no such menu item";
+}
+
+// A tile whose pages lead to nothing the operator may use is disabled and
+// opens nothing; pages inside pages show one "返回" bar, naming the page shown
+// and going back one page.
+TEST_F(GuideTest, EmptyPagesAreDisabledAndPagesInPagesShareOneBackBar)
+{
+    TModuleFrame first(QStringLiteral("ZDH"), nullptr, menu);
+    first.resize(900, 600);
+    first.show();
+    TTileItem *baseData = first.dtxTile1->item(QStringLiteral("NJB"));
+    ASSERT_TRUE(baseData->isItemEnabled());
+    baseData->click();
+    auto *base = qobject_cast<TModuleFrame *>(baseData->detailControl());
+    ASSERT_NE(base, nullptr);
+    // 期初库存: none of its items has its form here
+    TTileItem *opening = base->dtxTile1->item(QStringLiteral("NJBInitStore"));
+    EXPECT_FALSE(opening->isItemEnabled());
+    opening->click();
+    EXPECT_EQ(opening->detailControl(), nullptr);
+    EXPECT_EQ(base->dtxTile1->activeDetail(), nullptr);
+    // 其他资料 > 费用/收入项目: three pages deep, one bar
+    TTileItem *other = base->dtxTile1->item(QStringLiteral("N28"));
+    ASSERT_TRUE(other->isItemEnabled());
+    other->click();
+    auto *otherPage = qobject_cast<TModuleFrame *>(other->detailControl());
+    ASSERT_NE(otherPage, nullptr);
+    TTileItem *expenses = otherPage->dtxTile1->item(QStringLiteral("N49"));
+    ASSERT_TRUE(expenses->isItemEnabled());
+    expenses->click();
+    const auto shownBars = [&] {
+        QList<QToolButton *> out;
+        for (QToolButton *b : first.findChildren<QToolButton *>(QStringLiteral("btnBack")))
+            if (b->isVisibleTo(&first))
+                out << b;
+        return out;
+    };
+    ASSERT_EQ(shownBars().size(), 1);
+    const auto title = [&] {
+        return shownBars().first()->parentWidget()->findChild<QLabel *>()->text();
+    };
+    EXPECT_EQ(title(), expenses->detailCaption());
+    shownBars().first()->click();
+    EXPECT_EQ(otherPage->dtxTile1->activeDetail(), nullptr);
+    EXPECT_EQ(base->dtxTile1->activeDetail(), other);
+    ASSERT_EQ(shownBars().size(), 1);
+    EXPECT_EQ(title(), other->detailCaption());
+    shownBars().first()->click();
+    shownBars().first()->click();
+    EXPECT_EQ(first.dtxTile1->activeDetail(), nullptr);
+    EXPECT_TRUE(shownBars().isEmpty());
 }
 
 TEST_F(GuideTest, MissingPictureLeavesTheOtherTilesSetUp)

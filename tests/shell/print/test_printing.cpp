@@ -17,9 +17,11 @@
 #include "shell/print/ReportPreview.h"
 #include "shell/print/TemplatePrint.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -28,6 +30,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace qreport;
 
@@ -227,7 +230,7 @@ protected:
     {
         QStringList out;
         for (QAction *a : f.suiPrintMenu->actions())
-            out << a->text();
+            out << (a->isSeparator() ? QStringLiteral("-") + a->text() : a->text()); // a separator shows no text
         return out;
     }
     QTemporaryDir dir;
@@ -313,6 +316,15 @@ TEST_F(PrintTest, PrintMenu)
     item(form, QStringLiteral("Pm%1").arg(no))->trigger();
     EXPECT_EQ(printed, 1);
     EXPECT_EQ(shown, QStringList{QStringLiteral("frmReportPreview")});
+    // off, but no printer installed: the preview (a PDF is saved there), no failure told
+    ProAndFunc::PrintPrivew = false;
+    ShellPrint::SetPrinterCheck([] { return false; });
+    messages.clear();
+    item(form, QStringLiteral("Pm%1").arg(no))->trigger();
+    ShellPrint::SetPrinterCheck(nullptr);
+    EXPECT_EQ(printed, 1);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("frmReportPreview"), QStringLiteral("frmReportPreview")}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 
     // a form that may not print ignores every item, the designer's too
     PrintForm silent(false);
@@ -552,10 +564,25 @@ TEST_F(PrintTest, ExportBehindTheListButton)
     const qxls::XlsSheet s = qxls::readSheet(file);
     EXPECT_EQ(s.text(1, 0), QStringLiteral("品牌甲"));
     EXPECT_EQ(s.text(1, 1), QStringLiteral("2.5"));
+    EXPECT_EQ(messages.last(), QStringLiteral("已导出到") + QDir::toNativeSeparators(file));
     // a writer error answers false without a message
     messages.clear();
     EXPECT_FALSE(FormServices::ExportGridToXls(grid, dir.filePath(QStringLiteral("no/such/list.xls"))));
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// The folder of the last file saved is kept in the workstation's own
+// settings, where the save dialog starts the next time.
+TEST_F(PrintTest, TheLastFolderSavedToIsKeptPerWorkstation)
+{
+    const QString oldIni = ProAndFunc::ConfigIniFile;
+    ProAndFunc::ConfigIniFile = dir.filePath(QStringLiteral("workstation.ini"));
+    EXPECT_EQ(FormServices::LastSaveFolder(), QString());
+    FormServices::RememberSaveFolder(dir.filePath(QStringLiteral("exports/a.xls")));
+    FormServices::RememberSaveFolder(QString()); // a cancelled dialog changes nothing
+    EXPECT_EQ(FormServices::LastSaveFolder(), dir.filePath(QStringLiteral("exports")));
+    ProAndFunc::ConfigIniFile = oldIni;
+    EXPECT_NE(FormServices::LastSaveFolder(), dir.filePath(QStringLiteral("exports"))); // another workstation's file
 }
 
 TEST_F(PrintTest, DesignerEditsBandsAndObjects)

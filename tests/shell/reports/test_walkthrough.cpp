@@ -109,6 +109,9 @@ TEST_F(WalkthroughTest, AnOperatorsWayThroughTheReports)
         return dir.filePath(QStringLiteral("单据汇总"));
     });
     summary->bExcelExecute();
+    EXPECT_TRUE(messages.removeOne(QStringLiteral("已导出到") +
+                                   QDir::toNativeSeparators(dir.filePath(QStringLiteral("单据汇总.xls")))))
+        << messages.join(QLatin1Char('|')).toStdString();
     const qxls::XlsSheet sheet = qxls::readSheet(dir.filePath(QStringLiteral("单据汇总.xls")));
     ASSERT_EQ(sheet.rowCount(), 4);
     EXPECT_EQ(sheet.text(0, 0), QStringLiteral("单据编号"));

@@ -31,6 +31,7 @@ struct Boxes {
     std::vector<MessageRequest> seen;
     std::vector<std::pair<QString, MsgResult>> rules;
     MsgResult defaultAnswer = MsgResult::Yes;
+    bool enter = false; // questions no rule answers get their default button: a reflex Enter
     MessageHandler previous;
 
     Boxes()
@@ -42,7 +43,7 @@ struct Boxes {
             for (const auto &[part, answer] : rules)
                 if (r.text.contains(part))
                     return answer;
-            return defaultAnswer;
+            return enter ? r.defaultButton : defaultAnswer;
         });
     }
     ~Boxes() { setMessageHandler(previous); }

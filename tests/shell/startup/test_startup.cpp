@@ -4,6 +4,7 @@
 #include "StartupFixture.h"
 
 #include "platform/ini/IniFile.h"
+#include "shell/accounts/CreateAccount.h"
 #include "shell/admin/Hosted.h"
 #include "tests/shell/admin/HostedFixture.h"
 #include "shell/core/Password.h"
@@ -13,6 +14,7 @@
 #include "shell/startup/OpertorLogin.h"
 #include "shell/startup/UseAccount.h"
 #include "shell/startup/Waiting.h"
+#include "ui_TfrmCreateAccount.h"
 #include "ui_TfrmOpertorLogin.h"
 #include "ui_TfrmUseAccount.h"
 
@@ -202,6 +204,33 @@ TEST_F(StartupTest, ALostRegistrationRaceKeepsTheSetTheOtherWorkstationRegistere
     EXPECT_TRUE(boxes.seen[0].text.startsWith(QStringLiteral("创建默认帐套！原因：")));
     EXPECT_TRUE(databaseExists(defaultDbName()));
     EXPECT_EQ(reg.scalar(QStringLiteral("select AccountName from AccountInfo")).toString(), QStringLiteral("别的工作站"));
+}
+
+// A set made from the account page, before any set is open: the wizard has
+// nowhere to log to and says nothing but that the set was made.
+TEST_F(StartupTest, ASetMadeAtTheStartIsToldMadeAndNothingElse)
+{
+    freshRegistry();
+    DMFM.PADOConnetion1.openOnFirstUse(DMFM.MSDB.params());
+    const QString made = testdb::name() + QStringLiteral("_made");
+    dropDatabase(made);
+    Boxes boxes;
+    boxes.answer(QStringLiteral("是否设置该帐套参数选项目"), MsgResult::No);
+    TfrmUseAccount w;
+    w.Show();
+    Driver wizard(QStringLiteral("frmCreateAccount"), [&](TfrmRoot &f) {
+        auto &dlg = static_cast<TfrmCreateAccount &>(f);
+        dlg.ui()->suiedtAccountName->setText(QStringLiteral("新店"));
+        dlg.ui()->suiedtDBName->setText(made);
+        dlg.ui()->suibtNext->click();
+    });
+    w.ui()->suibtCreateAccount->click();
+    EXPECT_EQ(wizard.runs(), 1);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("创建帐套成功！\n\r是否设置该帐套参数选项目？")});
+    EXPECT_TRUE(databaseExists(made));
+    w.hide();
+    DMFM.PADOConnetion1.close();
+    dropDatabase(made);
 }
 
 TEST_F(StartupTest, UpdateAccountInpTakesTheNextNumberAndRefusesEmptyNames)
