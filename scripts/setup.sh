@@ -17,7 +17,7 @@ packages=(
   libsqlite3-dev libfreexl-dev mdbtools-dev libzint-dev libcurl4-openssl-dev libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk xvfb xauth x11-apps imagemagick unicode-data
-  poppler-utils zbar-tools python3-xlrd python3-xlwt
+  poppler-utils zbar-tools python3-xlrd python3-xlwt libcap2-bin
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -28,16 +28,7 @@ void TBaseDataEdit::bindField(const QString &objectName, const QString &field)
     m_bindings.push_back({objectName, field});
 }
 
-void TBaseDataEdit::editRow()
-{
-    qdb::DataSet &ds = *dtsBaseInfo;
-    if (ds.state() == qdb::DataSet::Browse) {
-        if (ds.isEmpty())
-            ds.append();
-        else
-            ds.edit();
-    }
-}
+void TBaseDataEdit::editRow() { EditRecord(); }
 
 bool TBaseDataEdit::fieldEmpty(const QString &field) const
 {

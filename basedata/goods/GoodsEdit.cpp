@@ -9,6 +9,7 @@
 #include "basedata/pinyin/IMCode.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataControls.h"
+#include "platform/ui/Pictures.h"
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/forms/FormServices.h"
@@ -16,9 +17,7 @@
 #include "shell/framework/Rights.h"
 #include "shell/menu/FormRegistry.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
@@ -138,10 +137,8 @@ TfrmGoodsEdit::TfrmGoodsEdit(QWidget *owner)
     connect(m_ui->btAddPicture, &QPushButton::clicked, this, [this] {
         if (intEdit == 3)
             return;
-        const QString file = FormServices::AskOpenFileName(
-            this, QStringLiteral("打开图片"),
-            QStringLiteral("All (*.jpg *.jpeg *.bmp);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;"
-                           "Bitmaps (*.bmp)"));
+        const QString file =
+            FormServices::AskOpenFileName(this, QStringLiteral("打开图片"), qui::PictureFileFilter());
         if (!file.isEmpty())
             LoadPicture(file);
     });
@@ -322,22 +319,10 @@ bool TfrmGoodsEdit::LoadPicture(const QString &fileName)
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly))
         bytes = file.readAll();
-    QBuffer buffer(&bytes);
-    QImageReader reader(&buffer);
-    const QByteArray format = reader.format();
-    const QImage image = reader.read();
-    if (bytes.isEmpty() || image.isNull()) {
+    const QByteArray jpeg = qui::StoredJpeg(bytes);
+    if (jpeg.isEmpty()) {
         ShowInfo(QStringLiteral("文件'") + fileName + QStringLiteral("'不是可读取的图片，图片未更改。"));
         return false;
-    }
-    // stored as JPEG: a JPEG file as it is, any other picture converted once
-    QByteArray jpeg;
-    if (format == "jpeg" || format == "jpg") {
-        jpeg = bytes;
-    } else {
-        QBuffer out(&jpeg);
-        out.open(QIODevice::WriteOnly);
-        image.convertToFormat(QImage::Format_RGB32).save(&out, "JPG", 90);
     }
     editRow();
     dtsBaseInfo->setValue(QStringLiteral("Picture"), jpeg);
@@ -356,17 +341,10 @@ void TfrmGoodsEdit::DeletePicture()
 
 void TfrmGoodsEdit::showPicture()
 {
-    QLabel *view = m_ui->imgPicture;
-    view->clear();
     const qdb::Field *f = dtsBaseInfo->active() && !dtsBaseInfo->isEmpty()
                               ? dtsBaseInfo->findField(QStringLiteral("Picture"))
                               : nullptr;
-    if (!f || f->isNull())
-        return;
-    QImage image;
-    if (image.loadFromData(f->value().toByteArray()))
-        view->setPixmap(QPixmap::fromImage(
-            image.scaled(view->minimumSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    qui::ShowPicture(m_ui->imgPicture, f && !f->isNull() ? f->value().toByteArray() : QByteArray(), true);
 }
 
 void TfrmGoodsEdit::FormClose()

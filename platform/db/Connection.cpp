@@ -198,7 +198,8 @@ void Connection::open(const ConnectParams &p)
                      app = p.applicationName.toUtf8(),
                      opts = "-c statement_timeout=" + QByteArray::number(qint64(p.commandTimeout) * 1000) +
                             " -c DateStyle=ISO,YMD -c extra_float_digits=1 -c bytea_output=hex"
-                            " -c standard_conforming_strings=on -c IntervalStyle=postgres";
+                            " -c standard_conforming_strings=on -c IntervalStyle=postgres" +
+                            QByteArray(p.readOnly ? " -c default_transaction_read_only=on" : "");
     const char *keys[] = {"host", "port", "user", "password", "dbname", "connect_timeout",
                           "application_name", "client_encoding", "options", nullptr};
     const char *vals[] = {h.constData(), port.constData(), user.constData(), pw.constData(),

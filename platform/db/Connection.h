@@ -23,6 +23,7 @@ struct ConnectParams {
     int connectTimeout = 53; // seconds
     int commandTimeout = 1800;
     QString applicationName = QStringLiteral("quendo");
+    bool readOnly = false;   // every transaction of the session reads only
 
     // "host", "host:port" or "host,port" as operators type a server name; an
     // IPv6 address bare ("::1", a port after a comma) or in brackets ("[::1]:5433").

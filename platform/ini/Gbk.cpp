@@ -24,37 +24,70 @@ private:
     iconv_t m_cd;
 };
 
+// Converts text, writing what unmapped(code point) gives for each character
+// without a GBK form.
+template <class Unmapped> QByteArray convertToGbk(const QString &text, Unmapped unmapped)
+{
+    thread_local Converter conv("GBK", "UTF-8");
+    QByteArray in = text.toUtf8();
+    if (!conv.valid()) {
+        QByteArray out;
+        for (const char32_t c : text.toUcs4())
+            out += c < 0x80 ? QByteArray(1, char(c)) : unmapped(c);
+        return out;
+    }
+    // A GBK form is never longer than the UTF-8 form of the same text; the
+    // buffer grows when the replacements need more.
+    QByteArray out(in.size() + 16, Qt::Uninitialized);
+    char *src = in.data();
+    size_t srcLeft = size_t(in.size());
+    qsizetype written = 0;
+    iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
+    const auto room = [&](qsizetype need) {
+        if (out.size() - written < need)
+            out.resize(std::max(out.size() * 2, written + need + 16));
+    };
+    while (srcLeft > 0) {
+        char *dst = out.data() + written;
+        size_t dstLeft = size_t(out.size() - written);
+        const size_t r = iconv(conv.get(), &src, &srcLeft, &dst, &dstLeft);
+        written = qsizetype(dst - out.data());
+        if (r != size_t(-1))
+            break;
+        if (errno == E2BIG) {
+            room(qsizetype(srcLeft) + 16);
+            continue;
+        }
+        if (errno != EILSEQ && errno != EINVAL)
+            break;
+        // A character without a GBK form: replace its UTF-8 sequence.
+        const uchar lead = uchar(*src);
+        size_t len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        len = std::min(len, srcLeft);
+        const QString one = QString::fromUtf8(src, qsizetype(len));
+        const QList<uint> ucs = one.toUcs4();
+        const QByteArray rep = unmapped(ucs.isEmpty() ? 0xFFFD : char32_t(ucs.first()));
+        src += len;
+        srcLeft -= len;
+        room(rep.size());
+        memcpy(out.data() + written, rep.constData(), size_t(rep.size()));
+        written += rep.size();
+    }
+    out.truncate(written);
+    return out;
+}
+
 } // namespace
 
 QByteArray toGbk(const QString &text, QByteArrayView standIn)
 {
-    thread_local Converter conv("GBK", "UTF-8");
-    QByteArray in = text.toUtf8();
-    // A GBK form is never longer than the UTF-8 form of the same text; the
-    // margin keeps room for the stand-ins of characters without one.
-    QByteArray out(in.size() * std::max<qsizetype>(2, standIn.size()) + 2, Qt::Uninitialized);
-    char *src = in.data(), *dst = out.data();
-    size_t srcLeft = size_t(in.size()), dstLeft = size_t(out.size());
-    if (!conv.valid())
-        return QByteArray(standIn.data(), standIn.size()).repeated(text.size());
-    iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
-    while (srcLeft > 0) {
-        if (iconv(conv.get(), &src, &srcLeft, &dst, &dstLeft) != size_t(-1))
-            break;
-        if (errno != EILSEQ && errno != EINVAL)
-            break;
-        // A character without a GBK form: skip its UTF-8 sequence.
-        const uchar lead = uchar(*src);
-        size_t len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        len = std::min(len, srcLeft);
-        src += len;
-        srcLeft -= len;
-        memcpy(dst, standIn.data(), size_t(standIn.size()));
-        dst += standIn.size();
-        dstLeft -= size_t(standIn.size());
-    }
-    out.truncate(qsizetype(dst - out.data()));
-    return out;
+    const QByteArray rep(standIn.data(), standIn.size());
+    return convertToGbk(text, [&rep](char32_t) -> QByteArray { return rep; });
+}
+
+QByteArray toGbkWithReferences(const QString &text)
+{
+    return convertToGbk(text, [](char32_t c) -> QByteArray { return "&#" + QByteArray::number(uint(c)) + ';'; });
 }
 
 QString fromGbk(const QByteArray &data)

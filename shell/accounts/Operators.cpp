@@ -46,12 +46,7 @@ const QString kMark = QStringLiteral("√");
 TfrmUserEdit::TfrmUserEdit(QWidget *owner)
     : TfrmRootSet(QStringLiteral("frmUserEdit"), owner), m_ui(std::make_unique<Ui::TfrmUserEdit>())
 {
-    auto *body = new QWidget(pnlBody);
-    m_ui->setupUi(body);
-    auto *lay = new QVBoxLayout(pnlBody);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(body);
-    setWindowTitle(body->windowTitle());
+    SetUpBody(*m_ui);
     m_ui->suidbPassword->setPlaceholderText(QString());
     markEditControl(m_ui->suidbPassword);
     markEditControl(m_ui->suidbPswConfir);

@@ -146,6 +146,8 @@ HostedServiceSettings &HostedService()
         h.s.location1 = f.readString(section, QStringLiteral("Location1"));
         h.s.location2 = f.readString(section, QStringLiteral("Location2"));
         h.s.timeoutMs = std::max(1, f.readInteger(section, QStringLiteral("TimeOut"), 15)) * 1000;
+        h.s.ftpPort = f.readInteger(section, QStringLiteral("FtpPort"), 21);
+        h.s.webBase = f.readString(section, QStringLiteral("WebBase"));
         h.loaded = true;
     }
     return h.s;

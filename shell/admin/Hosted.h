@@ -11,11 +11,16 @@
 
 // Where the descriptions are fetched. From section "HostedService" of
 // ConfigServer.ini (keys Location1 and Location2, the base addresses of the two
-// web locations, and TimeOut in seconds, default 15) unless set by code.
+// web locations, and TimeOut in seconds, default 15) unless set by code. The
+// WeChat publishing also reads FtpPort (the port of the FTP server at the host
+// of ip2, default 21: a port written in ip2 is the database's) and WebBase (the
+// web address that serves the FTP folder "dovurud").
 struct HostedServiceSettings {
     QString location1; // e.g. "http://host/": the file is location1 + "UploadFile/db.xml"
     QString location2; // location2 + "uploadfiles/db.xml"
     int timeoutMs = 15000;
+    int ftpPort = 21;
+    QString webBase; // e.g. "http://host": a published file is webBase + "/wx/" + WXNo + "/" + name
 };
 HostedServiceSettings &HostedService();
 void SetHostedService(const HostedServiceSettings &s);

@@ -63,6 +63,26 @@ TfrmRootSet::TfrmRootSet(const QString &name, QWidget *owner) : TfrmRootDialog(n
 
 void TfrmRootSet::markEditControl(QWidget *w) { w->setProperty(kEditControl, true); }
 
+QWidget *TfrmRootSet::NewBody()
+{
+    auto *body = new QWidget(pnlBody);
+    auto *lay = new QVBoxLayout(pnlBody);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(body);
+    return body;
+}
+
+void TfrmRootSet::EditRecord()
+{
+    qdb::DataSet &ds = *dtsBaseInfo;
+    if (ds.state() == qdb::DataSet::Browse) {
+        if (ds.isEmpty())
+            ds.append();
+        else
+            ds.edit();
+    }
+}
+
 void TfrmRootSet::IniForm()
 {
     TfrmRootDialog::IniForm();

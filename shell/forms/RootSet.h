@@ -51,6 +51,18 @@ public:
     void AddData();
     // Editing controls enabled in add and edit mode, disabled in view mode.
     void SetEditState();
+    // The record in edit state: the shown row edited, or a new one when there
+    // is none.
+    void EditRecord();
+    // A descendant's layout (its Designer form, ui.setupUi) filling pnlBody;
+    // the editor takes the layout's title.
+    template <class Layout> void SetUpBody(Layout &ui)
+    {
+        QWidget *body = NewBody();
+        ui.setupUi(body);
+        setWindowTitle(body->windowTitle());
+    }
+    QWidget *NewBody();
 
     // Controls that count as editing controls besides the data-aware ones and
     // the check boxes: mark them with this.

@@ -88,7 +88,7 @@ qreport::Report ReportForForm(TfrmRoot &form, const qreport::Template &t, const 
     return r;
 }
 
-bool PrintPrepared(const qreport::PreparedReport &r, QWidget *parent, bool withDialog)
+bool PrintPrepared(const qreport::PreparedReport &r, QWidget *parent, bool withDialog, QString *failure)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setCopyCount(1);
@@ -108,7 +108,11 @@ bool PrintPrepared(const qreport::PreparedReport &r, QWidget *parent, bool withD
     // a barcode that fits its box only at a finer printer than this one
     tellLeftOut(qreport::printProblems(r, printer.resolution()), parent);
     if (!qreport::printReport(r, printer)) {
-        ShowMessageBox({QStringLiteral("错误"), QStringLiteral("打印失败！请检查打印机。"), MsgIcon::Error}, parent);
+        const QString text = QStringLiteral("打印失败！请检查打印机。");
+        if (failure)
+            *failure = text;
+        else
+            ShowMessageBox({QStringLiteral("错误"), text, MsgIcon::Error}, parent);
         return false;
     }
     return true;

@@ -29,8 +29,10 @@ qreport::Report ReportForForm(TfrmRoot &form, const qreport::Template &t, const 
 void ShowPreview(const qreport::PreparedReport &r, QWidget *owner);
 
 // Prints a prepared report: with the print dialog first, or at once on the
-// default printer with one copy. False when cancelled or the printer failed.
-bool PrintPrepared(const qreport::PreparedReport &r, QWidget *parent, bool withDialog);
+// default printer with one copy. False when cancelled or the printer failed;
+// a printer failure is told in a box, or, when failure is given, written
+// there and told nobody (a print made for another party, no operator there).
+bool PrintPrepared(const qreport::PreparedReport &r, QWidget *parent, bool withDialog, QString *failure = nullptr);
 
 // How a printer is set up before it prints (tests print to a PDF file).
 using PrinterSetup = std::function<void(QPrinter &)>;

@@ -76,6 +76,16 @@ QString createDatabase(const QString &suffix)
     return n;
 }
 
+QString createEmptyDatabase(const QString &suffix)
+{
+    const QString n = g_name + QStringLiteral("_") + suffix;
+    maintenance().execute(QStringLiteral("drop database if exists ") + n + QStringLiteral(" with (force)"));
+    maintenance().execute(QStringLiteral("create database ") + n +
+                          QStringLiteral(" encoding 'UTF8' template template0"));
+    g_extra << n;
+    return n;
+}
+
 void serverExec(const QString &sql) { maintenance().execute(sql); }
 
 

@@ -25,6 +25,8 @@ const ServerConfig &server();
 QString name();
 // A second database made from the template (dropped at exit).
 QString createDatabase(const QString &suffix);
+// A second database, empty (UTF-8; dropped at exit).
+QString createEmptyDatabase(const QString &suffix);
 // Runs an administrative statement on the server's maintenance database.
 void serverExec(const QString &sql);
 

@@ -8,10 +8,12 @@
 //
 // The rows are made by this test: QUENDO_WRITE_DOC_TEMPLATES=<folder> writes the
 // SQL of every document's template into those two files there instead of
-// checking them.
+// checking them, and the files of the documents the handheld terminals print
+// (runtime/PDAPrint).
 #include "documents/framework/BillPrint.h"
 #include "documents/trade/CKJHOrder.h"
 #include "documents/trade/SaleDelivery.h"
+#include "frontdesk/pda/PDAPrint2.h"
 #include "platform/report/Output.h"
 #include "shell/menu/FormRegistry.h"
 #include "shell/print/Printing.h"
@@ -86,6 +88,14 @@ TEST_F(BillPrintTest, EveryDocumentShipsItsBillTemplate)
         SCOPED_TRACE(name.toStdString());
         form->Show();
         const qreport::Template t = doc::BillTemplate(*form);
+        // the handheld terminals' print server prints some of them from
+        // files of the program folder (runtime/PDAPrint), the same template
+        const PdaKind *pda = PdaKindOf(form->strModuleNo);
+        QFile frf(pda ? QStringLiteral(QUENDO_PDA_TEMPLATES "/") + pda->file : QString());
+        if (pda && !writeTo.isEmpty())
+            EXPECT_TRUE(frf.open(QIODevice::WriteOnly | QIODevice::Truncate) && frf.write(t.toBytes()) > 0);
+        else if (pda && frf.open(QIODevice::ReadOnly))
+            EXPECT_EQ(qreport::Template::fromBytes(frf.readAll()), t) << frf.fileName().toStdString();
         if (!writeTo.isEmpty()) {
             sql[QLatin1String(form->inherits("TfrmStockBill") ? "388_stock_print.sql" : "375_trade_print.sql")]
                 << QStringLiteral("insert into XTReport (ReportName, ModuleNo, Report, IsDefault) values (%1, %2, "

@@ -1,7 +1,7 @@
 // Hosted server names against a local web location (a tiny HTTP server that
 // hands out db.xml) and a directory database on the test server.
 #include "AdminFixture.h"
-#include "HostedFixture.h"
+#include "tests/support/Hosted.h"
 #include "shell/admin/Hosted.h"
 #include "shell/core/ProAndFunc.h"
 

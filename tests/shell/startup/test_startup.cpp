@@ -6,7 +6,7 @@
 #include "platform/ini/IniFile.h"
 #include "shell/accounts/CreateAccount.h"
 #include "shell/admin/Hosted.h"
-#include "tests/shell/admin/HostedFixture.h"
+#include "tests/support/Hosted.h"
 #include "shell/core/Password.h"
 #include "shell/mainwin/MainForm.h"
 #include "shell/mainwin/Program.h"

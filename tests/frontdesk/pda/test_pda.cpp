@@ -1,0 +1,330 @@
+// The print server of the handheld terminals, with terminals played by
+// sockets of the test and a PDF file as the printer: what a request line
+// prints and logs, lines without their end, too long or never finished,
+// numbers that try to be SQL, unknown kinds, two terminals at once, a request
+// while the operator is in a transaction, the listen settings and the
+// template editor.
+#include "frontdesk/pda/PDAPrint2.h"
+#include "platform/ini/IniFile.h"
+#include "shell/core/ServerConfig.h"
+#include "shell/print/ReportDesigner.h"
+#include "shell/print/Printing.h"
+#include "shell/print/TemplatePrint.h"
+#include "tests/shell/forms/FormsFixture.h"
+#include "tests/support/PdfText.h"
+#include "ui_TfrmPDAPrint2.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// A terminal: connects, sends, and (unless told to hang on) waits for the
+// server to end the connection; what it read.
+struct Terminal {
+    QTcpSocket socket;
+    bool ended = false;
+    explicit Terminal(quint16 port)
+    {
+        QObject::connect(&socket, &QTcpSocket::disconnected, [this] { ended = true; });
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        socket.waitForConnected(3000);
+    }
+    void send(const QByteArray &bytes)
+    {
+        socket.write(bytes);
+        socket.flush();
+    }
+    QByteArray waitForEnd(int ms = 10000)
+    {
+        QTest::qWaitFor([this] { return ended || socket.state() == QAbstractSocket::UnconnectedState; }, ms);
+        return socket.readAll();
+    }
+};
+
+class Pda : public FormsTest {
+protected:
+    void SetUp() override
+    {
+        FormsTest::SetUp();
+        InstallPrinting(); // the program's template functions ("ChangeToCh")
+        m_ini = ProAndFunc::ConfigIniFile;
+        ProAndFunc::ConfigIniFile = dir.filePath(QStringLiteral("ConfigServer.ini"));
+        port = freePort();
+        writeSettings(QStringLiteral("127.0.0.1"), QString::number(port));
+        ShellPrint::SetPrinterSetup([this](QPrinter &p) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            pdfs << dir.filePath(QStringLiteral("print%1.pdf").arg(pdfs.size() + 1));
+            p.setOutputFileName(pdfs.last());
+        });
+        exec("delete from CKXSCheckDetail; delete from CKXSCheck; delete from JBClient where ClientNo='PC1'; "
+             "delete from JBStore where StoreNo='PS1'; delete from JBGoods where GoodsNo='PG1'");
+        exec("insert into JBClient (ClientNo, ClientCode, ClientName) values ('PC1', '9001', '华联商场')");
+        exec("insert into JBStore (StoreNo, StoreCode, StoreName) values ('PS1', '901', '总仓')");
+        exec("insert into JBGoods (GoodsNo, GoodsCode, GoodsName, BaseUnit) values ('PG1', '90001', '螺丝刀', '个')");
+        exec("insert into CKXSCheck (OrderNo, OrderDate, InOutTypeNo, ClientNo, StoreNo, Amount, Operator) "
+             "values ('CK0001', '2026-12-01', 1, 'PC1', 'PS1', 12, '张三')");
+        exec("insert into CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Unit, UnitRate, Quantity, UnitQuantity, Price, "
+             "UnitPrice, SaleAmount, Amount) values ('CK0001', 1, 'PG1', '个', 1, 6, 6, 2, 2, 12, 12)");
+    }
+    void TearDown() override
+    {
+        if (form)
+            form->Close();
+        settle();
+        ShellPrint::SetPrinterSetup(nullptr);
+        ProAndFunc::ConfigIniFile = m_ini;
+        FormsTest::TearDown();
+    }
+    void writeSettings(const QString &ip, const QString &p)
+    {
+        IniFile ini(ProAndFunc::ConfigIniFile);
+        ini.writeString(kServerSection, QStringLiteral("IP"), ip);
+        ini.writeString(kServerSection, QStringLiteral("Port"), p);
+    }
+    void open()
+    {
+        form = new TfrmPDAPrint2(host.get());
+        form->Show();
+    }
+    QStringList log() const
+    {
+        const QString text = form->Memo1->toPlainText();
+        return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    }
+    // Sends a request and waits for the server to end the connection (or,
+    // when the terminal closes its side itself, for the server's log line).
+    QByteArray request(const QByteArray &bytes, bool closeAfter = false)
+    {
+        Terminal t(port);
+        t.send(bytes);
+        if (!closeAfter)
+            return t.waitForEnd();
+        const qsizetype logged = log().size();
+        t.socket.disconnectFromHost();
+        QTest::qWaitFor([&] { return log().size() > logged; }, 10000);
+        return QByteArray();
+    }
+
+    QTemporaryDir dir;
+    quint16 port = 0;
+    QStringList pdfs;
+    QPointer<TfrmPDAPrint2> form;
+
+private:
+    QString m_ini;
+};
+
+} // namespace
+
+TEST(PdaRequest, KindIsTheFirstCharacterAndTheNumberTheRestUnchanged)
+{
+    const struct {
+        const char *line, *kind, *number;
+    } cases[] = {{"1CK0001", "1", "CK0001"}, {"2", "2", ""}, {"", "", ""}, {"3 A 'B ", "3", " A 'B "},
+                 {"盘点001", "盘", "点001"}};
+    for (const auto &c : cases) {
+        const PdaRequest r = ParsePdaRequest(QString::fromUtf8(c.line));
+        EXPECT_EQ(r.kind, QString::fromUtf8(c.kind)) << c.line;
+        EXPECT_EQ(r.number, QString::fromUtf8(c.number)) << c.line;
+    }
+}
+
+TEST_F(Pda, RequestLinesPrintTheirDocumentOnce)
+{
+    open();
+    ASSERT_TRUE(form->TcpServer1->isListening()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form->suiEdit2->text(), QString::number(port));
+    const QByteArray longNumber(600, 'X');
+    const struct {
+        QByteArray bytes;
+        bool close;
+        int prints;       // PDFs written
+        QString logged;   // the log line ("" none)
+        const char *shows; // a text of the printed bill
+    } cases[] = {
+        {"1CK0001\r\n", false, 1, QStringLiteral("打印成功：CK0001"), "螺丝刀"},
+        {"1CK0001", true, 1, QStringLiteral("打印成功：CK0001"), "华联商场"},
+        {"1" + longNumber + "\r\n", false, 1, QStringLiteral("打印成功：") + QString::fromLatin1(longNumber), "单据编号"},
+        {"\r\n", false, 0, QString(), nullptr},
+        {"1CK0001' or '1'='1\r\n", false, 1, QStringLiteral("打印成功：CK0001' or '1'='1"), nullptr},
+        {"9CK0001\r\n", false, 0, QStringLiteral("未知的单据类型：9"), nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes.left(40).toStdString());
+        const int pdfsBefore = int(pdfs.size()), logBefore = int(log().size());
+        EXPECT_EQ(request(c.bytes, c.close), QByteArray()) << "nothing is answered";
+        EXPECT_EQ(int(pdfs.size()) - pdfsBefore, c.prints);
+        const QStringList added = log().mid(logBefore);
+        EXPECT_EQ(added, c.logged.isEmpty() ? QStringList() : QStringList{c.logged});
+        if (c.prints == 1) {
+            const QString printed = pdfText(pdfs.last());
+            if (c.shows)
+                EXPECT_TRUE(printed.contains(QString::fromUtf8(c.shows))) << printed.toStdString();
+            if (c.bytes.contains('\''))
+                EXPECT_FALSE(printed.contains(QStringLiteral("螺丝刀"))) << "the number matched nothing";
+        }
+    }
+    EXPECT_TRUE(messages.isEmpty()) << "no box for a terminal: " << messages.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(Pda, PeersThatNeverEndTheirLineAreCutOff)
+{
+    open();
+    form->idleTimeoutMs = 300;
+    {
+        Terminal t(port);
+        t.send(QByteArray(TfrmPDAPrint2::kMaxLine + 10, '7'));
+        t.waitForEnd();
+        EXPECT_TRUE(t.ended || t.socket.state() == QAbstractSocket::UnconnectedState);
+    }
+    ASSERT_EQ(log().size(), 1);
+    EXPECT_TRUE(log().first().startsWith(QStringLiteral("请求超过64KB"))) << log().first().toStdString();
+    {
+        Terminal t(port);
+        t.send("1CK00");
+        t.waitForEnd(3000);
+        EXPECT_TRUE(t.ended || t.socket.state() == QAbstractSocket::UnconnectedState);
+    }
+    ASSERT_EQ(log().size(), 2);
+    EXPECT_TRUE(log().last().startsWith(QStringLiteral("连接长时间没有数据"))) << log().last().toStdString();
+    EXPECT_TRUE(pdfs.isEmpty());
+}
+
+TEST_F(Pda, TwoTerminalsAtOnceArePrintedOneAfterTheOther)
+{
+    open();
+    Terminal a(port), b(port);
+    a.send("1CK0001\r\n");
+    b.send("1CK0001\r\n");
+    a.waitForEnd();
+    b.waitForEnd();
+    EXPECT_EQ(log(), (QStringList{QStringLiteral("打印成功：CK0001"), QStringLiteral("打印成功：CK0001")}));
+    ASSERT_EQ(pdfs.size(), 2);
+    EXPECT_EQ(pdfText(pdfs[0]), pdfText(pdfs[1]));
+}
+
+// The operator is asked something in the middle of an action's transaction; a
+// terminal's request arrives meanwhile: it prints, from the committed data, and
+// the operator's transaction is untouched.
+TEST_F(Pda, ARequestDuringAnOperatorsTransactionLeavesItAlone)
+{
+    open();
+    db().begin();
+    exec("update CKXSCheck set Operator='李四' where OrderNo='CK0001'");
+    exec("insert into CKXSCheck (OrderNo, OrderDate, InOutTypeNo, ClientNo, StoreNo, Amount) "
+         "values ('CK0002', '2026-12-02', 1, 'PC1', 'PS1', 0)");
+    bool asked = false;
+    setMessageHandler([&](const MessageRequest &) {
+        asked = true;
+        Terminal t(port);
+        t.send("1CK0002\r\n");
+        t.waitForEnd();
+        return MsgResult::Ok;
+    });
+    ShowInfo(QStringLiteral("确认吗？"));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(log(), QStringList{QStringLiteral("打印成功：CK0002")});
+    ASSERT_EQ(pdfs.size(), 1);
+    EXPECT_FALSE(pdfText(pdfs[0]).contains(QStringLiteral("华联商场"))) << "the uncommitted bill is not seen";
+    EXPECT_TRUE(db().inTransaction());
+    EXPECT_EQ(scalar("select Operator from CKXSCheck where OrderNo='CK0001'").toString(), QStringLiteral("李四"));
+    db().rollback();
+}
+
+TEST_F(Pda, SettingsAreStoredOnlyWhenTheyCanBeListenedOn)
+{
+    QTcpServer taken;
+    taken.listen(QHostAddress::LocalHost, 0);
+    open();
+    const quint16 next = freePort();
+    const struct {
+        QString ip, port, message;
+        bool stored;
+    } cases[] = {
+        {QString(), QStringLiteral("5000"), QStringLiteral("请输入IP"), false},
+        {QStringLiteral("127.0.0.1"), QString(), QStringLiteral("请输入Port"), false},
+        {QStringLiteral("127.0.0.1"), QStringLiteral("abc"), QStringLiteral("出错原因："), false},
+        {QStringLiteral("127.0.0.1"), QString::number(taken.serverPort()), QStringLiteral("出错原因："), false},
+        {QStringLiteral("127.0.0.1"), QString::number(next), QString(), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString(c.ip + QLatin1Char(':') + c.port).toStdString());
+        form->suiEdit1->setText(c.ip);
+        form->suiEdit2->setText(c.port);
+        messages.clear();
+        EXPECT_EQ(form->suiButton1Click(), c.stored);
+        if (c.message.isEmpty())
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+        else
+            EXPECT_TRUE(messages.size() == 1 && messages.first().startsWith(c.message))
+                << messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(ReadIniString(ProAndFunc::ConfigIniFile, kServerSection, QStringLiteral("Port")),
+                  QString::number(c.stored ? next : port));
+    }
+    port = next;
+    EXPECT_EQ(request("1CK0001\r\n"), QByteArray());
+    EXPECT_EQ(log(), QStringList{QStringLiteral("打印成功：CK0001")});
+
+    // closing the window: nobody listens any more
+    form->Close();
+    settle();
+    QTcpSocket late;
+    late.connectToHost(QHostAddress::LocalHost, port);
+    EXPECT_FALSE(late.waitForConnected(2000));
+}
+
+TEST_F(Pda, WithoutSettingsOrWithAPortInUseTheOperatorIsTold)
+{
+    writeSettings(QString(), QString());
+    open();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("请设置IP和端口！")});
+    EXPECT_TRUE(form->suiEdit1->text().isEmpty());
+    EXPECT_FALSE(form->TcpServer1->isListening());
+    form->Close();
+    settle();
+
+    QTcpServer taken;
+    taken.listen(QHostAddress::LocalHost, 0);
+    writeSettings(QStringLiteral("127.0.0.1"), QString::number(taken.serverPort()));
+    messages.clear();
+    open();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().startsWith(QStringLiteral("出错原因："))) << messages.first().toStdString();
+}
+
+TEST_F(Pda, EditingATemplateOpensTheDesignerOnItsFileAndLogsNothing)
+{
+    open();
+    int designers = 0;
+    actInDialogs([&](TfrmRoot &f) {
+        auto *d = dynamic_cast<TfrmReportDesigner *>(&f);
+        EXPECT_NE(d, nullptr);
+        if (!d)
+            return 0;
+        ++designers;
+        QFile file(TfrmPDAPrint2::TemplatePath(*PdaKindOf(QStringLiteral("1"))));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(d->report(), qreport::Template::fromBytes(file.readAll()));
+        EXPECT_EQ(form->dtsMain->value(QStringLiteral("OrderNo")).toString(), QStringLiteral("CK0001"));
+        return 0;
+    });
+    form->suiComboBox1->setCurrentText(QStringLiteral("销售出库单"));
+    form->spbtSaveClick();
+    EXPECT_EQ(designers, 1);
+    EXPECT_TRUE(log().isEmpty()) << log().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(pdfs.isEmpty());
+}
