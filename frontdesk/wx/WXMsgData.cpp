@@ -82,6 +82,7 @@ TfrmWXMsgDataEdit::TfrmWXMsgDataEdit(QWidget *owner)
 {
     SetUpBody(*m_ui);
     suichkContinue->setVisible(false);
+    resize(700, 520);
     markEditControl(m_ui->suiButton1);
     markEditControl(m_ui->suiButton3);
     for (QLabel *link : {m_ui->lblPictureUrl, m_ui->lblVoiceUrl}) {

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -179,6 +180,14 @@ TEST_F(Pda, RequestLinesPrintTheirDocumentOnce)
         }
     }
     EXPECT_TRUE(messages.isEmpty()) << "no box for a terminal: " << messages.join(QLatin1Char('|')).toStdString();
+    // the pictures: the window with its log, the delivery as printed
+    if (const QString shots = qEnvironmentVariable("QUENDO_SHOT_DIR"); !shots.isEmpty() && !pdfs.isEmpty()) {
+        form->Memo1->appendPlainText(QString()); // the log as it stands
+        form->grab().save(shots + QStringLiteral("/pda-server.png"));
+        QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
+                                                        QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                        QStringLiteral("1"), pdfs.first(), shots + QStringLiteral("/pda-delivery")});
+    }
 }
 
 TEST_F(Pda, PeersThatNeverEndTheirLineAreCutOff)

@@ -26,6 +26,17 @@ public slots:
     void open(const QUrl &url) { opened << url; }
 };
 
+// With QUENDO_SHOT_DIR set, the widget as the operator sees it is saved
+// there under name (the screenshots).
+inline void shot(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("QUENDO_SHOT_DIR");
+    if (dir.isEmpty() || !w)
+        return;
+    QCoreApplication::processEvents();
+    w->grab().save(dir + QLatin1Char('/') + name);
+}
+
 class WxTest : public FormsTest {
 protected:
     void SetUp() override
@@ -77,7 +88,7 @@ protected:
     // A picture file of the temporary folder (its format by the extension).
     QString picture(const QString &name, QColor colour = Qt::red)
     {
-        QImage image(40, 30, QImage::Format_RGB32);
+        QImage image(160, 120, QImage::Format_RGB32);
         image.fill(colour);
         const QString path = dir.filePath(name);
         image.save(path);

@@ -126,6 +126,8 @@ TEST_F(Messages, EightArticlesAtMostRenumberedOnEverySave)
     addArticles(ed, 8);
     EXPECT_EQ(ed.dtsNews->recordCount(), 8);
     EXPECT_FALSE(ed.ui()->suibtAdd->isEnabled()) << "no ninth article";
+    ed.dtsNews->first();
+    shot(&ed, QStringLiteral("wx-message-news.png"));
     ed.suibtSave->click();
     ASSERT_FALSE(ed.isVisible()) << messages.join(QLatin1Char('|')).toStdString();
     const QString msgID = scalar("select MsgID from WXMsgData").toString();
@@ -297,6 +299,20 @@ TEST_F(Messages, TheNewsEditorRefusesWhatAnArticleLacks)
     TfrmWXNewsEdit news(host.get());
     news.intEdit = 1;
     news.Show();
+    const QString shelf = picture(QStringLiteral("shelf.jpg"), QColor(255, 200, 0));
+    files << shelf;
+    news.InsertPicture();
+    EXPECT_TRUE(news.editor()->Html().contains(QStringLiteral("IMG src=\"") + QUrl::fromLocalFile(shelf).toString()));
+    if (!qEnvironmentVariableIsEmpty("QUENDO_SHOT_DIR")) {
+        news.ui()->suiTittle->setText(QStringLiteral("新店开业"));
+        news.ui()->suiDescription->setText(QStringLiteral("本周六新店开业，全场八折"));
+        news.editor()->setHtmlText(QStringLiteral("<BODY><P><B>新店开业</B></P><P>本周六上午九点，新店开业，全场八折。</P>"
+                                                  "<P><IMG src=\"%1\"></P></BODY>")
+                                       .arg(QUrl::fromLocalFile(shelf).toString()));
+        files << picture(QStringLiteral("cover2.jpg"), QColor(0, 120, 200));
+        news.suiButton1Click();
+        shot(&news, QStringLiteral("wx-news-editor.png"));
+    }
     writeArticle(news, QStringLiteral("开业"));
     EXPECT_TRUE(news.blnOKSave);
     EXPECT_TRUE(isJpeg(news.varPicture));

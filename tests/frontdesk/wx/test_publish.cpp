@@ -11,6 +11,7 @@
 #include "ui_TfrmWXMsgDataEdit.h"
 
 #include <QPushButton>
+#include <QTextBrowser>
 
 namespace {
 
@@ -95,6 +96,23 @@ TEST_F(Publish, AnArticleUploadsItsPicturesAndAPageThatNamesThem)
     EXPECT_TRUE(text.contains(QStringLiteral("<IMG src=\"http://wx.test/wx/gh_test/20_1001000001_1jpeg\">")));
     EXPECT_TRUE(text.contains(QStringLiteral("新店&#127822;开业"))) << "a character without a GBK form";
     EXPECT_FALSE(text.contains(QStringLiteral("file:")));
+
+    // the page as a browser shows it, its files served from the FTP folder
+    if (!qEnvironmentVariableIsEmpty("QUENDO_SHOT_DIR")) {
+        struct Browser : QTextBrowser {
+            QString root;
+            QVariant loadResource(int type, const QUrl &url) override
+            {
+                QFile f(root + url.path());
+                return f.open(QIODevice::ReadOnly) ? QVariant(f.readAll()) : QTextBrowser::loadResource(type, url);
+            }
+        } browser;
+        browser.root = stand->ftp.path(QStringLiteral("dovurud"));
+        browser.resize(420, 560);
+        browser.setHtml(text);
+        browser.show();
+        shot(&browser, QStringLiteral("wx-published-page.png"));
+    }
 
     const QString coverUrl = QStringLiteral("http://wx.test/wx/gh_test/20_1001000001.jpg ");
     EXPECT_EQ(scalar("select PicUrl from WXNews where NewsNO='1001000001'").toString(), coverUrl);

@@ -49,6 +49,7 @@ TEST_F(Settings, FirstSaveFillsBothSidesAndASecondReplacesTheHostedRow)
     dlg.suiButton1Click();
     dlg.suiButton2Click();
     EXPECT_FALSE(dlg.ui()->imgWXBarCode->pixmap().isNull());
+    shot(&dlg, QStringLiteral("wx-settings.png"));
     ASSERT_TRUE(dlg.suibtSaveClick()) << messages.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(dlg.isVisible());
 
