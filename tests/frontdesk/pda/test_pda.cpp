@@ -71,8 +71,9 @@ protected:
             pdfs << dir.filePath(QStringLiteral("print%1.pdf").arg(pdfs.size() + 1));
             p.setOutputFileName(pdfs.last());
         });
-        exec("delete from CKXSCheckDetail; delete from CKXSCheck; delete from JBClient where ClientNo='PC1'; "
-             "delete from JBStore where StoreNo='PS1'; delete from JBGoods where GoodsNo='PG1'");
+        exec("delete from CKXSCheckDetail; delete from CKXSCheck; delete from CKMoveDetail; delete from CKMove; "
+             "delete from CKCheckDetail; delete from CKCheck; delete from JBClient where ClientNo='PC1'; "
+             "delete from JBStore where StoreNo in ('PS1', 'PS2'); delete from JBGoods where GoodsNo='PG1'");
         exec("insert into JBClient (ClientNo, ClientCode, ClientName) values ('PC1', '9001', '华联商场')");
         exec("insert into JBStore (StoreNo, StoreCode, StoreName) values ('PS1', '901', '总仓')");
         exec("insert into JBGoods (GoodsNo, GoodsCode, GoodsName, BaseUnit) values ('PG1', '90001', '螺丝刀', '个')");
@@ -80,6 +81,15 @@ protected:
              "values ('CK0001', '2026-12-01', 1, 'PC1', 'PS1', 12, '张三')");
         exec("insert into CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Unit, UnitRate, Quantity, UnitQuantity, Price, "
              "UnitPrice, SaleAmount, Amount) values ('CK0001', 1, 'PG1', '个', 1, 6, 6, 2, 2, 12, 12)");
+        // a transfer and a stock-taking sheet
+        exec("insert into JBStore (StoreNo, StoreCode, StoreName) values ('PS2', '902', '门店仓')");
+        exec("insert into CKMove (OrderNo, OrderDate, OutStoreNo, InStoreNo, Operator) "
+             "values ('DB0001', '2026-12-03', 'PS1', 'PS2', '张三')");
+        exec("insert into CKMoveDetail (OrderNo, SerialNo, GoodsNo, Unit, UnitRate, Quantity, UnitQuantity) "
+             "values ('DB0001', 1, 'PG1', '个', 1, 4, 4)");
+        exec("insert into CKCheck (OrderNo, OrderDate, StoreNo, Operator) values ('PD0001', '2026-12-04', 'PS2', '张三')");
+        exec("insert into CKCheckDetail (OrderNo, SerialNo, GoodsNo, Unit, UnitRate, RealQuantity, AccountQuantity, "
+             "Quantity, UnitQuantity) values ('PD0001', 1, 'PG1', '个', 1, 3, 4, -1, 3)");
     }
     void TearDown() override
     {
@@ -163,6 +173,9 @@ TEST_F(Pda, RequestLinesPrintTheirDocumentOnce)
         {"\r\n", false, 0, QString(), nullptr},
         {"1CK0001' or '1'='1\r\n", false, 1, QStringLiteral("打印成功：CK0001' or '1'='1"), nullptr},
         {"9CK0001\r\n", false, 0, QStringLiteral("未知的单据类型：9"), nullptr},
+        {"2DB0001\r\n", false, 1, QStringLiteral("打印成功：DB0001"), "调出仓库：总仓"},
+        {"2\r\n", false, 1, QStringLiteral("打印成功："), nullptr},
+        {"3PD0001\r\n", false, 1, QStringLiteral("打印成功：PD0001"), "螺丝刀"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.bytes.left(40).toStdString());
@@ -173,6 +186,8 @@ TEST_F(Pda, RequestLinesPrintTheirDocumentOnce)
         EXPECT_EQ(added, c.logged.isEmpty() ? QStringList() : QStringList{c.logged});
         if (c.prints == 1) {
             const QString printed = pdfText(pdfs.last());
+            if (c.bytes == "2\r\n")
+                EXPECT_FALSE(printed.contains(QStringLiteral("螺丝刀"))) << "the transfer's template, no bill";
             if (c.shows)
                 EXPECT_TRUE(printed.contains(QString::fromUtf8(c.shows))) << printed.toStdString();
             if (c.bytes.contains('\''))
@@ -317,23 +332,33 @@ TEST_F(Pda, WithoutSettingsOrWithAPortInUseTheOperatorIsTold)
 
 TEST_F(Pda, EditingATemplateOpensTheDesignerOnItsFileAndLogsNothing)
 {
+    exec("delete from CKCheckDetail; delete from CKCheck");
     open();
     int designers = 0;
-    actInDialogs([&](TfrmRoot &f) {
-        auto *d = dynamic_cast<TfrmReportDesigner *>(&f);
-        EXPECT_NE(d, nullptr);
-        if (!d)
+    const auto check = [&](const char *kind, const char *sample) {
+        actInDialogs([&, kind, sample](TfrmRoot &f) {
+            auto *d = dynamic_cast<TfrmReportDesigner *>(&f);
+            EXPECT_NE(d, nullptr);
+            if (!d)
+                return 0;
+            ++designers;
+            QFile file(TfrmPDAPrint2::TemplatePath(*PdaKindOf(QLatin1String(kind))));
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+            EXPECT_EQ(d->report(), qreport::Template::fromBytes(file.readAll()));
+            EXPECT_EQ(form->dtsMain->recordCount(), *sample ? 1 : 0);
+            if (*sample)
+                EXPECT_EQ(form->dtsMain->value(QStringLiteral("OrderNo")).toString(), QLatin1String(sample));
             return 0;
-        ++designers;
-        QFile file(TfrmPDAPrint2::TemplatePath(*PdaKindOf(QStringLiteral("1"))));
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(d->report(), qreport::Template::fromBytes(file.readAll()));
-        EXPECT_EQ(form->dtsMain->value(QStringLiteral("OrderNo")).toString(), QStringLiteral("CK0001"));
-        return 0;
-    });
+        });
+    };
+    // no stock-taking sheet stored: the designer on the template, empty data
+    check("3", "");
+    form->suiComboBox1->setCurrentText(QStringLiteral("盘点单"));
+    form->spbtSaveClick();
+    check("1", "CK0001");
     form->suiComboBox1->setCurrentText(QStringLiteral("销售出库单"));
     form->spbtSaveClick();
-    EXPECT_EQ(designers, 1);
+    EXPECT_EQ(designers, 2);
     EXPECT_TRUE(log().isEmpty()) << log().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(pdfs.isEmpty());
 }
