@@ -101,6 +101,16 @@ from (values
 ) v (ModuleNo, FieldsName, CFieldName, DataType, TypeValue)
 where not exists (select 1 from XTFCondition c where c.ModuleNo = v.ModuleNo and c.FieldsName = v.FieldsName);
 
+-- The mobile client's summaries find as the receipt and delivery summaries
+-- whose texts they read.
+insert into XTFCondition (ModuleNo, FieldsName, CFieldName, DataType, TypeValue, DemandFlag)
+select m.mobile, c.FieldsName, c.CFieldName, c.DataType, c.TypeValue, c.DemandFlag
+from XTFCondition c
+join (values ('frmMBQryJHTotal', 'frmQryCKJHCheckTotal'), ('frmQryMBSaleTotal', 'frmQryCKXSCheckTotal')) m (mobile, source)
+  on c.ModuleNo = m.source
+where not exists (select 1 from XTFCondition x where x.ModuleNo = m.mobile and x.FieldsName = c.FieldsName)
+order by m.mobile, c.FilterID;
+
 -- The replies are the firm's own records: the reset and the carry-forward keep
 -- them with the base data (articles and codes before the messages they name).
 insert into XTTables (TableName, TLevel, TType, SysDefault) values

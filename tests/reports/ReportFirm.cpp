@@ -340,6 +340,9 @@ void Firm::bills()
     goodsBill(false, "D04", "2026-03-09", "C3", "S1", nullptr, 1, {{"G2", "3", "8"}});
     goodsBill(false, "D05", "2026-03-10", "C2", "S2", "E2", 2, {{"G1", "5", "5", 0, "XR1", 1}});
     goodsBill(false, "D06", "2026-03-12", "C2", "S1", "E2", 1, {{"G2", "5", "8"}, {"G4", "8", "10"}});
+    // entered by the mobile client (its operator name): its summaries list them
+    exec("update CKJHCheck set Operator='手机端用户' where OrderNo='R05'");
+    exec("update CKXSCheck set Operator='手机端用户' where OrderNo='D04'");
     // drafts: listed by the document reports, counted nowhere else
     goodsBill(true, "R07", "2026-03-13", "P1", "S1", "E2", 1, {{"G1", "7", "2"}}, false);
     goodsBill(false, "D07", "2026-03-13", "C1", "S1", "E1", 1, {{"G1", "7", "5"}}, false);
