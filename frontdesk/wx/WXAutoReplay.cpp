@@ -77,7 +77,8 @@ void TfrmWXAutoReplayEdit::suibtSaveClick()
     qdb::DataSet &ds = *dtsBaseInfo;
     if (intEdit == 3 || !ds.active())
         return;
-    qui::FieldDataLink::updateRecord(&ds);
+    if (!qui::FieldDataLink::updateRecord(&ds))
+        return;
     const QString code = ds.isEmpty() ? QString() : ds.value(QStringLiteral("ReciveCode")).toString();
     const QString msgID = ds.isEmpty() ? QString() : ds.value(QStringLiteral("MsgID")).toString();
     if (code.trimmed().isEmpty()) {

@@ -376,7 +376,9 @@ void TfrmWXMsgDataEdit::suibtSaveClick()
     qdb::DataSet &ds = *dtsBaseInfo;
     if (intEdit == 3 || !ds.active())
         return;
-    qui::FieldDataLink::updateRecord(&ds);
+    // a value its field refused has been told and waits for correction
+    if (!qui::FieldDataLink::updateRecord(&ds))
+        return;
     const auto empty = [&](const char *field) {
         return ds.isEmpty() || ds.value(QString::fromLatin1(field)).toString().trimmed().isEmpty();
     };

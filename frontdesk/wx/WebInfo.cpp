@@ -141,7 +141,8 @@ void TfrmQryWebEdit::IniSaveBase()
     qdb::DataSet &ds = *dtsBaseInfo;
     if (!ds.active())
         return;
-    qui::FieldDataLink::updateRecord(&ds);
+    if (!qui::FieldDataLink::updateRecord(&ds))
+        return;
     const bool editing = ds.state() == qdb::DataSet::Edit || ds.state() == qdb::DataSet::Insert;
     if (!editing && !ds.hasPendingUpdates())
         return;

@@ -118,7 +118,8 @@ void TfrmWeixinSys::suiButton2Click() { choosePicture(m_webPicture, m_ui->imgWeb
 
 bool TfrmWeixinSys::suibtSaveClick()
 {
-    qui::FieldDataLink::updateRecord(dtsWXSet);
+    if (!qui::FieldDataLink::updateRecord(dtsWXSet))
+        return false;
     if (m_ui->suidbWXNo->text().trimmed().isEmpty()) {
         ShowInfo(QStringLiteral("微信公众ID不能为空！"));
         m_ui->suidbWXNo->setFocus();
