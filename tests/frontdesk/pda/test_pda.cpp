@@ -11,7 +11,7 @@
 #include "shell/print/Printing.h"
 #include "shell/print/TemplatePrint.h"
 #include "tests/shell/forms/FormsFixture.h"
-#include "tests/support/PdfText.h"
+#include "tests/support/Readers.h"
 #include "ui_TfrmPDAPrint2.h"
 
 #include <QComboBox>
@@ -185,7 +185,7 @@ TEST_F(Pda, RequestLinesPrintTheirDocumentOnce)
         const QStringList added = log().mid(logBefore);
         EXPECT_EQ(added, c.logged.isEmpty() ? QStringList() : QStringList{c.logged});
         if (c.prints == 1) {
-            const QString printed = pdfText(pdfs.last());
+            const QString printed = readers::pdfText(pdfs.last());
             if (c.bytes == "2\r\n")
                 EXPECT_FALSE(printed.contains(QStringLiteral("螺丝刀"))) << "the transfer's template, no bill";
             if (c.shows)
@@ -238,7 +238,7 @@ TEST_F(Pda, TwoTerminalsAtOnceArePrintedOneAfterTheOther)
     b.waitForEnd();
     EXPECT_EQ(log(), (QStringList{QStringLiteral("打印成功：CK0001"), QStringLiteral("打印成功：CK0001")}));
     ASSERT_EQ(pdfs.size(), 2);
-    EXPECT_EQ(pdfText(pdfs[0]), pdfText(pdfs[1]));
+    EXPECT_EQ(readers::pdfText(pdfs[0]), readers::pdfText(pdfs[1]));
 }
 
 // The operator is asked something in the middle of an action's transaction; a
@@ -263,7 +263,7 @@ TEST_F(Pda, ARequestDuringAnOperatorsTransactionLeavesItAlone)
     EXPECT_TRUE(asked);
     EXPECT_EQ(log(), QStringList{QStringLiteral("打印成功：CK0002")});
     ASSERT_EQ(pdfs.size(), 1);
-    EXPECT_FALSE(pdfText(pdfs[0]).contains(QStringLiteral("华联商场"))) << "the uncommitted bill is not seen";
+    EXPECT_FALSE(readers::pdfText(pdfs[0]).contains(QStringLiteral("华联商场"))) << "the uncommitted bill is not seen";
     EXPECT_TRUE(db().inTransaction());
     EXPECT_EQ(scalar("select Operator from CKXSCheck where OrderNo='CK0001'").toString(), QStringLiteral("李四"));
     db().rollback();

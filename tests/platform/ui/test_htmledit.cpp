@@ -2,7 +2,7 @@
 // picture form the publishing searches for), font sizes, read-only mode and
 // printing, checked in the PDF as poppler reads it.
 #include "platform/ui/HtmlEdit.h"
-#include "tests/support/PdfText.h"
+#include "tests/support/Readers.h"
 
 #include <QImage>
 #include <QPrinter>
@@ -105,5 +105,5 @@ TEST(HtmlEdit, PrintsItsPage)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath(QStringLiteral("page.pdf")));
     e.Operate->PrintTo(printer);
-    EXPECT_TRUE(pdfText(printer.outputFileName()).contains(QStringLiteral("本周特价商品")));
+    EXPECT_TRUE(readers::pdfText(printer.outputFileName()).contains(QStringLiteral("本周特价商品")));
 }
