@@ -23,6 +23,9 @@ end $$;
 -- The quantity issued to a production-order line (TakeQuantity): AddFlag 1
 -- raises it by the quantity, 0 lowers it (the opposite sense to
 -- P_UpdateJXOrderFinishi's AddFlag, as the documents pass it; see docs/posting.md).
+-- What was issued may not fall below what the order's receipts used of it
+-- (UsedQty): a return beyond the issue, or an issue taken back after a receipt
+-- consumed it, is refused.
 create or replace function P_UpdateManuFinishi(pOrderNo citext, pSerialNo integer, pQuantity numeric,
                                                pAddFlag integer) returns void language plpgsql as $$
 begin
@@ -30,4 +33,9 @@ begin
         raise exception '增减标志无效：%', pAddFlag;
     end if;
     perform P_UpdateJXOrderFinishi(pOrderNo, pSerialNo, pQuantity, 1 - pAddFlag, 5);
+    if exists (select 1 from SCManuOrderDetail
+                where OrderNo = pOrderNo and SerialNo = pSerialNo
+                  and coalesce(TakeQuantity, 0) < coalesce(UsedQty, 0)) then
+        raise exception '生产单《%》第%行的领料数量不能小于已耗用数量！', pOrderNo, pSerialNo using errcode = 'QR001';
+    end if;
 end $$;

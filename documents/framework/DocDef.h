@@ -233,6 +233,14 @@ struct DocDef {
     const QString &numbering() const { return billName.isEmpty() ? master.table : billName; }
 };
 
+// The refusal of a HeaderGoods step that would take the stock below zero
+// ("%1" the goods' name, "%2" the store's stock).
+inline QString HeaderGoodsShortText()
+{
+    return QStringLiteral("商品\"%1\" 的出库数量可能使库存变为负数！，该商品当前库存为%2"
+                          "\r\n\r\n如果允许负库存，请在帐套参数中设置。");
+}
+
 // The number and the date: the first two checks of every document.
 inline std::vector<Rule> NumberAndDateRules()
 {

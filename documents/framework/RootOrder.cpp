@@ -275,6 +275,20 @@ TfrmRootOrder::TfrmRootOrder(const doc::DocDef &def, QWidget *parent)
     imgRed->setPixmap(stamp(QStringLiteral("红字")));
     imgHasRed->setPixmap(stamp(QStringLiteral("已冲红")));
     wireActions();
+    if (def.lines.table.isEmpty()) {
+        // a bill of a header alone: no line panel (grid, footer, barcode bar),
+        // no export of lines, no line menu
+        for (QWidget *w : {static_cast<QWidget *>(pnlDetail), static_cast<QWidget *>(pnlBarcodeInput),
+                           static_cast<QWidget *>(pnlSum), static_cast<QWidget *>(suitbExcel),
+                           static_cast<QWidget *>(suitbDeleteLine)})
+            w->setVisible(false);
+        for (QAction *a : suiOrderMenu->actions())
+            if (a->text() == bDeleteLine->text() || a->text() == QStringLiteral("删除行"))
+                a->setVisible(false);
+        bExcel->setVisible(false);
+        bDeleteLine->setVisible(false);
+        dbgDetail->setContextMenuPolicy(Qt::NoContextMenu);
+    }
 }
 
 TfrmRootOrder::~TfrmRootOrder() = default;

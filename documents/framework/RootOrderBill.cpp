@@ -109,14 +109,15 @@ int tagOf(const QObject *o)
 
 TfrmRootOrderBill::TfrmRootOrderBill(const doc::DocDef &def, QWidget *parent) : TfrmRootOrder(def, parent)
 {
-    btAA->setVisible(true);
+    // lines are imported; a header alone has none
+    btAA->setVisible(!def.lines.table.isEmpty());
     btAA->setText(QStringLiteral("导入"));
     N18 = suiOrderMenu->addAction(QStringLiteral("条形码"));
     N18->setObjectName(QStringLiteral("N18"));
     N18->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_B));
     N18->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    // money lines have no goods to scan
-    N18->setVisible(!def.moneyLines);
+    // money lines have no goods to scan, a header alone none at all
+    N18->setVisible(!def.moneyLines && !def.lines.table.isEmpty());
     addAction(N18);
     NAllDiscount = suiDetailMenu->addAction(QStringLiteral("整单打折"));
     NAllDiscount->setObjectName(QStringLiteral("NAllDiscount"));

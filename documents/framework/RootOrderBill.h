@@ -128,6 +128,25 @@ public:
     void NAllDiscountClick();
     void NQGoodsClick();
 
+    // ---- a header naming one goods (assembly, production) and lines made from rows
+    // The header goods of a typed name among the goods of condition (the
+    // picker narrowed to the name): found, its GoodsNo, GoodsCode, GoodsName,
+    // BaseUnit and Model, its cost price as CKPrice and Quantity 1; not found,
+    // they are cleared and Quantity is 1. The header's goods name handler is
+    // quiet meanwhile. Returns the goods found (empty: none).
+    QString FillHeaderGoods(const QString &name, const QString &condition);
+    // Lines from rows: per row a line of the goods in goodsColumn with the
+    // row's GoodsCode, GoodsName, BarCode, Model and BaseUnit, the goods' cost
+    // price, the base unit and the row's Quantity (its cost follows), then the
+    // further line columns from row columns (line, row). replace: every line
+    // goes first; else only the blank ones and the rows are appended. The
+    // lines are shown 30 again.
+    void FillLinesFrom(qdb::DataSet &rows, const QString &goodsColumn, bool replace,
+                       const std::vector<std::pair<QString, QString>> &more = {});
+    // The used lines' Quantity scaled by to / from, their cost and mixed-unit
+    // text with it (from 0: nothing changes).
+    void ScaleLines(const qdb::Decimal &to, const qdb::Decimal &from);
+
     // ---- line pickers
     void LineStoreNameChange(qdb::Field &field);
     void LineStoreButtonClick();

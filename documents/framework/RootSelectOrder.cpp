@@ -43,9 +43,9 @@ const std::vector<FinderDef> &FinderDefs()
         {"frmSelectCWBank", "选择银行存取款单", "SQLSelectCWBank", "SQLSelectCWBankDetail"},
         {"frmSelectSCMPlan", "选择主生产计划单", "SQLSelectSCMPlan", ""},
         {"frmSelectSCManu", "选择生产单", "SQLSelectSCManuOrder", "SQLSelectSCManuOrderDetail"},
-        {"frmSelectSCTakeMaterial", "选择领料单", "SelectSCTakeMaterial", "SelectSCTakeMaterialDetail"},
-        {"frmSelectReturnMaterial", "选择退料单", "SelectReturnMaterial", "SelectReturnMaterialDetail"},
-        {"frmSelectSCInstore", "选择生产入库单", "SQLSelectSCInStore", "SQLSelectSCInStoreDetail"},
+        {"frmSelectSCTakeMaterial", "选择领料单", "SelectSCTakeMaterial", "SelectSCTakeMaterialDetail", false, true},
+        {"frmSelectReturnMaterial", "选择退料单", "SelectReturnMaterial", "SelectReturnMaterialDetail", false, true},
+        {"frmSelectSCInstore", "选择生产入库单", "SQLSelectSCInStore", "SQLSelectSCInStoreDetail", false, true},
         {"frmSelectQTSaleORder", "选择前台零售单", "SQLSelectQTSaleOrder", "SQLSelectQTSaleOrderDetail"},
         {"frmSelectCKAdjPrice", "选择成本调价单", "SQLSelectCKAdjPrice", "SQLSelectCKAdjPriceDetail"},
     };

@@ -8,9 +8,7 @@ using namespace doc::step;
 using posting::InOut;
 
 namespace {
-// %1 the goods' name, %2 the store's stock
-const QString kShort = QStringLiteral("商品\"%1\" 的出库数量可能使库存变为负数！，该商品当前库存为%2"
-                                      "\r\n\r\n如果允许负库存，请在帐套参数中设置。");
+const QString kShort = HeaderGoodsShortText();
 } // namespace
 
 const DocDef kCKDepart{

@@ -20,12 +20,6 @@ namespace {
 
 const QString kZeroQuantity = QStringLiteral("成品数量不能为0！");
 
-void setIf(qdb::DataSet &ds, const char *name, const QVariant &v)
-{
-    if (qdb::Field *f = ds.findField(QLatin1String(name)))
-        f->setValue(v);
-}
-
 int scaleOf(const qdb::Field *f, int fallback) { return f && f->scale() >= 0 ? f->scale() : fallback; }
 
 } // namespace
@@ -103,68 +97,24 @@ void TfrmCombineBill::SelectAssembledGoods(const QString &name)
                                .toString());
         return;
     }
-    qdb::DataSet found(&DMFM.PADOConnetion1);
-    const bool chosen = RunLookup(LookupKind::Goods, QStringLiteral("GoodsName"), name,
-                                  QStringLiteral("IsNull(CombineFlag,0)=1"), found) &&
-                        found.active() && !found.isEmpty();
-    dtsMain->edit();
-    if (chosen) {
-        const QString goods = found.fieldByName(QStringLiteral("GoodsNo")).asString();
-        for (const char *n : {"GoodsNo", "GoodsCode", "GoodsName", "BaseUnit", "Model"})
-            setIf(*dtsMain, n, found.fieldByName(QLatin1String(n)).value());
-        setIf(*dtsMain, "CKPrice", QVariant::fromValue(ProAndFunc::GetGoodsPrice(goods, ProAndFunc::GoodsCostPrice)));
-        quantity.setValue(1);
-        dblMasterOldQty = Decimal::fromInteger(1);
+    const QString goods = FillHeaderGoods(name, QStringLiteral("IsNull(CombineFlag,0)=1"));
+    dblMasterOldQty = Decimal::fromInteger(1);
+    if (!goods.isEmpty()) {
         qdb::DataSet components(&DMFM.PADOConnetion1);
         components.open(QStringLiteral("Select a.CGoodsNo, a.Quantity, b.GoodsCode, b.GoodsName, b.BaseUnit, b.Model, "
                                        "b.BarCode From JBGoodsCombine a Left Join JBGoods b On a.CGoodsNo=b.GoodsNo "
                                        "Where a.GoodsNo=? Order By b.GoodsCode, a.CGoodsNo"),
                         {goods});
         FillComponents(components);
-    } else {
-        setIf(*dtsMain, "GoodsNo", QVariant());
-        setIf(*dtsMain, "CKPrice", QVariant());
-        for (const char *n : {"GoodsCode", "GoodsName", "BaseUnit", "Model"})
-            setIf(*dtsMain, n, QString());
-        quantity.setValue(1);
-        dblMasterOldQty = Decimal::fromInteger(1);
-        if (!dtsMain->fieldByName(QStringLiteral("CKAmount")).asDecimal().isZero())
-            dbSumListSumListChanged();
+    } else if (!dtsMain->fieldByName(QStringLiteral("CKAmount")).asDecimal().isZero()) {
+        dbSumListSumListChanged();
     }
 }
 
 void TfrmCombineBill::FillComponents(qdb::DataSet &components)
 {
-    dtsDetail->disableControls();
-    {
-        std::vector<qdb::Field *> handlers;
-        for (const char *n : {"GoodsName", "GoodsCode", "Unit", "UnitQuantity"})
-            handlers.push_back(dtsDetail->findField(QLatin1String(n)));
-        const qdb::FieldEventsOff quiet{handlers[0], handlers[1], handlers[2], handlers[3]};
-        ClearDataSet(*dtsDetail);
-        intSeria = 0;
-        const bool units = dtsDetail->findField(QStringLiteral("Unit")) != nullptr;
-        for (components.first(); !components.eof(); components.next()) {
-            const QString goods = components.fieldByName(QStringLiteral("CGoodsNo")).asString();
-            const QString base = components.fieldByName(QStringLiteral("BaseUnit")).asString();
-            dtsDetail->append();
-            setIf(*dtsDetail, "GoodsNo", goods);
-            for (const char *n : {"GoodsCode", "GoodsName", "BarCode", "Model", "BaseUnit"})
-                setIf(*dtsDetail, n, components.fieldByName(QLatin1String(n)).value());
-            setIf(*dtsDetail, "CKPrice",
-                  QVariant::fromValue(ProAndFunc::GetGoodsPrice(goods, ProAndFunc::GoodsCostPrice)));
-            if (units) {
-                setIf(*dtsDetail, "Unit", base);
-                setIf(*dtsDetail, "UnitRate", 1);
-                setIf(*dtsDetail, "MixUnit", QString(QStringLiteral("1") + base));
-            }
-            // the quantity of one unit, as the header's 1
-            setIf(*dtsDetail, "Quantity", components.fieldByName(QStringLiteral("Quantity")).value());
-            dtsDetail->post();
-        }
-        PadDataSetRows(*dtsDetail, 30);
-    }
-    dtsDetail->enableControls();
+    // the quantities of one unit, as the header's 1
+    FillLinesFrom(components, QStringLiteral("CGoodsNo"), true);
     dbSumListSumListChanged();
 }
 
@@ -178,31 +128,8 @@ void TfrmCombineBill::AssembledQuantityChanged()
         if (auto *e = findChild<QWidget *>(QStringLiteral("suidbQuantity")))
             e->setFocus();
     }
-    if (!dblMasterOldQty.isZero()) {
-        // each component in proportion, its cost and mixed-unit text with it
-        qdb::Field &lineQty = dtsDetail->fieldByName(QStringLiteral("Quantity"));
-        qdb::Field *cost = dtsDetail->findField(QStringLiteral("CKAmount"));
-        const int scale = scaleOf(&lineQty, 4);
-        const qdb::FieldEventsOff quiet{&lineQty, cost};
-        dtsDetail->disableControls();
-        const qdb::DataSet::Bookmark at = dtsDetail->bookmark();
-        for (dtsDetail->first(); !dtsDetail->eof(); dtsDetail->next()) {
-            if (dtsDetail->fieldByName(QStringLiteral("GoodsCode")).asString().isEmpty())
-                continue;
-            dtsDetail->edit();
-            lineQty.setValue(QVariant::fromValue(
-                Decimal::div(Decimal::mul(q, lineQty.asDecimal(), 2 * scale), dblMasterOldQty, scale)));
-            if (cost)
-                cost->setValue(QVariant::fromValue(Decimal::mul(
-                    lineQty.asDecimal(), dtsDetail->fieldByName(QStringLiteral("CKPrice")).asDecimal(), scaleOf(cost, 2))));
-            if (dtsDetail->findField(QStringLiteral("Unit")))
-                CalcMixUnit(lineQty);
-            dtsDetail->post();
-        }
-        if (dtsDetail->bookmarkValid(at))
-            dtsDetail->gotoBookmark(at);
-        dtsDetail->enableControls();
-    }
+    // each component in proportion, its cost and mixed-unit text with it
+    ScaleLines(q, dblMasterOldQty);
     dblMasterOldQty = q;
     dbSumListSumListChanged();
 }

@@ -107,6 +107,16 @@ protected:
                 texts << i.text;
         return texts.join(QLatin1Char('|'));
     }
+    // The goods and quantities of the used lines: "G1=2.0000 G2=3.0000".
+    static QString goodsLines(TfrmRootOrder *f)
+    {
+        QStringList out;
+        for (int r = 0; r < f->dtsDetail->recordCount(); ++r)
+            if (const QString g = f->dtsDetail->valueAt(r, f->dtsDetail->fieldIndex(QStringLiteral("GoodsNo"))).toString();
+                !g.isEmpty())
+                out << g + QLatin1Char('=') + lineValues(*f->dtsDetail, "Quantity").value(r);
+        return out.join(QLatin1Char(' '));
+    }
     // With QUENDO_SHOT_DIR set, the window is saved there as a picture.
     static void picture(QWidget *w, const char *name)
     {

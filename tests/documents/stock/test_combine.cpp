@@ -21,15 +21,6 @@ protected:
         return v("GoodsNo") + QLatin1Char('/') + v("Quantity") + QLatin1Char('/') + v("CKPrice") + QLatin1Char('/') +
                v("CKAmount");
     }
-    static QString components(TfrmRootOrder *f)
-    {
-        QStringList out;
-        for (int r = 0; r < f->dtsDetail->recordCount(); ++r)
-            if (const QString g = f->dtsDetail->valueAt(r, f->dtsDetail->fieldIndex(QStringLiteral("GoodsNo"))).toString();
-                !g.isEmpty())
-                out << g + QLatin1Char('=') + lineValues(*f->dtsDetail, "Quantity").value(r);
-        return out.join(QLatin1Char(' '));
-    }
 };
 
 TEST_F(CombineTest, AnAssemblyFromEntryToAudit)
@@ -52,19 +43,19 @@ TEST_F(CombineTest, AnAssemblyFromEntryToAudit)
     messages.clear();
     type(child(f, "suidbGoodsName"), QStringLiteral("螺丝刀"));
     EXPECT_EQ(header(f), QStringLiteral("/1//"));
-    EXPECT_EQ(components(f), QString());
+    EXPECT_EQ(goodsLines(f), QString());
 
     // the combination: its components for one unit at their costs
     type(child(f, "suidbGoodsName"), QStringLiteral("组合件"));
     EXPECT_EQ(header(f), QStringLiteral("G5/1/50/50"));
-    EXPECT_EQ(components(f), QStringLiteral("G1=2.0000 G2=3.0000"));
+    EXPECT_EQ(goodsLines(f), QStringLiteral("G1=2.0000 G2=3.0000"));
     EXPECT_EQ(lineValues(*f->dtsDetail, "MixUnit").mid(0, 2), (QStringList{"2个", "3个"}));
     // scaled with the quantity, and back
     type(child(f, "suidbQuantity"), QStringLiteral("5"));
-    EXPECT_EQ(components(f), QStringLiteral("G1=10.0000 G2=15.0000"));
+    EXPECT_EQ(goodsLines(f), QStringLiteral("G1=10.0000 G2=15.0000"));
     EXPECT_EQ(header(f), QStringLiteral("G5/5/50/250"));
     type(child(f, "suidbQuantity"), QStringLiteral("1"));
-    EXPECT_EQ(components(f), QStringLiteral("G1=2.0000 G2=3.0000"));
+    EXPECT_EQ(goodsLines(f), QStringLiteral("G1=2.0000 G2=3.0000"));
     // the unit cost is the components' cost over the quantity
     type(child(f, "suidbQuantity"), QStringLiteral("2"));
     setCell(f, 1, "Quantity", 7);
@@ -108,7 +99,7 @@ TEST_F(CombineTest, DismantlingTakesTheCombinationApartAtNoCost)
     EXPECT_EQ(child<QLabel>(f, "lblStoreName")->text(), QStringLiteral("拆卸仓库"));
     type(child(f, "suidbGoodsName"), QStringLiteral("组合件"));
     type(child(f, "suidbQuantity"), QStringLiteral("2"));
-    EXPECT_EQ(components(f), QStringLiteral("G1=4.0000 G2=6.0000"));
+    EXPECT_EQ(goodsLines(f), QStringLiteral("G1=4.0000 G2=6.0000"));
     f->bSave->trigger();
     ASSERT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
     const auto books = []() -> QString {

@@ -1,0 +1,273 @@
+// The production chain through its windows: a plan, a production order drawn
+// on it, material issued and returned, the order completed and received, each
+// audited, un-audited and reversed as the operator does; the refusals of the
+// chain as one table.
+#include "documents/production/SCInStoreOrder.h"
+#include "documents/production/SCMPlan.h"
+#include "documents/production/SCManuOrder.h"
+#include "documents/production/SCMaterialBill.h"
+#include "tests/documents/production/ProductionFixture.h"
+
+#include <QMenu>
+#include <QToolButton>
+
+namespace {
+
+void setHeader(TfrmRootOrder *f, const char *field, const QVariant &v)
+{
+    f->dtsMain->edit();
+    f->dtsMain->fieldByName(QLatin1String(field)).setValue(v);
+}
+
+// The department picked (its picker is the department tree): 一车间.
+void department(TfrmRootOrder *f)
+{
+    const qdb::FieldEventsOff quiet{&f->dtsMain->fieldByName(QStringLiteral("DepartmentName"))};
+    setHeader(f, "DepartmentNo", QStringLiteral("D1"));
+    setHeader(f, "DepartmentName", QStringLiteral("一车间"));
+}
+
+QString header(TfrmRootOrder *f, const char *field) { return f->dtsMain->fieldByName(QLatin1String(field)).asString(); }
+
+class ProductionChainTest : public ProductionTest {};
+
+TEST_F(ProductionChainTest, APlanIsProducedIssuedReceivedAndReversed)
+{
+    // the plan: a header alone
+    auto *p = open<TfrmSCMPlan>();
+    EXPECT_TRUE(p->pnlDetail->isHidden());
+    EXPECT_TRUE(p->suitbExcel->isHidden());
+    EXPECT_TRUE(p->btAA->isHidden());
+    EXPECT_FALSE(p->N16->isVisible());
+    p->bAdd->trigger();
+    type(child(p, "suidbGoodsName"), QStringLiteral("组合件"));
+    EXPECT_EQ(header(p, "GoodsNo") + QLatin1Char('/') + header(p, "Quantity"), QStringLiteral("G5/1"));
+    type(child(p, "suidbQuantity"), QStringLiteral("100"));
+    setHeader(p, "FinishDate", QDate(2026, 12, 31));
+    p->bSave->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
+    const QString planNo = p->dbOrderNo->text();
+    p->bCheck->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
+    // 30 drawn already by another order
+    exec("update SCMPlan set ManuQuantity=30");
+
+    // the order takes the plan's open 70 and its components for 70
+    auto *o = open<TfrmSCManuOrder>();
+    o->bAdd->trigger();
+    department(o);
+    setHeader(o, "BeginDate", QDate(2026, 12, 1));
+    chooseIn("frmSelectSCMPlan", planNo);
+    o->btBB->click();
+    EXPECT_EQ(header(o, "MPlanOrderNo") + QLatin1Char('/') + header(o, "GoodsNo"), planNo + QStringLiteral("/G5"));
+    EXPECT_EQ(o->dtsMain->fieldByName(QStringLiteral("Quantity")).asDecimal(), qdb::Decimal::fromInteger(70));
+    EXPECT_EQ(o->dtsMain->fieldByName(QStringLiteral("EndDate")).asDateTime().date(), QDate(2026, 12, 31));
+    EXPECT_EQ(goodsLines(o), QStringLiteral("G1=140.0000 G2=210.0000"));
+    // a quantity of 0 is pointed out and changes nothing; the next scales from 70
+    messages.clear();
+    type(child(o, "suidbQuantity"), QStringLiteral("0"));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("成品数量不能为0！")});
+    EXPECT_EQ(goodsLines(o), QStringLiteral("G1=140.0000 G2=210.0000"));
+    type(child(o, "suidbQuantity"), QStringLiteral("35"));
+    EXPECT_EQ(goodsLines(o), QStringLiteral("G1=70.0000 G2=105.0000"));
+    type(child(o, "suidbQuantity"), QStringLiteral("70"));
+    EXPECT_EQ(goodsLines(o), QStringLiteral("G1=140.0000 G2=210.0000"));
+    messages.clear();
+    o->bSave->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
+    const QString orderNo = o->dbOrderNo->text();
+    o->bCheck->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
+    EXPECT_EQ(text("select ManuQuantity::numeric(18,0)::text from SCMPlan"), QStringLiteral("100"));
+    // the plan is no longer offered
+    handlers[QStringLiteral("frmSelectSCMPlan")] = [&](TfrmRoot &form) {
+        auto &f = dynamic_cast<TfrmRootSelectOrder &>(form);
+        f.btQuery->click();
+        EXPECT_FALSE(f.dtsMain->locate(QStringLiteral("OrderNo"), planNo));
+        f.suiButton6->click();
+    };
+    auto *o2 = open<TfrmSCManuOrder>();
+    o2->bAdd->trigger();
+    o2->btBB->click();
+    o2->bCancel->trigger();
+
+    // the issue takes what is still to issue on the order's lines
+    auto *i = open<TfrmSCTakeMaterial>();
+    i->bAdd->trigger();
+    type(child(i, "suidbStoreName"), QStringLiteral("001"));
+    messages.clear();
+    i->btBB->click();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("请选择部门车间！")});
+    department(i);
+    chooseIn("frmSelectSCManu", orderNo);
+    i->btBB->click();
+    EXPECT_EQ(goodsLines(i), QStringLiteral("G1=140.0000 G2=210.0000"));
+    EXPECT_EQ(lineValues(*i->dtsDetail, "RelatedOrderNo").mid(0, 2), (QStringList{orderNo, orderNo}));
+    messages.clear();
+    i->btBB->click();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("该单已选过！")});
+    messages.clear();
+    i->bSave->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
+    i->bCheck->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
+    EXPECT_EQ(text("select string_agg(TakeQuantity::numeric(18,0)::text, ' ' order by SerialNo) from SCManuOrderDetail"),
+              QStringLiteral("140 210"));
+    EXPECT_EQ(s1("G1") + QLatin1Char(' ') + s1("G2"), QStringLiteral("160.0000 90.0000"));
+
+    // a partial return
+    auto *r = open<TfrmReturnMaterial>();
+    r->bAdd->trigger();
+    type(child(r, "suidbStoreName"), QStringLiteral("001"));
+    department(r);
+    r->btBB->click();
+    EXPECT_EQ(goodsLines(r), QStringLiteral("G1=140.0000 G2=210.0000"));
+    setCell(r, 0, "Quantity", 40);
+    setCell(r, 1, "Quantity", 10);
+    messages.clear();
+    r->bSave->trigger();
+    r->bCheck->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
+    EXPECT_EQ(text("select string_agg(TakeQuantity::numeric(18,0)::text, ' ' order by SerialNo) from SCManuOrderDetail"),
+              QStringLiteral("100 200"));
+    EXPECT_EQ(s1("G1") + QLatin1Char(' ') + s1("G2"), QStringLiteral("200.0000 100.0000"));
+
+    // completed by hand
+    o->ShowOrder(orderNo);
+    messages.clear();
+    o->btAA->click();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("确实要做完工处理吗？")});
+    EXPECT_EQ(header(o, "InAllFlag"), QStringLiteral("1"));
+
+    // the receipt of 40 of the open 70 consumes 40/70 of what is unused (10
+    // made before are in stock at 50)
+    exec("insert into CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount, LoseQty) values ('S1','G5',10,50,500,0)");
+    auto *c = open<TfrmSCInStoreOrder>();
+    c->bAdd->trigger();
+    type(child(c, "suidbStoreName"), QStringLiteral("001"));
+    department(c);
+    c->btBB->click();
+    EXPECT_EQ(header(c, "ManuOrderNo") + QLatin1Char('/') + header(c, "GoodsNo"), orderNo + QStringLiteral("/G5"));
+    EXPECT_EQ(c->dtsMain->fieldByName(QStringLiteral("Quantity")).asDecimal(), qdb::Decimal::fromInteger(70));
+    EXPECT_EQ(goodsLines(c), QStringLiteral("G1=100.0000 G2=200.0000"));
+    type(child(c, "suidbQuantity"), QStringLiteral("40"));
+    EXPECT_EQ(goodsLines(c), QStringLiteral("G1=57.1429 G2=114.2857"));
+    messages.clear();
+    c->bSave->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
+    const QString receiptNo = c->dbOrderNo->text();
+    EXPECT_EQ(text("select CKAmount::text || '/' || CKPrice::text from SCInStoreOrder"),
+              QStringLiteral("1714.29/42.85725000"));
+    const QStringList before = rows(QStringLiteral("SCInStoreOrder"), receiptNo);
+    c->bCheck->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
+    EXPECT_EQ(s1("G5"), QStringLiteral("50.0000"));
+    // (500 + 1714.29) / 50
+    EXPECT_EQ(fixture::cost(db(), "G5").rounded(4).toPlainString(), QStringLiteral("44.2858"));
+    EXPECT_EQ(text("select InStoreQty::numeric(18,0)::text from SCManuOrder"), QStringLiteral("40"));
+    EXPECT_EQ(text("select string_agg(UsedQty::numeric(18,4)::text, ' ' order by SerialNo) from SCManuOrderDetail"),
+              QStringLiteral("57.1429 114.2857"));
+    // un-audited: every table as before
+    c->bUnCheck->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SCInStoreOrder"), receiptNo), before);
+    // audited again and reversed: the red receipt nets it to zero
+    c->bCheck->trigger();
+    c->bRed->trigger();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("冲红后红单将保存，确认要冲红该单吗？")}) << joined(messages).toStdString();
+    EXPECT_EQ(s1("G5"), QStringLiteral("10.0000"));
+    EXPECT_EQ(fixture::cost(db(), "G5"), qdb::Decimal::fromInteger(50));
+    EXPECT_EQ(text("select InStoreQty::numeric(18,4)::text || '/' || InAllFlag from SCManuOrder"),
+              QStringLiteral("0.0000/1"));
+    EXPECT_EQ(text("select string_agg(UsedQty::numeric(18,4)::text, ' ' order by SerialNo) from SCManuOrderDetail"),
+              QStringLiteral("0.0000 0.0000"));
+    EXPECT_EQ(text("select count(*) from SCInStoreOrder where RedFlag=1 and Quantity=-40"), QStringLiteral("1"));
+}
+
+// Each refusal of the chain on stored bills: the action, the message, nothing
+// posted.
+TEST_F(ProductionChainTest, TheChainRefusesWhatWouldBreakIt)
+{
+    const struct Case {
+        const char *what;
+        std::function<void()> lay;
+        const char *form;
+        const char *no;
+        bool unAudit;
+        const char *message;
+    } cases[] = {
+        {"a plan drawn on", [] { plan("P1", 100, 1, 30); }, "frmSCMPlan", "P1", true, "该单已加工，不能反审核！"},
+        {"an order of a plan un-audited since", [] { plan("P1", 100, 0); order("M1", 10, 0, "P1"); }, "frmSCManuOrder",
+         "M1", false, "主生产计划《P1》未审核！"},
+        {"an order received", [] { order("M1", 10, 1, "", 20, 30, 20, 30, 1, 10); }, "frmSCManuOrder", "M1", true,
+         "该单入库，不能反审核！"},
+        {"an order with material issued", [] { order("M1", 10, 1, "", 5, 0); }, "frmSCManuOrder", "M1", true,
+         "该单已领料，不能反审核！"},
+        {"an issue for an order un-audited since",
+         [] { order("M1", 10, 0); material("SCTakeMaterial", "I1", "M1", 5, 5, 0); }, "frmSCTakeMaterial", "I1", false,
+         "生产单《M1》未审核！"},
+        {"a return for an order un-audited since",
+         [] { order("M1", 10, 0); material("SCReturnMaterial", "R1", "M1", 5, 5, 0); }, "frmReturnMaterial", "R1", false,
+         "生产单《M1》未审核！"},
+        {"a return beyond what was issued",
+         [] { order("M1", 10, 1, "", 5, 5); material("SCReturnMaterial", "R1", "M1", 6, 1, 0); }, "frmReturnMaterial",
+         "R1", false, "生产单《M1》第1行的领料数量不能小于已耗用数量！"},
+        {"an issue taken back after a receipt used it",
+         [] { order("M1", 10, 1, "", 20, 30, 0, 12); material("SCTakeMaterial", "I1", "M1", 20, 30, 1); },
+         "frmSCTakeMaterial", "I1", true, "生产单《M1》第2行的领料数量不能小于已耗用数量！"},
+        {"an issue beyond the stock",
+         [] { order("M1", 200, 1); material("SCTakeMaterial", "I1", "M1", 301, 1, 0); }, "frmSCTakeMaterial", "I1",
+         false, "商品\"螺丝刀\" 的出库数量可能使库存变为负数！"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        clearBills();
+        c.lay();
+        const QStringList before = fixture::snapshot(
+            db(), {QStringLiteral("CKCurrStore"), QStringLiteral("SCMPlan"), QStringLiteral("SCManuOrder"),
+                   QStringLiteral("SCManuOrderDetail"), QStringLiteral("JBGoods")});
+        TfrmRootOrder *f = openForm(c.form, QLatin1String(c.no));
+        ASSERT_NE(f, nullptr);
+        messages.clear();
+        (c.unAudit ? f->bUnCheck : f->bCheck)->trigger();
+        ASSERT_FALSE(messages.isEmpty());
+        EXPECT_TRUE(messages.last().contains(QString::fromUtf8(c.message))) << messages.join('|').toStdString();
+        EXPECT_EQ(fixture::snapshot(db(), {QStringLiteral("CKCurrStore"), QStringLiteral("SCMPlan"),
+                                           QStringLiteral("SCManuOrder"), QStringLiteral("SCManuOrderDetail"),
+                                           QStringLiteral("JBGoods")}),
+                  before);
+        delete f;
+    }
+}
+
+// The receipt's cost is the material's over the quantity, which must be above
+// 0 before anything is divided.
+TEST_F(ProductionChainTest, TheReceiptCostsItsMaterialOverItsQuantity)
+{
+    order("M1", 10, 1, "", 3, 2, 0, 0, 1);
+    exec("update JBGoods set CostPrice=12.5 where GoodsNo='G1'");
+    exec("update JBGoods set CostPrice=4 where GoodsNo='G2'");
+    auto *c = open<TfrmSCInStoreOrder>();
+    c->bAdd->trigger();
+    type(child(c, "suidbStoreName"), QStringLiteral("001"));
+    department(c);
+    chooseIn("frmSelectSCManu", QStringLiteral("M1"));
+    c->btBB->click();
+    EXPECT_EQ(goodsLines(c), QStringLiteral("G1=3.0000 G2=2.0000"));
+    // (the lines left as they are)
+    const qdb::FieldEventsOff quiet{&c->dtsMain->fieldByName(QStringLiteral("Quantity"))};
+    for (const auto &[typed, refusal] : {std::pair{QVariant(), "入库数量不能为空！ "}, std::pair{QVariant(0), "入库数量必须大于0！"},
+                                         std::pair{QVariant(-1), "入库数量必须大于0！"}}) {
+        setHeader(c, "Quantity", typed);
+        messages.clear();
+        c->bSave->trigger();
+        EXPECT_EQ(messages, QStringList{QString::fromUtf8(refusal)});
+    }
+    setHeader(c, "Quantity", 10);
+    messages.clear();
+    c->bSave->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
+    EXPECT_EQ(text("select CKAmount::text || '/' || CKPrice::text from SCInStoreOrder"), QStringLiteral("45.50/4.55000000"));
+}
+
+} // namespace
