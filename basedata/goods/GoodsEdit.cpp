@@ -528,6 +528,9 @@ void TfrmGoodsEdit::AfterBaseSave()
                          {goodsNo, code, codes.valueAt(r, codes.fieldIndex(QStringLiteral("UnitType")))});
         }
     }
+    // the components under the bills of materials' lock, refused when one
+    // contains the goods itself (the server's check)
+    conn.execute(QStringLiteral("select P_LockBom()"));
     conn.execute(QStringLiteral("Delete From JBGoodsCombine Where GoodsNo=?"), {goodsNo});
     if (dtsBaseInfo->value(QStringLiteral("CombineFlag")).toInt() != 0) {
         qdb::DataSet &lines = *dtsGoodsCombine;
@@ -543,6 +546,7 @@ void TfrmGoodsEdit::AfterBaseSave()
                                         "Values(?,?,coalesce(?::numeric,1),coalesce(?::numeric,0))"),
                          {goodsNo, component, qty, lose});
         }
+        conn.execute(QStringLiteral("select P_CheckBomCycle(?)"), {goodsNo});
     }
 }
 

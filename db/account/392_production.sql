@@ -189,18 +189,18 @@ language sql stable as $$
          where strpos(g.GoodsCode, coalesce(pGoodsCode, '')) > 0 and strpos(coalesce(g.GoodsName, ''), coalesce(pGoodsName, '')) > 0
     ),
     tree(top, lvl, sortkey, g, qty, lose, total, path, cyc) as (
-        select t.GoodsNo, 0, lpad(coalesce(j.GoodsCode, t.GoodsNo), 20, ' ')::text, t.GoodsNo, null::numeric,
+        select t.GoodsNo, 0, array[coalesce(j.GoodsCode, t.GoodsNo)::text], t.GoodsNo, null::numeric,
                null::numeric, 1::numeric, array[t.GoodsNo], false
           from tops t left join JBGoods j on j.GoodsNo = t.GoodsNo
         union all
-        select p.top, p.lvl + 1, p.sortkey || '/' || lpad(coalesce(j.GoodsCode, c.CGoodsNo), 20, ' '), c.CGoodsNo,
+        select p.top, p.lvl + 1, p.sortkey || coalesce(j.GoodsCode, c.CGoodsNo)::text, c.CGoodsNo,
                c.Quantity, c.LoseRate, p.total * coalesce(c.Quantity, 0), p.path || c.CGoodsNo, c.CGoodsNo = any(p.path)
           from tree p
           join JBGoodsCombine c on c.GoodsNo = p.g
           left join JBGoods j on j.GoodsNo = c.CGoodsNo
          where not p.cyc
     )
-    select t.top, t.lvl, t.sortkey, t.g, j.GoodsCode, j.GoodsName, j.Model, j.BaseUnit, t.qty, t.lose, t.total,
+    select t.top, t.lvl, array_to_string(t.sortkey, '/'), t.g, j.GoodsCode, j.GoodsName, j.Model, j.BaseUnit, t.qty, t.lose, t.total,
            case when t.cyc then 1 else 0 end
       from tree t left join JBGoods j on j.GoodsNo = t.g
      order by t.sortkey
@@ -233,6 +233,7 @@ alter table SCMrpPlanBala add column if not exists GoodsNo citext, add column if
     add column if not exists Quantity t_qty, add column if not exists IsSafe smallint default 0,
     add column if not exists RunID bigint;
 create index if not exists SCMrpPlanBala_Goods on SCMrpPlanBala (GoodsNo, IsZhengHe);
+create sequence if not exists SCMrpRun_seq;
 
 insert into XTTables (TableName, TLevel, TType, SysDefault)
 values ('SCMrpDetail', 6, 0, 0), ('SCMrp', 5, 0, 0), ('SCMrpPlanBala', 5, 0, 0)
@@ -255,11 +256,11 @@ $$;
 -- texts given. PQuantity proposes the open remainder, FinishDate a day before
 -- the delivery.
 create or replace function P_AutoCreatePlan(BeginDate timestamp, EndDate timestamp, ORderNo citext, GoodsCode citext)
-returns table (btSelect boolean, OrderDate timestamp, DeliveryDate timestamp, OrderNo citext, SerialNo integer,
+returns table (btSelect integer, OrderDate timestamp, DeliveryDate timestamp, OrderNo citext, SerialNo integer,
                GoodsNo citext, GoodsCode citext, GoodsName citext, Model citext, BaseUnit citext, Quantity numeric,
                PQuantity numeric, FinishDate timestamp)
 language sql stable as $$
-    select false, h.OrderDate, coalesce(h.DeliveryDate, h.OrderDate), d.OrderNo, d.SerialNo, d.GoodsNo, g.GoodsCode,
+    select 0, h.OrderDate, coalesce(h.DeliveryDate, h.OrderDate), d.OrderNo, d.SerialNo, d.GoodsNo, g.GoodsCode,
            g.GoodsName, g.Model, g.BaseUnit, d.Quantity, coalesce(d.Quantity, 0) - coalesce(d.OutStoreQty, 0),
            coalesce(h.DeliveryDate, h.OrderDate) - interval '1 day'
       from XSOrderDetail d
@@ -356,10 +357,10 @@ $$;
 -- The master plans open for an MRP run: audited, not stopped, with a quantity
 -- not yet taken into production orders (earlier runs do not count).
 create or replace function P_MrpPlanORder()
-returns table (btSelect boolean, PlanDate timestamp, FinishDate timestamp, OrderNo citext, GoodsNo citext,
+returns table (btSelect integer, PlanDate timestamp, FinishDate timestamp, OrderNo citext, GoodsNo citext,
                GoodsCode citext, GoodsName citext, Model citext, BaseUnit citext, Quantity numeric)
 language sql stable as $$
-    select false, p.OrderDate, p.FinishDate, p.OrderNo, p.GoodsNo, g.GoodsCode, g.GoodsName, g.Model, g.BaseUnit,
+    select 0, p.OrderDate, p.FinishDate, p.OrderNo, p.GoodsNo, g.GoodsCode, g.GoodsName, g.Model, g.BaseUnit,
            coalesce(p.Quantity, 0) - coalesce(p.ManuQuantity, 0)
       from SCMPlan p left join JBGoods g on g.GoodsNo = p.GoodsNo
      where p.CheckFlag = 1 and coalesce(p.StopFlag, 0) = 0 and coalesce(p.Quantity, 0) - coalesce(p.ManuQuantity, 0) > 0

@@ -27,7 +27,8 @@ protected:
     {
         for (const char *t : {"SCInStoreOrder", "SCReturnMaterial", "SCTakeMaterial", "SCManuOrder"})
             testdb::conn().executeBatch(QStringLiteral("delete from %1Detail; delete from %1").arg(QLatin1String(t)));
-        testdb::conn().execute(QStringLiteral("delete from SCMPlan"));
+        testdb::conn().executeBatch(QStringLiteral(
+            "delete from SCMPlan; delete from SCMrpDetail; delete from SCMrp; delete from SCMrpPlanBala"));
     }
     // A stored plan of G5.
     static void plan(const char *no, int qty, int checked, int manu = 0)
