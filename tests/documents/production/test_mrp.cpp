@@ -8,10 +8,13 @@
 #include "documents/production/Planning.h"
 #include "documents/production/PlanningForms.h"
 #include "platform/db/DataSet.h"
+#include "shell/forms/RootReport.h"
+#include "shell/menu/FormRegistry.h"
 #include "tests/documents/production/ProductionFixture.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <random>
 
 namespace {
@@ -295,6 +298,19 @@ TEST_F(MrpTest, TheRunStoresWhatTheReferenceWorksOut)
         EXPECT_EQ(got, expected);
         EXPECT_EQ(text("select count(*) from SCMrpDetail where OrderName='物料需求' and coalesce(BillOrderNo,'')=''"),
                   QStringLiteral("0"));
+        if (safety && loss) {
+            f->resize(900, 420);
+            picture(f, "mrp_run");
+            // the material needs of the run
+            TfrmRootReport *r = qobject_cast<TfrmRootReport *>(FormRegistry::global().create(QStringLiteral("frmQryMaterialAny"), host.get()));
+            ASSERT_NE(r, nullptr);
+            r->Show();
+            r->suiBtQuery->click();
+            EXPECT_EQ(r->dtsReport->recordCount(), 3); // B, C, D
+            r->resize(1100, 500);
+            picture(r, "material_needs");
+            delete r;
+        }
         delete f;
     }
 }

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 namespace {
@@ -130,6 +131,7 @@ TEST_F(PlanningTest, TheConsolidationPlansTheChosenLinesOnly)
     EXPECT_EQ(w->PageCntrol1->currentIndex(), 1);
     EXPECT_EQ(balances(0), QStringLiteral("期初库存 1, 建议生产 2, 销售订单 3"));
     EXPECT_EQ(w->dtsSCSuggest->recordCount(), 1);
+    picture(w, "consolidation_page2");
     EXPECT_TRUE(w->suiButton1Click());
     EXPECT_EQ(messages.last(), QStringLiteral("整合成功！"));
     EXPECT_EQ(text("select string_agg(SerialNo || '=' || PlanFlag, ' ' order by SerialNo) from XSOrderDetail"),
@@ -197,6 +199,9 @@ TEST_F(PlanningTest, TheProjectionCarriesTheBalanceOverThePeriods)
     EXPECT_EQ(rows, (QStringList{"已经超期 2.000 0.000 0.000 0.000 8.000", "2026-01-21 0.000 0.000 0.000 0.000 8.000",
                                  "2026-01-25 4.000 0.000 1.000 0.000 5.000", "2026-02-01 0.000 9.000 0.000 2.000 -2.000"}));
     EXPECT_EQ(q.dtsDetailData->recordCount(), 5);
+    q.resize(900, 520);
+    q.findChild<QTabWidget *>(QStringLiteral("pgData"))->setCurrentIndex(0);
+    picture(&q, "projection_by_week");
     messages.clear();
     q.suiEdtGoodsCode->setText(QStringLiteral("ZH01"));
     q.suiComboBox1Change();
@@ -249,6 +254,8 @@ TEST_F(PlanningTest, TheBillOfMaterialsTreeAndEditor)
     EXPECT_EQ(a->child(0)->child(0)->child(0)->child(0)->text(0), QStringLiteral("乙   1 个（循环）"));
     EXPECT_EQ(a->child(0)->child(0)->child(0)->child(0)->childCount(), 0);
     EXPECT_EQ(text("select string_agg(GoodsNo, ',') from AA"), QStringLiteral("QC0001"));
+    t->suitreeBase->setCurrentItem(a->child(0));
+    picture(t, "bom_tree");
     // typed criteria match as typed
     t->suiEdtOrderNo->setText(QStringLiteral("%_'"));
     t->QueryTree();
