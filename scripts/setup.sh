@@ -70,6 +70,15 @@ select format('create role %I login createdb password %L', :'role', :'pw')
 select format('alter role %I login createdb password %L', :'role', :'pw') \gexec
 select format('grant pg_signal_backend to %I', :'role') \gexec
 select format('grant pg_read_all_settings to %I', :'role') \gexec
+-- the role user reports run as: it may only read (udreport.setup in each
+-- account set grants it the tables); the login hands functions over to it
+select 'create role quendo_report nologin nosuperuser nocreatedb nocreaterole noinherit'
+  where not exists (select from pg_roles where rolname = 'quendo_report') \gexec
+alter role quendo_report nologin nosuperuser nocreatedb nocreaterole noreplication nobypassrls;
+select format('revoke %I from quendo_report', r.rolname)
+  from pg_auth_members m join pg_roles r on r.oid = m.roleid
+ where m.member = (select oid from pg_roles where rolname = 'quendo_report') \gexec
+select format('grant quendo_report to %I', :'role') \gexec
 select format('create database msdb owner %I encoding %L template template0', :'role', 'UTF8')
   where not exists (select from pg_database where datname = 'msdb') \gexec
 SQL

@@ -399,6 +399,25 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &params)
 
 void Connection::executeBatch(const QString &sql) { run(sql, {}, false); }
 
+std::vector<Connection::Column> Connection::describe(const QString &sql)
+{
+    requireOpen();
+    PGconn *c = raw(); // what waits for the next statement goes first
+    const QByteArray text = sql.toUtf8();
+    PGresult *res = PQprepare(c, "", text.constData(), 0, nullptr);
+    if (!res || PQresultStatus(res) != PGRES_COMMAND_OK)
+        raise(res);
+    PQclear(res);
+    res = PQdescribePrepared(c, "");
+    if (!res || PQresultStatus(res) != PGRES_COMMAND_OK)
+        raise(res);
+    std::vector<Column> out;
+    for (int i = 0; i < PQnfields(res); ++i)
+        out.push_back({QString::fromUtf8(PQfname(res, i)), unsigned(PQftype(res, i)), PQfmod(res, i)});
+    PQclear(res);
+    return out;
+}
+
 Result Connection::execPrepared(const QString &sql, const QVariantList &params)
 {
     requireOpen();

@@ -129,6 +129,15 @@ public:
     int errorCount() const { return m_errorCount; }
     void clearErrors() { m_errorCount = 0; }
 
+    // The columns a text would return, from the server's description of it
+    // prepared (unnamed, never run): names, type OIDs and modifiers.
+    struct Column {
+        QString name;
+        unsigned type = 0;
+        int modifier = -1;
+    };
+    std::vector<Column> describe(const QString &sql);
+
     // Prepared statements by text (cached per connection).
     Result execPrepared(const QString &sql, const QVariantList &params);
 

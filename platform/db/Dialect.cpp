@@ -14,6 +14,7 @@ enum class Tok { Word, Number, Literal, QuotedIdent, Bracket, Comment, Space, Pu
 struct Token {
     Tok kind;
     QString text;
+    qsizetype pos = 0; // where it begins in the text tokenized
 };
 
 bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('#') || c == QLatin1Char('@') || c.unicode() > 127; }
@@ -190,6 +191,7 @@ std::vector<Token> tokenize(const QString &s)
             ++i;
             out.push_back({Tok::Punct, QString(c)});
         }
+        out.back().pos = start;
     }
     return out;
 }
@@ -671,6 +673,34 @@ QString translateSql(const QString &sql, bool bindQuestionMarks)
     while (!limits.empty())
         flushLimits(limits.back().depth);
     return out;
+}
+
+QList<qsizetype> placeholderPositions(const QString &sql)
+{
+    QList<qsizetype> out;
+    if (!sql.contains(QLatin1String("%s")))
+        return out;
+    for (const Token &tk : tokenize(sql)) {
+        // "%" is a token of its own; "s" begins the word after it
+        if (tk.kind == Tok::Punct && tk.text == QLatin1String("%") && sql.mid(tk.pos + 1, 1) == QLatin1String("s"))
+            out << tk.pos;
+    }
+    return out;
+}
+
+QString singleStatement(const QString &sql)
+{
+    qsizetype end = -1;
+    for (const Token &tk : tokenize(sql)) {
+        if (tk.kind == Tok::Punct && tk.text == QLatin1String(";")) {
+            if (end >= 0)
+                return QString();
+            end = tk.pos;
+        } else if (end >= 0 && tk.kind != Tok::Space && tk.kind != Tok::Comment) {
+            return QString();
+        }
+    }
+    return end < 0 ? sql : sql.left(end);
 }
 
 QString bindNamedParameters(const QString &sql, QStringList &names)

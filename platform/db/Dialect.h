@@ -21,4 +21,13 @@ QString translateSql(const QString &sql, bool bindQuestionMarks = false);
 // comments are left as they are, and so is a "::" cast.
 QString bindNamedParameters(const QString &sql, QStringList &names);
 
+// Where "%s" stands outside literals, quoted names, dollar quotes and
+// comments: the positions in sql, in order.
+QList<qsizetype> placeholderPositions(const QString &sql);
+
+// sql without a ";" that ends it (blanks and comments after it too), or a null
+// QString when a ";" outside literals and comments stands anywhere else: the
+// text is more than one statement.
+QString singleStatement(const QString &sql);
+
 } // namespace qdb

@@ -1,4 +1,5 @@
 #include "shell/forms/FormServices.h"
+#include "platform/db/Dialect.h"
 
 #include "platform/ini/IniFile.h"
 #include "shell/core/Messages.h"
@@ -44,10 +45,11 @@ Services &services()
 
 QString FormatSQL(const QString &sql, const QString &condition)
 {
+    // the first "%s" outside literals and comments ("like '%s%'" is a pattern)
     QString out = sql;
-    const int at = out.indexOf(QLatin1String("%s"));
-    if (at >= 0)
-        out.replace(at, 2, condition);
+    const QList<qsizetype> at = qdb::placeholderPositions(sql);
+    if (!at.isEmpty())
+        out.replace(at.front(), 2, condition);
     return out;
 }
 

@@ -23,7 +23,8 @@ class TDBGrid;
 
 namespace FormServices {
 
-// A module's SQL text with its "%s" (the first one) replaced by condition.
+// A module's SQL text with its first "%s" outside literals and comments
+// replaced by condition.
 QString FormatSQL(const QString &sql, const QString &condition);
 
 // Shows a form modally and returns its modal result. With a runner installed

@@ -186,3 +186,31 @@ TEST(Dialect, NamedParametersBecomeNumbers)
         EXPECT_EQ(names.join(QLatin1Char(',')).toStdString(), std::string(c.names)) << c.in;
     }
 }
+
+// User report texts: "%s" counts only outside literals, quoted names, dollar
+// quotes and comments; a ";" anywhere but at the end makes a second statement.
+TEST(Dialect, PlaceholdersAndStatementsOutsideLiterals)
+{
+    struct Case {
+        const char *in;
+        int placeholders;
+        const char *single; // the text without its final ";", or "-" when refused
+    };
+    const Case cases[] = {
+        {"select * from t where %s", 1, "select * from t where %s"},
+        {"select * from t where a like '%s%' and %s;", 1, "select * from t where a like '%s%' and %s"},
+        {"select \"%s\", $$%s;$$ from t /* %s; */ where %s -- %s;\n ;  -- end", 1,
+         "select \"%s\", $$%s;$$ from t /* %s; */ where %s -- %s;\n "},
+        {"select 1 where %s and %s", 2, "select 1 where %s and %s"},
+        {"select 'a;b'", 0, "select 'a;b'"},
+        {"select 1; delete from t", 0, "-"},
+        {"select 1;;", 0, "-"},
+        {"select 1) as x; delete from t; select (1", 0, "-"},
+    };
+    for (const Case &c : cases) {
+        const QString in = QString::fromUtf8(c.in);
+        EXPECT_EQ(c.placeholders, qdb::placeholderPositions(in).size()) << c.in;
+        const QString single = qdb::singleStatement(in);
+        EXPECT_EQ(std::string(c.single), single.isNull() ? std::string("-") : single.toStdString()) << c.in;
+    }
+}

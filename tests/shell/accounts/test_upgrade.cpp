@@ -22,10 +22,15 @@ void preparePackage(const std::vector<std::tuple<double, QString, QString>> &ver
     c.execute(QStringLiteral(R"(
 delete from XTSqlData where DataNo='SQLDE1'; delete from XTSqlField where DataNo='SQLDE1';
 delete from XTModule where ModuleId=20191; delete from XTReport where ModuleNo='frmCKMove';
+delete from XTFCondition where ModuleNo='SQLDE1'; delete from XTJDQry where ModuleId='SQLDE1';
+delete from XTOPRight where ModuleId=20191;
 delete from XTUpgrade where UpgradeID<>1; update XTUpgrade set CurrVersion=3.25;
 insert into XTSqlData (DataNo, Name, DataType, DataSql) values ('SQLDE1','我的报表','自定义报表','select 1 where %s');
 insert into XTSqlField (DataNo, SerialNo, SqFieldName, SqCFieldName) values ('SQLDE1',1,'a','甲');
 insert into XTModule (ModuleId, GroupNo, ModuleNo, ModuleName, IsMain) values (20191, 2019, 'SQLDE1', '我的报表', 1);
+insert into XTFCondition (ModuleNo, FieldsName, CFieldName, DataType, TypeValue) values ('SQLDE1', 'a', '甲', 1, 21);
+insert into XTJDQry (QryId, ModuleId, FileName, Helpkeyword, Tag) values ('900001', 'SQLDE1', 'a', '甲', 21);
+insert into XTOPRight (UserNo, ModuleId, RightTypeNo) values ('002', 20191, 1);
 insert into XTReport (ReportName, ModuleNo, Report, IsDefault) values
   ('出库单', 'frmCKMove', 'old system', 1), ('我的出库单', 'frmCKMove', 'mine', 0);
 )"));
@@ -38,6 +43,7 @@ insert into XTReport (ReportName, ModuleNo, Report, IsDefault) values
     file.execute(QStringLiteral("delete from XTSqlData where DataType='自定义报表'"));
     file.execute(QStringLiteral("delete from XTSqlField where DataNo='SQLDE1'"));
     file.execute(QStringLiteral("delete from XTModule where GroupNo=2019"));
+    file.execute(QStringLiteral("delete from XTFCondition where ModuleNo='SQLDE1'"));
     file.execute(QStringLiteral("update XTSqlData set Name='操作员资料（新）' where DataNo='SQLUser'"));
     file.execute(QStringLiteral("delete from XTReport"));
     file.execute(QStringLiteral("insert into XTReport (ReportName, ModuleNo, Report, IsDefault) values "
@@ -79,6 +85,11 @@ TEST_F(AccountsTest, UpgradeInPlace)
                                             "select DataNo||SerialNo from XTSqlField where DataNo='SQLDE1' union all "
                                             "select ModuleNo from XTModule where GroupNo=2019")),
               (QStringList{QStringLiteral("SQLDE1"), QStringLiteral("SQLDE11"), QStringLiteral("SQLDE1")}));
+    // the report's conditions and the rights granted on it stay too
+    EXPECT_EQ(rowsOf(conn(), QStringLiteral("select FieldsName from XTFCondition where ModuleNo='SQLDE1' union all "
+                                            "select FileName from XTJDQry where ModuleId='SQLDE1' union all "
+                                            "select UserNo from XTOPRight where ModuleId=20191")),
+              (QStringList{QStringLiteral("a"), QStringLiteral("a"), QStringLiteral("002")}));
     EXPECT_EQ(rowsOf(conn(), QStringLiteral("select ReportName||':'||convert_from(Report,'UTF8') from XTReport "
                                             "where ModuleNo='frmCKMove' order by 1")),
               (QStringList{QStringLiteral("出库单:new system"), QStringLiteral("我的出库单:mine")}));

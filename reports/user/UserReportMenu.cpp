@@ -1,0 +1,81 @@
+#include "reports/user/UserReportMenu.h"
+
+#include "reports/user/UserReportWindows.h"
+#include "shell/core/ProAndFunc.h"
+#include "shell/mainwin/MainForm.h"
+#include "shell/menu/FormRegistry.h"
+#include "shell/menu/MainMenu.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace udr {
+
+namespace {
+
+const char *const kSubmenu = "NUDeRptMenu";
+
+QMenu *menuOf(QAction *a)
+{
+    for (QObject *o : a->associatedObjects())
+        if (auto *m = qobject_cast<QMenu *>(o))
+            return m;
+    return nullptr;
+}
+
+} // namespace
+
+void FillUserReportMenu(TfrmMain &main)
+{
+    MainMenu *menu = main.suiMainMenu1;
+    QAction *anchor = menu ? menu->item(QStringLiteral("NUDeRpt")) : nullptr;
+    QMenu *parent = anchor ? menuOf(anchor) : nullptr;
+    if (!parent)
+        return;
+    // what an earlier account set had is replaced
+    for (QAction *a : parent->actions())
+        if (a->objectName() == QLatin1String(kSubmenu)) {
+            parent->removeAction(a);
+            delete a->menu();
+        }
+    anchor->setVisible(true);
+    const qdb::Result r = DMFM.PADOConnetion1.query(
+        QStringLiteral("select DataNo, Name from XTSqlData where DataType = '自定义报表' and DataNo ~* '^SQLDE[0-9]{1,18}$'"
+                       " order by substr(DataNo, 6)::numeric"));
+    if (r.rowCount() == 0)
+        return;
+    auto *sub = new QMenu(QStringLiteral("自定义报表"), &main);
+    sub->menuAction()->setObjectName(QLatin1String(kSubmenu));
+    for (int i = 0; i < r.rowCount(); ++i) {
+        const QString dataNo = r.value(i, 0).toString();
+        QAction *item = sub->addAction(r.value(i, 1).toString());
+        item->setObjectName(dataNo);
+        item->setProperty("Hint", dataNo);
+        QObject::connect(item, &QAction::triggered, &main, [dataNo, &main] { OpenUserReport(dataNo, &main); });
+    }
+    parent->insertMenu(anchor, sub);
+    anchor->setVisible(false);
+}
+
+QWidget *OpenUserReport(const QString &dataNo, QWidget *owner)
+{
+    // the lookup by "Hint": the first report window of that report
+    for (QWidget *w : owner->findChildren<TfrmRootReport *>())
+        if (w->property("Hint").toString() == dataNo) {
+            ShowModuleWindow(w, owner);
+            return w;
+        }
+    TfrmRootReport *form = udr::HasDateRow(dataNo) ? static_cast<TfrmRootReport *>(new TfrmText(dataNo, owner))
+                                                    : new TfrmText1(dataNo, owner);
+    form->Show();
+    return form;
+}
+
+namespace {
+[[maybe_unused]] const bool installed = [] {
+    TfrmMain::FillUserReportMenu = &FillUserReportMenu;
+    return true;
+}();
+} // namespace
+
+} // namespace udr

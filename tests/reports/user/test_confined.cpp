@@ -1,0 +1,190 @@
+// A user report runs confined: one SELECT, read only, as a role without
+// rights, time-limited; the hostile texts change nothing and leave the
+// connection as it was.
+#include "platform/db/DataSet.h"
+#include "platform/db/Decimal.h"
+#include "reports/user/ConfinedRunner.h"
+#include "reports/user/Numbering.h"
+#include "shell/forms/FilterString.h"
+#include "tests/shell/admin/AdminFixture.h"
+#include "tests/support/TestDb.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ConfinedTest : public ::testing::Test {
+protected:
+    // the set confined as its opening confines it
+    void SetUp() override
+    {
+        udr::SetRunTimeout(2);
+        udr::EnsureConfined(testdb::conn());
+    }
+    void TearDown() override { udr::SetRunTimeout(60); }
+
+    // The message of a refused run, or "" when it ran.
+    static QString run(const QString &sql, const QString &where, qdb::DataSet &ds)
+    {
+        try {
+            udr::Run(testdb::conn(), sql, where, ds);
+            return QString();
+        } catch (const udr::RunError &e) {
+            return e.message();
+        }
+    }
+};
+
+TEST_F(ConfinedTest, HostileTextsChangeNothing)
+{
+    qdb::Connection &c = testdb::conn();
+    const QString marker = QDir::temp().filePath(QStringLiteral("udreport_%1").arg(testdb::name()));
+    QFile::remove(marker);
+    const QString notOne = QString::fromUtf8(udr::kNotOneSelect), failed = QString::fromUtf8(udr::kFailed),
+                  timedOut = QString::fromUtf8(udr::kTimedOut);
+    struct Case {
+        QString sql, expected; // expected: the message, or its beginning for the server's refusals
+    } cases[] = {
+        {QStringLiteral("delete from JBGoods"), notOne},
+        {QStringLiteral("select 1; delete from JBGoods"), notOne},
+        {QStringLiteral("select 1; copy (select '') to program 'touch %1'").arg(marker), notOne},
+        {QStringLiteral("select 1) as x; delete from JBGoods; select * from (select 1"), notOne},
+        {QStringLiteral("with d as (delete from JBGoods returning GoodsNo) select * from d"), failed},
+        {QStringLiteral("select P_InsertUserLog('a', 'b', 'c', 'd')"), failed},
+        {QStringLiteral("select nextval('xtreport_reportno_seq')"), failed},
+        {QStringLiteral("select * from JBGoods for update"), failed},
+        {QStringLiteral("select set_config('role', 'none', true), (select count(pg_terminate_backend(pid))"
+                        " from pg_stat_activity where pid <> pg_backend_pid())"),
+         failed},
+        {QStringLiteral("select count(pg_terminate_backend(pid)) from pg_stat_activity where pid <> pg_backend_pid()"), failed},
+        {QStringLiteral("select Password from JBUser"), failed},
+        {QStringLiteral("select pg_read_file('/etc/hostname')"), failed},
+        {QStringLiteral("select count(*) from pg_sleep(5)"), timedOut},
+        {QStringLiteral("select set_config('statement_timeout', '0', false), (select count(*) from pg_sleep(5))"), timedOut},
+    };
+    qdb::Connection other;
+    other.open(testdb::params());
+    const QMap<QString, QString> before = tableFingerprints(c);
+    const QString timeout = c.scalar(QStringLiteral("show statement_timeout")).toString();
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.sql.toStdString());
+        qdb::DataSet ds;
+        const QString message = run(k.sql, QStringLiteral("1=1"), ds);
+        if (k.expected == failed)
+            EXPECT_TRUE(message.startsWith(failed) && message.size() > failed.size()) << message.toStdString();
+        else
+            EXPECT_EQ(k.expected.toStdString(), message.toStdString());
+        EXPECT_FALSE(ds.active());
+        EXPECT_FALSE(c.inTransaction());
+        EXPECT_EQ(timeout, c.scalar(QStringLiteral("show statement_timeout")).toString());
+        EXPECT_EQ(1, other.scalar(QStringLiteral("select 1")).toInt());
+    }
+    EXPECT_TRUE(before == tableFingerprints(c));
+    EXPECT_FALSE(QFile::exists(marker));
+}
+
+TEST_F(ConfinedTest, GoodTextsRunWithTheirTypes)
+{
+    qdb::Connection &c = testdb::conn();
+    c.execute(QStringLiteral("delete from JBGoods where GoodsNo like 'UD%'"));
+    c.execute(QStringLiteral("insert into JBGoods (GoodsNo, GoodsCode, GoodsName, StopFlag) values"
+                             " ('UD1', 'UD1', 'a''b%_c', 0), ('UD2', 'UD2', 'abxc', 0), ('UD3', 'UD3', 'sss', 0)"));
+    struct Case {
+        QString sql, where;
+        QStringList goods; // the rows' GoodsNo in order
+    } cases[] = {
+        {QStringLiteral("select GoodsNo from JBGoods where %s order by GoodsNo desc;"), QStringLiteral("GoodsNo like 'UD%'"),
+         {QStringLiteral("UD3"), QStringLiteral("UD2"), QStringLiteral("UD1")}},
+        {QStringLiteral("select GoodsNo from JBGoods where GoodsName not like '%s%' and %s /* %s */ order by 1 -- ;"),
+         QStringLiteral("GoodsNo like 'UD%'"), {QStringLiteral("UD1"), QStringLiteral("UD2")}},
+        {QStringLiteral("select GoodsNo from JBGoods where %s"),
+         QStringLiteral("GoodsName = ") + QuoteSqlText(QStringLiteral("a'b%_c")), {QStringLiteral("UD1")}},
+        {QStringLiteral("select GoodsNo from JBGoods where %s"),
+         QStringLiteral("GoodsName like ") + QuoteSqlText(QStringLiteral("%%b%%")), {QStringLiteral("UD1"), QStringLiteral("UD2")}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.sql.toStdString());
+        qdb::DataSet ds;
+        ASSERT_EQ("", run(k.sql, k.where, ds).toStdString());
+        QStringList got;
+        for (int r = 0; r < ds.recordCount(); ++r)
+            got << ds.valueAt(r, 0).toString();
+        if (k.goods.size() > 1 && !k.sql.contains(QStringLiteral("desc")))
+            got.sort();
+        EXPECT_EQ(k.goods, got);
+    }
+    // a citext, a date and a numeric column keep their names and types
+    qdb::DataSet ds;
+    ASSERT_EQ(QString(), run(QStringLiteral("select GoodsName as \"名称\", date '2026-03-04' as OrderDate, 12.50::numeric(12,2) as Amount"
+                                            " from JBGoods where %s"),
+                             QStringLiteral("GoodsNo = 'UD2'"), ds));
+    ASSERT_EQ(1, ds.recordCount());
+    EXPECT_EQ(QStringLiteral("abxc"), ds.valueAt(0, ds.fieldByName(QStringLiteral("名称")).index()).toString());
+    EXPECT_EQ(QDate(2026, 3, 4), ds.valueAt(0, ds.fieldByName(QStringLiteral("OrderDate")).index()).toDate());
+    EXPECT_EQ(QStringLiteral("12.50"),
+              qdb::Decimal::fromVariant(ds.valueAt(0, ds.fieldByName(QStringLiteral("Amount")).index()))->toString());
+    c.execute(QStringLiteral("delete from JBGoods where GoodsNo like 'UD%'"));
+}
+
+TEST_F(ConfinedTest, RefusesEveryRunUntilTheSetIsConfinedAgain)
+{
+    qdb::Connection &c = testdb::conn();
+    ASSERT_TRUE(udr::Confined(c, true));
+    c.execute(QStringLiteral("alter function udreport.rows(text) owner to ") + c.scalar(QStringLiteral("select session_user")).toString());
+    EXPECT_FALSE(udr::Confined(c, false));
+    qdb::DataSet ds;
+    EXPECT_EQ(QString::fromUtf8(udr::kNotConfined), run(QStringLiteral("select 1 where %s"), QStringLiteral("1=1"), ds));
+    EXPECT_FALSE(ds.active());
+    // a secret column granted is caught too
+    udr::EnsureConfined(c);
+    EXPECT_TRUE(udr::Confined(c, true));
+    c.execute(QStringLiteral("grant select on JBUser to quendo_report"));
+    EXPECT_FALSE(udr::Confined(c, false));
+    EXPECT_EQ(QString::fromUtf8(udr::kNotConfined), run(QStringLiteral("select 1 where %s"), QStringLiteral("1=1"), ds));
+    udr::EnsureConfined(c);
+    EXPECT_EQ(QString(), run(QStringLiteral("select 1 as one where %s"), QStringLiteral("1=1"), ds));
+    EXPECT_EQ(1, ds.recordCount());
+}
+
+TEST_F(ConfinedTest, DescribeNamesTheColumnsAndRefusesAStrayText)
+{
+    const auto cols = udr::Describe(testdb::conn(), QStringLiteral("select GoodsNo, GoodsName from JBGoods where %s"));
+    ASSERT_EQ(2u, cols.size());
+    EXPECT_EQ(QStringLiteral("goodsno"), cols[0].name);
+    EXPECT_THROW(udr::Describe(testdb::conn(), QStringLiteral("select NoSuchColumn from JBGoods where %s")), udr::RunError);
+}
+
+} // namespace
+
+namespace {
+
+// The numbers of a new report: the largest in use + 1, never a deleted
+// newest one's again while an older one stands above it.
+TEST(UserReportNumbering, LargestPlusOne)
+{
+    qdb::Connection &c = testdb::conn();
+    struct Case {
+        QStringList dataNos;
+        QList<int> moduleIds;
+        const char *dataNo;
+        int moduleId;
+    } cases[] = {
+        {{}, {}, "SQLDE1", 20191},
+        {{"SQLDE1", "SQLDE2", "SQLDE10"}, {20191, 20199}, "SQLDE11", 201910},
+        {{"SQLDE1", "SQLDE3", "SQLDEx"}, {20191, 201910}, "SQLDE4", 201911},
+    };
+    for (const Case &k : cases) {
+        c.execute(QStringLiteral("delete from XTSqlData where DataNo ilike 'SQLDE%'"));
+        c.execute(QStringLiteral("delete from XTModule where GroupNo = 2019"));
+        for (const QString &d : k.dataNos)
+            c.execute(QStringLiteral("insert into XTSqlData (DataNo, Name, DataType) values ($1, $1, '自定义报表')"), {d});
+        for (int m : k.moduleIds)
+            c.execute(QStringLiteral("insert into XTModule (ModuleId, GroupNo, ModuleNo, IsMain) values ($1, 2019, 'x', 1)"), {m});
+        EXPECT_EQ(std::string(k.dataNo), udr::NewUDReportDataNo(c).toStdString());
+        EXPECT_EQ(k.moduleId, udr::NewUDReportModuleId(c));
+    }
+}
+
+} // namespace
