@@ -1,18 +1,10 @@
 #include "documents/framework/BillState.h"
+#include "documents/framework/DocHelpers.h"
 
-#include "platform/db/Connection.h"
-#include "shell/framework/BillNo.h"
-#include "shell/framework/SqlHelpers.h"
+using doc::conn;
+using doc::ident;
 
 namespace {
-
-qdb::Connection &conn() { return fw::sharedConn(); }
-
-QString ident(const QString &name)
-{
-    CheckSqlIdentifier(name);
-    return name;
-}
 
 // Source names this bill in LinkField and is audited, with a condition of its own.
 bool generatedBy(const QString &billTable, const QString &sourceTable, const QString &linkField,

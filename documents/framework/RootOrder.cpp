@@ -1,6 +1,7 @@
 #include "documents/framework/RootOrder.h"
 #include "ui_TfrmRootOrder.h"
 
+#include "documents/framework/DocHelpers.h"
 #include "documents/framework/RootSelectOrder.h"
 #include "platform/db/Filter.h"
 #include "platform/report/Engine.h"
@@ -27,12 +28,12 @@
 using doc::Action;
 using doc::ActionContext;
 using doc::Refusal;
+using doc::conn;
+using doc::ident;
 
 namespace {
 
 const QString kChangedMeanwhile = QStringLiteral("该单已被其他用户修改，请关闭后重新打开！");
-
-qdb::Connection &conn() { return fw::sharedConn(); }
 
 // A stamp picture: the text in red inside a red frame (drawn once per text
 // and font; every bill window shows the same three).
@@ -72,12 +73,6 @@ bool meets(qdb::DataSet &ds, const QString &condition)
         return true;
     const auto expr = qdb::FilterExpr::parse(condition, [&](const QString &n) { return ds.fieldIndex(n); });
     return expr->eval([&](int c) { return ds.field(c).value(); });
-}
-
-QString ident(const QString &name)
-{
-    CheckSqlIdentifier(name);
-    return name;
 }
 
 // The stored lines that count: every used column filled.
@@ -1757,6 +1752,31 @@ void postLineAccounts(posting::Postings &p, qdb::DataSet &lines, posting::Sign s
 
 void TfrmRootOrder::postRows(ActionContext &ctx)
 {
+    qdb::DataSet &h = ctx.header();
+    std::vector<const doc::Step *> steps;
+    bool headerGoods = false;
+    for (const doc::PostRow &row : m_def.postings)
+        if (row.action == ctx.action && meets(h, row.when)) {
+            steps.push_back(&row.step);
+            headerGoods = headerGoods || std::holds_alternative<doc::step::HeaderGoods>(row.step);
+        }
+    // an action that moves the header's goods and its lines' in several calls
+    // holds all of them first, in the one order of all postings
+    if (headerGoods) {
+        QStringList goods{h.fieldByName(QStringLiteral("GoodsNo")).asString()};
+        qdb::DataSet &lines = ctx.lines();
+        const int c = lines.active() ? lines.fieldIndex(QStringLiteral("GoodsNo")) : -1;
+        for (int r = 0; c >= 0 && r < lines.recordCount(); ++r)
+            goods << lines.valueAt(r, c).toString().trimmed();
+        goods.removeAll(QString());
+        ctx.post.LockGoods(goods);
+    }
+    for (const doc::Step *step : steps)
+        postStep(ctx, *step);
+}
+
+void TfrmRootOrder::postStep(ActionContext &ctx, const doc::Step &step)
+{
     using namespace doc::step;
     posting::Postings &p = ctx.post;
     qdb::DataSet &h = ctx.header();
@@ -1765,73 +1785,51 @@ void TfrmRootOrder::postRows(ActionContext &ctx)
     const QString billNo = h.fieldByName(QStringLiteral("OrderNo")).asString();
     const auto text = [&](const QString &f) { return h.fieldByName(f).asString(); };
     const auto amount = [&](const QString &f) { return h.fieldByName(f).asDecimal(); };
-    const auto lineValues = [&](const char *field) {
-        QStringList out;
-        const int c = lines.active() ? lines.fieldIndex(QLatin1String(field)) : -1;
-        for (int r = 0; c >= 0 && r < lines.recordCount(); ++r)
-            out << lines.valueAt(r, c).toString().trimmed();
-        out.removeAll(QString());
-        return out;
-    };
-    std::vector<const doc::PostRow *> rows;
-    bool headerGoods = false;
-    for (const doc::PostRow &row : m_def.postings)
-        if (row.action == ctx.action && meets(h, row.when)) {
-            rows.push_back(&row);
-            headerGoods = headerGoods || std::holds_alternative<HeaderGoods>(row.step);
-        }
-    // an action that moves the header's goods and its lines' in several calls
-    // holds all of them first, in the one order of all postings
-    if (headerGoods)
-        p.LockGoods(QStringList{text(QStringLiteral("GoodsNo"))} + lineValues("GoodsNo"));
-    for (const doc::PostRow *r : rows) {
-        const doc::PostRow &row = *r;
-        std::visit(
-            [&](const auto &s) {
-                using S = std::decay_t<decltype(s)>;
-                if constexpr (std::is_same_v<S, BillStock>) {
-                    p.UpdateCKStock(billNo, strMTableName, s.inOut, s.cost, s.jx, s.marks,
-                                    s.marks == posting::Marks::Keep ? QString() : ProAndFunc::UserName);
-                } else if constexpr (std::is_same_v<S, BillPay>) {
-                    posting::PayFlags f = s.flags;
-                    if (s.collate)
-                        f.isQingKuan = h.fieldByName(QStringLiteral("CollateType")).asInteger() != 0 ? 1 : 0;
-                    if (side.side == doc::Side::Sale)
-                        p.UpdateXSPay(billNo, f, ProAndFunc::UserName);
-                    else
-                        p.UpdateJHPay(billNo, f, ProAndFunc::UserName);
-                } else if constexpr (std::is_same_v<S, LinesStock>) {
-                    p.PostLinesStock(lines, text(s.store), s.inOut, s.cost);
-                } else if constexpr (std::is_same_v<S, Progress>) {
-                    p.UpdateOrderFinish(lines, s.addFlag, s.jx, s.line);
-                } else if constexpr (std::is_same_v<S, ManuProgress>) {
-                    p.UpdateManuFinish(lines, s.addFlag);
-                } else if constexpr (std::is_same_v<S, ReturnQty>) {
-                    if (s.viaReturn)
-                        p.UpdateReturnQtyViaReturn(s.kind, lines, s.add);
-                    else
-                        p.UpdateOrderReturnQty(s.kind, lines, s.add);
-                } else if constexpr (std::is_same_v<S, PartnerBalance>) {
-                    if (side.side == doc::Side::Sale)
-                        p.UpdateClientBalance(text(side.party), s.balance, amount(s.amount), s.sign);
-                    else
-                        p.UpdateSupplierBalance(text(side.party), s.balance, amount(s.amount), s.sign);
-                } else if constexpr (std::is_same_v<S, AccountBalance>) {
-                    p.UpdateAccountBalance(text(s.account), s.sign, amount(s.amount));
-                } else if constexpr (std::is_same_v<S, LastBuyPrice>) {
-                    p.RestoreLastBuyPrice(ctx.orderNo);
-                } else if constexpr (std::is_same_v<S, HeaderGoods>) {
-                    postHeaderGoods(p, h, s);
-                } else if constexpr (std::is_same_v<S, LossTotals>) {
-                    p.UpdateCKLose(text(QStringLiteral("StoreNo")), billNo, s.sign);
-                } else if constexpr (std::is_same_v<S, LineAccounts>) {
-                    postLineAccounts(p, lines, s.sign);
-                } else if constexpr (std::is_same_v<S, Own>) {
-                    s.run(ctx);
-                }
-            },
-            row.step);
-    }
+    std::visit(
+        [&](const auto &s) {
+            using S = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<S, BillStock>) {
+                p.UpdateCKStock(billNo, strMTableName, s.inOut, s.cost, s.jx, s.marks,
+                                s.marks == posting::Marks::Keep ? QString() : ProAndFunc::UserName);
+            } else if constexpr (std::is_same_v<S, BillPay>) {
+                posting::PayFlags f = s.flags;
+                if (s.collate)
+                    f.isQingKuan = h.fieldByName(QStringLiteral("CollateType")).asInteger() != 0 ? 1 : 0;
+                if (side.side == doc::Side::Sale)
+                    p.UpdateXSPay(billNo, f, ProAndFunc::UserName);
+                else
+                    p.UpdateJHPay(billNo, f, ProAndFunc::UserName);
+            } else if constexpr (std::is_same_v<S, LinesStock>) {
+                p.PostLinesStock(lines, text(s.store), s.inOut, s.cost);
+            } else if constexpr (std::is_same_v<S, Progress>) {
+                p.UpdateOrderFinish(lines, s.addFlag, s.jx, s.line);
+            } else if constexpr (std::is_same_v<S, ManuProgress>) {
+                p.UpdateManuFinish(lines, s.addFlag);
+            } else if constexpr (std::is_same_v<S, ReturnQty>) {
+                if (s.viaReturn)
+                    p.UpdateReturnQtyViaReturn(s.kind, lines, s.add);
+                else
+                    p.UpdateOrderReturnQty(s.kind, lines, s.add);
+            } else if constexpr (std::is_same_v<S, PartnerBalance>) {
+                if (side.side == doc::Side::Sale)
+                    p.UpdateClientBalance(text(side.party), s.balance, amount(s.amount), s.sign);
+                else
+                    p.UpdateSupplierBalance(text(side.party), s.balance, amount(s.amount), s.sign);
+            } else if constexpr (std::is_same_v<S, AccountBalance>) {
+                p.UpdateAccountBalance(text(s.account), s.sign, amount(s.amount));
+            } else if constexpr (std::is_same_v<S, LastBuyPrice>) {
+                p.RestoreLastBuyPrice(ctx.orderNo);
+            } else if constexpr (std::is_same_v<S, HeaderGoods>) {
+                postHeaderGoods(p, h, s);
+            } else if constexpr (std::is_same_v<S, LossTotals>) {
+                p.UpdateCKLose(text(QStringLiteral("StoreNo")), billNo, s.sign);
+            } else if constexpr (std::is_same_v<S, LineAccounts>) {
+                postLineAccounts(p, lines, s.sign);
+            } else if constexpr (std::is_same_v<S, Own>) {
+                s.run(ctx);
+            }
+        },
+        step);
 }
 
 void TfrmRootOrder::SetCheckFlag(const QString &Table, const QString &OrderNo, const QString &CheckMan,

@@ -329,6 +329,8 @@ private:
     void postPhase(doc::ActionContext &ctx);
     QString storeRedCopy(doc::ActionContext &ctx);
     void postRows(doc::ActionContext &ctx);
+    // one posting step of the definition
+    void postStep(doc::ActionContext &ctx, const doc::Step &step);
     // 6
     void markPhase(doc::ActionContext &ctx);
     // After the commit: the bill shown again.

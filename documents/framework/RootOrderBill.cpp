@@ -1,4 +1,5 @@
 #include "documents/framework/RootOrderBill.h"
+#include "documents/framework/DocHelpers.h"
 
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataControls.h"
@@ -22,16 +23,10 @@
 #include <QPushButton>
 #include <QToolButton>
 
+using doc::conn;
+using doc::setIf;
+
 namespace {
-
-qdb::Connection &conn() { return fw::sharedConn(); }
-
-// Writes a field the dataset has; other names are left alone.
-void setIf(qdb::DataSet &ds, const QString &name, const QVariant &v)
-{
-    if (qdb::Field *f = ds.findField(name))
-        f->setValue(v);
-}
 
 QVariant valueOf(const qdb::DataSet &ds, const QString &name)
 {
@@ -916,31 +911,23 @@ void TfrmRootOrderBill::CopyHeaderStoreToLine(qdb::DataSet &Line)
     qdb::Field *name = Line.findField(QStringLiteral("StoreName"));
     if (!Line.findField(QStringLiteral("StoreNo")) || !name)
         return;
-    auto handler = std::move(name->onChange);
-    name->onChange = nullptr;
+    const qdb::FieldEventsOff off{name};
     setIf(Line, QStringLiteral("StoreNo"), valueOf(*dtsMain, QStringLiteral("StoreNo")));
     if (Line.findField(QStringLiteral("StoreCode")) && dtsMain->findField(QStringLiteral("StoreCode")))
         setIf(Line, QStringLiteral("StoreCode"), valueOf(*dtsMain, QStringLiteral("StoreCode")));
     setIf(Line, QStringLiteral("StoreName"), valueOf(*dtsMain, QStringLiteral("StoreName")));
-    name->onChange = [this](qdb::Field &f) { LineStoreNameChange(f); };
 }
 
 // ================================================================ line pickers
 
 namespace {
 
-// Runs a line lookup with the changed field's handler detached (bound again
+// Runs a line lookup with the changed field's handler detached (given back
 // whatever happens) and writes the chosen record's columns into the line.
-void lineLookup(qdb::DataSet &line, qdb::Field &field, std::function<void(qdb::Field &)> handler,
-                const std::function<bool(qdb::DataSet &)> &lookup,
+void lineLookup(qdb::DataSet &line, qdb::Field &field, const std::function<bool(qdb::DataSet &)> &lookup,
                 const std::function<void(qdb::DataSet &found, bool chosen)> &write)
 {
-    field.onChange = nullptr;
-    struct Rebind {
-        qdb::Field &f;
-        std::function<void(qdb::Field &)> &h;
-        ~Rebind() { f.onChange = h; }
-    } rebind{field, handler};
+    const qdb::FieldEventsOff off{&field};
     qdb::DataSet found(&DMFM.PADOConnetion1);
     const bool chosen = lookup(found);
     line.edit();
@@ -952,7 +939,7 @@ void lineLookup(qdb::DataSet &line, qdb::Field &field, std::function<void(qdb::F
 void TfrmRootOrderBill::LineStoreNameChange(qdb::Field &field)
 {
     lineLookup(
-        *dtsDetail, field, [this](qdb::Field &f) { LineStoreNameChange(f); },
+        *dtsDetail, field,
         [](qdb::DataSet &ds) { return RunLookup(LookupKind::Store, QStringLiteral("StoreName"), QString(), QString(), ds); },
         [this](qdb::DataSet &found, bool chosen) {
             if (!chosen)
@@ -973,7 +960,7 @@ void TfrmRootOrderBill::ExpenseNameChange(qdb::Field &field)
     ProAndFunc::ExpenseForIncome = strModuleNo == QLatin1String("frmCWIncome");
     const QString typed = field.asString();
     lineLookup(
-        *dtsDetail, field, [this](qdb::Field &f) { ExpenseNameChange(f); },
+        *dtsDetail, field,
         [typed](qdb::DataSet &ds) { return RunLookup(LookupKind::Expense, QStringLiteral("ExpenseName"), typed, QString(), ds); },
         [this](qdb::DataSet &found, bool chosen) {
             if (!chosen)
@@ -1018,7 +1005,7 @@ void TfrmRootOrderBill::LineRePayNameChange(qdb::Field &field)
                           : name.startsWith(QLatin1String("In"), Qt::CaseInsensitive) ? QStringLiteral("OutRePayName")
                                                                                       : QString();
     lineLookup(
-        *dtsDetail, field, [this](qdb::Field &f) { LineRePayNameChange(f); },
+        *dtsDetail, field,
         [](qdb::DataSet &ds) { return RunLookup(LookupKind::RePay, QStringLiteral("AccSubjectName"), QString(), QString(), ds); },
         [&](qdb::DataSet &found, bool chosen) {
             const QString chosenName = chosen ? valueOf(found, QStringLiteral("AccSubjectName")).toString() : QString();

@@ -63,27 +63,6 @@ doc::calc::Line readLine(qdb::DataSet &ds)
     return l;
 }
 
-// Detaches the change handlers of the line fields for the life of the guard.
-class EventsOff {
-public:
-    explicit EventsOff(qdb::DataSet &ds, std::initializer_list<const char *> names)
-    {
-        for (const char *n : names)
-            if (qdb::Field *f = ds.findField(QLatin1String(n))) {
-                m_saved.emplace_back(f, std::move(f->onChange));
-                f->onChange = nullptr;
-            }
-    }
-    ~EventsOff()
-    {
-        for (auto &[f, fn] : m_saved)
-            f->onChange = std::move(fn);
-    }
-
-private:
-    std::vector<std::pair<qdb::Field *, std::function<void(qdb::Field &)>>> m_saved;
-};
-
 // Writes what the recalculation changed (values compared exactly).
 void writeLine(qdb::DataSet &ds, const doc::calc::Line &before, const doc::calc::Line &after)
 {
@@ -176,7 +155,7 @@ void TfrmRootOrderBill::BindCalcEvents()
 
 void TfrmRootOrderBill::LineAmountChanged(qdb::Field &field)
 {
-    const EventsOff off(*dtsDetail, {"Quantity", "UnitQuantity", "UnitPrice", "OrigPrice", "Price", "Discount",
+    const qdb::FieldEventsOff off(*dtsDetail, {"Quantity", "UnitQuantity", "UnitPrice", "OrigPrice", "Price", "Discount",
                                      "TaxRate", "TaxAmount", "BuyAmount", "SaleAmount", "Amount", "Unit",
                                      "RealQuantity", "CKAmount"});
     doc::calc::Options o = calcOptions();
@@ -206,7 +185,7 @@ void TfrmRootOrderBill::LineAmountChanged(qdb::Field &field)
 
 void TfrmRootOrderBill::TaxChanged(qdb::Field &field)
 {
-    const EventsOff off(*dtsDetail, {"Quantity", "OrigPrice", "UnitQuantity", "UnitPrice", "Price", "Discount",
+    const qdb::FieldEventsOff off(*dtsDetail, {"Quantity", "OrigPrice", "UnitQuantity", "UnitPrice", "Price", "Discount",
                                      "TaxRate", "TaxAmount", "Amount", "BuyAmount", "SaleAmount"});
     const doc::calc::Line before = readLine(*dtsDetail);
     doc::calc::Line l = before;
@@ -216,7 +195,7 @@ void TfrmRootOrderBill::TaxChanged(qdb::Field &field)
 
 void TfrmRootOrderBill::CollateChanged(qdb::Field &)
 {
-    const EventsOff off(*dtsDetail, {"NowCollated", "Adjust", "Amount"});
+    const qdb::FieldEventsOff off(*dtsDetail, {"NowCollated", "Adjust", "Amount"});
     const doc::calc::Line before = readLine(*dtsDetail);
     doc::calc::Line l = before;
     doc::calc::CollateChanged(l);
@@ -226,7 +205,7 @@ void TfrmRootOrderBill::CollateChanged(qdb::Field &)
 void TfrmRootOrderBill::CalcMixUnit(qdb::Field &field)
 {
     const QString unitBefore = m_unitBefore;
-    const EventsOff off(*dtsDetail, {"UnitRate", "UnitQuantity", "UnitPrice", "MixUnit", "Unit"});
+    const qdb::FieldEventsOff off(*dtsDetail, {"UnitRate", "UnitQuantity", "UnitPrice", "MixUnit", "Unit"});
     const doc::calc::Line before = readLine(*dtsDetail);
     const doc::calc::Options o = calcOptions();
     // a unit typed (where the unit recalculates without the dialog) is one the
@@ -243,7 +222,7 @@ void TfrmRootOrderBill::CalcMixUnit(qdb::Field &field)
 
 void TfrmRootOrderBill::UnitChanged(qdb::Field &field)
 {
-    const EventsOff off(*dtsDetail, {"Unit"});
+    const qdb::FieldEventsOff off(*dtsDetail, {"Unit"});
     // the unit the line had before this change (recorded by the field's validate handler)
     const QString before = m_unitBefore;
     const qdb::Result r = fw::sharedConn().query(
@@ -275,7 +254,7 @@ void TfrmRootOrderBill::UnitChanged(qdb::Field &field)
     // the rate and the text quietly, then the unit price and the unit
     // quantity as if typed: the price, discount and amounts follow them
     {
-        const EventsOff quiet(*dtsDetail, {"UnitRate", "MixUnit"});
+        const qdb::FieldEventsOff quiet(*dtsDetail, {"UnitRate", "MixUnit"});
         dtsDetail->edit();
         if (qdb::Field *f = dtsDetail->findField(QStringLiteral("UnitRate")))
             f->setValue(QVariant::fromValue(*l.UnitRate));
@@ -342,7 +321,7 @@ void TfrmRootOrderBill::CollateMoneyClick()
         }
     } else {
         if (patch && bSave->isEnabled()) {
-            const EventsOff quiet(*dtsMain, {"PatchAmount", "ThisAdjAmount"});
+            const qdb::FieldEventsOff quiet(*dtsMain, {"PatchAmount", "ThisAdjAmount"});
             dtsMain->edit();
             for (const char *n : {"PatchAmount", "ThisPayAmount", "ThisAdjAmount"})
                 if (qdb::Field *f = dtsMain->findField(QLatin1String(n)))
@@ -363,7 +342,7 @@ void TfrmRootOrderBill::PayAmountChange(qdb::Field &)
     qdb::Field *total = dtsMain->findField(QStringLiteral("ThisPayAmount"));
     if (!total)
         return;
-    const EventsOff quiet(*dtsMain, {"PatchAmount", "ThisAdjAmount"});
+    const qdb::FieldEventsOff quiet(*dtsMain, {"PatchAmount", "ThisAdjAmount"});
     const auto num = [this](const char *n) {
         const qdb::Field *f = dtsMain->findField(QLatin1String(n));
         return f ? f->asDecimal() : Decimal();

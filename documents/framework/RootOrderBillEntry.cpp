@@ -6,6 +6,7 @@
 // cell that is not a number where a number belongs is told (naming the row and
 // the column) and the lines stay as they were. Every cell is text from
 // outside: it is bound, never written into SQL.
+#include "documents/framework/DocHelpers.h"
 #include "documents/framework/RootOrderBill.h"
 
 #include "platform/ui/DBGrid.h"
@@ -21,11 +22,11 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+using doc::conn;
+using doc::setIf;
 using qdb::Decimal;
 
 namespace {
-
-qdb::Connection &conn() { return fw::sharedConn(); }
 
 const QString kCode = QStringLiteral("商品编号");
 
@@ -37,12 +38,6 @@ QVariant numberOf(const QString &text)
 {
     const std::optional<Decimal> d = Decimal::fromString(text.trimmed());
     return d ? QVariant::fromValue(*d) : QVariant();
-}
-
-void setIf(qdb::DataSet &ds, const QString &name, const QVariant &v)
-{
-    if (qdb::Field *f = ds.findField(name))
-        f->setValue(v);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "ui_TfrmCKAllCheck.h"
 
 #include "documents/stock/CheckDialogs.h"
+#include "documents/framework/DocHelpers.h"
 #include "documents/stock/StockRules.h"
 #include "platform/ui/DBGrid.h"
 #include "shell/core/Messages.h"
@@ -44,12 +45,6 @@ Step endTime(bool set)
 QString entry(int number, const QString &name)
 {
     return QStringLiteral("     ") + QString::number(number).leftJustified(6) + name + QStringLiteral("\r\n");
-}
-
-void setIf(qdb::DataSet &ds, const char *name, const QVariant &v)
-{
-    if (qdb::Field *f = ds.findField(QLatin1String(name)))
-        f->setValue(v);
 }
 
 // The goods columns of a snapshot or appended line, from a row of the goods.

@@ -1,6 +1,7 @@
 #include "documents/stock/CombineBill.h"
 #include "ui_TfrmCombineBill.h"
 
+#include "documents/framework/DocHelpers.h"
 #include "documents/stock/StockRules.h"
 #include "platform/ui/DataControls.h"
 #include "shell/calc/Calc.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+using doc::setIf;
 using qdb::Decimal;
 
 namespace {

@@ -9,24 +9,6 @@ namespace trade {
 
 using qdb::Decimal;
 
-HandlersOff::HandlersOff(std::initializer_list<qdb::DataSet *> sets)
-{
-    for (qdb::DataSet *ds : sets)
-        for (int i = 0; ds->active() && i < ds->fieldCount(); ++i) {
-            qdb::Field &f = ds->field(i);
-            if (f.onChange) {
-                m_saved.emplace_back(&f, std::move(f.onChange));
-                f.onChange = nullptr;
-            }
-        }
-}
-
-HandlersOff::~HandlersOff()
-{
-    for (auto &[f, fn] : m_saved)
-        f->onChange = std::move(fn);
-}
-
 Filling::Filling(TfrmRootOrderBill &form) : m_form(form)
 {
     m_quiet.emplace(std::initializer_list<qdb::DataSet *>{form.dtsMain, form.dtsDetail});

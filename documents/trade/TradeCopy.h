@@ -10,16 +10,6 @@
 
 namespace trade {
 
-// Detaches every change handler of the datasets for the life of the guard.
-class HandlersOff {
-public:
-    explicit HandlersOff(std::initializer_list<qdb::DataSet *> sets);
-    ~HandlersOff();
-
-private:
-    std::vector<std::pair<qdb::Field *, std::function<void(qdb::Field &)>>> m_saved;
-};
-
 // Filling the form's bill from a source bill, for the life of the object: no
 // handler runs, the grid is frozen and the lines are emptied (intSeria 0); at
 // its end the side's fillRows lines are shown again (30 before a source was
@@ -39,7 +29,7 @@ public:
 private:
     TfrmRootOrderBill &m_form;
     const TradeSide *m_side = nullptr;
-    std::optional<HandlersOff> m_quiet;
+    std::optional<qdb::FieldEventsOff> m_quiet;
 };
 
 // The source bill's header row of an XTSqlData text (empty when none).

@@ -260,10 +260,28 @@ bool Field::masked() const
 FieldEventsOff::FieldEventsOff(std::initializer_list<Field *> fields)
 {
     for (Field *f : fields)
-        if (f) {
-            m_saved.emplace_back(f, f->onChange);
-            f->onChange = nullptr;
-        }
+        detach(f);
+}
+
+FieldEventsOff::FieldEventsOff(DataSet &ds, std::initializer_list<const char *> names)
+{
+    for (const char *n : names)
+        detach(ds.findField(QLatin1String(n)));
+}
+
+FieldEventsOff::FieldEventsOff(std::initializer_list<DataSet *> sets)
+{
+    for (DataSet *ds : sets)
+        for (int i = 0; ds && ds->active() && i < ds->fieldCount(); ++i)
+            detach(&ds->field(i));
+}
+
+void FieldEventsOff::detach(Field *f)
+{
+    if (!f || !f->onChange)
+        return;
+    m_saved.emplace_back(f, std::move(f->onChange));
+    f->onChange = nullptr;
 }
 
 FieldEventsOff::~FieldEventsOff()

@@ -83,13 +83,20 @@ private:
     int m_resultColumn = -1; // column of the server result, -1 for client fields
 };
 
-// Detaches the change handlers of some fields for the life of the guard.
+// Detaches the change handlers of some fields for the life of the guard, each
+// given back the handler it had: the fields given (null ones skipped), the
+// named fields a dataset has, or every field of the open datasets given.
 class FieldEventsOff {
 public:
     explicit FieldEventsOff(std::initializer_list<Field *> fields);
+    FieldEventsOff(DataSet &ds, std::initializer_list<const char *> names);
+    explicit FieldEventsOff(std::initializer_list<DataSet *> sets);
     ~FieldEventsOff();
+    FieldEventsOff(const FieldEventsOff &) = delete;
+    FieldEventsOff &operator=(const FieldEventsOff &) = delete;
 
 private:
+    void detach(Field *f);
     std::vector<std::pair<Field *, std::function<void(Field &)>>> m_saved;
 };
 
