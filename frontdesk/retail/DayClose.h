@@ -1,0 +1,58 @@
+#pragma once
+// The retail day close without a window: the shops' open receipts become, per
+// sale day, store and shop assistant, an audited sales delivery with its
+// collection (the sold lines) and an audited return delivery with its negative
+// collection (the returned lines); stock moves, the takings reach the retail
+// settlement account "003", the receipts are flagged closed. Every statement
+// goes to the connection handed in, so the dialog (the program's connection),
+// the unattended run and data processing (the new set's connection) share this
+// one code. docs/frontdesk.md describes the steps, the locks and the numbers.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace qdb {
+class Connection;
+}
+
+namespace retail {
+
+// Who runs the close and how it reports.
+struct DayCloseRun {
+    bool minusStorage = false; // negative stock allowed (MinusStorage)
+    QString userName;          // the auditor of the stored bills (UserName)
+    bool unattended = false;   // AutoRunFlag 1: no progress, no box but the failure's
+    // progress positions 10 … 100 (never called when unattended)
+    std::function<void(int)> progress;
+    // the close's messages: failure true for "零售日结失败！…" (also unattended)
+    std::function<void(const QString &text, bool failure)> message;
+};
+
+enum class DayCloseOutcome { Nothing, Closed, Failed };
+
+// Runs the close; a failure of the posting transaction is rolled back and told
+// through run.message. A failure of the marking steps before it propagates.
+DayCloseOutcome RunDayClose(qdb::Connection &conn, const DayCloseRun &run);
+
+// ---- the steps, for the tests and the benchmark
+// Step 1: marks the open receipts ('1' in Memo) and gives their lines without
+// a discount 100 and without a price 0; each statement commits alone.
+void MarkOpenSales(qdb::Connection &conn);
+// Any open marked receipt with a line.
+bool HasMarkedSales(qdb::Connection &conn);
+// The retail customer "0" made when missing (committed alone); returns "0".
+QString EnsureRetailClient(qdb::Connection &conn);
+// The retail settlement account "003", made when missing (in the transaction).
+void EnsureRetailAccount(qdb::Connection &conn);
+// Flags the marked receipts closed (TotalFlag 1, Memo '').
+void FlagClosedSales(qdb::Connection &conn);
+
+// ---- the data check (changes nothing)
+// The messages of the check in their order; empty input: only "没有汇总的零售数据!".
+QStringList CheckSales(qdb::Connection &conn, bool minusStorage, const std::function<void(int)> &progress = {});
+// The shortfall list of the check dialog: per store and goods sold quantity
+// (QTQuantity), stock (STQuantity) and stock minus sold (Quantity), the pairs
+// that go below zero. nonStock false leaves out goods that keep no stock.
+QString ShortfallSql(bool withNonStock);
+
+} // namespace retail
