@@ -113,7 +113,7 @@ void TBaseDataEdit::suibtSaveClick()
         return;
     }
     m_drawCode = false;
-    ShowInfo(QStringLiteral("保存成功"));
+    ShowInfo(savedText);
     if (!closeAfterSave) {
         // on the record just saved: a further save changes it
         intEdit = 2;

@@ -52,6 +52,8 @@ protected:
     // false: the editor stays open after "保存成功", on the record it saved
     // (in edit mode: a further save changes that record, it adds none)
     bool closeAfterSave = true;
+    // told after a save that succeeded
+    QString savedText = QStringLiteral("保存成功");
 
     // Steps of the save inside its transaction, before and after the base save.
     virtual void BeforeSave() {}

@@ -44,6 +44,7 @@ TfrmGoodsEdit::TfrmGoodsEdit(QWidget *owner)
     : TBaseDataEdit(QStringLiteral("frmGoodsEdit"), owner), m_ui(std::make_unique<Ui::TfrmGoodsEdit>())
 {
     setUpBody(*m_ui);
+    setHome(QStringLiteral("SQLGoods"), QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"));
     codeEdit = m_ui->suidbGoodsCode;
     codeTable = QStringLiteral("JBGoods");
     codeField = QStringLiteral("GoodsCode");

@@ -24,6 +24,7 @@ TfrmCardsInfoEdit::TfrmCardsInfoEdit(QWidget *owner)
     : TBaseDataEdit(QStringLiteral("frmCardsInfoEdit"), owner), m_ui(std::make_unique<Ui::TfrmCardsInfoEdit>())
 {
     setUpBody(*m_ui);
+    setHome(QStringLiteral("SQLCards"), QStringLiteral("QTCards"), QStringLiteral("CardNo"));
     codeEdit = m_ui->suidbCardsCode;
     codeField = QStringLiteral("CardsCode");
     auto text = [this](const char *field) { return dtsBaseInfo->value(QLatin1String(field)).toString().trimmed(); };
@@ -109,6 +110,7 @@ TfrmShopInfoEdit::TfrmShopInfoEdit(QWidget *owner)
     : TBaseDataEdit(QStringLiteral("frmShopInfoEdit"), owner), m_ui(std::make_unique<Ui::TfrmShopInfoEdit>())
 {
     setUpBody(*m_ui);
+    setHome(QStringLiteral("SQLShopInfo"), QStringLiteral("QTShop"), QStringLiteral("ShopNo"));
     codeEdit = m_ui->suidbShopCode;
     codeField = QStringLiteral("ShopCode");
     markEditControl(m_ui->btAddStore);
@@ -153,6 +155,7 @@ TfrmCashierEdit::TfrmCashierEdit(QWidget *owner)
     : TBaseDataEdit(QStringLiteral("frmCashierEdit"), owner), m_ui(std::make_unique<Ui::TfrmCashierEdit>())
 {
     setUpBody(*m_ui);
+    setHome(QStringLiteral("SQLCashier"), QStringLiteral("QTCashier"), QStringLiteral("CashierNo"));
     codeEdit = m_ui->suidbCashierCode;
     codeField = QStringLiteral("CashierCode");
     rightBoxes = {m_ui->suichkCurrClass,    m_ui->suichkChangeClass, m_ui->suichkSale,         m_ui->siuchkQrySale,

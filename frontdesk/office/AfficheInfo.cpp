@@ -80,6 +80,7 @@ TfrmAfficheEdit::TfrmAfficheEdit(QWidget *owner)
     : TBaseDataEdit(QStringLiteral("frmAfficheEdit"), owner), m_ui(std::make_unique<Ui::TfrmAfficheEdit>())
 {
     setUpBody(*m_ui);
+    setHome(QStringLiteral("SQLFZAffiche"), QStringLiteral("FZAffiche"), QStringLiteral("AfficheNo"));
     required = {Required(QStringLiteral("公告主题不能为空"),
                          [this] { return fieldEmpty(QStringLiteral("AfficheSubject")); }, m_ui->suidbAfficheSubject),
                 Required(QStringLiteral("公告内容不能为空"),

@@ -24,6 +24,7 @@ TfrmFZMemoryEdit::TfrmFZMemoryEdit(QWidget *owner)
     : TBaseDataEdit(QStringLiteral("frmFZMemoryEdit"), owner), m_ui(std::make_unique<Ui::TfrmFZMemoryEdit>())
 {
     setUpBody(*m_ui);
+    setHome(QStringLiteral("SQLFZMemory"), QStringLiteral("FZMemory"), QStringLiteral("FZMemoryNo"));
     qui::pairDateTime(m_ui->suidbMemoryDate, m_ui->suidbMemoryTime);
     qui::pairDateTime(m_ui->suidbExcutDate, m_ui->suidbExcutTime);
     required = {Required(QStringLiteral("请输入执行时间！"), [this] { return fieldEmpty(QStringLiteral("ExcutDate")); },

@@ -4,6 +4,8 @@
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/forms/DataChanges.h"
+#include "shell/forms/FormServices.h"
+#include "shell/framework/ModuleMeta.h"
 #include "shell/framework/BillNo.h"
 #include "shell/framework/DataSetUtils.h"
 #include "shell/framework/DrawnValues.h"
@@ -97,6 +99,14 @@ void TfrmRootSet::IniForm()
                     ds.setValue(it.key(), it.value());
         };
     }
+    // opened without its list: a new record of its home list
+    if (strBaseSQL.trimmed().isEmpty() && !m_homeDataNo.isEmpty()) {
+        strTableName = m_homeTable;
+        strTableKey = m_homeKey;
+        strKeyValue.clear();
+        intEdit = 1;
+        strBaseSQL = FormServices::FormatSQL(GetModuleSQL(m_homeDataNo), QStringLiteral("1=2"));
+    }
     // the key is bound, never spliced into the text
     QString sql = strBaseSQL;
     QVariantList params;
@@ -119,6 +129,13 @@ void TfrmRootSet::IniForm()
     qui::bindFromLayout(pnlBody, dtsBaseInfo);
     suibtSave->setEnabled(intEdit != 3);
     SetEditState();
+}
+
+void TfrmRootSet::setHome(const QString &dataNo, const QString &table, const QString &key)
+{
+    m_homeDataNo = dataNo;
+    m_homeTable = table;
+    m_homeKey = key;
 }
 
 void TfrmRootSet::SetEditState()

@@ -64,6 +64,11 @@ public:
     }
     QWidget *NewBody();
 
+    // The list this editor belongs to (its SQL key, table and key column): an
+    // editor opened without its list (from a menu, a hand-over) adds a record
+    // there, as the list's "新增" would.
+    void setHome(const QString &dataNo, const QString &table, const QString &key);
+
     // Controls that count as editing controls besides the data-aware ones and
     // the check boxes: mark them with this.
     static void markEditControl(QWidget *w);
@@ -90,4 +95,5 @@ protected:
 
 private:
     bool m_presetsHooked = false;
+    QString m_homeDataNo, m_homeTable, m_homeKey;
 };

@@ -1,0 +1,191 @@
+// Vouchers in batches, and the two WeChat campaigns saved here and copied to
+// the hosted database (the stand-in of tests/support).
+#include "tests/frontdesk/retail/RetailFixture.h"
+
+#include "frontdesk/retail/RetailSettings.h"
+#include "frontdesk/retail/Vouchers.h"
+#include "tests/support/Hosted.h"
+#include "ui_TfrmAllAddVoucher.h"
+#include "ui_TfrmQTWXVipSet.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+namespace {
+
+class VoucherTest : public RetailTest {};
+
+TEST_F(VoucherTest, StartNumbersSplitIntoPrefixAndRunningNumber)
+{
+    struct Case {
+        const char *start;
+        int count;
+        const char *codes;
+    };
+    for (const Case &c : {Case{"A0012", 3, "A0012,A0013,A0014"}, Case{"A98", 3, "A98,A99,A100"},
+                          Case{"1001", 2, "1001,1002"}, Case{"X9", 2, "X9,X10"}, Case{"AB", 2, ""},
+                          Case{"B-7", 2, "B-7,B-8"}, Case{"1234567890123456789", 1, "1234567890123456789"}}) {
+        SCOPED_TRACE(c.start);
+        EXPECT_EQ(VoucherCodes(QLatin1String(c.start), c.count).join(QLatin1Char(',')), QLatin1String(c.codes));
+    }
+    QString text = QStringLiteral("A0012");
+    EXPECT_EQ(SplitVoucherNumber(text), 12);
+    EXPECT_EQ(text, QStringLiteral("A"));
+}
+
+TEST_F(VoucherTest, ABatchIsStoredWholeOrNotAtAll)
+{
+    exec("insert into QTVoucher (VoucherNo, VoucherCode, Amount, DownLogNo) values ('1001000007', 'Z5', 1, 41)");
+    TfrmAllAddVoucher dlg(host.get());
+    dlg.Show();
+    auto run = [&](const char *start, const char *count, const char *value) {
+        dlg.ui()->suiEdit1->setText(QString::fromUtf8(start));
+        dlg.ui()->suiNumberEdit1->setText(QLatin1String(count));
+        dlg.ui()->suiNumberEdit2->setText(QLatin1String(value));
+        dlg.ui()->suiDBBeginDate->setValue(QDate(2026, 12, 1));
+        dlg.ui()->suiDBEndDate->setValue(QDate(2027, 3, 31));
+        messages.clear();
+        return dlg.suibtSaveClick();
+    };
+    struct Refusal {
+        const char *start, *count, *value, *message;
+    };
+    for (const Refusal &r : {Refusal{"", "3", "10", "起始号码不能为空！"}, Refusal{"0123", "3", "10", "起始号码不能以0开头！"},
+                             Refusal{"A1", "0", "10", "生成张数必须大于0！"}, Refusal{"A1", "3", "0", "面值必须大于0！"},
+                             Refusal{"AB", "3", "10", "起始号码必须以数字结尾！"}}) {
+        SCOPED_TRACE(r.message);
+        EXPECT_FALSE(run(r.start, r.count, r.value));
+        EXPECT_EQ(messages, QStringList{QString::fromUtf8(r.message)});
+    }
+    EXPECT_TRUE(run("A0012", "3", "50"));
+    const qdb::Result r = db().query("select VoucherNo, VoucherCode, Amount, BeginDate::date, EndDate::date, IsBack,"
+                                     " DownLogNo from QTVoucher where VoucherCode like 'A%' order by VoucherCode");
+    ASSERT_EQ(r.rowCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(r.value(i, 0).toString(), QStringLiteral("10010000%1").arg(8 + i, 2, 10, QLatin1Char('0')));
+        EXPECT_EQ(r.value(i, 1).toString(), QStringLiteral("A001%1").arg(2 + i));
+        EXPECT_EQ(r.value(i, 2).toString().toDouble(), 50.0);
+        EXPECT_EQ(r.value(i, 3).toDate(), QDate(2026, 12, 1));
+        EXPECT_EQ(r.value(i, 4).toDate(), QDate(2027, 3, 31));
+        EXPECT_EQ(r.value(i, 5).toInt(), 0);
+        EXPECT_EQ(r.value(i, 6).toInt(), 42 + i);
+    }
+    // a clash in the middle of a batch: none of it stays, told as a duplicate
+    EXPECT_FALSE(run("Z3", "4", "5"));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("保存失败，已存在相同编号")});
+    EXPECT_EQ(db().scalar("select count(*) from QTVoucher").toInt(), 4);
+    EXPECT_TRUE(run("1001", "2", "5"));
+    EXPECT_EQ(db().scalar("select string_agg(VoucherCode, ',' order by VoucherCode) from QTVoucher"
+                          " where VoucherCode ~ '^[0-9]+$'")
+                  .toString(),
+              QStringLiteral("1001,1002"));
+}
+
+class CampaignTest : public RetailTest {
+protected:
+    void SetUp() override
+    {
+        RetailTest::SetUp();
+        stand = std::make_unique<HostedStandIn>();
+        wxNo = ProAndFunc::WXNo;
+        use2 = ProAndFunc::Use2;
+        ProAndFunc::WXNo = QStringLiteral("gh_test");
+        ProAndFunc::Use2 = false;
+        exec("delete from WXMsgData; delete from WXNews");
+        exec("insert into WXMsgData (MsgID, WXNo, MsgName, MsgType) values ('m1', 'gh_test', '双十二', 3),"
+             " ('m2', 'gh_test', '两篇', 3), ('m3', 'gh_test', '文字', 1)");
+        exec("insert into WXNews (NewsNO, MsgID) values ('n1', 'm1'), ('n2', 'm2'), ('n3', 'm2')");
+    }
+    void TearDown() override
+    {
+        ProAndFunc::WXNo = wxNo;
+        ProAndFunc::Use2 = use2;
+        stand.reset();
+        RetailTest::TearDown();
+    }
+    qdb::Result hostedRow(const char *table)
+    {
+        return stand->db().query(QStringLiteral("select * from %1 order by WXNo").arg(QLatin1String(table)));
+    }
+    std::unique_ptr<HostedStandIn> stand;
+    QString wxNo;
+    bool use2 = false;
+};
+
+TEST_F(CampaignTest, TheCouponCampaignReplacesTheHostedRowAndSurvivesTheHostBeingDown)
+{
+    stand->db().execute(QStringLiteral("insert into QTVoucherSet (WXNo, BeginCode, Amount) values ('gh_test', 'OLD', 1)"));
+    TfrmQTVoucherSet dlg(host.get());
+    dlg.Show();
+    // only replies of the news kind with one article are offered
+    EXPECT_EQ(column(*dlg.dtsMsg, QStringLiteral("MsgID")), QStringList{QStringLiteral("m1")});
+    dlg.dtsSet->append();
+    dlg.dtsSet->setValue(QStringLiteral("BeginCode"), QStringLiteral("L0001"));
+    dlg.dtsSet->setValue(QStringLiteral("Amount"), 20);
+    dlg.dtsSet->setValue(QStringLiteral("EndDate"), QDate(2027, 1, 31));
+    dlg.dtsSet->setValue(QStringLiteral("MsgID"), QStringLiteral("m1"));
+    ProAndFunc::WXNo.clear();
+    EXPECT_FALSE(dlg.suibtSaveClick());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("请在微信公众接口中设置微信公众ID！")});
+    ProAndFunc::WXNo = QStringLiteral("gh_test");
+    EXPECT_TRUE(dlg.suibtSaveClick());
+    const qdb::Result h = hostedRow("QTVoucherSet");
+    ASSERT_EQ(h.rowCount(), 1);
+    EXPECT_EQ(h.value(0, QStringLiteral("BeginCode")).toString(), QStringLiteral("L0001"));
+    EXPECT_EQ(h.value(0, QStringLiteral("MsgID")).toString(), QStringLiteral("m1"));
+    // the host down: the local row is kept, "保存失败", and saving again copies
+    TfrmQTVoucherSet again(host.get());
+    again.Show();
+    again.dtsSet->edit();
+    again.dtsSet->setValue(QStringLiteral("BeginCode"), QStringLiteral("L0100"));
+    stand->setDatabaseDown(true);
+    messages.clear();
+    EXPECT_FALSE(again.suibtSaveClick());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("保存失败")});
+    EXPECT_EQ(db().scalar("select BeginCode from QTVoucherSet where WXNo='gh_test'").toString(), QStringLiteral("L0100"));
+    stand->setDatabaseDown(false);
+    EXPECT_EQ(hostedRow("QTVoucherSet").value(0, QStringLiteral("BeginCode")).toString(), QStringLiteral("L0001"));
+    EXPECT_TRUE(again.suibtSaveClick());
+    EXPECT_EQ(hostedRow("QTVoucherSet").value(0, QStringLiteral("BeginCode")).toString(), QStringLiteral("L0100"));
+}
+
+TEST_F(CampaignTest, TheMemberCardCampaignKeepsTheRateOnlyForAFixedDiscount)
+{
+    TfrmQTWXVipSet dlg(host.get());
+    dlg.Show();
+    dlg.dtsSet->append();
+    dlg.dtsSet->setValue(QStringLiteral("CardType"), QStringLiteral("普通会员卡"));
+    dlg.dtsSet->setValue(QStringLiteral("SalesType"), QStringLiteral("固定折扣"));
+    EXPECT_TRUE(dlg.ui()->suidbDiscount->isVisibleTo(&dlg));
+    dlg.dtsSet->setValue(QStringLiteral("MsgID"), QStringLiteral("m1"));
+    struct Case {
+        const char *discount, *message;
+    };
+    for (const Case &c : {Case{nullptr, "折扣率不能为空！"}, Case{"0", "折扣率必须大于0！"}}) {
+        messages.clear();
+        dlg.dtsSet->setValue(QStringLiteral("Discount"), c.discount ? QVariant(QLatin1String(c.discount)) : QVariant());
+        EXPECT_FALSE(dlg.suibtSaveClick());
+        EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.message)});
+    }
+    dlg.dtsSet->setValue(QStringLiteral("Discount"), 85);
+    // switched to member prices: the rate goes, locally and on the host
+    dlg.dtsSet->setValue(QStringLiteral("SalesType"), QStringLiteral("会员价消费"));
+    EXPECT_FALSE(dlg.ui()->suidbDiscount->isVisibleTo(&dlg));
+    EXPECT_TRUE(dlg.dtsSet->fieldByName(QStringLiteral("Discount")).isNull());
+    // without the account's WeChat ID nothing is stored anywhere
+    ProAndFunc::WXNo = QStringLiteral(" ");
+    messages.clear();
+    EXPECT_FALSE(dlg.suibtSaveClick());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("请在微信公众接口中设置微信公众ID！")});
+    EXPECT_EQ(db().scalar("select count(*) from QTWXVipSet").toInt(), 0);
+    EXPECT_EQ(hostedRow("QTWXVipSet").rowCount(), 0);
+    ProAndFunc::WXNo = QStringLiteral("gh_test");
+    EXPECT_TRUE(dlg.suibtSaveClick());
+    EXPECT_TRUE(db().scalar("select Discount from QTWXVipSet where WXNo='gh_test'").isNull());
+    const qdb::Result h = hostedRow("QTWXVipSet");
+    ASSERT_EQ(h.rowCount(), 1);
+    EXPECT_EQ(h.value(0, QStringLiteral("SalesType")).toString(), QStringLiteral("会员价消费"));
+    EXPECT_TRUE(h.value(0, QStringLiteral("Discount")).isNull());
+}
+
+} // namespace
