@@ -6,20 +6,6 @@
 -- functions of the monthly retail summary. Tables are created with their key
 -- and grown column by column, as every area does.
 
--- TEMP-UNTIL-700: the receipt columns the reports read
-alter table QTSaleORder add column if not exists EmployeeNo citext, add column if not exists CashierNo citext,
-    add column if not exists CardCode citext, add column if not exists Amount t_money default 0,
-    add column if not exists RealAmount t_money default 0, add column if not exists AdjustAmount t_money default 0;
-alter table QTSaleORderDetail add column if not exists Discount t_rate, add column if not exists DisAmount t_money default 0;
-create table if not exists QTOnOverORder (OrderNo citext primary key);
-alter table QTOnOverORder add column if not exists ShopNo citext, add column if not exists CashierNo citext,
-    add column if not exists OnTime timestamp, add column if not exists OnBoxAmount t_money,
-    add column if not exists SaleAmount t_money, add column if not exists GetAmount t_money,
-    add column if not exists OverTime timestamp, add column if not exists OverAmount t_money,
-    add column if not exists CashAmount t_money, add column if not exists CardAmount t_money,
-    add column if not exists BankCardAmount t_money, add column if not exists Card1Amount t_money;
--- END-TEMP
-
 alter table QTShopTem add column if not exists ShopTemCode citext;
 create unique index if not exists QTShopTem_ShopTemCode on QTShopTem (ShopTemCode);
 
