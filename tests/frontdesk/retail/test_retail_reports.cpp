@@ -8,6 +8,7 @@
 #include "frontdesk/retail/RetailReports.h"
 #include "platform/ui/DBGrid.h"
 
+#include <QApplication>
 #include <QBarSeries>
 #include <QChart>
 #include <QChartView>
@@ -119,6 +120,13 @@ TEST_F(RetailReportTest, GoodsSummaryDrillsToItsDetailWithTheCriteriaCarried)
     // the detail's row opens its receipt by number
     ASSERT_TRUE(second->dtsReport->locate(QStringLiteral("OrderNo"), QStringLiteral("R2")));
     EXPECT_EQ(second->definition().document.form, QStringLiteral("frmQTSaleOrder"));
+    if (FormRegistry::global().contains(QStringLiteral("frmQTSaleOrder"))) {
+        second->DrillDown(2);
+        settle();
+        QWidget *shown = FindOpenForm(QStringLiteral("frmQTSaleOrder"));
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->findChild<QLineEdit *>(QStringLiteral("dbOrderNo"))->text(), QStringLiteral("R2"));
+    }
 }
 
 TEST_F(RetailReportTest, PeriodsAndTheSummariesOfCashiersCounterGroupsCardsAndShops)
