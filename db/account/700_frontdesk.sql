@@ -110,6 +110,11 @@ insert into XTSqlData (DataNo, Name, DataType, DataSql, ClientUseFlag) values
  '   Left Join QTShop      b On a.ShopNo=b.ShopNo'
  '   Left Join QTCashier   c On a.CashierNo=c.CashierNo', 1)
 on conflict (DataNo) do update set DataSql = excluded.DataSql;
+select pg_temp.trade_fields('SQLQTOnOverORder', 'OrderNo', array['OrderNo|编号|120|r', 'ShopName|零售店|110|r',
+    'CashierCode|收银员代码|80|r', 'CashierName|收银员名称|90|r', 'OnTime|当班时间|135|r',
+    'OnBoxAmount|当班钱箱金额|90|r', 'SaleAmount|销售金额|90|r', 'GetAmount|钱箱提款金额|90|r',
+    'OverTime|交班时间|135|r', 'OverAmount|交班时钱箱金额|100|r', 'CashAmount|现金|80|r', 'CardAmount|储值卡|80|r',
+    'BankCardAmount|银行卡|80|r', 'Card1Amount|现在券|80|r']);
 
 -- ------------------------------------------------------------------ modules and rights
 

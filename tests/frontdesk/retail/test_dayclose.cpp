@@ -197,3 +197,52 @@ TEST_F(DayCloseTest, TwoClosesAtOncePostTheTakingsOnce)
 }
 
 } // namespace
+
+namespace {
+
+// The data check: each fault its message, the other tests still run, and the
+// check closes with "数据检查完毕！"; nothing changes.
+TEST_F(DayCloseTest, DataCheckTellsEachFaultAndGoesOn)
+{
+    const QString done = QStringLiteral("数据检查完毕！");
+    const QString store = QStringLiteral("系统在检查仓库资料时发生错误！某些仓库可能后台已删除！");
+    const QString shop = QStringLiteral("系统在检查零售店资料时发生错误！某些零售店可能后台已删除！");
+    const QString emp = QStringLiteral("系统在检查导购员资料时发生错误！某些导购员可能后台已删除！");
+    const QString goods = QStringLiteral("系统在检查商品资料时发生错误！某些商品可能后台已删除！");
+    const QString shortfall = QStringLiteral("系统在检查库存时发生错误！某些商品可能产生负库存！");
+    c.execute(QStringLiteral("delete from QTShop where ShopNo='SH1'"));
+    insert(c, "QTShop", {{"ShopNo", QStringLiteral("SH1")}, {"ShopCode", QStringLiteral("01")}});
+    const struct {
+        const char *name;
+        const char *change; // made to the receipts written by writeReceipts
+        bool minusStorage;
+        QStringList messages;
+    } cases[] = {
+        {"nothing open", "update QTSaleORder set TotalFlag=1", false, {QStringLiteral("没有汇总的零售数据!")}},
+        {"all sound", "update QTSaleORder set ShopNo='SH1'", false, {done}},
+        {"store gone", "update QTSaleORder set ShopNo='SH1'; update QTSaleORder set StoreNo='X' where OrderNo='R03'",
+         false, {store, shortfall, done}}, // and the store that is gone holds no stock
+        {"shop gone, assistant gone", "update QTSaleORder set ShopNo='X'; update QTSaleORder set EmployeeNo='X'"
+         " where OrderNo='R01'", false, {shop, emp, done}},
+        {"goods gone", "update QTSaleORder set ShopNo='SH1';"
+         " update QTSaleORderDetail set GoodsNo='X' where OrderNo='R04' and SerialNo=2", false, {goods, done}},
+        {"short", "update QTSaleORder set ShopNo='SH1'; update CKCurrStore set Quantity=1"
+         " where StoreNo='S2' and GoodsNo='G1'", false, {shortfall, done}},
+        {"short, negative stock allowed", "update QTSaleORder set ShopNo='SH1'; update CKCurrStore set Quantity=1"
+         " where StoreNo='S2' and GoodsNo='G1'", true, {done}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        c.executeBatch(QStringLiteral("delete from QTSaleORderDetail; delete from QTSaleORder;"
+                                      " update CKCurrStore set Quantity=10 where StoreNo='S2' and GoodsNo='G1'"));
+        writeReceipts();
+        c.executeBatch(QString::fromUtf8(k.change));
+        const QStringList before = snapshot(c, postedTables() << QStringLiteral("QTSaleORder"));
+        QList<int> steps;
+        EXPECT_EQ(retail::CheckSales(c, k.minusStorage, [&](int p) { steps << p; }), k.messages);
+        EXPECT_EQ(steps.first(), 10);
+        EXPECT_EQ(snapshot(c, postedTables() << QStringLiteral("QTSaleORder")), before);
+    }
+}
+
+} // namespace
