@@ -11,12 +11,16 @@
 #include "frontdesk/retail/QTOnOverLog.h"
 #include "frontdesk/retail/QTSaleOrder.h"
 #include "shell/print/Printing.h"
+#include "shell/print/TemplatePrint.h"
 #include "tests/documents/framework/Workstation.h"
 #include "tests/documents/trade/SalesFixture.h"
 #include "tests/support/Readers.h"
 #include "ui_TfrmQTDaySale_Total.h"
 #include "ui_TfrmQTOnOverLog.h"
 
+#include <QMenu>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 namespace {
@@ -209,6 +213,36 @@ TEST_F(RetailForms, ReceiptsCloseBeforeTheyGo)
     EXPECT_EQ(text("select count(*) from QTSaleORderDetail where OrderNo='R9'"), QStringLiteral("0"));
     EXPECT_EQ(text("select count(*) from XTUserLog where ActionContent='删除[前台零售单]完毕,单据编号为(R9)'"),
               QStringLiteral("1"));
+}
+
+// A receipt printed from its print menu with its default template: the
+// receipt's name, header and lines on the page, as pdftotext reads it.
+TEST_F(RetailForms, AReceiptPrints)
+{
+    ProAndFunc::PrintPrivew = false;
+    auto *f = open<TfrmQTSaleOrder>(QStringLiteral("R1"));
+    const QString shots = qEnvironmentVariable("QUENDO_SHOT_DIR");
+    QTemporaryDir dir;
+    const QString pdf = (shots.isEmpty() ? dir.path() : shots) + QStringLiteral("/i34-receipt-print.pdf");
+    ShellPrint::SetPrinterSetup([&](QPrinter &p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+    });
+    const int reportNo =
+        text("select ReportNo from XTReport where ModuleNo='frmQTSaleOrder' and IsDefault=1").toInt();
+    QAction *item = nullptr;
+    for (QAction *a : f->suiPrintMenu->actions())
+        if (a->objectName() == QStringLiteral("Pm%1").arg(reportNo))
+            item = a;
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    ShellPrint::SetPrinterSetup(nullptr);
+    ASSERT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
+    const QString printed = readers::pdfText(pdf);
+    for (const char *t : {"前台零售单", "R1", "中山路店", "总仓", "王收银", "VIP0008", "螺丝刀", "扳手", "45", "-15"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(t))) << t << "\n" << printed.toStdString();
+    if (!shots.isEmpty())
+        readers::pdfPages(pdf, shots + QStringLiteral("/i34-receipt-print"), 80);
 }
 
 TEST_F(RetailForms, ADeleteMeetingARunningCloseWaitsAndIsRefused)
