@@ -49,11 +49,14 @@ double serve(TfrmPDAPrint2 &form, quint16 port)
     form.Memo1->clear();
     QEventLoop loop;
     int sent = 0;
+    // the terminals' sockets live no longer than this run: one still open when
+    // the last request is logged is dropped here, its handlers taken off first
+    QObject terminals;
     std::function<void()> next = [&] {
         if (sent >= kRequests)
             return;
         ++sent;
-        auto *s = new QTcpSocket(&form);
+        auto *s = new QTcpSocket(&terminals);
         QObject::connect(s, &QTcpSocket::connected, s, [s] { s->write("1CK0001\r\n"); });
         QObject::connect(s, &QTcpSocket::disconnected, s, [s, &next] {
             s->deleteLater();
@@ -65,11 +68,15 @@ double serve(TfrmPDAPrint2 &form, quint16 port)
         if (!form.Memo1->document()->isEmpty() && form.Memo1->blockCount() >= kRequests)
             loop.quit();
     });
-    return bench::timed([&] {
+    const double seconds = bench::timed([&] {
         for (int t = 0; t < kTerminals; ++t)
             next();
         loop.exec();
     });
+    for (QTcpSocket *s : terminals.findChildren<QTcpSocket *>())
+        s->disconnect();
+    QObject::disconnect(form.Memo1, nullptr, &loop, nullptr);
+    return seconds;
 }
 
 void BM_PrintServer200From4(benchmark::State &state)

@@ -1,5 +1,6 @@
 // Publishing a news message of 8 articles with 2 pictures each (32 files:
-// pictures, covers and pages, and the hosted rows) against the bare uploads of
+// 16 pictures uploaded from where they are, 8 covers and 8 pages written to
+// the publish folder first, and the hosted rows) against the bare uploads of
 // the same files with the same client plus the bare hosted inserts, in the
 // same run, against the hosted stand-ins (web location, hosted database, FTP
 // server on this machine).
@@ -53,24 +54,37 @@ void BM_PublishNews8x2(benchmark::State &state)
 {
     QTemporaryDir dir;
     HostedStandIn stand;
-    prepare(dir);
+    const QStringList pictures = prepare(dir);
     qdb::Connection &db = DMFM.PADOConnetion1;
     const auto publish = [&] {
         return bench::timed([&] { wx::PublishMessage(db, kMsg, QStringLiteral("gh_bench"), false); });
     };
-    publish(); // the files of the publication, for the bare uploads
-    QStringList names;
-    for (const QFileInfo &fi : QDir(wx::PublishFolder()).entryInfoList({kMsg + QStringLiteral("_*")}, QDir::Files))
-        names << fi.fileName();
-    if (names.size() != 32) {
-        state.SkipWithError("the publication did not write 32 files");
+    publish();
+    // the files the publication uploaded, for the bare uploads: the pages and
+    // covers it wrote to its folder, the articles' pictures from where they are
+    std::vector<std::pair<QString, QString>> files; // remote name, local path
+    for (const QFileInfo &fi :
+         QDir(stand.ftp.path(QStringLiteral("dovurud/wx/gh_bench"))).entryInfoList({kMsg + QStringLiteral("_*")}, QDir::Files)) {
+        const QString n = fi.fileName();
+        QString local = wx::PublishFolder() + QLatin1Char('/') + n;
+        for (int i = 0; i < pictures.size(); ++i)
+            if (n == wx::NewsImageName(kMsg, QStringLiteral("10010000%1").arg(i / 2 + 10), i % 2, pictures[i]))
+                local = pictures[i];
+        if (!QFileInfo(local).isFile()) {
+            state.SkipWithError(qPrintable(QStringLiteral("no local file for ") + n));
+            return;
+        }
+        files.emplace_back(n, local);
+    }
+    if (files.size() != 32) {
+        state.SkipWithError("the publication did not upload 32 files");
         return;
     }
     const auto bare = [&] {
         return bench::timed([&] {
             const wx::FtpLogin login = wx::ReadFtpLogin();
-            for (const QString &n : names)
-                wx::FtpPutFile(login, QStringLiteral("gh_bench"), n, wx::PublishFolder() + QLatin1Char('/') + n);
+            for (const auto &[n, local] : files)
+                wx::FtpPutFile(login, QStringLiteral("gh_bench"), n, local);
             qdb::Connection hosted;
             wx::OpenHosted(hosted, false);
             qdb::inTransaction(hosted, [&] {
