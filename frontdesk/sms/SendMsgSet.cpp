@@ -65,7 +65,9 @@ void TfrmSendMsgSet::showAccount(const std::optional<sms::SmsAccount> &account)
 
 bool TfrmSendMsgSet::suibtSaveClick()
 {
-    qui::FieldDataLink::updateRecord(dtsSMSet);
+    // a value its field refused has been told and waits for correction
+    if (!qui::FieldDataLink::updateRecord(dtsSMSet))
+        return false;
     const auto typed = [this](const char *field) {
         return dtsSMSet->isEmpty() ? QString() : dtsSMSet->value(QLatin1String(field)).toString();
     };

@@ -1,5 +1,6 @@
 // The SMS account settings against the provider's stand-in: first use, a
-// wrong password, an empty signature, the provider unreachable.
+// wrong password, an empty signature, a value its field refuses, the provider
+// unreachable.
 #include "tests/frontdesk/sms/SmsFixture.h"
 #include "tests/basedata/forms/BaseDataFixture.h"
 
@@ -65,6 +66,7 @@ TEST_F(SettingsTest, WhatIsRefusedStoresNothing)
         const char *sign, *account, *password;
         bool reachable;
         const char *told; // the start of the message
+        bool signRefused = false; // the Sign field refuses what is typed
     };
     const Case cases[] = {
         {"a wrong password", "S2", "firm", "' or '1'='1", true, "登陆失败，请确认用户名和密码！"},
@@ -72,6 +74,7 @@ TEST_F(SettingsTest, WhatIsRefusedStoresNothing)
         {"an empty signature, the provider reachable", "", "firm", "se'cret", true, "短信签名不能为空！"},
         {"an empty signature, the provider stopped", "", "firm", "se'cret", false, "短信签名不能为空！"},
         {"the provider stopped", "S2", "firm", "se'cret", false, "无法连接短信服务器："},
+        {"a signature its field refuses", "S2", "firm", "se'cret", true, "签名不可用", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,6 +88,10 @@ TEST_F(SettingsTest, WhatIsRefusedStoresNothing)
             EXPECT_TRUE(d->ui()->lblState->text().startsWith(QStringLiteral("无法连接短信服务器：")));
             EXPECT_EQ(labels(*d), kEmpty);
         }
+        if (c.signRefused)
+            d->dtsSMSet->fieldByName(QStringLiteral("Sign")).onValidate = [](qdb::Field &, const QVariant &) {
+                throw qdb::DbError(QStringLiteral("签名不可用"));
+            };
         fill(*d, QString::fromUtf8(c.sign), QString::fromUtf8(c.account), QString::fromUtf8(c.password));
         EXPECT_FALSE(d->suibtSaveClick());
         ASSERT_EQ(messages.size(), 1);
