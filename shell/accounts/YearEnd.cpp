@@ -104,8 +104,11 @@ void PrepareCarriedSet(qdb::Connection &newSet, const JobProgress &progress)
         run(QStringLiteral("Update JBClient Set SaleAmount=0,SplusAmount=0,SaleCount=0"));
         run(QStringLiteral("Update JBSupplier Set BuyAmount=0,SplusAmount=0,BuyCount=0"));
         run(QStringLiteral("Update JBBill Set BillDate=Null,BillLine=Null,BillCount=Null,OrderNo=Null"));
-        run(QStringLiteral("Update JBSupplier Set PreAmount=NeedPay"));
-        run(QStringLiteral("Update JBClient Set PreAmount=NeedRecive"));
+        // an opening balance is what is owed less the prepayment held, as the
+        // ledgers and the reset read it; the prepayment itself stays to be set
+        // against later bills
+        run(QStringLiteral("Update JBSupplier Set PreAmount=Coalesce(NeedPay,0)-Coalesce(AdvanceAmount,0)"));
+        run(QStringLiteral("Update JBClient Set PreAmount=Coalesce(NeedRecive,0)-Coalesce(AdvanceAmount,0)"));
         run(QStringLiteral("Update JBAccountDetail Set BeginAmount=Amount"));
         run(QStringLiteral("Update JBBank Set BeginAmount=NowAmount"));
         // the new set's opening bills are its own: a later carry-forward must not take them

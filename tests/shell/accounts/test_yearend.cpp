@@ -68,9 +68,9 @@ TEST_F(AccountsTest, CarryForward)
                            QStringLiteral("S2G3:-3:7.25")}));
     // balances become openings; prepayments stay; statistics start again
     EXPECT_EQ(rows(y, QStringLiteral("select trim_scale(PreAmount)||'/'||trim_scale(NeedRecive)||'/'||trim_scale(AdvanceAmount)||'/'||SaleCount from JBClient")),
-              QStringList{QStringLiteral("1234.56/1234.56/50/0")});
+              QStringList{QStringLiteral("1184.56/1234.56/50/0")});
     EXPECT_EQ(rows(y, QStringLiteral("select trim_scale(PreAmount)||'/'||trim_scale(NeedPay)||'/'||trim_scale(AdvanceAmount) from JBSupplier")),
-              QStringList{QStringLiteral("789.01/789.01/5")});
+              QStringList{QStringLiteral("784.01/789.01/5")});
     EXPECT_EQ(rows(y, QStringLiteral("select trim_scale(BeginAmount)||'/'||trim_scale(Amount) from JBAccountDetail where AccSubjectNo='001'")),
               QStringList{QStringLiteral("2345.67/2345.67")});
     EXPECT_EQ(rows(y, QStringLiteral("select trim_scale(BeginAmount)||'/'||trim_scale(NowAmount) from JBBank")),
@@ -79,6 +79,37 @@ TEST_F(AccountsTest, CarryForward)
     for (const char *t : {"CKJHCheck", "CKXSCheckDetail", "XTUserLog", "AA"})
         EXPECT_EQ(y.scalar(QStringLiteral("select count(*) from ") + QLatin1String(t)).toInt(), 0) << t;
     EXPECT_EQ(y.scalar(QStringLiteral("select count(*) from JBGoods")).toInt(), 3);
+}
+
+// A client and a supplier holding prepayments: the ledgers' balance (the
+// opening balance and every audited bill since) is the same before and after
+// the carried set is prepared, and the prepayments stay to be set against
+// later bills.
+TEST_F(AccountsTest, ACarriedPrepaymentKeepsTheLedgerBalance)
+{
+    conn().execute(QStringLiteral(R"(
+insert into JBClient (ClientNo, ClientCode, ClientName, PreAmount, NeedRecive, AdvanceAmount)
+  values ('C1','K1','客户甲',100,1100,200);
+insert into JBSupplier (SupplierNo, SupplierCode, SupplierName, PreAmount, NeedPay, AdvanceAmount)
+  values ('P1','G1','供应商甲',0,300,80);
+insert into CKXSCheck (OrderNo, OrderDate, ClientNo, CheckFlag, Amount) values ('XS0001','2024-06-01','C1',1,1000);
+insert into XSReceive (OrderNo, OrderDate, ClientNo, PayType, CheckFlag, Amount) values ('SK0001','2024-06-02','C1',2,1,200);
+insert into CKJHCheck (OrderNo, OrderDate, SupplierNo, CheckFlag, Amount) values ('JH0001','2024-03-05','P1',1,300);
+insert into JHPay (OrderNo, OrderDate, SupplierNo, PayType, CheckFlag, Amount) values ('FK0001','2024-03-06','P1',2,1,80);
+)"));
+    const auto ledgers = [&] {
+        return rows(conn(), QStringLiteral(
+            "select 'C1:'||trim_scale(c.PreAmount+Coalesce((select Sum(HKAmount+FYAmount-YFAmount-FKAmount-AdjustAmount)"
+            " from V_RecLedger where PartyNo=c.ClientNo),0))||':'||trim_scale(c.AdvanceAmount) from JBClient c"
+            " union all select 'P1:'||trim_scale(s.PreAmount+Coalesce((select Sum(HKAmount+FYAmount-YFAmount-FKAmount-"
+            "AdjustAmount) from V_PayLedger where PartyNo=s.SupplierNo),0))||':'||trim_scale(s.AdvanceAmount)"
+            " from JBSupplier s"));
+    };
+    const QStringList before{QStringLiteral("C1:900:200"), QStringLiteral("P1:220:80")};
+    ASSERT_EQ(ledgers(), before); // NeedRecive - AdvanceAmount, NeedPay - AdvanceAmount
+    admin::PrepareCarriedSet(conn(), {});
+    EXPECT_EQ(conn().scalar(QStringLiteral("select count(*) from CKXSCheck")).toInt(), 0);
+    EXPECT_EQ(ledgers(), before);
 }
 
 // An injected failure at each step leaves a state the next run finishes
