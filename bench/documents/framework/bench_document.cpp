@@ -4,6 +4,7 @@
 // code, importing 1,000 lines from an .xls sheet. The first three against the
 // bare statements that do the same work, in turns first in every repetition
 // (bench/support/Paired.h).
+#include "bench/support/AuditPair.h"
 #include "bench/support/BenchLogin.h"
 #include "bench/support/ModuleArea.h"
 #include "bench/support/Paired.h"
@@ -216,28 +217,12 @@ void BM_AuditRoundTrip(benchmark::State &state)
             post.UpdateJHPay(no, {0, 0, 1, 0, 0}, ProAndFunc::UserName);
         });
     };
-    bench::alternate(
-        state,
-        [&] {
-            f->ShowOrder(no);
-            const double s = bench::timed([&] { f->bCheck->trigger(); });
-            if (f->imgCheck->isHidden())
-                state.SkipWithError("the audit failed");
-            unaudit();
-            return s;
-        },
-        [&] {
-            const double s = bench::timed([&] {
-                qdb::inTransaction(db(), [&] {
-                    post.UpdateCKStock(no, QStringLiteral("CKJHCheck"), posting::InOut::In, true, posting::JX::Purchase,
-                                       posting::Marks::Keep, QString());
-                    post.UpdateJHPay(no, {0, 0, 0, 1, 0}, ProAndFunc::UserName);
-                });
-            });
-            unaudit();
-            return s;
-        })
-        .report(state, "audit", "procedures");
+    const auto post30 = [&] {
+        post.UpdateCKStock(no, QStringLiteral("CKJHCheck"), posting::InOut::In, true, posting::JX::Purchase,
+                           posting::Marks::Keep, QString());
+        post.UpdateJHPay(no, {0, 0, 0, 1, 0}, ProAndFunc::UserName);
+    };
+    bench::auditAgainstBare(state, *f, no, db(), post30, unaudit).report(state, "audit", "procedures");
     close(f);
 }
 BENCHMARK(BM_AuditRoundTrip)->Iterations(31)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 //     statement moving the same differences;
 //   - a 30-line cost price adjustment on 200,000 delivery and 200,000 retail
 //     lines against its two price updates and the seven statements run bare.
+#include "bench/support/AuditPair.h"
 #include "bench/support/BenchLogin.h"
 #include "bench/support/Paired.h"
 #include "documents/framework/Postings.h"
@@ -159,22 +160,7 @@ void BM_AuditTransfer30(benchmark::State &state)
             reopen("CKMove", "M30");
         });
     };
-    bench::alternate(
-        state,
-        [&] {
-            f->ShowOrder(no);
-            const double s = bench::timed([&] { f->bCheck->trigger(); });
-            if (f->imgCheck->isHidden())
-                state.SkipWithError("the audit failed");
-            undo();
-            return s;
-        },
-        [&] {
-            const double s = bench::timed([&] { qdb::inTransaction(db(), [&] { legs(false); }); });
-            undo();
-            return s;
-        })
-        .report(state, "audit", "procedures");
+    bench::auditAgainstBare(state, *f, no, db(), [&] { legs(false); }, undo).report(state, "audit", "procedures");
     close(f);
 }
 
@@ -231,23 +217,8 @@ void BM_WholeCountAudit5000(benchmark::State &state)
             reopen("CKWholeCheck", "W5");
         });
     };
-    bench::alternate(
-        state,
-        [&] {
-            f->ShowOrder(QStringLiteral("W5"));
-            const double s = bench::timed([&] { f->bCheck->trigger(); });
-            if (f->imgCheck->isHidden())
-                state.SkipWithError("the audit failed");
-            undo();
-            return s;
-        },
-        [&] {
-            const double s = bench::timed([&] {
-                qdb::inTransaction(db(), [&] { db().execute(move, {QStringLiteral("W5"), 1}); });
-            });
-            undo();
-            return s;
-        })
+    bench::auditAgainstBare(
+        state, *f, QStringLiteral("W5"), db(), [&] { db().execute(move, {QStringLiteral("W5"), 1}); }, undo)
         .report(state, "audit", "statement");
     close(f);
 }
@@ -273,30 +244,15 @@ void BM_CostAdjustment30(benchmark::State &state)
             reopen("CKAdjustPc", "T30");
         });
     };
-    bench::alternate(
-        state,
-        [&] {
-            f->ShowOrder(QStringLiteral("T30"));
-            const double s = bench::timed([&] { f->bCheck->trigger(); });
-            if (f->imgCheck->isHidden())
-                state.SkipWithError("the audit failed");
-            undo();
-            return s;
-        },
-        [&] {
-            const double s = bench::timed([&] {
-                qdb::inTransaction(db(), [&] {
-                    db().execute(QStringLiteral("update CKCurrStore set CostPrice = 9, Amount = P_Round(coalesce(Quantity,0) "
-                                                "* 9, 2) where GoodsNo = any($1::citext[])"),
-                                 {list});
-                    db().execute(QStringLiteral("update JBGoods set CostPrice = 9 where GoodsNo = any($1::citext[])"), {list});
-                    for (const stock::CostStatement &c : stock::CarryStatements())
-                        db().execute(QLatin1String(c.sql));
-                });
-            });
-            undo();
-            return s;
-        })
+    const auto statements = [&] {
+        db().execute(QStringLiteral("update CKCurrStore set CostPrice = 9, Amount = P_Round(coalesce(Quantity,0) * 9, 2) "
+                                    "where GoodsNo = any($1::citext[])"),
+                     {list});
+        db().execute(QStringLiteral("update JBGoods set CostPrice = 9 where GoodsNo = any($1::citext[])"), {list});
+        for (const stock::CostStatement &c : stock::CarryStatements())
+            db().execute(QLatin1String(c.sql));
+    };
+    bench::auditAgainstBare(state, *f, QStringLiteral("T30"), db(), statements, undo)
         .report(state, "audit", "statements");
     close(f);
 }

@@ -6,6 +6,7 @@
 // P_UpdateJHPay / P_UpdateXSPay calls; in turns first in every repetition
 // (bench/support/Paired.h). Sales: the delivery TfrmCKXSOrder; purchase: the
 // order TfrmBuyOrder (open, save) and the receipt TfrmCKJHOrder (audit).
+#include "bench/support/AuditPair.h"
 #include "bench/support/BenchLogin.h"
 #include "bench/support/ModuleArea.h"
 #include "bench/support/Paired.h"
@@ -262,21 +263,7 @@ void audit30(benchmark::State &state, const Doc &d)
                          {d.stored});
         });
     };
-    bench::alternate(
-        state,
-        [&] {
-            f->ShowOrder(d.stored);
-            const double s = bench::timed([&] { f->bCheck->trigger(); });
-            if (f->imgCheck->isHidden())
-                state.SkipWithError("the audit failed");
-            unaudit();
-            return s;
-        },
-        [&] {
-            const double s = bench::timed([&] { qdb::inTransaction(db(), [&] { postBill(post, d, false); }); });
-            unaudit();
-            return s;
-        })
+    bench::auditAgainstBare(state, *f, d.stored, db(), [&] { postBill(post, d, false); }, unaudit)
         .report(state, "audit", "procedures");
     close(f);
 }
