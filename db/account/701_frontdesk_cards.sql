@@ -370,6 +370,15 @@ begin
         v_key, v_name, v_from, (v_from + interval '1 month')::date, v_where);
 end $$;
 
+-- The same sums as rows. RETURN QUERY runs its query with parallel workers
+-- where the server offers them (a cursor's query never does).
+create or replace function P_QryHTSaleTotal_Rows(p_Month text, p_Kind integer, p_Store text, p_Type text,
+                                                 p_Goods text, p_Brand text)
+returns table (KeyCode text, KeyName text, Day date, Amount numeric) language plpgsql stable as $$
+begin
+    return query execute P_QryHTSaleTotal_Sums(p_Month, p_Kind, p_Store, p_Type, p_Goods, p_Brand);
+end $$;
+
 -- "横排": a row per key (code, name, M the sort key), the days of the month
 -- across (D1 ... D31, shown as "1日" ...), then "合计金额".
 create or replace function P_QryHTSaleTotal(p_Month text, p_Kind integer, p_Store text, p_Type text,
@@ -382,45 +391,52 @@ declare
     v_caption text[] := array['仓库', '商品', '品牌', '类别'];
     c refcursor;
 begin
+    if p_Kind is null or p_Kind not between 1 and 4 then
+        raise exception '汇总方式只能是 1 到 4';
+    end if;
     for i in 1 .. v_days loop
-        v_cols := v_cols || format(', sum(Amount) filter (where extract(day from Day) = %s) as %I', i, 'D' || i);
+        v_cols := v_cols || format(', sum(g.Amount) filter (where extract(day from g.Day) = %s) as %I', i, 'D' || i);
     end loop;
     open c for execute format(
-        'select KeyCode as %I, KeyName as %I, KeyCode as "M"%s, sum(Amount) as "合计金额"'
-        ' from (%s) g group by KeyCode, KeyName order by KeyCode',
-        v_caption[p_Kind] || '编号', v_caption[p_Kind] || '名称', v_cols,
-        P_QryHTSaleTotal_Sums(p_Month, p_Kind, p_Store, p_Type, p_Goods, p_Brand));
+        'select g.KeyCode as %I, g.KeyName as %I, g.KeyCode as "M"%s, sum(g.Amount) as "合计金额"'
+        ' from P_QryHTSaleTotal_Rows($1, $2, $3, $4, $5, $6) g group by g.KeyCode, g.KeyName order by g.KeyCode',
+        v_caption[p_Kind] || '编号', v_caption[p_Kind] || '名称', v_cols)
+        using p_Month, p_Kind, p_Store, p_Type, p_Goods, p_Brand;
     return c;
 end $$;
 
 -- "竖排": a row per day ("日期", M the day), a column per key named by the
 -- key's name (its code added where two keys share one; quotes and brackets
 -- as their full-width forms, so a printout can name the column) and "金额",
--- then "合计金额".
+-- then "合计金额". The sums are read once into arrays: they name the columns
+-- and fill them.
 create or replace function P_QryHTSaleTotal_2(p_Month text, p_Kind integer, p_Store text, p_Type text,
                                               p_Goods text, p_Brand text)
 returns refcursor language plpgsql as $$
 declare
     v_from date := p_Month::date;
-    v_sums text := P_QryHTSaleTotal_Sums(p_Month, p_Kind, p_Store, p_Type, p_Goods, p_Brand);
+    v_codes text[];
+    v_names text[];
+    v_days date[];
+    v_amounts numeric[];
     v_cols text := '';
     k record;
     n integer := 0;
     c refcursor;
 begin
-    create temporary table if not exists qryhtsale_sums (KeyCode text, KeyName text, Day date, Amount numeric)
-        on commit drop;
-    delete from qryhtsale_sums;
-    execute 'insert into qryhtsale_sums ' || v_sums;
+    select array_agg(r.KeyCode), array_agg(r.KeyName), array_agg(r.Day), array_agg(r.Amount)
+      into v_codes, v_names, v_days, v_amounts
+      from P_QryHTSaleTotal_Rows(p_Month, p_Kind, p_Store, p_Type, p_Goods, p_Brand) r;
     for k in
-        select KeyCode, KeyName, count(*) over (partition by KeyName) as same
-          from (select distinct KeyCode, KeyName from qryhtsale_sums) u order by KeyCode
+        select u.KeyCode, u.KeyName, count(*) over (partition by u.KeyName) as same
+          from (select distinct x.KeyCode, x.KeyName from unnest(v_codes, v_names) x (KeyCode, KeyName)) u
+         order by u.KeyCode
     loop
         n := n + 1;
         if n > 1500 then
             raise exception '竖排的列太多（超过1500列），请输入更准确的查询条件！';
         end if;
-        v_cols := v_cols || format(', sum(g.Amount) filter (where g.KeyCode = %L) as %I', k.KeyCode,
+        v_cols := v_cols || format(', coalesce(sum(g.Amount) filter (where g.KeyCode = %L), 0) as %I', k.KeyCode,
                                    left(translate(k.KeyName || case when k.same > 1 then '(' || k.KeyCode || ')' else '' end,
                                                   '''"[]', '’”【】'), 55) || '金额');
     end loop;
@@ -428,7 +444,9 @@ begin
         'select to_char(dd, ''YYYY-MM-DD'') as "日期", extract(day from dd)::integer as "M"%s,'
         ' coalesce(sum(g.Amount), 0)::numeric as "合计金额"'
         ' from generate_series(%L::date, %L::date, interval ''1 day'') dd'
-        ' left join qryhtsale_sums g on g.Day = dd::date group by dd order by dd',
-        v_cols, v_from, (v_from + interval '1 month' - interval '1 day')::date);
+        ' left join unnest($1::text[], $2::date[], $3::numeric[]) g (KeyCode, Day, Amount) on g.Day = dd::date'
+        ' group by dd order by dd',
+        v_cols, v_from, (v_from + interval '1 month' - interval '1 day')::date)
+        using v_codes, v_days, v_amounts;
     return c;
 end $$;

@@ -1,6 +1,7 @@
 #include "frontdesk/retail/RetailReports.h"
 
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DataControls.h"
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/forms/Bars3D.h"
@@ -180,11 +181,12 @@ TfrmQryHTSaleTotal::TfrmQryHTSaleTotal(QWidget *owner, const FormArgs &args)
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(new QLabel(QStringLiteral("月份："), box));
-    dtBeginDate = new QDateEdit(box);
+    dtBeginDate = new qui::DateEdit(box);
     dtBeginDate->setObjectName(QStringLiteral("dtBeginDate"));
     dtBeginDate->setDisplayFormat(QStringLiteral("yyyy-MM"));
     dtBeginDate->setCalendarPopup(true);
-    dtBeginDate->setDate(QDate(GetServerTime().date().year(), GetServerTime().date().month(), 1));
+    const QDate today = GetServerTime().date();
+    dtBeginDate->setValue(QDate(today.year(), today.month(), 1));
     row->addWidget(dtBeginDate);
     auto group = [&](const char *name, const QString &title, std::initializer_list<std::pair<QRadioButton **, const char *>> buttons) {
         auto *g = new QGroupBox(title, box);
@@ -219,6 +221,7 @@ TfrmQryHTSaleTotal::TfrmQryHTSaleTotal(QWidget *owner, const FormArgs &args)
     connect(suiRkRLeft, &QSlider::valueChanged, this, &TfrmQryHTSaleTotal::suiRkRLeftChange);
     // printing is the grid's, titled by the explanation
     suitbPrint->setMenu(nullptr);
+    suitbPrint->setPopupMode(QToolButton::DelayedPopup);
     disconnect(suitbPrint, nullptr, nullptr, nullptr);
     suitbPrint->setDefaultAction(nullptr);
     connect(suitbPrint, &QToolButton::clicked, this, &TfrmQryHTSaleTotal::bPrintExecute);
@@ -247,7 +250,7 @@ TfrmQryHTSaleTotal::Kind TfrmQryHTSaleTotal::kind() const
 
 void TfrmQryHTSaleTotal::OpenReport(const QString &)
 {
-    const QDate month = dtBeginDate->date();
+    const QDate month = dtBeginDate->value();
     if (!month.isValid()) {
         ShowInfo(QStringLiteral("请选择月份！"));
         return;

@@ -18,9 +18,11 @@
 
 class Bars3DView;
 class QCheckBox;
-class QDateEdit;
 class QRadioButton;
 class QSlider;
+namespace qui {
+class DateEdit;
+}
 
 class TfrmQryHTSaleTotal : public TfrmRootReport {
     Q_OBJECT
@@ -31,7 +33,7 @@ public:
     enum class Layout { Vertical, Horizontal }; // "竖排", "横排"
     enum class Kind { Store = 1, Goods, Brand, GoodsType };
 
-    QDateEdit *dtBeginDate;                       // the month ("YYYY-MM")
+    qui::DateEdit *dtBeginDate;                   // the month ("YYYY-MM"), may be emptied
     QRadioButton *rbStore, *rbGoods, *rbBrand, *rbType; // "汇总方式"
     QRadioButton *rbVertical, *rbHorizontal;      // "日期排列"
     QCheckBox *chkHideZero;                       // "不显示0值"

@@ -7,6 +7,7 @@
 
 #include "frontdesk/retail/RetailReports.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DataControls.h"
 
 #include <QApplication>
 #include <QBarSeries>
@@ -226,13 +227,13 @@ TEST_F(RetailReportTest, TheMonthlySummaryInBothLayouts)
     retailShot(m, QStringLiteral("monthly_horizontal.png"));
 
     // no month: refused, the grid kept
-    m->dtBeginDate->setDate(QDate());
-    if (!m->dtBeginDate->date().isValid()) {
-        messages.clear();
-        m->suiBtQueryClick();
-        EXPECT_EQ(messages, QStringList{QStringLiteral("请选择月份！")});
-        EXPECT_EQ(ds.recordCount(), 3);
-    }
+    const QDate month = m->dtBeginDate->value();
+    m->dtBeginDate->clearValue();
+    messages.clear();
+    m->suiBtQueryClick();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("请选择月份！")});
+    EXPECT_EQ(ds.recordCount(), 3);
+    m->dtBeginDate->setValue(month);
     // printed as the grid, titled by the explanation
     QTemporaryDir dir;
     EXPECT_TRUE(m->PrintToPdf(dir.filePath(QStringLiteral("m.pdf"))));
