@@ -89,7 +89,8 @@ void Firm::baseData()
           "CKCheck", "CKWholeCheckDetail", "CKWholeCheck", "CKSaveCheckDetail", "CKSaveCheck", "CWExpenseDetail",
           "CWExpense", "CWInComeDetail", "CWInCome", "CWBankDetail", "CWBank", "SCMPlan", "SCManuOrderDetail",
           "SCManuOrder", "SCTakeMaterialDetail", "SCTakeMaterial", "SCReturnMaterialDetail", "SCReturnMaterial",
-          "SCInStoreOrderDetail", "SCInStoreOrder", "QTSaleORderDetail", "QTSaleORder", "JBGoodsBarCode",
+          "SCInStoreOrderDetail", "SCInStoreOrder", "QTSaleORderDetail", "QTSaleORder", "QTOnOverORder", "QTCards",
+          "QTCashier", "QTShopTem", "QTShop", "JBGoodsBarCode",
           "JBGoodsCombine", "JBGoods", "JBGoodsType", "JBStore", "JBClient", "JBSupplier", "JBEmployee",
           "JBDepartMent", "JBAccountDetail", "JBExpense"})
         exec(QStringLiteral("delete from ") + QLatin1String(t));
@@ -477,6 +478,25 @@ void Firm::bills()
     p.UpdateAccountBalance(QStringLiteral("A1"), Sign::Subtract, D("500"));
     p.UpdateAccountBalance(QStringLiteral("A2"), Sign::Add, D("500"));
     audited("CWBank", "BK1");
+
+    // ---- the front desk: a shop with a counter group, a cashier, two cards,
+    // receipts of two days (one paid by card, one with a return line) and a
+    // shift hand-over
+    exec("insert into QTShop (ShopNo, ShopCode, ShopName, StoreNo) values ('Q1','01','一号店','S1')");
+    exec("insert into QTShopTem (ShopTemNo, ShopTemCode, ShopTemName, ShopNo) values ('QM1','M01','食品柜','Q1')");
+    exec("update JBEmployee set QTEmployeeFlag=1, ShopNo='Q1', ShopTemNo='QM1' where EmployeeNo='E1'");
+    exec("insert into QTCashier (CashierNo, CashierCode, CashierName, ShopNo, SysFlag) values ('QK1','K01','收银甲','Q1',0)");
+    exec("insert into QTCards (CardNo, CardsCode, HolderNAme, CardType, SalesType, Amount, TotalSaleCount,"
+         " TotalSaleAmount, StopFlag) values ('QC1','V001','王一','储值卡','会员价消费',80,2,120,0),"
+         " ('QC2','V002','王二','普通会员卡','累计积分折扣',0,0,0,0)");
+    exec("insert into QTSaleORder (OrderNo, OrderDate, StoreNo, ShopNo, CashierNo, EmployeeNo, CardCode, Amount,"
+         " RealAmount, AdjustAmount, CashAmount, CardAmount, TotalFlag, Operator) values"
+         " ('QT1','2026-03-05 11:00','S1','Q1','QK1','E1','V001',25,24.5,0.5,0,24.5,0,'收银甲'),"
+         " ('QT2','2026-03-06 15:00','S1','Q1','QK1','E1',null,-5,-5,0,-5,0,0,'收银甲')");
+    exec("insert into QTSaleORderDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price, Discount, DisAmount, Amount)"
+         " values ('QT1',1,'G1',3,5,100,0,15), ('QT1',2,'G2',2,5,100,0,10), ('QT2',1,'G1',-1,5,100,0,-5)");
+    exec("insert into QTOnOverORder (OrderNo, ShopNo, CashierNo, OnTime, OverTime, OnBoxAmount, SaleAmount, GetAmount,"
+         " OverAmount, CashAmount) values ('QH1','Q1','QK1','2026-03-05 08:00','2026-03-05 20:00',100,20,50,70,20)");
 
     // ---- client relations: a sales chance and two visits
     exec("insert into KHSaleChance (SaleChanceNo, ClientNo, Theme, PreDate, PreAmount, CreateDate, DiffAmount, FinishFlag)"

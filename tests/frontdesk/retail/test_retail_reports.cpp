@@ -8,6 +8,7 @@
 #include "frontdesk/retail/RetailReports.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataControls.h"
+#include "tests/support/Readers.h"
 
 #include <QApplication>
 #include <QBarSeries>
@@ -234,9 +235,13 @@ TEST_F(RetailReportTest, TheMonthlySummaryInBothLayouts)
     EXPECT_EQ(messages, QStringList{QStringLiteral("请选择月份！")});
     EXPECT_EQ(ds.recordCount(), 3);
     m->dtBeginDate->setValue(month);
-    // printed as the grid, titled by the explanation
+    // printed as the grid, titled by the window when nothing narrows it
     QTemporaryDir dir;
-    EXPECT_TRUE(m->PrintToPdf(dir.filePath(QStringLiteral("m.pdf"))));
+    const QString pdf = dir.filePath(QStringLiteral("m.pdf"));
+    ASSERT_TRUE(m->PrintToPdf(pdf));
+    const QString text = readers::pdfText(pdf);
+    for (const char *part : {"零售月销售汇总表", "G003", "果汁", "2日", "合计"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
 }
 
 } // namespace
