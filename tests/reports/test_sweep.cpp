@@ -7,11 +7,21 @@
 #include "tests/reports/FirmFixture.h"
 #include "tests/shell/reports/Sweep.h"
 
+#include <QLineEdit>
+
 class SweepTest : public ReportSweep<FirmTest> {};
 
 TEST_F(SweepTest, EveryReportRunsOnTheFirm)
 {
-    documentBill = [](const QString &form) { return TfrmStubDoc::billOf(form); };
+    documentBill = [](const QString &form) {
+        if (const QString bill = TfrmStubDoc::billOf(form); !bill.isEmpty())
+            return bill;
+        // a document window the program links here (the front desk's receipt
+        // viewer): the number it shows
+        QWidget *doc = FindOpenForm(form);
+        auto *number = doc ? doc->findChild<QLineEdit *>(QStringLiteral("dbOrderNo")) : nullptr;
+        return number ? number->text() : QString();
+    };
     ASSERT_GE(rpt::Reports().size(), 59u);
     for (const rpt::ReportDef *def : rpt::Reports())
         sweep(*def);
