@@ -1,6 +1,7 @@
 #pragma once
 // Printing a bill. Every document ships a default template (IsDefault 1 in
-// XTReport, db/account/375_trade_print.sql, 388_stock_print.sql) made from its window by
+// XTReport, db/account/375_trade_print.sql, 388_stock_print.sql,
+// 393_production_print.sql) made from its window by
 // BillTemplate: the bill's name, the header fields its window shows with their
 // labels, the line grid's columns and footer, the amount in capitals, who
 // audited it and the page numbers. PrepareBill and PrintBill are the print

@@ -74,11 +74,13 @@ void TfrmQrySCRequery::suiButton2Click()
 
 QString TfrmQrySCRequery::FindGoodsNo()
 {
+    // by the code when one is given (the name may still be the last goods'),
+    // else by the name
     const QString code = suiEdtGoodsCode->text().trimmed(), name = suiGoodsName->text().trimmed();
     return fw::sharedConn()
-        .scalar(QStringLiteral("select GoodsNo from JBGoods where (? = '' or GoodsCode = ?) and (? = '' or GoodsName = ?) "
+        .scalar(QStringLiteral("select GoodsNo from JBGoods where case when ? <> '' then GoodsCode = ? else GoodsName = ? end "
                                "order by GoodsNo limit 1"),
-                {code, code, name, name})
+                {code, code, name})
         .toString();
 }
 
@@ -113,6 +115,10 @@ void TfrmQrySCRequery::suiComboBox1Change()
         return;
     }
     qdb::Connection &conn = fw::sharedConn();
+    // the goods found shows by both its code and its name
+    const qdb::Result found = conn.query(QStringLiteral("select GoodsCode, GoodsName from JBGoods where GoodsNo = ?"), {goods});
+    suiEdtGoodsCode->setText(found.value(0, 0).toString());
+    suiGoodsName->setText(found.value(0, 1).toString());
     const qdb::Result opening = conn.query(
         QStringLiteral("select a.WorkDate, a.Quantity, a.IsSafe, b.Model, b.BaseUnit, b.MinStorage from SCMrpPlanBala a "
                        "left join JBGoods b on a.GoodsNo = b.GoodsNo where a.OrderName = '期初库存' and a.GoodsNo = ? "

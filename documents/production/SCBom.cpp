@@ -3,6 +3,7 @@
 
 #include "documents/production/PlanningForms.h"
 #include "platform/db/DataSet.h"
+#include "platform/report/ListPrint.h"
 #include "platform/ui/DBGrid.h"
 #include "shell/core/Messages.h"
 #include "shell/framework/BillNo.h"
@@ -110,9 +111,12 @@ void TfrmSCBom::FormShow()
 void TfrmSCBom::QueryTree()
 {
     suitreeBase->clear();
-    // one explosion read, the printout's dataset too; nothing is written
+    // one explosion read, the printout's dataset too (its name indented by
+    // the level, a cycle marked); nothing is written
     dtsReport->close();
-    dtsReport->open(QStringLiteral("select * from Expand(?, ?)"),
+    dtsReport->open(QStringLiteral("select e.*, repeat('　', e.LevelNo) || coalesce(e.GoodsName, e.GoodsNo) || "
+                                   "case when e.CycleFlag = 1 then '（循环）' else '' end as NodeName "
+                                   "from Expand(?, ?) e"),
                     {suiEdtOrderNo->text().trimmed(), suiEditGoodsName->text().trimmed()});
     std::vector<QTreeWidgetItem *> path;
     const int cLevel = dtsReport->fieldIndex(QStringLiteral("LevelNo")), cGoods = dtsReport->fieldIndex(QStringLiteral("GoodsNo")),
@@ -138,6 +142,24 @@ void TfrmSCBom::QueryTree()
         path.push_back(item);
     }
     suitreeBase->expandAll();
+}
+
+qreport::Template TfrmSCBom::PrintTemplate()
+{
+    const auto column = [](const char *field, const char *caption, int width, Qt::Alignment align = Qt::AlignLeft) {
+        qreport::ListColumn c;
+        c.fieldName = QLatin1String(field);
+        c.caption = QString::fromUtf8(caption);
+        c.width = width;
+        c.alignment = align;
+        return c;
+    };
+    return qreport::ListTemplate(QStringLiteral("物料清单"),
+                                 {column("LevelNo", "层次", 40, Qt::AlignCenter), column("NodeName", "物料名称", 220),
+                                  column("GoodsCode", "商品编号", 100), column("Model", "规格", 90),
+                                  column("BaseUnit", "单位", 50), column("Quantity", "用量", 80, Qt::AlignRight),
+                                  column("LoseRate", "损耗率(%)", 70, Qt::AlignRight),
+                                  column("TotalQty", "单位成品用量", 100, Qt::AlignRight)});
 }
 
 void TfrmSCBom::suitreeBaseClick()

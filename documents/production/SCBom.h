@@ -4,13 +4,15 @@
 // shown marked "（循环）" without children. A node shows its goods' data
 // (cost "******" without "CostPriceView"); "物料清单维护" edits the direct
 // components of a node that has them (TfrmSetBom). The printout reads the
-// same explosion.
+// same explosion: one line per node in tree order, its name indented by its
+// level (PrintTemplate, the module's default template).
 //
 // "物料维护" (TfrmSetBom): the components of one goods among the combination
 // goods not stopped, each once, saved in one transaction under the bills of
 // materials' lock: a quantity of 0 or less, a negative loss rate or a
 // component that contains the goods itself is refused, and a failed save
 // leaves the stored components and the editor's lines as they were.
+#include "platform/report/Template.h"
 #include "shell/forms/RootReport.h"
 #include "shell/forms/RootSui.h"
 
@@ -40,6 +42,12 @@ public:
     void suitreeBaseClick();
     // "物料清单维护"
     void suiButton1Click();
+
+    // The default print template: the rows of the explosion as the tree
+    // holds them (level, name indented by it with a cycle marked, code,
+    // model, unit, quantity per unit of the parent, loss rate, quantity per
+    // unit of the top).
+    static qreport::Template PrintTemplate();
 
 protected:
     void FormShow() override;

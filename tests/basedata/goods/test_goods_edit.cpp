@@ -1,5 +1,6 @@
 // The goods editor: codes, the unit and barcode rules, a duplicate code,
-// labels and masks, components, the picture, the goods library and extra
+// labels and masks, components (one that contains the goods refused), the
+// picture, the goods library and extra
 // barcodes written under the key the save drew.
 #include "tests/basedata/goods/GoodsFixture.h"
 
@@ -230,6 +231,27 @@ TEST_F(GoodsEditTest, ComponentsArePickedOnceAndClearedWithTheSwitch)
         again->ui()->suiPageControl1->indexOf(again->ui()->tsCombine)));
     again->suibtSave->click();
     EXPECT_EQ(scalar("select count(*) from JBGoodsCombine where GoodsNo=?", {key}).toInt(), 0);
+}
+
+// A component that contains the goods, directly or over a further level,
+// would make every explosion endless: the save is refused and the goods keeps
+// its components.
+TEST_F(GoodsEditTest, AComponentThatContainsTheGoodsIsRefused)
+{
+    addGoods(QStringLiteral("1001000001"), QStringLiteral("00001"), QStringLiteral("螺丝"), {}, 1);
+    addGoods(QStringLiteral("1001000002"), QStringLiteral("00002"), QStringLiteral("螺栓"), {}, 1);
+    addGoods(QStringLiteral("1001000003"), QStringLiteral("00003"), QStringLiteral("螺栓套件"), {}, 1);
+    exec("insert into JBGoodsCombine (GoodsNo, CGoodsNo, Quantity, LoseRate) values ('1001000003','1001000002',1,0),"
+         " ('1001000002','1001000001',2,0)");
+    TfrmGoodsEdit *ed = openGoods(2, QStringLiteral("1001000001"));
+    ed->PickComponent(QStringLiteral("螺栓套件"));
+    messages.clear();
+    ed->suibtSave->click();
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("商品《螺栓套件》已直接或间接包含《螺丝》，不能作为它的物料！")))
+        << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(scalar("select count(*) from JBGoodsCombine where GoodsNo='1001000001'").toInt(), 0);
+    EXPECT_EQ(scalar("select count(*) from JBGoodsCombine").toInt(), 2);
 }
 
 TEST_F(GoodsEditTest, PictureIsStoredAsJpegAndAFileThatIsNoPictureIsRefused)

@@ -1,16 +1,18 @@
 // Every document prints: its default template (the rows of
-// db/account/375_trade_print.sql and 388_stock_print.sql) is the bill printout
-// made from its window:
+// db/account/375_trade_print.sql, 388_stock_print.sql and
+// 393_production_print.sql) is the bill printout made from its window:
 // title, header fields, line columns, totals, the amount in capitals and the
 // page numbers. A sales delivery printed through its print menu and through
 // the print path without dialogs gives the operator a whole bill; a return
 // prints under its type's name.
 //
 // The rows are made by this test: QUENDO_WRITE_DOC_TEMPLATES=<folder> writes the
-// SQL of every document's template into those two files there instead of
-// checking them, and the files of the documents the handheld terminals print
-// (runtime/PDAPrint).
+// SQL of every document's template into those three files there instead of
+// checking them (the production script with the bill-of-materials tree's
+// printout besides), and the files of the documents the handheld terminals
+// print (runtime/PDAPrint).
 #include "documents/framework/BillPrint.h"
+#include "documents/production/SCBom.h"
 #include "documents/trade/CKJHOrder.h"
 #include "documents/trade/SaleDelivery.h"
 #include "frontdesk/pda/PDAPrint2.h"
@@ -48,6 +50,20 @@ protected:
     static QString sqlText(const QString &s)
     {
         return QLatin1Char('\'') + QString(s).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    }
+    static QString templateRow(const QString &title, const QString &module, const qreport::Template &t)
+    {
+        return QStringLiteral("insert into XTReport (ReportName, ModuleNo, Report, IsDefault) values (%1, %2, "
+                              "'\\x%3'::bytea, 1);")
+            .arg(sqlText(title), sqlText(module), QString::fromLatin1(t.toBytes().toHex()));
+    }
+    // The script a document's row ships in: the production documents' (they
+    // are stock bills too), the stock and cash documents', the trade ones'.
+    static QString scriptOf(const QObject &form)
+    {
+        if (form.inherits("TfrmProductionBill"))
+            return QStringLiteral("393_production_print.sql");
+        return QLatin1String(form.inherits("TfrmStockBill") ? "388_stock_print.sql" : "375_trade_print.sql");
     }
     // An audited delivery to 华联商场 from 总仓 with n lines: goods G1, G2, G3
     // and 钳子 in turn, line i of i pieces at 2.
@@ -97,11 +113,7 @@ TEST_F(BillPrintTest, EveryDocumentShipsItsBillTemplate)
         else if (pda && frf.open(QIODevice::ReadOnly))
             EXPECT_EQ(qreport::Template::fromBytes(frf.readAll()), t) << frf.fileName().toStdString();
         if (!writeTo.isEmpty()) {
-            sql[QLatin1String(form->inherits("TfrmStockBill") ? "388_stock_print.sql" : "375_trade_print.sql")]
-                << QStringLiteral("insert into XTReport (ReportName, ModuleNo, Report, IsDefault) values (%1, %2, "
-                                  "'\\x%3'::bytea, 1);")
-                       .arg(sqlText(form->windowTitle()), sqlText(form->strModuleNo),
-                            QString::fromLatin1(t.toBytes().toHex()));
+            sql[scriptOf(*form)] << templateRow(form->windowTitle(), form->strModuleNo, t);
             delete form;
             continue;
         }
@@ -124,21 +136,37 @@ TEST_F(BillPrintTest, EveryDocumentShipsItsBillTemplate)
         EXPECT_NO_THROW(ShellPrint::ReportForForm(*form, t, form->windowTitle()).prepare());
         delete form;
     }
+    // the bill-of-materials tree prints its explosion
+    const QString tree = QStringLiteral("frmSCBom");
     if (!writeTo.isEmpty()) {
+        sql[QStringLiteral("393_production_print.sql")] << templateRow(QStringLiteral("物料清单"), tree, TfrmSCBom::PrintTemplate());
+        const QMap<QString, const char *> heads{
+            {QStringLiteral("375_trade_print.sql"),
+             "-- The default print template of every document: the bill printout made from its\n"
+             "-- window (written by tests/documents/print/test_bill_print.cpp with\n"
+             "-- QUENDO_WRITE_DOC_TEMPLATES, which also checks them against the documents).\n"},
+            {QStringLiteral("388_stock_print.sql"),
+             "-- The default print template of every stock and cash document: the bill printout\n"
+             "-- made from its window (written by tests/documents/print/test_bill_print.cpp with\n"
+             "-- QUENDO_WRITE_DOC_TEMPLATES, which also checks them against the documents).\n"},
+            {QStringLiteral("393_production_print.sql"),
+             "-- The default print template of every production document, the bill printout made\n"
+             "-- from its window, and of the bill-of-materials tree, its explosion line by line\n"
+             "-- (written by tests/documents/print/test_bill_print.cpp with\n"
+             "-- QUENDO_WRITE_DOC_TEMPLATES, which also checks them against the windows).\n"}};
         for (auto it = sql.cbegin(); it != sql.cend(); ++it) {
             QFile f(writeTo + QLatin1Char('/') + it.key());
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(it.key().startsWith(QLatin1String("388"))
-                        ? "-- The default print template of every stock and cash document: the bill printout\n"
-                          "-- made from its window (written by tests/documents/print/test_bill_print.cpp with\n"
-                          "-- QUENDO_WRITE_DOC_TEMPLATES, which also checks them against the documents).\n"
-                        : "-- The default print template of every document: the bill printout made from its\n"
-                          "-- window (written by tests/documents/print/test_bill_print.cpp with\n"
-                          "-- QUENDO_WRITE_DOC_TEMPLATES, which also checks them against the documents).\n");
+            f.write(heads.value(it.key()));
             f.write(it.value().join(QLatin1Char('\n')).toUtf8() + '\n');
         }
         return;
     }
+    const qdb::Result row =
+        db().query(QStringLiteral("select ReportName, Report from XTReport where ModuleNo=? and IsDefault=1"), {tree});
+    ASSERT_EQ(row.rowCount(), 1);
+    EXPECT_EQ(row.value(0, 0).toString(), QStringLiteral("物料清单"));
+    EXPECT_EQ(qreport::Template::fromBytes(row.value(0, 1).toByteArray()), TfrmSCBom::PrintTemplate());
     EXPECT_GE(documents, 8);
 }
 

@@ -8,12 +8,15 @@
 #include "documents/production/Planning.h"
 #include "documents/production/PlanningForms.h"
 #include "platform/db/DataSet.h"
+#include "shell/core/Messages.h"
 #include "shell/forms/RootReport.h"
 #include "shell/menu/FormRegistry.h"
 #include "tests/documents/production/ProductionFixture.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <random>
 
@@ -298,16 +301,32 @@ TEST_F(MrpTest, TheRunStoresWhatTheReferenceWorksOut)
         EXPECT_EQ(got, expected);
         EXPECT_EQ(text("select count(*) from SCMrpDetail where OrderName='物料需求' and coalesce(BillOrderNo,'')=''"),
                   QStringLiteral("0"));
+        if (const QString dir = qEnvironmentVariable("QUENDO_SHOT_DIR"); safety && loss && !dir.isEmpty()) {
+            // the dialog with the notice over it, in the box its message shows in
+            QMessageBox notice(f);
+            notice.setWindowTitle(QStringLiteral("提示！"));
+            notice.setIcon(QMessageBox::Information);
+            notice.setTextFormat(Qt::PlainText);
+            notice.setText(MessageDisplayText(messages.last()));
+            notice.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+            notice.show();
+            QApplication::processEvents();
+            QPixmap shot = f->grab();
+            const QPixmap box = notice.grab();
+            QPainter paint(&shot);
+            paint.drawPixmap((shot.width() - box.width()) / 2, (shot.height() - box.height()) / 2, box);
+            paint.end();
+            shot.save(dir + QStringLiteral("/mrp_run.png"));
+        }
         if (safety && loss) {
-            f->resize(900, 420);
-            picture(f, "mrp_run");
             // the material needs of the run
             TfrmRootReport *r = qobject_cast<TfrmRootReport *>(FormRegistry::global().create(QStringLiteral("frmQryMaterialAny"), host.get()));
             ASSERT_NE(r, nullptr);
             r->Show();
             r->suiBtQuery->click();
             EXPECT_EQ(r->dtsReport->recordCount(), 3); // B, C, D
-            r->resize(1100, 500);
+            host->resize(1300, 600);
+            r->resize(1280, 500);
             picture(r, "material_needs");
             delete r;
         }

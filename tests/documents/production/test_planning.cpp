@@ -3,23 +3,34 @@
 // consolidation run and confirmed (lines chosen and not of one order, a run
 // made again, two confirmations, another run between a run and its
 // confirmation), the projected stock by periods, plans made from sales-order
-// lines, the tree of the bills of materials and its editor.
+// lines (the sales order saved again keeps its marks), the tree of the bills
+// of materials, its printout and its editor, two workstations saving
+// components at once.
 #include "documents/production/AutoCreatePlan.h"
 #include "documents/production/Planning.h"
 #include "documents/production/PlanningForms.h"
 #include "documents/production/QrySCRequery.h"
 #include "documents/production/SCBom.h"
 #include "documents/production/SCSOmrpBala.h"
+#include "documents/trade/SaleOrder.h"
 #include "platform/db/DataSet.h"
 #include "shell/framework/ModuleMeta.h"
+#include "shell/print/TemplatePrint.h"
 #include "tests/documents/framework/Workstation.h"
 #include "tests/documents/production/ProductionFixture.h"
+#include "tests/support/Readers.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTreeWidget>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -207,6 +218,14 @@ TEST_F(PlanningTest, TheProjectionCarriesTheBalanceOverThePeriods)
     q.suiComboBox1Change();
     EXPECT_EQ(messages, QStringList{QStringLiteral("该商品没有整合数据！")});
     EXPECT_TRUE(q.lblBeginSTQty->text().isEmpty());
+    // a goods picked by name replaces the code left in its box: the query finds it
+    q.suiGoodsName->setText(QStringLiteral("零件C"));
+    q.suiButton2Click();
+    EXPECT_EQ(q.suiEdtGoodsCode->text() + QLatin1Char('/') + q.suiGoodsName->text(), QStringLiteral("C/零件C"));
+    messages.clear();
+    q.suiComboBox1Change();
+    EXPECT_EQ(messages, QStringList());
+    EXPECT_EQ(q.lblBeginSTQty->text(), QStringLiteral("10.0000"));
 }
 
 // Two ticked lines give two plans, a quantity of 0 included; a line another
@@ -229,6 +248,18 @@ TEST_F(PlanningTest, PlansAreMadeFromSalesOrderLinesOnce)
               QStringLiteral("XO1 0 由销售订单转主生产计划单生成"));
     EXPECT_EQ(d->dtsAutoPlan->recordCount(), 0);
     delete d;
+
+    // the sales order, un-audited, edited and saved again, keeps its lines' marks
+    exec("update XSOrder set CheckFlag=0");
+    auto *o = open<TfrmSaleOrder>(QStringLiteral("XO1"));
+    o->bEdit->trigger();
+    setCell(o, 1, "Quantity", 6);
+    messages.clear();
+    o->bSave->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
+    EXPECT_EQ(text("select string_agg(SerialNo || ':' || Quantity::numeric(18,0) || ':' || PlanFlag, ' ' order by SerialNo) "
+                   "from XSOrderDetail"),
+              QStringLiteral("1:3:1 2:6:1"));
 }
 
 // The tree of three levels with a goods under two parents and a cycle marked,
@@ -300,6 +331,80 @@ TEST_F(PlanningTest, TheBillOfMaterialsTreeAndEditor)
     EXPECT_EQ(text("select string_agg(CGoodsNo, ',') from JBGoodsCombine where GoodsNo='PA'"), QStringLiteral("PB"));
     EXPECT_EQ(e.dtsGoodsCombine->recordCount(), 2);
     delete t;
+}
+
+// The tree prints its explosion from the print menu: a line per node in tree
+// order, the name indented by its level, the cycle marked, as another program
+// reads the PDF.
+TEST_F(PlanningTest, TheTreePrintsItsExplosion)
+{
+    exec("insert into JBGoods (GoodsNo, GoodsCode, GoodsName, BaseUnit, Model, StopFlag, CombineFlag) values"
+         " ('PA','A','甲','个','M1',0,1), ('PB','B','乙','个','',0,1), ('PD','D','丁','件','',0,1)");
+    exec("insert into JBGoodsCombine (GoodsNo, CGoodsNo, Quantity, LoseRate) values ('PA','PB',2,5), ('PB','PD',3,0),"
+         " ('PD','PB',1,0)");
+    InstallPrinting();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("tree.pdf"));
+    ShellPrint::SetPrinterSetup([&](QPrinter &p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+    });
+    const bool preview = ProAndFunc::PrintPrivew;
+    ProAndFunc::PrintPrivew = false;
+    auto *t = new TfrmSCBom(host.get());
+    t->suiEdtOrderNo->setText(QStringLiteral("A"));
+    t->Show();
+    const QString reportNo = text("select ReportNo from XTReport where ModuleNo='frmSCBom' and IsDefault=1");
+    QAction *item = nullptr;
+    for (QAction *a : t->suiPrintMenu->actions())
+        if (a->objectName() == QStringLiteral("Pm") + reportNo)
+            item = a;
+    ASSERT_NE(item, nullptr);
+    messages.clear();
+    item->trigger();
+    ShellPrint::SetPrinterSetup(nullptr);
+    ProAndFunc::PrintPrivew = preview;
+    ASSERT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
+    QStringList rows;
+    for (const QString &line : readers::pdfText(pdf).split(QLatin1Char('\n')))
+        if (const QString l = line.simplified(); l.contains(QRegularExpression(QStringLiteral("^[0-9] "))))
+            rows << l;
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("0 甲 A M1 个 1"), QStringLiteral("1 乙 B 个 2 5 2"),
+                                 QStringLiteral("2 丁 D 件 3 0 6"), QStringLiteral("3 乙（循环） B 个 1 0 6")}))
+        << rows.join(QLatin1Char('|')).toStdString();
+    delete t;
+}
+
+// Two workstations save components at once: the other one makes B of A and
+// holds the lock while this one makes A of B. This one waits, then sees B of
+// A and refuses: no cycle is stored between them.
+TEST_F(PlanningTest, TwoWorkstationsSavingComponentsCloseNoCycleTogether)
+{
+    exec("insert into JBGoods (GoodsNo, GoodsCode, GoodsName, BaseUnit, StopFlag, CombineFlag) values"
+         " ('PA','A','甲','个',0,1), ('PB','B','乙','个',0,1)");
+    TfrmSetBom e(host.get());
+    e.strGoodsNo = QStringLiteral("PA");
+    e.Show();
+    e.dtsGoodsCombine->append();
+    e.AddComponent(QStringLiteral("PB"));
+    std::atomic<bool> holds{false};
+    fixture::Workstation other([&](qdb::Connection &c) {
+        qdb::inTransaction(c, [&] {
+            c.execute(QStringLiteral("select P_LockBom()"));
+            c.execute(QStringLiteral("insert into JBGoodsCombine (GoodsNo, CGoodsNo, Quantity, LoseRate) values ('PB','PA',1,0)"));
+            c.execute(QStringLiteral("select P_CheckBomCycle('PB')"));
+            holds = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        });
+    });
+    while (!holds && !other.done)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    messages.clear();
+    EXPECT_FALSE(e.suiButton1Click());
+    other.join();
+    EXPECT_EQ(other.error, QString());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("商品《乙》已直接或间接包含《甲》，不能作为它的物料！")});
+    EXPECT_EQ(text("select string_agg(GoodsNo || '>' || CGoodsNo, ' ') from JBGoodsCombine"), QStringLiteral("PB>PA"));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The production chain through its windows: a plan, a production order drawn
 // on it, material issued and returned, the order completed and received, each
 // audited, un-audited and reversed as the operator does; the refusals of the
-// chain as one table.
+// chain as one table; the postings that fulfil orders leave what planning
+// counts on as it was.
 #include "documents/production/SCInStoreOrder.h"
 #include "documents/production/SCMPlan.h"
 #include "documents/production/SCManuOrder.h"
@@ -29,7 +30,19 @@ void department(TfrmRootOrder *f)
 
 QString header(TfrmRootOrder *f, const char *field) { return f->dtsMain->fieldByName(QLatin1String(field)).asString(); }
 
-class ProductionChainTest : public ProductionTest {};
+class ProductionChainTest : public ProductionTest {
+protected:
+    // What planning counts on, goods by goods: the stock of the planning stores
+    // plus the supply less the demand still open on the documents
+    // (P_MrpCalSCPlan).
+    static QString planned()
+    {
+        return text(
+            "select string_agg(g || '=' || ((select coalesce(sum(Quantity), 0) from P_MrpStock(array[g])) + (select "
+            "coalesce(sum(case when InOutFlag = 0 then Quantity else -Quantity end), 0) from P_MrpCalSCPlan(g)))"
+            "::numeric(18,4)::text, ' ' order by g) from unnest(array['G1','G2','G5']::citext[]) g");
+    }
+};
 
 TEST_F(ProductionChainTest, APlanIsProducedIssuedReceivedAndReversed)
 {
@@ -268,6 +281,50 @@ TEST_F(ProductionChainTest, TheReceiptCostsItsMaterialOverItsQuantity)
     c->bSave->trigger();
     ASSERT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
     EXPECT_EQ(text("select CKAmount::text || '/' || CKPrice::text from SCInStoreOrder"), QStringLiteral("45.50/4.55000000"));
+}
+
+// A posting that fulfils part of an order moves the stock and the order's open
+// quantity alike: receiving part of a purchase order, delivering part of a
+// sales order, issuing material to a production order and receiving what it
+// made, each audited through its window, leave stock + supply − demand of
+// every goods unchanged.
+TEST_F(ProductionChainTest, PostingsAgainstOrdersLeaveWhatPlanningCountsOnUnchanged)
+{
+    order("M1", 10, 1); // G5 of 20 G1 and 30 G2, nothing issued
+    const struct Case {
+        const char *what;
+        std::function<void()> lay;
+        const char *form, *no, *goods;
+    } cases[] = {
+        {"part of a purchase order received",
+         [] { fixture::tradeBill(db(), "CKJHCheck", "R1", 1, {{"G1", 4, 10, "O1", 1}}); }, "frmCKJHOrder", "R1", "G1"},
+        {"part of a sales order delivered",
+         [] { fixture::tradeBill(db(), "CKXSCheck", "D1", 1, {{"G2", 3, 15, "SO1", 2}}); }, "frmCKXSOrder", "D1", "G2"},
+        {"material issued", [] { material("SCTakeMaterial", "I1", "M1", 5, 6, 0); }, "frmSCTakeMaterial", "I1", "G1"},
+        {"production received",
+         [] {
+             exec("update SCManuOrder set InAllFlag=1"); // completed: what was not issued is needed no more
+             stockfix::goodsBill("SCInStoreOrder", "C1",
+                                 {{"OrderNo", "C1"}, {"StoreNo", "S1"}, {"DepartmentNo", "D1"}, {"GoodsNo", "G5"}, {"Quantity", 2},
+                                  {"ManuOrderNo", "M1"}, {"CKAmount", 100}, {"CKPrice", 50}},
+                                 {{"G1", 4}, {"G2", 6}});
+             exec("update SCInStoreOrderDetail set RelateOrderNo='M1', OrderSerialNo=SerialNo");
+         },
+         "frmSCInStoreOrder", "C1", "G5"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.lay();
+        const QString before = planned(), stockBefore = s1(c.goods);
+        TfrmRootOrder *f = openForm(c.form, QLatin1String(c.no));
+        ASSERT_NE(f, nullptr);
+        messages.clear();
+        f->bCheck->trigger();
+        ASSERT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
+        EXPECT_NE(s1(c.goods), stockBefore);
+        EXPECT_EQ(planned(), before);
+        delete f;
+    }
 }
 
 } // namespace
