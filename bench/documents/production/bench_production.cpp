@@ -198,7 +198,9 @@ void BM_MrpRun200(benchmark::State &state)
     };
     drop(first);
     const QString arr = QStringLiteral("string_to_array(?, chr(10))");
-    int rows = 0;
+    // each baseline run under a number of its own, as each run draws one (the
+    // same keys again would be checked against the last run's dead rows)
+    int rows = 0, baseRun = 0;
     bench::alternate(
         state,
         [&] {
@@ -209,6 +211,7 @@ void BM_MrpRun200(benchmark::State &state)
             return s;
         },
         [&] {
+            const QString no = QStringLiteral("BASE%1").arg(++baseRun);
             const double s = bench::timed([&] {
                 qdb::inTransaction(db(), [&] {
                     benchmark::DoNotOptimize(
@@ -222,17 +225,17 @@ void BM_MrpRun200(benchmark::State &state)
                                                             QStringLiteral("::citext[], false)"),
                                                         {lines(goods), lines(plans)})
                                                  .rowCount());
-                    db().execute(QStringLiteral("insert into SCMrp (OrderNo, OrderDate) values ('BASE', now())"));
+                    db().execute(QStringLiteral("insert into SCMrp (OrderNo, OrderDate) values (?, now())"), {no});
                     db().execute(QStringLiteral("insert into SCMrpDetail (OrderNo, SerialNo, GoodsNo, Quantity, OrderName, "
-                                                "BillOrderNo, WorkDate, InOutFlag, LevelNo) select 'BASE', n, g, q::numeric, "
+                                                "BillOrderNo, WorkDate, InOutFlag, LevelNo) select ?, n, g, q::numeric, "
                                                 "o, nullif(b, ''), d::timestamp, f::smallint, l::integer from unnest(") +
                                      QStringList(7, arr).join(QStringLiteral(", ")) +
                                      QStringLiteral(") with ordinality as u(g, q, o, b, d, f, l, n)"),
-                                 {lines(cols[0]), lines(cols[1]), lines(cols[2]), lines(cols[3]), lines(cols[4]),
+                                 {no, lines(cols[0]), lines(cols[1]), lines(cols[2]), lines(cols[3]), lines(cols[4]),
                                   lines(cols[5]), lines(cols[6])});
                 });
             });
-            drop(QStringLiteral("BASE"));
+            drop(no);
             return s;
         })
         .report(state, "run", "bare");
