@@ -8,15 +8,18 @@
 //
 // The rows are made by this test: QUENDO_WRITE_DOC_TEMPLATES=<folder> writes the
 // SQL of every document's template into those three files there instead of
-// checking them (the production script with the bill-of-materials tree's
-// printout besides), and the files of the documents the handheld terminals
+// checking them (the production script with the production reports'
+// printouts besides: the bill-of-materials tree's, the where-used and
+// material-needs reports'), and the files of the documents the handheld terminals
 // print (runtime/PDAPrint).
 #include "documents/framework/BillPrint.h"
 #include "documents/production/SCBom.h"
 #include "documents/trade/CKJHOrder.h"
 #include "documents/trade/SaleDelivery.h"
 #include "frontdesk/pda/PDAPrint2.h"
+#include "platform/report/ListPrint.h"
 #include "platform/report/Output.h"
+#include "shell/forms/RootReport.h"
 #include "shell/menu/FormRegistry.h"
 #include "shell/print/Printing.h"
 #include "shell/print/TemplatePrint.h"
@@ -136,10 +139,25 @@ TEST_F(BillPrintTest, EveryDocumentShipsItsBillTemplate)
         EXPECT_NO_THROW(ShellPrint::ReportForForm(*form, t, form->windowTitle()).prepare());
         delete form;
     }
-    // the bill-of-materials tree prints its explosion
-    const QString tree = QStringLiteral("frmSCBom");
+    // the production reports: the bill-of-materials tree its explosion, the
+    // where-used and material-needs reports the list of their columns
+    struct Extra {
+        QString title, module;
+        qreport::Template t;
+    };
+    std::vector<Extra> extras{{QStringLiteral("物料清单"), QStringLiteral("frmSCBom"), TfrmSCBom::PrintTemplate()}};
+    for (const char *name : {"frmQryMaterialAny", "frmSCCBOM"}) {
+        auto *r = qobject_cast<TfrmRootReport *>(FormRegistry::global().create(QLatin1String(name), host.get()));
+        ASSERT_NE(r, nullptr) << name;
+        r->Show();
+        r->suiBtQueryClick();
+        extras.push_back({r->windowTitle(), QLatin1String(name),
+                          qreport::ListTemplate(r->windowTitle(), r->dbgReport->printColumns(), true, true)});
+        delete r;
+    }
     if (!writeTo.isEmpty()) {
-        sql[QStringLiteral("393_production_print.sql")] << templateRow(QStringLiteral("物料清单"), tree, TfrmSCBom::PrintTemplate());
+        for (const Extra &e : extras)
+            sql[QStringLiteral("393_production_print.sql")] << templateRow(e.title, e.module, e.t);
         const QMap<QString, const char *> heads{
             {QStringLiteral("375_trade_print.sql"),
              "-- The default print template of every document: the bill printout made from its\n"
@@ -151,9 +169,10 @@ TEST_F(BillPrintTest, EveryDocumentShipsItsBillTemplate)
              "-- QUENDO_WRITE_DOC_TEMPLATES, which also checks them against the documents).\n"},
             {QStringLiteral("393_production_print.sql"),
              "-- The default print template of every production document, the bill printout made\n"
-             "-- from its window, and of the bill-of-materials tree, its explosion line by line\n"
-             "-- (written by tests/documents/print/test_bill_print.cpp with\n"
-             "-- QUENDO_WRITE_DOC_TEMPLATES, which also checks them against the windows).\n"}};
+             "-- from its window; of the bill-of-materials tree, its explosion line by line; of the\n"
+             "-- where-used and material-needs reports, the list of their columns (written by\n"
+             "-- tests/documents/print/test_bill_print.cpp with QUENDO_WRITE_DOC_TEMPLATES, which\n"
+             "-- also checks them against the windows).\n"}};
         for (auto it = sql.cbegin(); it != sql.cend(); ++it) {
             QFile f(writeTo + QLatin1Char('/') + it.key());
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -162,11 +181,13 @@ TEST_F(BillPrintTest, EveryDocumentShipsItsBillTemplate)
         }
         return;
     }
-    const qdb::Result row =
-        db().query(QStringLiteral("select ReportName, Report from XTReport where ModuleNo=? and IsDefault=1"), {tree});
-    ASSERT_EQ(row.rowCount(), 1);
-    EXPECT_EQ(row.value(0, 0).toString(), QStringLiteral("物料清单"));
-    EXPECT_EQ(qreport::Template::fromBytes(row.value(0, 1).toByteArray()), TfrmSCBom::PrintTemplate());
+    for (const Extra &e : extras) {
+        const qdb::Result row =
+            db().query(QStringLiteral("select ReportName, Report from XTReport where ModuleNo=? and IsDefault=1"), {e.module});
+        ASSERT_EQ(row.rowCount(), 1) << e.module.toStdString();
+        EXPECT_EQ(row.value(0, 0).toString(), e.title);
+        EXPECT_EQ(qreport::Template::fromBytes(row.value(0, 1).toByteArray()), e.t) << e.module.toStdString();
+    }
     EXPECT_GE(documents, 8);
 }
 
