@@ -198,9 +198,7 @@ void BM_MrpRun200(benchmark::State &state)
     };
     drop(first);
     const QString arr = QStringLiteral("string_to_array(?, chr(10))");
-    // each baseline run under a number of its own, as each run draws one (the
-    // same keys again would be checked against the last run's dead rows)
-    int rows = 0, baseRun = 0;
+    int rows = 0;
     bench::alternate(
         state,
         [&] {
@@ -211,9 +209,11 @@ void BM_MrpRun200(benchmark::State &state)
             return s;
         },
         [&] {
-            const QString no = QStringLiteral("BASE%1").arg(++baseRun);
+            QString no;
             const double s = bench::timed([&] {
                 qdb::inTransaction(db(), [&] {
+                    // a number drawn as the run draws it (the rows' keys follow the last run's)
+                    no = planning::DrawNumber(db(), QStringLiteral("MrpCal"));
                     benchmark::DoNotOptimize(
                         db().query(QStringLiteral("select GoodsNo, CGoodsNo, Quantity, LoseRate from JBGoodsCombine")).rowCount());
                     benchmark::DoNotOptimize(db().query(QStringLiteral("select GoodsNo, Quantity from P_MrpStock(") + arr +

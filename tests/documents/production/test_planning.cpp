@@ -21,6 +21,7 @@
 #include "tests/support/Readers.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
@@ -365,6 +366,8 @@ TEST_F(PlanningTest, TheTreePrintsItsExplosion)
     ShellPrint::SetPrinterSetup(nullptr);
     ProAndFunc::PrintPrivew = preview;
     ASSERT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
+    if (const QString dir = qEnvironmentVariable("QUENDO_SHOT_DIR"); !dir.isEmpty())
+        QFile::copy(pdf, dir + QStringLiteral("/bom_tree_print.pdf"));
     QStringList rows;
     for (const QString &line : readers::pdfText(pdf).split(QLatin1Char('\n')))
         if (const QString l = line.simplified(); l.contains(QRegularExpression(QStringLiteral("^[0-9] "))))
