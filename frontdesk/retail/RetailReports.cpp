@@ -349,7 +349,8 @@ void TfrmQryHTSaleTotal::layOutGrid()
 void TfrmQryHTSaleTotal::BindChartSeries()
 {
     lslLegend.clear();
-    if (!dtsReport->active() || dtsReport->fieldCount() < 3) {
+    // the charts follow the days down the rows ("竖排") only
+    if (m_shown != Layout::Vertical || !dtsReport->active() || dtsReport->fieldCount() < 3) {
         ChartXvalue.clear();
         ChartYvalue.clear();
         return;
@@ -435,10 +436,13 @@ void TfrmQryHTSaleTotal::applyHideZero()
         return;
     const bool hide = chkHideZero->isChecked();
     for (QAbstractSeries *series : dbChartLine->chart()->series())
-        if (auto *line = qobject_cast<QLineSeries *>(series))
-            for (int i = 0; i < line->count(); ++i)
-                line->setPointConfiguration(
-                    i, {{QXYSeries::PointConfiguration::LabelVisibility, !(hide && line->at(i).y() == 0)}});
+        if (auto *line = qobject_cast<QLineSeries *>(series)) {
+            line->clearPointsConfiguration();
+            if (hide)
+                for (int i = 0; i < line->count(); ++i)
+                    if (line->at(i).y() == 0)
+                        line->setPointConfiguration(i, QXYSeries::PointConfiguration::LabelVisibility, false);
+        }
     for (QAbstractSeries *series : dbCharPie->chart()->series())
         if (auto *pie = qobject_cast<QPieSeries *>(series))
             for (QPieSlice *slice : pie->slices())
