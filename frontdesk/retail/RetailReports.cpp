@@ -222,9 +222,7 @@ TfrmQryHTSaleTotal::TfrmQryHTSaleTotal(QWidget *owner, const FormArgs &args)
     // printing is the grid's, titled by the explanation
     suitbPrint->setMenu(nullptr);
     suitbPrint->setPopupMode(QToolButton::DelayedPopup);
-    disconnect(suitbPrint, nullptr, nullptr, nullptr);
-    suitbPrint->setDefaultAction(nullptr);
-    connect(suitbPrint, &QToolButton::clicked, this, &TfrmQryHTSaleTotal::bPrintExecute);
+    connect(bPrint, &QAction::triggered, this, &TfrmQryHTSaleTotal::bPrintExecute);
 }
 
 TfrmQryHTSaleTotal::~TfrmQryHTSaleTotal() = default;
@@ -234,6 +232,7 @@ void TfrmQryHTSaleTotal::IniForm()
     TfrmRootReport::IniForm();
     layOutGrid();
     pgChart->setCurrentIndex(0);
+    suitbPrint->setMenu(nullptr); // no templates: the grid is printed
 }
 
 TfrmQryHTSaleTotal::Layout TfrmQryHTSaleTotal::layout() const

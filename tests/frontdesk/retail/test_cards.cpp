@@ -105,6 +105,7 @@ TEST_F(CardsTest, ShopSettingsOnAnEmptyTableStoreOneRow)
     EXPECT_EQ(dlg.ui()->suidbPrintContent->currentText(), QStringLiteral("品名+数量+单价+金额"));
     EXPECT_FALSE(dlg.ui()->suiDBDiscountAdd->isVisibleTo(&dlg));
     dlg.ui()->suiDBPrintTwo->click();
+    retailShot(&dlg, QStringLiteral("shop_settings.png"));
     dlg.dtsSysSet->setValue(QStringLiteral("Header"), QStringLiteral("欢迎光临"));
     EXPECT_TRUE(dlg.suibtSaveClick());
     const qdb::Result r = db().query("select count(*), max(PrintContent), max(PrintTwo), max(PrintDiscount), max(Header)"
@@ -176,6 +177,7 @@ TEST_F(CardsTest, TopUpsMoveTheBalanceOfTheCardTheyName)
     EXPECT_EQ(ed.dtsBaseInfo->value(QStringLiteral("Operator")).toString(), QStringLiteral("系统管理员"));
     ed.dtsBaseInfo->setValue(QStringLiteral("InAmount"), 100);
     ed.dtsBaseInfo->setValue(QStringLiteral("GiveAmount"), 20);
+    retailShot(&ed, QStringLiteral("topup_editor.png"));
     messages.clear();
     ed.suibtSaveClick();
     EXPECT_EQ(messages, QStringList{QStringLiteral("冲值成功")});
