@@ -6,7 +6,8 @@
 //     same items;
 //   - "MRP运算" of 200 plans over a six-level bill of 5,000 goods with stock and
 //     open orders: "运  算" to its commit against one read each of the edges,
-//     the stock and the events plus the one insert of the same rows;
+//     the stock and the events plus the one insert of the same rows under a
+//     number drawn as the run draws it;
 //   - "销售订单需求整合" of 2,000 chosen lines over 500 goods: "下一步" to page 2
 //     against one read each of the stock, the safety stock and the events plus
 //     replacing the goods' rows by the same rows in one insert.

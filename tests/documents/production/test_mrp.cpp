@@ -10,6 +10,7 @@
 #include "platform/db/DataSet.h"
 #include "shell/core/Messages.h"
 #include "shell/forms/RootReport.h"
+#include "shell/framework/ModuleMeta.h"
 #include "shell/menu/FormRegistry.h"
 #include "tests/documents/production/ProductionFixture.h"
 
@@ -384,7 +385,8 @@ TEST(MrpModel, RandomBillsOfMaterialsAgreeWithTheReference)
 }
 
 // A cycle anywhere below the chosen plans refuses the run, naming its path,
-// before a number is drawn: nothing is stored.
+// before a number is drawn: nothing is stored. The explosion and the
+// where-used report end on every shape, the cycle marked.
 TEST_F(MrpTest, ACycleRefusesTheRunAndStoresNothing)
 {
     exec("insert into JBGoods (GoodsNo, GoodsCode, GoodsName, BaseUnit, StopFlag, CombineFlag) values"
@@ -418,6 +420,12 @@ TEST_F(MrpTest, ACycleRefusesTheRunAndStoresNothing)
         EXPECT_EQ(text("select count(*) from SCMrp"), QStringLiteral("0"));
         EXPECT_EQ(text("select BillLine || '/' || coalesce(BillDate::text, '') from JBBill where BillName='MrpCal'"), numbering);
         delete f;
+        // the explosion and the where-used report end, the cycle marked
+        exec("set statement_timeout = 10000");
+        EXPECT_EQ(text("select (count(*) filter (where CycleFlag = 1) > 0)::text from Expand('', '')"),
+                  QLatin1String(QByteArray(c.edges).contains("PX") ? "false" : "true"));
+        EXPECT_GT(text("select count(*) from (" + GetModuleSQL(QStringLiteral("SQLQryCSCBOM")) + ") x").toInt(), 0);
+        exec("set statement_timeout = 0");
     }
 }
 
