@@ -111,6 +111,32 @@ create or replace function P_MoveStock(store citext, goods citext[], qty numeric
                                        carryCost boolean default false)
     returns void language plpgsql as $$
 begin
+    if cardinality(goods) > 200 then
+        -- a large bill (a whole stock-taking): the same statements planned for
+        -- the goods it holds, which joins the rows in one pass instead of
+        -- looking each goods up
+        execute 'update CKCurrStore c
+                    set Quantity = coalesce(c.Quantity, 0) + case when c.StoreNo = $1 then m.q else 0 end,
+                        CostPrice = coalesce(j.CostPrice, c.CostPrice),
+                        Amount = P_Round((coalesce(c.Quantity, 0) + case when c.StoreNo = $1 then m.q else 0 end)
+                                         * coalesce(j.CostPrice, c.CostPrice), 2)
+                   from unnest($2, $3) m(g, q) left join JBGoods j on j.GoodsNo = m.g
+                  where c.GoodsNo = m.g and ($4 or c.StoreNo = $1)'
+            using store, goods, qty, carryCost;
+        if store is not null then
+            execute 'insert into CKCurrStore as c (StoreNo, GoodsNo, Quantity, CostPrice, Amount, LoseQty)
+                     select $1, m.g, m.q, j.CostPrice, P_Round(m.q * j.CostPrice, 2), 0
+                       from unnest($2, $3) m(g, q) left join JBGoods j on j.GoodsNo = m.g
+                      where not exists (select 1 from CKCurrStore x where x.StoreNo = $1 and x.GoodsNo = m.g)
+                     on conflict (StoreNo, GoodsNo) do update
+                        set Quantity = coalesce(c.Quantity, 0) + excluded.Quantity,
+                            CostPrice = coalesce(excluded.CostPrice, c.CostPrice),
+                            Amount = P_Round((coalesce(c.Quantity, 0) + excluded.Quantity)
+                                             * coalesce(excluded.CostPrice, c.CostPrice), 2)'
+                using store, goods, qty;
+        end if;
+        return;
+    end if;
     update CKCurrStore c
        set Quantity = coalesce(c.Quantity, 0) + case when c.StoreNo = store then m.q else 0 end,
            CostPrice = coalesce(j.CostPrice, c.CostPrice),

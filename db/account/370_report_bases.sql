@@ -45,6 +45,21 @@ union all select OrderNo, '领料单', OrderDate, CheckFlag, StoreNo, Operator, 
 union all select OrderNo, '退料单', OrderDate, CheckFlag, StoreNo, Operator, Memo, null from SCReturnMaterial
 union all select OrderNo, '生产验收入库单', OrderDate, CheckFlag, StoreNo, Operator, Memo, null from SCInStoreOrder;
 
+-- The unaudited bills of each kind, found without reading the audited ones:
+-- the warning before a stock-taking looks for a store's unaudited bills in
+-- V_JXCAllOrder, and a firm's audited bills grow without bound.
+do $$
+declare t text;
+begin
+    foreach t in array array['JHOrder', 'JHReOrder', 'XSOrder', 'XSReOrder', 'CKJHCheck', 'CKXSCheck', 'JHExpense',
+                             'JHPay', 'XSExpense', 'XSReceive', 'CKInitStore', 'CKMove', 'CKOtherInOut', 'CKCombine',
+                             'CKDepart', 'CKLose', 'CKCheck', 'CKWholeCheck', 'CKSaveCheck', 'CWExpense', 'CWInCome',
+                             'CWBank', 'SCMPlan', 'SCManuOrder', 'SCTakeMaterial', 'SCReturnMaterial', 'SCInStoreOrder'] loop
+        execute format('create index if not exists %I on %I (OrderNo) where coalesce(CheckFlag, 0) = 0',
+                       lower(t) || '_unaudited', lower(t));
+    end loop;
+end $$;
+
 -- The document summary (frmQryAllOrderMsg): the condition goes into "%s"; the
 -- columns it names (OrderDate, OrderType, CheckFlag, StoreNo) are the view's.
 insert into XTSqlData (DataNo, Name, DataType, DataSql, ClientUseFlag) values

@@ -433,3 +433,42 @@ TEST_F(PostingTest, NumbersThatCannotBeStoredAreRefused)
                   QLatin1String(k.want))
             << k.stock << " " << k.cost << " " << k.qty << " " << k.amount;
 }
+
+// A bill of many goods (a whole stock-taking) moves stock by a plan made for
+// its size: the stock rows, their costs and the rows it creates are those the
+// same movements leave when posted a few goods at a time, with and without
+// the cost carried into every store's rows.
+TEST_F(PostingTest, ALargeBillMovesStockAsSmallBillsDo)
+{
+    c.execute(QStringLiteral(
+        "insert into JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice) select 'L' || lpad(i::text, 3, '0'),"
+        " 'L' || lpad(i::text, 3, '0'), '大单' || i, 1 + i / 7.0 from generate_series(1, 300) i;"
+        // S1 holds the even goods, S2 every third: the odd goods have no row in S1 yet
+        "insert into CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount, LoseQty)"
+        " select 'S1', GoodsNo, 40, 2, 80, 0 from JBGoods where GoodsNo like 'L%' and right(GoodsNo, 1)::int % 2 = 0;"
+        "insert into CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount, LoseQty)"
+        " select 'S2', GoodsNo, 9, 2, 18, 0 from JBGoods where GoodsNo like 'L%' and substr(GoodsNo, 2)::int % 3 = 0"));
+    const QString goods = QStringLiteral("(select array_agg(GoodsNo order by GoodsNo) from JBGoods where GoodsNo like 'L%'%1)");
+    const QString qty = QStringLiteral("(select array_agg((substr(GoodsNo, 2)::int % 11 - 5)::numeric order by GoodsNo)"
+                                       " from JBGoods where GoodsNo like 'L%'%1)");
+    const QStringList tables{QStringLiteral("CKCurrStore")};
+    for (const bool carry : {false, true}) {
+        SCOPED_TRACE(carry ? "cost carried" : "moved rows only");
+        const QString flag = carry ? QStringLiteral("true") : QStringLiteral("false");
+        const auto move = [&](const QString &part) {
+            c.query(QStringLiteral("select P_MoveStock('S1', %1, %2, %3)").arg(goods.arg(part), qty.arg(part), flag));
+        };
+        const QStringList before = snapshot(c, tables);
+        c.begin();
+        move(QString()); // 300 goods at once
+        const QStringList large = snapshot(c, tables);
+        c.rollback();
+        c.begin();
+        for (int from = 1; from <= 300; from += 50) // 50 at a time
+            move(QStringLiteral(" and substr(GoodsNo, 2)::int between %1 and %2").arg(from).arg(from + 49));
+        const QStringList small = snapshot(c, tables);
+        c.rollback();
+        EXPECT_NE(large, before);
+        EXPECT_EQ(large, small);
+    }
+}
