@@ -16,8 +16,10 @@
 // its own: a failure anywhere leaves the hosted rows and the local addresses
 // as they were (files already uploaded stay on the server, to be replaced by
 // the next publication). Hosted rows are keyed by WXNo and the message, or
-// WXNo and the code a user sends. Files are written to Temp/wx of the program
-// folder before they are uploaded.
+// WXNo and the code a user sends. The files a publication makes (a message's
+// picture or voice, the articles' covers and pages) are written to Temp/wx of
+// the program folder before they are uploaded; the pictures inside an article
+// are uploaded from where they are.
 #include "platform/db/Connection.h"
 
 #include <QString>
