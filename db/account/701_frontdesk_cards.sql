@@ -249,6 +249,7 @@ from (values
 ) k (DataNo, Specs);
 
 -- DataType: 1 text, 3 date range, 6 exact number. TypeValue: 1 typed, 2 date range.
+-- The monthly summary has none: its functions take only its own criteria.
 insert into XTFCondition (ModuleNo, FieldsName, CFieldName, DataType, TypeValue, DemandFlag)
 select v.ModuleNo, v.FieldsName, v.CFieldName, v.DataType, v.TypeValue, 0
 from (values
@@ -303,9 +304,7 @@ from (values
     ('frmQryQTOverTotal', 'CashierCode', '收银员编号', 1, 1), ('frmQryQTOverTotal', 'CashierName', '收银员名称', 1, 1),
     ('frmQryQTOverTotal', 'OverTime', '交班时间', 3, 2),
     ('frmQryShopSaleT', 'ShopCode', '店代码', 1, 1), ('frmQryShopSaleT', 'ShopName', '店名称', 1, 1),
-    ('frmQryShopSaleT', 'OrderDate', '单据日期', 3, 2),
-    ('frmQryHTSaleTotal', 'StoreName', '仓库', 1, 1), ('frmQryHTSaleTotal', 'GoodsCode', '商品编号', 1, 1),
-    ('frmQryHTSaleTotal', 'BrandName', '品牌名称', 1, 1)
+    ('frmQryShopSaleT', 'OrderDate', '单据日期', 3, 2)
 ) v (ModuleNo, FieldsName, CFieldName, DataType, TypeValue)
 where not exists (select 1 from XTFCondition c where c.ModuleNo = v.ModuleNo and c.FieldsName = v.FieldsName);
 

@@ -219,6 +219,9 @@ TfrmQryHTSaleTotal::TfrmQryHTSaleTotal(QWidget *owner, const FormArgs &args)
     pnlCriteria->layout() ? pnlCriteria->layout()->addWidget(box) : void(box->setParent(pnlCriteria));
     connect(chkHideZero, &QCheckBox::toggled, this, [this] { applyHideZero(); });
     connect(suiRkRLeft, &QSlider::valueChanged, this, &TfrmQryHTSaleTotal::suiRkRLeftChange);
+    // its functions take only the criteria above: no advanced find
+    suitbAdd->setVisible(false);
+    bQuery->setEnabled(false);
     // printing is the grid's, titled by the explanation
     suitbPrint->setMenu(nullptr);
     suitbPrint->setPopupMode(QToolButton::DelayedPopup);
@@ -233,6 +236,7 @@ void TfrmQryHTSaleTotal::IniForm()
     layOutGrid();
     pgChart->setCurrentIndex(0);
     suitbPrint->setMenu(nullptr); // no templates: the grid is printed
+    bQuery->setEnabled(false);    // no advanced find (the rights set the actions on show)
 }
 
 TfrmQryHTSaleTotal::Layout TfrmQryHTSaleTotal::layout() const

@@ -167,8 +167,14 @@ TEST_F(CardsTest, TopUpsMoveTheBalanceOfTheCardTheyName)
         messages.clear();
         ed.suibtSaveClick();
     };
-    // a new top-up: the card looked up (Enter in the card box) shows its balance
+    // a new top-up: only stored-value cards are found (a member card's code
+    // opens the picker, left without a choice: the card box empties) ...
     openEditor(ed, QStringLiteral("SQLQTAddCardAmount"), QStringLiteral("QTADDCardAmount"), QStringLiteral("AddCardNo"), 1);
+    ed.ui()->suidbCardNo->setText(QStringLiteral("M003"));
+    ed.btSelectCardClick();
+    EXPECT_TRUE(ed.dtsBaseInfo->fieldByName(QStringLiteral("CardsCode")).isNull());
+    EXPECT_TRUE(ed.dtsBaseInfo->fieldByName(QStringLiteral("EndAmount")).isNull());
+    // ... and the one looked up shows its balance
     ed.ui()->suidbCardNo->setText(QStringLiteral("V001"));
     ed.ui()->suidbCardNo->setFocus();
     ed.btSelectCardClick();

@@ -7,6 +7,7 @@
 
 #include "frontdesk/retail/RetailReports.h"
 #include "platform/ui/DBGrid.h"
+#include "shell/forms/RootQryChart.h"
 #include "platform/ui/DataControls.h"
 #include "tests/support/Readers.h"
 
@@ -17,7 +18,10 @@
 #include <QDateEdit>
 #include <QLineSeries>
 #include <QPieSeries>
+#include <QCheckBox>
 #include <QRadioButton>
+#include <QSlider>
+#include <QToolButton>
 #include <QTemporaryDir>
 
 namespace {
@@ -207,6 +211,18 @@ TEST_F(RetailReportTest, TheMonthlySummaryInBothLayouts)
     EXPECT_EQ(m->dbChartLine->chart()->series().size(), 3);
     EXPECT_EQ(m->dbChartBar->chart()->series().size(), 3);
     EXPECT_EQ(m->dbCharPie->chart()->series().size(), 3);
+    // "不显示0值": a zero point shows no mark
+    auto *line = qobject_cast<QLineSeries *>(m->dbChartLine->chart()->series().constFirst());
+    ASSERT_TRUE(line);
+    ASSERT_EQ(line->at(0).y(), 0.0); // the 1st: nothing sold
+    m->chkHideZero->setChecked(true);
+    EXPECT_EQ(line->pointConfiguration(0).value(QXYSeries::PointConfiguration::LabelVisibility, true).toBool(), false);
+    EXPECT_FALSE(line->pointConfiguration(1).contains(QXYSeries::PointConfiguration::LabelVisibility));
+    m->chkHideZero->setChecked(false);
+    EXPECT_TRUE(line->pointConfiguration(0).isEmpty());
+    EXPECT_FALSE(m->suitbAdd->isVisibleTo(m)); // no advanced find
+    // the 3-D rotation only where the display draws 3-D
+    EXPECT_EQ(m->suiRkRLeft->isVisibleTo(m), TfrmRootQryChart::Can3D());
     retailShot(m, QStringLiteral("monthly_vertical.png"));
 
     // "横排": a row a goods, the days across, widths by the layout
