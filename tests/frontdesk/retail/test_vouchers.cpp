@@ -145,6 +145,16 @@ TEST_F(CampaignTest, TheCouponCampaignReplacesTheHostedRowAndSurvivesTheHostBein
     EXPECT_EQ(db().scalar("select BeginCode from QTVoucherSet where WXNo='gh_test'").toString(), QStringLiteral("L0100"));
     stand->setDatabaseDown(false);
     EXPECT_EQ(hostedRow("QTVoucherSet").value(0, QStringLiteral("BeginCode")).toString(), QStringLiteral("L0001"));
+    // the host refuses the new row after the old one was deleted: the old one stays
+    stand->db().executeBatch(QStringLiteral(
+        "create or replace function refuse_row() returns trigger language plpgsql as $$"
+        " begin raise exception 'refused'; end $$;"
+        "create trigger refuse_row before insert on QTVoucherSet for each row execute function refuse_row();"));
+    messages.clear();
+    EXPECT_FALSE(again.suibtSaveClick());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("保存失败")});
+    stand->db().executeBatch(QStringLiteral("drop trigger refuse_row on QTVoucherSet; drop function refuse_row();"));
+    EXPECT_EQ(hostedRow("QTVoucherSet").value(0, QStringLiteral("BeginCode")).toString(), QStringLiteral("L0001"));
     EXPECT_TRUE(again.suibtSaveClick());
     EXPECT_EQ(hostedRow("QTVoucherSet").value(0, QStringLiteral("BeginCode")).toString(), QStringLiteral("L0100"));
 }
