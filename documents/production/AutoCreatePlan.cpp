@@ -28,10 +28,10 @@ TfrmAutoCreatePlan::TfrmAutoCreatePlan(QWidget *owner)
     dtsAutoPlan->setObjectName(QStringLiteral("dtsAutoPlan"));
     dbgAutoPlan->setDataSet(dtsAutoPlan);
     dbgAutoPlan->setColumns(planning::Columns(
-        {QStringLiteral("btSelect|选择|40"), QStringLiteral("OrderDate|开单日期|110"), QStringLiteral("DeliveryDate|送货日期|110"),
-         QStringLiteral("OrderNo|单据编号|130"), QStringLiteral("GoodsCode|商品编号|90"), QStringLiteral("GoodsName|商品名称|150"),
-         QStringLiteral("Model|规格|70"), QStringLiteral("BaseUnit|单位|50"), QStringLiteral("Quantity|订货量|70"),
-         QStringLiteral("PQuantity|计划生产数|80|e"), QStringLiteral("FinishDate|完工日期|110|e")}));
+        {QStringLiteral("btSelect|选择|40"), QStringLiteral("OrderDate|开单日期|90"), QStringLiteral("DeliveryDate|送货日期|90"),
+         QStringLiteral("OrderNo|单据编号|120"), QStringLiteral("GoodsCode|商品编号|90"), QStringLiteral("GoodsName|商品名称|140"),
+         QStringLiteral("Model|规格|70"), QStringLiteral("BaseUnit|单位|45"), QStringLiteral("Quantity|订货量|70"),
+         QStringLiteral("PQuantity|计划生产数|80|e"), QStringLiteral("FinishDate|完工日期|90|e")}));
     connect(suiButton1, &QPushButton::clicked, this, &TfrmAutoCreatePlan::suiButton1Click);
     connect(suiButton2, &QPushButton::clicked, this, [this] { suiButton2Click(); });
     connect(suiButton3, &QPushButton::clicked, this, [this] { Close(); });
@@ -58,6 +58,7 @@ void TfrmAutoCreatePlan::suiButton1Click()
     dtsAutoPlan->open(QStringLiteral("select * from P_AutoCreatePlan(?::timestamp, ?::timestamp, ?, ?)"),
                       {bgtBeginDate->value(), dbtEndDate->value(), suiEdtOrder->text().trimmed(),
                        suiEdtGoodsCode->text().trimmed()});
+    planning::ShowDays(*dtsAutoPlan);
 }
 
 QStringList TfrmAutoCreatePlan::suiButton2Click()

@@ -175,6 +175,7 @@ void TfrmMRPCalculate::FormShow()
     TfrmRootDialog::FormShow();
     dtsMrpCalculate->close();
     dtsMrpCalculate->open(QStringLiteral("select * from P_MrpPlanORder()"));
+    planning::ShowDays(*dtsMrpCalculate);
     edtMrpOrder->setText(GetBillNo(QStringLiteral("MrpCal"), false));
 }
 

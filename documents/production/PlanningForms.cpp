@@ -49,6 +49,13 @@ void TickAll(qdb::DataSet &rows, bool on)
     rows.enableControls();
 }
 
+void ShowDays(qdb::DataSet &rows)
+{
+    for (int i = 0; i < rows.fieldCount(); ++i)
+        if (rows.field(i).type() == qdb::FieldType::DateTime)
+            rows.field(i).displayFormat = QStringLiteral("yyyy-MM-dd");
+}
+
 QString DrawNumber(qdb::Connection &conn, const QString &billName)
 {
     // (the numbering tells a missing row in a box of its own)

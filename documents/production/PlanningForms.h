@@ -19,6 +19,9 @@ std::vector<qui::GridColumn> Columns(const QStringList &specs);
 std::vector<int> Ticked(qdb::DataSet &rows);
 // Ticks (or clears) every row.
 void TickAll(qdb::DataSet &rows, bool on);
+// The date and time fields of an open dataset shown as days (the planning
+// dialogs plan by day).
+void ShowDays(qdb::DataSet &rows);
 // A number of billName drawn for good in the open transaction; refused with
 // "存取单号时失败！" when the numbering has no row for it (or gives none).
 QString DrawNumber(qdb::Connection &conn, const QString &billName);

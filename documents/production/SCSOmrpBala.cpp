@@ -79,6 +79,7 @@ void TfrmSCSOmrpBala::FormShow()
     TfrmRootDialog::FormShow();
     dtsAutoPlan->close();
     dtsAutoPlan->open(QStringLiteral("select * from P_AutoCreatePlan('1899-01-01', getdate() + interval '3650 days', '', '')"));
+    planning::ShowDays(*dtsAutoPlan);
     PageCntrol1->setCurrentIndex(0);
 }
 
@@ -176,6 +177,7 @@ bool TfrmSCSOmrpBala::suiBtNextClick()
                                       "left join JBGoods b on a.GoodsNo = b.GoodsNo where a.OrderName = '建议生产' "
                                       "and a.IsZhengHe = 0 and a.RunID = ? order by a.ID"),
                        {run});
+    planning::ShowDays(*dtsSCSuggest);
     PageCntrol1->setCurrentIndex(1);
     return true;
 }

@@ -236,6 +236,7 @@ TEST_F(PlanningTest, PlansAreMadeFromSalesOrderLinesOnce)
     auto *d = new TfrmAutoCreatePlan(host.get());
     d->Show();
     ASSERT_EQ(d->dtsAutoPlan->recordCount(), 2);
+    picture(d, "plans_from_sales_orders");
     planning::TickAll(*d->dtsAutoPlan, true);
     d->dtsAutoPlan->first();
     d->dtsAutoPlan->edit();
@@ -304,6 +305,7 @@ TEST_F(PlanningTest, TheBillOfMaterialsTreeAndEditor)
     e.strGoodsNo = QStringLiteral("PA");
     e.Show();
     ASSERT_EQ(e.dtsGoodsCombine->recordCount(), 1);
+    picture(&e, "bom_editor");
     e.dtsGoodsCombine->append();
     messages.clear();
     e.AddComponent(QStringLiteral("PB"));
