@@ -7,6 +7,7 @@
 // of materials, its printout and its editor, two workstations saving
 // components at once.
 #include "documents/production/AutoCreatePlan.h"
+#include "documents/production/MRPCalculate.h"
 #include "documents/production/Planning.h"
 #include "documents/production/PlanningForms.h"
 #include "documents/production/QrySCRequery.h"
@@ -410,6 +411,40 @@ TEST_F(PlanningTest, TwoWorkstationsSavingComponentsCloseNoCycleTogether)
     EXPECT_EQ(other.error, QString());
     EXPECT_EQ(messages, QStringList{QStringLiteral("商品《乙》已直接或间接包含《甲》，不能作为它的物料！")});
     EXPECT_EQ(text("select string_agg(GoodsNo || '>' || CGoodsNo, ' ') from JBGoodsCombine"), QStringLiteral("PB>PA"));
+}
+
+// Without a numbering row nothing is stored under an empty number: the plans
+// from sales orders name the failure, the consolidation's confirmation and
+// the MRP run are refused, and nothing changes.
+TEST_F(PlanningTest, WithoutANumberingRowNothingIsStored)
+{
+    exec("delete from JBBill where BillName in ('SCMPlan', 'MrpCal')");
+    exec("insert into SCMPlan (OrderNo, OrderDate, GoodsNo, Quantity, FinishDate, CheckFlag, ManuQuantity, StopFlag) values"
+         " ('PL1', now(), 'PC', 5, now() + interval '3 days', 1, 0, 0)");
+    auto *d = new TfrmAutoCreatePlan(host.get());
+    d->Show();
+    planning::TickAll(*d->dtsAutoPlan, true);
+    EXPECT_EQ(d->suiButton2Click(), (QStringList{QStringLiteral("《XO1》第1行：存取单号时失败！"),
+                                                 QStringLiteral("《XO1》第2行：存取单号时失败！")}));
+    delete d;
+    auto *w = run({1, 2});
+    messages.clear();
+    EXPECT_FALSE(w->suiButton1Click());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("整合失败！原因：存取单号时失败！")});
+    delete w;
+    auto *m = new TfrmMRPCalculate(host.get());
+    m->Show();
+    planning::TickAll(*m->dtsMrpCalculate, true);
+    messages.clear();
+    EXPECT_EQ(m->suiButton1Click(), QString());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("MRP运算失败！原因：存取单号时失败！")});
+    delete m;
+    EXPECT_EQ(text("select (select count(*) from SCMPlan) || '/' || (select count(*) from SCMrp) || '/' || "
+                   "(select count(*) from XSOrderDetail where PlanFlag = 1) || '/' || "
+                   "(select count(*) from SCMrpPlanBala where IsZhengHe = 1)"),
+              QStringLiteral("1/0/0/0"));
+    exec("insert into JBBill (BillName, PreNo, OrderNo, BillLine, BillCount) values ('SCMPlan','JH',0,0,0),"
+         " ('MrpCal','MR',0,0,0) on conflict (BillName) do nothing");
 }
 
 } // namespace
