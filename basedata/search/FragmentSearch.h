@@ -15,4 +15,9 @@
 // column type cannot use them) and a scan without them stays quick. An empty
 // fragment keeps the rows whose column is not null. A fragment without ASCII
 // letters is matched with like instead of ilike: the same rows, found faster.
+// A fragment of one or two characters on the indexed name, code and pinyin
+// columns of goods, clients and suppliers also asks the index of their
+// characters and character pairs (P_Grams), as the trigram indexes need three:
+// "((P_Grams(Col1::text) @> array[?] Or ...) And (Col1... ilike ? Or ...))",
+// the same rows.
 QString FragmentCondition(const QStringList &columns, const QString &fragment, QVariantList &params);

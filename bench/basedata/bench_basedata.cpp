@@ -4,6 +4,7 @@
 // (EXPLAIN ANALYZE) go to standard error once.
 #include "basedata/pinyin/IMCode.h"
 #include "basedata/search/FragmentSearch.h"
+#include "bench/support/Latency.h"
 #include "bench/support/Paired.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Dialect.h"
@@ -179,10 +180,11 @@ void BM_GoodsFragmentSearch(benchmark::State &state)
     QVariantList params;
     const QString sql = searchSql(fragment(kind), params);
     int rows = 0, bareRows = 0;
+    int64_t trips = 0, bareTrips = 0;
     bench::alternate(
         state,
         [&] {
-            return bench::timed([&] {
+            return bench::timedTrips(trips, [&] {
                 // as the picker opens it: in pages by the key
                 qdb::DataSet ds(&testdb::conn());
                 const int length = int(fragment(kind).size());
@@ -193,8 +195,15 @@ void BM_GoodsFragmentSearch(benchmark::State &state)
                 rows = ds.recordCount();
             });
         },
-        [&] { return bareSearch(sql, params, bareRows); })
+        [&] {
+            const bench::RoundTrips rt;
+            const double s = bareSearch(sql, params, bareRows);
+            bareTrips = rt.taken();
+            return s;
+        })
         .report(state, "first_screen", "bare_all_rows");
+    bench::reportTrips(state, "search", trips);
+    bench::reportTrips(state, "bare", bareTrips);
     static const char *const kinds[] = {"1 character", "2 characters", "3 characters", "pinyin initials", "code digits"};
     state.SetLabel(QStringLiteral("%1 '%2', %3 rows, first page %4")
                        .arg(QLatin1String(kinds[kind]), fragment(kind))
@@ -203,6 +212,104 @@ void BM_GoodsFragmentSearch(benchmark::State &state)
                        .toStdString());
 }
 BENCHMARK(BM_GoodsFragmentSearch)->DenseRange(0, kFragmentKinds - 1)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- fragments by length
+
+// Fragments of the goods names of 1, 2 and 3 characters: the commonest, a rare
+// one (the one whose count of names is nearest 100), and one no goods holds
+// in its name, code or pinyin code. Taken from the 100,000 goods.
+const int kCommon = 0, kRare = 1, kNone = 2;
+QString lengthFragment(int length, int kind)
+{
+    static QString chosen[4][3];
+    QString &f = chosen[length][kind];
+    if (!f.isEmpty())
+        return f;
+    qdb::Connection &db = testdb::conn();
+    if (kind == kNone) {
+        for (const char *c : {"鑫", "龘", "靐", "齉", "爩", "鱻", "麤", "龖", "厵", "灥"}) {
+            const QString candidate = QString::fromUtf8(c).repeated(length);
+            QVariantList params;
+            const QString sql = QStringLiteral("select count(*) from JBGoods a where ") +
+                                FragmentCondition({QStringLiteral("a.GoodsCode"), QStringLiteral("a.GoodsName"),
+                                                   QStringLiteral("a.PinyinCode")},
+                                                  candidate, params);
+            if (db.scalar(sql, params).toInt() == 0)
+                return f = candidate;
+        }
+        return f = QStringLiteral("#").repeated(length);
+    }
+    const QString counts = QStringLiteral(
+        "select g, count(distinct GoodsNo) n from (select GoodsNo, substr(GoodsName, i, %1) g from JBGoods,"
+        " generate_series(1, length(GoodsName) - %1 + 1) i) x where g !~ '[ 0-9A-Za-z]' group by g")
+                               .arg(length);
+    f = db.scalar(kind == kCommon ? QStringLiteral("select g from (%1) c order by n desc, g limit 1").arg(counts)
+                                  : QStringLiteral("select g from (%1) c order by abs(n - 100), g limit 1").arg(counts))
+            .toString();
+    return f;
+}
+
+// The goods grown to 1,000,000: the 100,000 nine times again under other
+// numbers and codes (names repeat, so a fragment's matches are ten times as many).
+void growGoods()
+{
+    static bool done = false;
+    if (done)
+        return;
+    qdb::Connection &db = testdb::conn();
+    for (int k = 2; k <= 10; ++k)
+        db.execute(QStringLiteral("insert into JBGoods (GoodsNo, GoodsCode, GoodsName, PinyinCode) select "
+                                  "'%1' || substr(GoodsNo, 3), '%1' || GoodsCode, GoodsName, PinyinCode from JBGoods"
+                                  " where GoodsNo like '1001%'")
+                       .arg(1000 + k));
+    db.execute(QStringLiteral("vacuum analyze JBGoods"));
+    done = true;
+}
+
+// The picker's first screen of rows for a fragment of 1, 2 or 3 characters,
+// common, rare or absent, on 100,000 or 1,000,000 goods (as
+// BM_GoodsFragmentSearch opens it), against the bare query of all its rows.
+void BM_FragmentByLength(benchmark::State &state)
+{
+    loadGoods();
+    const int length = int(state.range(0)), kind = int(state.range(1));
+    const bool million = state.range(2) != 0;
+    const QString text = lengthFragment(length, kind);
+    if (million)
+        growGoods();
+    QVariantList params;
+    const QString sql = searchSql(text, params);
+    int rows = 0, bareRows = 0;
+    int64_t trips = 0;
+    bench::alternate(
+        state,
+        [&] {
+            return bench::timedTrips(trips, [&] {
+                qdb::DataSet ds(&testdb::conn());
+                if (length >= 3)
+                    ds.open(sql, params);
+                else
+                    ds.openPaged(sql, params, QStringLiteral("GoodsNo"), 30, 200, true);
+                rows = ds.recordCount();
+            });
+        },
+        [&] { return bareSearch(sql, params, bareRows); })
+        .report(state, "first_screen", "bare_all_rows");
+    bench::reportTrips(state, "search", trips);
+    static const char *const kinds[] = {"common", "rare", "none"};
+    state.SetLabel(QStringLiteral("%1 goods, %2 character(s) %3 '%4': %5 rows, first screen %6")
+                       .arg(million ? QStringLiteral("1,000,000") : QStringLiteral("100,000"))
+                       .arg(length)
+                       .arg(QLatin1String(kinds[kind]), text)
+                       .arg(bareRows)
+                       .arg(rows)
+                       .toStdString());
+}
+BENCHMARK(BM_FragmentByLength)
+    ->ArgsProduct({{1, 2, 3}, {kCommon, kRare, kNone}, {0}})
+    ->Iterations(21)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // "批量生成拼音码" over the 100,000 goods: every name read and coded, and, as the
 // option switches between whole syllables and initials, every code rewritten.
@@ -220,5 +327,12 @@ void BM_BatchPinyinRefill(benchmark::State &state)
     state.SetLabel(QStringLiteral("%1 goods").arg(written).toStdString());
 }
 BENCHMARK(BM_BatchPinyinRefill)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// last: it grows the goods to 1,000,000
+BENCHMARK(BM_FragmentByLength)
+    ->ArgsProduct({{1, 2, 3}, {kCommon, kRare, kNone}, {1}})
+    ->Iterations(11)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,7 +3,9 @@
 // postings, marks, log and refresh) against the bare calls of the same
 // postings in one transaction, in turns first in every repetition (Paired.h).
 // After either side undo takes the postings back and marks the bill unaudited
-// again, outside the time measured.
+// again, outside the time measured. Through the latency relay the round trips
+// of each side are reported as audit_rt and bare_rt.
+#include "bench/support/Latency.h"
 #include "bench/support/Paired.h"
 #include "platform/db/Connection.h"
 
@@ -18,21 +20,25 @@ template <class Form, class Bare, class Undo>
 Paired auditAgainstBare(benchmark::State &state, Form &form, const QString &no, qdb::Connection &conn, Bare &&bare,
                         Undo &&undo)
 {
-    return alternate(
+    int64_t trips = 0, bareTrips = 0;
+    Paired p = alternate(
         state,
         [&] {
             form.ShowOrder(no);
-            const double s = timed([&] { form.bCheck->trigger(); });
+            const double s = timedTrips(trips, [&] { form.bCheck->trigger(); });
             if (form.imgCheck->isHidden())
                 state.SkipWithError("the audit failed");
             undo();
             return s;
         },
         [&] {
-            const double s = timed([&] { qdb::inTransaction(conn, bare); });
+            const double s = timedTrips(bareTrips, [&] { qdb::inTransaction(conn, bare); });
             undo();
             return s;
         });
+    reportTrips(state, "audit", trips);
+    reportTrips(state, "bare", bareTrips);
+    return p;
 }
 
 } // namespace bench

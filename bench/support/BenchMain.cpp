@@ -1,4 +1,5 @@
 #include "bench/support/BenchLogin.h"
+#include "bench/support/Latency.h"
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/core/ProgramDir.h"
@@ -33,6 +34,10 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     try {
         testdb::setUp();
+        // QUENDO_BENCH_RTT_MS: every connection through the latency relay
+        const qdb::ConnectParams direct = testdb::params();
+        if (const int port = bench::startLatencyRelay(direct.host, direct.port))
+            testdb::routeThrough(port);
     } catch (const qdb::DbError &e) {
         fprintf(stderr, "benchmark database: %s\n", qPrintable(e.message()));
         return 1;

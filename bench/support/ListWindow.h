@@ -4,6 +4,7 @@
 // turns first in every repetition (Paired.h). The window goes into a module
 // area as the main window's, and is painted into a picture kept between
 // openings, as a window's backing store is.
+#include "bench/support/Latency.h"
 #include "bench/support/Paired.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Dialect.h"
@@ -44,9 +45,11 @@ inline double bareQuery(const QByteArray &sql)
 }
 
 // One opening: shown in the area and its grid painted. rows: the grid's rows;
-// paint: the seconds of the paint alone.
-inline double openAndPaint(const ListWindow &w, int &rows, double &paint)
+// paint: the seconds of the paint alone; trips: the round trips of the opening
+// and the closing.
+inline double openAndPaint(const ListWindow &w, int &rows, double &paint, int64_t &trips)
 {
+    const RoundTrips rt;
     const auto t0 = Clock::now();
     TfrmRootMDI *f = w.make();
     f->Show();
@@ -63,6 +66,7 @@ inline double openAndPaint(const ListWindow &w, int &rows, double &paint)
     f->Close();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    trips = rt.taken();
     return seconds(t0, t2);
 }
 
@@ -90,17 +94,25 @@ inline void compareWithBareQuery(benchmark::State &state, const ListWindow &w, i
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     std::vector<double> paints;
+    int64_t trips = 0, bareTrips = 0;
     alternate(
         state,
         [&] {
-            const double s = openAndPaint(w, rows, paint);
+            const double s = openAndPaint(w, rows, paint, trips);
             paints.push_back(paint);
             if (rows != expectedRows)
                 state.SkipWithError("wrong row count");
             return s;
         },
-        [&] { return bareQuery(sql); })
+        [&] {
+            const RoundTrips rt;
+            const double s = bareQuery(sql);
+            bareTrips = rt.taken();
+            return s;
+        })
         .report(state, "open", "bare");
+    reportTrips(state, "open", trips);
+    reportTrips(state, "bare", bareTrips);
     TfrmRootMDI::setMainHost(nullptr);
     state.counters["paint_ms"] = median(paints) * 1000;
 }

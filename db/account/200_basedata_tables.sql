@@ -385,6 +385,37 @@ create index if not exists JBSupplier_SupplierName_trgm on JBSupplier using gin 
 create index if not exists JBSupplier_SupplierCode_trgm on JBSupplier using gin (SupplierCode collate "C" gin_trgm_ops);
 create index if not exists JBSupplier_PinyinCode_trgm on JBSupplier using gin (PinyinCode collate "C" gin_trgm_ops);
 
+-- Fragments of one or two characters have no trigram: the characters and
+-- character pairs of each text (ASCII letters in lower case), indexed, find
+-- them (conditions "P_Grams(Col::text) @> array[…]" beside the LIKE that
+-- keeps the rows exact). Written in PL/pgSQL: a plain SQL function building
+-- the same array costs about fifteen times as much a row.
+create or replace function P_Grams(s text) returns text[]
+language plpgsql immutable strict parallel safe as $$
+declare
+    t text := translate(s, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz');
+    n int := length(t);
+    r text[] := '{}';
+begin
+    for i in 1..n loop
+        r := r || substr(t, i, 1);
+        if i < n then
+            r := r || substr(t, i, 2);
+        end if;
+    end loop;
+    return r;
+end $$;
+
+create index if not exists JBGoods_GoodsName_grams on JBGoods using gin (P_Grams(GoodsName::text));
+create index if not exists JBGoods_GoodsCode_grams on JBGoods using gin (P_Grams(GoodsCode::text));
+create index if not exists JBGoods_PinyinCode_grams on JBGoods using gin (P_Grams(PinyinCode::text));
+create index if not exists JBClient_ClientName_grams on JBClient using gin (P_Grams(ClientName::text));
+create index if not exists JBClient_ClientCode_grams on JBClient using gin (P_Grams(ClientCode::text));
+create index if not exists JBClient_PinyinCode_grams on JBClient using gin (P_Grams(PinyinCode::text));
+create index if not exists JBSupplier_SupplierName_grams on JBSupplier using gin (P_Grams(SupplierName::text));
+create index if not exists JBSupplier_SupplierCode_grams on JBSupplier using gin (P_Grams(SupplierCode::text));
+create index if not exists JBSupplier_PinyinCode_grams on JBSupplier using gin (P_Grams(PinyinCode::text));
+
 -- exact pinyin lookups (PinyinCode='ZG', letter case ignored)
 create index if not exists JBGoods_PinyinCode on JBGoods (PinyinCode);
 create index if not exists JBClient_PinyinCode on JBClient (PinyinCode);

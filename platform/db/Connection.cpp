@@ -123,6 +123,7 @@ QVariant Result::value(int row, const QString &name) const
 struct Connection::Cache {
     QHash<QString, QByteArray> prepared; // sql -> statement name
     QHash<unsigned, TableInfo> tables;
+    QHash<QString, unsigned> tableOids; // lower-case name -> oid
     int nextStatement = 0;
 };
 
@@ -274,6 +275,7 @@ void Connection::close()
     m_lost = false;
     m_cache->prepared.clear();
     m_cache->tables.clear();
+    m_cache->tableOids.clear();
 }
 
 QString Connection::serverVersion() const
@@ -574,7 +576,12 @@ void Connection::commit()
 {
     if (!m_inTransaction)
         throw DbError(QStringLiteral("没有已开始的事务"));
-    if (beginUnsent()) { // nothing was sent: nothing to commit
+    // nothing was sent, and nothing but the transaction's own commands waits:
+    // nothing to commit (writes waiting go with the COMMIT below)
+    const bool onlyControl = std::all_of(m_prelude.begin(), m_prelude.end(), [](const Deferred &d) {
+        return d.text == "BEGIN" || d.text.startsWith("SAVEPOINT ") || d.text.startsWith("RELEASE SAVEPOINT ");
+    });
+    if (beginUnsent() && onlyControl) {
         m_prelude.clear();
         endTransaction(true);
         return;
@@ -830,13 +837,22 @@ const Connection::TableInfo &Connection::tableInfo(unsigned oid)
     return *m_cache->tables.insert(oid, t);
 }
 
-void Connection::forgetTableInfo(unsigned oid) { m_cache->tables.remove(oid); }
+void Connection::forgetTableInfo(unsigned oid)
+{
+    m_cache->tables.remove(oid);
+    m_cache->tableOids.removeIf([oid](const auto &it) { return it.value() == oid; });
+}
 
 const Connection::TableInfo &Connection::tableInfo(const QString &name)
 {
-    const QVariant oid = run(QStringLiteral("select to_regclass($1)::oid"), {name.toLower()}, false).value(0, 0);
+    // the name is looked up once per session, until its oid is forgotten
+    const QString key = name.toLower();
+    if (const auto it = m_cache->tableOids.constFind(key); it != m_cache->tableOids.constEnd())
+        return tableInfo(it.value());
+    const QVariant oid = run(QStringLiteral("select to_regclass($1)::oid"), {key}, false).value(0, 0);
     if (oid.isNull())
         throw DbError(QStringLiteral("数据表 %1 不存在").arg(name), QStringLiteral("42P01"));
+    m_cache->tableOids.insert(key, oid.toUInt());
     return tableInfo(oid.toUInt());
 }
 

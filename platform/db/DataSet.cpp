@@ -1538,6 +1538,17 @@ int DataSet::applyUpdates(Connection *c)
     const Connection::TableInfo *ti = nullptr;
     if (!m_updateTable.isEmpty()) {
         ti = &conn->tableInfo(m_updateTable);
+        // the name known from before stands for another table than the rows
+        // came from (dropped and made again since): looked up afresh
+        const bool fromIt = std::any_of(m_fields.begin(), m_fields.end(), [&](const auto &f) { return f->tableOid == ti->oid; });
+        const bool fromTables = std::any_of(m_fields.begin(), m_fields.end(), [](const auto &f) { return f->tableOid != 0; });
+        if (!fromIt && fromTables) {
+            const QVariant now = conn->scalar(QStringLiteral("select to_regclass($1)::oid"), {m_updateTable.toLower()});
+            if (now.isNull() || now.toUInt() != ti->oid) {
+                conn->forgetTableInfo(ti->oid);
+                ti = &conn->tableInfo(m_updateTable);
+            }
+        }
     } else {
         // the table most columns come from; of two as many, the one the
         // FROM names first (else the one whose column comes first)

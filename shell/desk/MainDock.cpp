@@ -11,6 +11,7 @@
 #include "shell/forms/RootReport.h"
 #include "shell/framework/ModuleMeta.h"
 #include "shell/framework/Rights.h"
+#include "shell/framework/SqlHelpers.h"
 #include "shell/menu/FormRegistry.h"
 
 #include <QChartView>
@@ -84,7 +85,25 @@ TfrmMainDock::TfrmMainDock(QWidget *owner)
 
 TfrmMainDock::~TfrmMainDock() { disconnect(m_chartConn); }
 
-QDate TfrmMainDock::Today() { return GetServerTime().date(); }
+namespace {
+const QString kServerTime = QStringLiteral("Select GetDate() As ServerTime");
+const QString kWXPictures = QStringLiteral("Select GuidShow, WXBarCode, WebBarCode From WXSysSet Order By WXSysSetID Limit 1");
+const QString kLackSql = QStringLiteral("SQLQryCKGoodsLack"), kOverSql = QStringLiteral("SQLQryCKGoodsAlarm");
+} // namespace
+
+// through fw::read: the opening reads the date ahead with its metadata
+QDate TfrmMainDock::Today() { return fw::read({kServerTime, {}}).value(0, 0).toDateTime().date(); }
+
+std::vector<qdb::Connection::Statement> TfrmMainDock::ReadsAhead() const
+{
+    // what the lists' statements depend on comes with the window's metadata
+    std::vector<qdb::Connection::Statement> reads{{kServerTime, {}}, {kWXPictures, {}}, ModuleSqlStatement(kLackSql),
+                                                  ModuleSqlStatement(kOverSql)};
+    for (const QString &module : {QStringLiteral("SeeShopMoney"), QStringLiteral("SeeMonthMoney")})
+        for (qdb::Connection::Statement &r : ModuleAccessStatements(module))
+            reads.push_back(std::move(r));
+    return reads;
+}
 
 QStringList TfrmMainDock::InputMethodNames()
 {
@@ -119,19 +138,17 @@ void TfrmMainDock::FormShow()
     m_ui->suiComboBox1->clear();
     m_ui->suiComboBox1->addItems(InputMethodNames());
     m_ui->suiComboBox1->setCurrentText(ProAndFunc::ImeName);
-    LoadMemos();
-    LoadNotices();
-    LoadPendingOrders();
-    if (HasModuleAccess(QStringLiteral("SeeShopMoney")))
-        LoadBusinessSummary();
-    if (HasModuleAccess(QStringLiteral("SeeMonthMoney"))) {
+    const bool figures = HasModuleAccess(QStringLiteral("SeeShopMoney"));
+    const bool chart = HasModuleAccess(QStringLiteral("SeeMonthMoney"));
+    if (chart) {
         ChartXvalue = QStringLiteral("OrderDate");
         ChartYvalue = QStringLiteral("Amount");
         BindChartSeries();
-        openChart();
     } else {
         m_ui->dxLayoutGroup2->hide();
     }
+    // the lists, the figures and the chart in one round trip
+    readLists(AllLists | (figures ? Figures : 0) | (chart ? Chart : 0));
 }
 
 QDate TfrmMainDock::listBegin() const { return m_ui->dtBeginDate->value(); }
@@ -139,90 +156,130 @@ QDate TfrmMainDock::listEnd() const { return m_ui->dtEndDate->value(); }
 
 // ---------------------------------------------------------------- the lists
 
-void TfrmMainDock::LoadPendingOrders()
-{
-    QTreeWidget *list = m_ui->cxListView9;
-    list->clear();
-    const qdb::Result r = DMFM.PADOConnetion1.query(FormServices::FormatSQL(
-        strSysMsgSQL, DateRangeCondition(QStringLiteral("OrderDate"), day(listBegin()), day(listEnd()))));
-    for (int i = 0; i < r.rowCount(); ++i)
-        addLine(list, r.value(i, 0).toString().trimmed(),
-                QStringLiteral("(") + r.value(i, 1).toString() + QStringLiteral(")张"));
-}
-
-void TfrmMainDock::LoadMemos()
-{
-    QTreeWidget *list = m_ui->cxListView3;
-    list->clear();
-    const qdb::Result r = DMFM.PADOConnetion1.query(
-        QStringLiteral("Select ExcutDate,MemoryDate,MemoryContent,FZMemoryNo From FZMemory Where "
-                       "IsNull(ExcuteFlag,0)<>1 And Operator=? And ") +
-            DateRangeCondition(QStringLiteral("MemoryDate"), day(listBegin()), day(listEnd())) +
-            QStringLiteral(" Order By MemoryDate, FZMemoryNo"),
-        {ProAndFunc::UserName});
-    for (int i = 0; i < r.rowCount(); ++i)
-        addLine(list, r.value(i, 0).toDate().toString(QStringLiteral("yyyy-MM-dd")), r.value(i, 2).toString(),
-                r.value(i, 3).toString());
-}
-
-void TfrmMainDock::LoadNotices()
-{
-    QTreeWidget *list = m_ui->cxListView2;
-    list->clear();
-    AddStockAlarms();
-    qdb::Connection &conn = DMFM.PADOConnetion1;
-    const qdb::Result notices = conn.query(
-        QStringLiteral("Select AfficheNo,AfficheMan,AfficheSubject From FZAffiche Where ") +
-        DateRangeCondition(QStringLiteral("AfficheDate"), day(listBegin()), day(listEnd())) +
-        QStringLiteral(" Order By AfficheDate, AfficheNo"));
-    for (int i = 0; i < notices.rowCount(); ++i)
-        addLine(list, notices.value(i, 1).toString().trimmed(), notices.value(i, 2).toString(),
-                notices.value(i, 0).toString());
-    // card holders whose birthday (29 February on the 28th in other years)
-    // comes within AlarmBeforeDay days, across the year's end
-    const qdb::Result cards = conn.query(
-        QStringLiteral("Select CardsCode, HolderNAme, BirhtDate, SendOperator From QTCards Where BirhtDate is not null "
-                       "And P_NextBirthday(BirhtDate, ?::date) - ?::date Between 0 And ? "
-                       "Order By P_NextBirthday(BirhtDate, ?::date), CardsCode"),
-        {Today(), Today(), std::max(0, ProAndFunc::AlarmBeforeDay), Today()});
-    for (int i = 0; i < cards.rowCount(); ++i) {
-        const bool wx = cards.value(i, 3).toString() == QStringLiteral("微信");
-        addLine(list,
-                (wx ? QStringLiteral("微信会员生日:") : QStringLiteral("普通会员生日:")) + cards.value(i, 1).toString(),
-                cards.value(i, 2).toDate().toString(QStringLiteral("yy年MM月dd日")),
-                QStringLiteral("BH:") + cards.value(i, 0).toString());
-    }
-}
+void TfrmMainDock::LoadPendingOrders() { readLists(Pending); }
+void TfrmMainDock::LoadMemos() { readLists(Memos); }
+void TfrmMainDock::LoadNotices() { readLists(Notices); }
+void TfrmMainDock::AddStockAlarms() { readLists(Alarms); }
+void TfrmMainDock::LoadBusinessSummary() { readLists(Figures); }
 
 int TfrmMainDock::CountStockAlarm(bool lack, QString &key, QString &caption)
 {
     key = lack ? QStringLiteral("lack") : QStringLiteral("Over");
     caption = lack ? QStringLiteral("短缺商品") : QStringLiteral("积压商品");
-    const QString sql = GetModuleSQL(lack ? QStringLiteral("SQLQryCKGoodsLack") : QStringLiteral("SQLQryCKGoodsAlarm"));
-    if (sql.isEmpty())
-        return 0;
-    return DMFM.PADOConnetion1
-        .scalar(QStringLiteral("Select Count(Distinct GoodsNo) From (") + FormServices::FormatSQL(sql, QStringLiteral("1=1")) +
-                QStringLiteral(") t"))
-        .toInt();
+    const std::optional<qdb::Connection::Statement> count = alarmCount(lack);
+    return count ? DMFM.PADOConnetion1.query(count->sql, count->params).value(0, 0).toInt() : 0;
 }
 
-void TfrmMainDock::AddStockAlarms()
+std::optional<qdb::Connection::Statement> TfrmMainDock::alarmCount(bool lack) const
 {
-    for (bool lack : {true, false}) {
-        QString key, caption;
-        const int n = CountStockAlarm(lack, key, caption);
-        if (n > 0)
-            addLine(m_ui->cxListView2, caption, QStringLiteral("(") + QString::number(n) + QStringLiteral(")个"), key);
+    const QString sql = GetModuleSQL(lack ? kLackSql : kOverSql);
+    if (sql.isEmpty())
+        return std::nullopt;
+    return qdb::Connection::Statement{QStringLiteral("Select Count(Distinct GoodsNo) From (") +
+                                          FormServices::FormatSQL(sql, QStringLiteral("1=1")) + QStringLiteral(") t"),
+                                      {}};
+}
+
+void TfrmMainDock::readLists(int which)
+{
+    using Statement = qdb::Connection::Statement;
+    const QString begin = day(listBegin()), end = day(listEnd());
+    std::vector<Statement> reads;
+    // each part's first statement in reads, -1 when not read
+    auto add = [&](Statement st) {
+        reads.push_back(std::move(st));
+        return int(reads.size()) - 1;
+    };
+    const int pending = which & Pending
+                            ? add({FormServices::FormatSQL(strSysMsgSQL,
+                                                           DateRangeCondition(QStringLiteral("OrderDate"), begin, end)),
+                                   {}})
+                            : -1;
+    const int memos = which & Memos
+                          ? add({QStringLiteral("Select ExcutDate,MemoryDate,MemoryContent,FZMemoryNo From FZMemory Where "
+                                                "IsNull(ExcuteFlag,0)<>1 And Operator=? And ") +
+                                     DateRangeCondition(QStringLiteral("MemoryDate"), begin, end) +
+                                     QStringLiteral(" Order By MemoryDate, FZMemoryNo"),
+                                 {ProAndFunc::UserName}})
+                          : -1;
+    // the alarms head the notices
+    int alarms[2] = {-1, -1};
+    if (which & (Notices | Alarms))
+        for (bool lack : {true, false})
+            if (std::optional<Statement> count = alarmCount(lack))
+                alarms[lack ? 0 : 1] = add(std::move(*count));
+    int notices = -1, cards = -1;
+    if (which & Notices) {
+        notices = add({QStringLiteral("Select AfficheNo,AfficheMan,AfficheSubject From FZAffiche Where ") +
+                           DateRangeCondition(QStringLiteral("AfficheDate"), begin, end) +
+                           QStringLiteral(" Order By AfficheDate, AfficheNo"),
+                       {}});
+        // card holders whose birthday (29 February on the 28th in other years)
+        // comes within AlarmBeforeDay days of the server's date, across the year's end
+        cards = add({QStringLiteral("Select CardsCode, HolderNAme, BirhtDate, SendOperator From QTCards Where BirhtDate is "
+                                    "not null And P_NextBirthday(BirhtDate, GetDate()::date) - GetDate()::date Between 0 "
+                                    "And ? Order By P_NextBirthday(BirhtDate, GetDate()::date), CardsCode"),
+                     {std::max(0, ProAndFunc::AlarmBeforeDay)}});
+    }
+    const int figures = which & Figures ? add({QStringLiteral("select * from Operations(?, ?, '')"), {begin, end}}) : -1;
+    const int chart = which & Chart ? add(chartRead()) : -1;
+    const std::vector<qdb::Result> r = DMFM.PADOConnetion1.queryAll(reads);
+
+    if (pending >= 0) {
+        QTreeWidget *list = m_ui->cxListView9;
+        list->clear();
+        const qdb::Result &p = r[size_t(pending)];
+        for (int i = 0; i < p.rowCount(); ++i)
+            addLine(list, p.value(i, 0).toString().trimmed(),
+                    QStringLiteral("(") + p.value(i, 1).toString() + QStringLiteral(")张"));
+    }
+    if (memos >= 0) {
+        QTreeWidget *list = m_ui->cxListView3;
+        list->clear();
+        const qdb::Result &m = r[size_t(memos)];
+        for (int i = 0; i < m.rowCount(); ++i)
+            addLine(list, m.value(i, 0).toDate().toString(QStringLiteral("yyyy-MM-dd")), m.value(i, 2).toString(),
+                    m.value(i, 3).toString());
+    }
+    if (which & Notices)
+        m_ui->cxListView2->clear();
+    if (which & (Notices | Alarms))
+        for (bool lack : {true, false}) {
+            const int at = alarms[lack ? 0 : 1];
+            const int n = at >= 0 ? r[size_t(at)].value(0, 0).toInt() : 0;
+            if (n > 0)
+                addLine(m_ui->cxListView2, lack ? QStringLiteral("短缺商品") : QStringLiteral("积压商品"),
+                        QStringLiteral("(") + QString::number(n) + QStringLiteral(")个"),
+                        lack ? QStringLiteral("lack") : QStringLiteral("Over"));
+        }
+    if (notices >= 0) {
+        QTreeWidget *list = m_ui->cxListView2;
+        const qdb::Result &n = r[size_t(notices)];
+        for (int i = 0; i < n.rowCount(); ++i)
+            addLine(list, n.value(i, 1).toString().trimmed(), n.value(i, 2).toString(), n.value(i, 0).toString());
+        const qdb::Result &c = r[size_t(cards)];
+        for (int i = 0; i < c.rowCount(); ++i) {
+            const bool wx = c.value(i, 3).toString() == QStringLiteral("微信");
+            addLine(list,
+                    (wx ? QStringLiteral("微信会员生日:") : QStringLiteral("普通会员生日:")) + c.value(i, 1).toString(),
+                    c.value(i, 2).toDate().toString(QStringLiteral("yy年MM月dd日")),
+                    QStringLiteral("BH:") + c.value(i, 0).toString());
+        }
+    }
+    if (figures >= 0)
+        fillFigures(r[size_t(figures)]);
+    if (chart >= 0) {
+        dtsReport->close();
+        dtsReport->setConnection(&DMFM.PADOConnetion1);
+        dtsReport->setCommandText(reads[size_t(chart)].sql, reads[size_t(chart)].params);
+        dtsReport->openResult(r[size_t(chart)]);
     }
 }
 
-void TfrmMainDock::LoadBusinessSummary()
+void TfrmMainDock::fillFigures(const qdb::Result &r)
 {
     QTreeWidget *list = m_ui->cxListView5;
     list->clear();
-    const qdb::Result r = DMFM.PADOConnetion1.query(QStringLiteral("select * from Operations(?, ?, '')"),
-                                                    {day(listBegin()), day(listEnd())});
     if (r.rowCount() == 0)
         return;
     const struct {
@@ -249,8 +306,7 @@ void TfrmMainDock::LoadBusinessSummary()
 
 void TfrmMainDock::LoadWXPictures()
 {
-    const qdb::Result r = DMFM.PADOConnetion1.query(
-        QStringLiteral("Select GuidShow, WXBarCode, WebBarCode From WXSysSet Order By WXSysSetID Limit 1"));
+    const qdb::Result r = fw::read({kWXPictures, {}});
     if (r.rowCount() == 0 || r.value(0, 0).toInt() != 1)
         return;
     const std::pair<QLabel *, int> pictures[] = {{m_ui->Image1, 1}, {m_ui->Image2, 2}};
@@ -282,11 +338,7 @@ bool TfrmMainDock::cxButton2Click()
 {
     if (!rangeGiven(m_ui->dtBeginDate, m_ui->dtEndDate))
         return false;
-    LoadMemos();
-    LoadNotices();
-    LoadPendingOrders();
-    if (HasModuleAccess(QStringLiteral("SeeShopMoney")))
-        LoadBusinessSummary();
+    readLists(AllLists | (HasModuleAccess(QStringLiteral("SeeShopMoney")) ? Figures : 0));
     return true;
 }
 
@@ -300,16 +352,16 @@ bool TfrmMainDock::cxButton1Click()
     return true;
 }
 
-void TfrmMainDock::openChart()
+qdb::Connection::Statement TfrmMainDock::chartRead() const
 {
-    dtsReport->close();
-    dtsReport->setConnection(&DMFM.PADOConnetion1);
     // the day's sales, day by day
-    dtsReport->open(QStringLiteral("select to_char(OrderDate, 'YYYY-MM-DD') as OrderDate, Cast(Sum(Amount) As t_money) "
-                                   "as Amount from CKXSCheck where OrderDate >= ?::date And OrderDate < ?::date + 1 "
-                                   "Group By to_char(OrderDate, 'YYYY-MM-DD') Order By 1"),
-                    {day(m_ui->dtSBeginDate->value()), day(m_ui->dtSEndDate->value())});
+    return {QStringLiteral("select to_char(OrderDate, 'YYYY-MM-DD') as OrderDate, Cast(Sum(Amount) As t_money) "
+                           "as Amount from CKXSCheck where OrderDate >= ?::date And OrderDate < ?::date + 1 "
+                           "Group By to_char(OrderDate, 'YYYY-MM-DD') Order By 1"),
+            {day(m_ui->dtSBeginDate->value()), day(m_ui->dtSEndDate->value())}};
 }
+
+void TfrmMainDock::openChart() { readLists(Chart); }
 
 void TfrmMainDock::BindChartSeries()
 {

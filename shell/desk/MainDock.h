@@ -11,6 +11,8 @@
 
 #include <QDate>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QChartView;
 class QLineSeries;
@@ -62,10 +64,19 @@ public:
 
 protected:
     void FormShow() override;
+    // the date, the pictures, the alarm texts and the rights the lists need
+    std::vector<qdb::Connection::Statement> ReadsAhead() const override;
 
 private:
     QDate listBegin() const;
     QDate listEnd() const;
+    // The parts of the desktop read together, in one round trip.
+    enum Part { Pending = 1, Memos = 2, Notices = 4, Alarms = 8, Figures = 16, Chart = 32,
+                AllLists = Pending | Memos | Notices };
+    void readLists(int which);
+    std::optional<qdb::Connection::Statement> alarmCount(bool lack) const;
+    qdb::Connection::Statement chartRead() const;
+    void fillFigures(const qdb::Result &r);
     void openChart();
     void refillChart();
     std::unique_ptr<Ui::TfrmMainDock> m_ui;

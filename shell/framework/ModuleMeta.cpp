@@ -48,6 +48,8 @@ ModuleReadAhead::ModuleReadAhead(const QString &ModuleNo, const QStringList &Dat
 
 ModuleReadAhead::~ModuleReadAhead() = default;
 
+qdb::Connection::Statement ModuleSqlStatement(const QString &DataNo) { return {kSqlTextSql, {DataNo}}; }
+
 QString GetModuleSQL(const QString &DataNo)
 {
     try {

@@ -40,6 +40,8 @@ private:
 // The SQL text of a key. Without a row: error box "该模块没有SQL语句！"; on a
 // database error: "存取数据库错误！"; both return an empty text.
 QString GetModuleSQL(const QString &DataNo);
+// The statement GetModuleSQL reads the text with (for reading it ahead).
+qdb::Connection::Statement ModuleSqlStatement(const QString &DataNo);
 
 // Opens the key's column rows ("select * from XTSqlField where DataNo=... order
 // by SerialNo") into ds on the shared connection; ds stays open for the caller

@@ -11,10 +11,13 @@ using fw::sharedConn;
 
 namespace {
 
+// through fw::read: a window that read the question ahead has its answer
 bool exists(const QString &sql, const QVariantList &params)
 {
-    return sharedConn().query(sql, params).rowCount() > 0;
+    return fw::read({sql, params}).rowCount() > 0;
 }
+
+const QString kSystemAdmin = QStringLiteral("select 1 from JBUser where UserCode=? and SystemFlag=1");
 
 // The rights of an operator ($1) in a module ($2), joined with their right types.
 const QString kRightsOf = QStringLiteral("select c.AsRightName, c.SysFlag from XTOPRight a "
@@ -33,7 +36,7 @@ void maskFields(qdb::DataSet &ds, bool visible, const QList<const QString *> &na
 
 bool IsSystemAdmin(const QString &UserCode)
 {
-    return exists(QStringLiteral("select 1 from JBUser where UserCode=? and SystemFlag=1"), {UserCode});
+    return exists(kSystemAdmin, {UserCode});
 }
 
 bool IsSystemAdminName(const QString &UserName)
@@ -126,6 +129,12 @@ QString HashPassword(qdb::Connection &conn, const QString &password)
         return QString(QLatin1String(""));
     ensureCrypt(conn);
     return conn.scalar(QStringLiteral("select ") + hashOf(QStringLiteral("$1")), {password}).toString();
+}
+
+std::vector<qdb::Connection::Statement> ModuleAccessStatements(const QString &ModuleNo)
+{
+    return {{kSystemAdmin, {ProAndFunc::UserCode}},
+            {kRightsOf + QStringLiteral(" limit 1"), {ProAndFunc::UserNo, ModuleNo}}};
 }
 
 bool HasModuleAccess(const QString &ModuleNo)

@@ -45,6 +45,8 @@ QString HashPassword(qdb::Connection &conn, const QString &password);
 // (a form Name or a pseudo-module: "CostPriceView", "BPriceView",
 // "SeeShopMoney", "SeeMonthMoney").
 bool HasModuleAccess(const QString &ModuleNo);
+// The statements HasModuleAccess reads (for a window to read them ahead).
+std::vector<qdb::Connection::Statement> ModuleAccessStatements(const QString &ModuleNo);
 // True when the logged-in operator is an administrator (whatever UserNo is
 // given); else when UserNo holds the right named RightName ("bAdd", "bGoods",
 // "bCollate" ...) in the module.

@@ -13,10 +13,13 @@ bool WriteLogQuietly(const QString &UserName, const QString &Text)
 {
     qdb::Connection &conn = sharedConn();
     try {
-        fw::runAtomically(conn, [&] {
-            const qdb::Connection::Statement insert = UserLogInsert(UserName, Text);
+        const qdb::Connection::Statement insert = UserLogInsert(UserName, Text);
+        // one statement is a transaction of its own: one round trip, no
+        // BEGIN and COMMIT around it
+        if (!conn.inTransaction())
             conn.execute(insert.sql, insert.params);
-        });
+        else
+            fw::runAtomically(conn, [&] { conn.execute(insert.sql, insert.params); });
         return true;
     } catch (const std::exception &) {
         return false;

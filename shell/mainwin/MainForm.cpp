@@ -138,6 +138,11 @@ QString TfrmMain::panelText(int index) const { return Panels[index]->text(); }
 
 bool TfrmMain::eventFilter(QObject *o, QEvent *e)
 {
+    if (m_deskPending && o == MDIArea->viewport() && e->type() == QEvent::Paint) {
+        m_deskPending = false;
+        MDIArea->viewport()->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] { openStartWindow(QString::fromLatin1(kStartWindows[1])); });
+    }
     if (o == MDIArea && (e->type() == QEvent::Resize || e->type() == QEvent::Show)) {
         const QSize s = btnSplit->sizeHint();
         btnSplit->setGeometry(MDIArea->width() - s.width() - 2, MDIArea->height() - s.height() - 1, s.width(),
@@ -204,28 +209,40 @@ void TfrmMain::FormShow()
     localise();
 }
 
+// The navigation window opens with the main window; the simple desktop, which
+// reads the day's lists, once the main window has been painted (straight
+// away when it is on screen already: another operator or account set), so
+// that the operator sees the window before its lists are read.
 void TfrmMain::openStartWindows()
 {
+    openStartWindow(QString::fromLatin1(kStartWindows[0]));
+    if (isVisible()) {
+        QTimer::singleShot(0, this, [this] { openStartWindow(QString::fromLatin1(kStartWindows[1])); });
+    } else {
+        m_deskPending = true;
+        MDIArea->viewport()->installEventFilter(this);
+    }
+}
+
+void TfrmMain::openStartWindow(const QString &name)
+{
     FormRegistry &registry = FormRegistry::global();
-    for (const char *n : kStartWindows) {
-        const QString name = QString::fromLatin1(n);
-        if (!registry.contains(name))
-            continue; // the module is not part of this build yet
-        try {
-            QWidget *form = registry.create(name, this);
-            if (auto *root = qobject_cast<TfrmRoot *>(form)) {
-                root->setWindowState(Qt::WindowNoState);
-                root->Show();
-            } else {
-                ShowModuleWindow(form, this);
-            }
-            if (name == QLatin1String("frmGuidForm"))
-                frmGuidForm = qobject_cast<TfrmRoot *>(form);
-            else
-                frmMainDock = form;
-        } catch (const qdb::DbError &e) {
-            ShowError(e.message());
+    if (!registry.contains(name))
+        return; // the module is not part of this build yet
+    try {
+        QWidget *form = registry.create(name, this);
+        if (auto *root = qobject_cast<TfrmRoot *>(form)) {
+            root->setWindowState(Qt::WindowNoState);
+            root->Show();
+        } else {
+            ShowModuleWindow(form, this);
         }
+        if (name == QLatin1String("frmGuidForm"))
+            frmGuidForm = qobject_cast<TfrmRoot *>(form);
+        else
+            frmMainDock = form;
+    } catch (const qdb::DbError &e) {
+        ShowError(e.message());
     }
 }
 

@@ -91,12 +91,15 @@ private:
     void buildMenu();
     void fillPanels();
     void openStartWindows();
+    void openStartWindow(const QString &name);
     void closeStartWindows();
     void afterAccountChange();
     void runAccountDialog(int page);
     QList<QWidget *> moduleWindows() const;
 
     bool m_ending = false;
+    // the desktop waits for the module area's first painting
+    bool m_deskPending = false;
 };
 
 // The main window of the running program (null before it exists).

@@ -230,6 +230,9 @@ TEST_F(Schema, FragmentSearch)
     } cases[] = {
         {"笔记本", 2}, {"bjb", 2}, {"0012", 2}, {"50%", 1}, {"A_0", 1}, {"a_0", 1}, {"_", 1}, {"o'neil", 1},
         {"不存在", 0}, {"", 5},
+        // one or two characters: found through the index of characters and pairs
+        {"记", 2}, {"笔记", 2}, {"LX", 1}, {"lx", 1}, {"Ne", 1}, {"5", 2}, {"%", 1}, {"%折", 1}, {"'N", 1},
+        {"鑫", 0}, {"qq", 0},
     };
     for (const auto &c : cases) {
         QVariantList params;
@@ -246,6 +249,16 @@ TEST_F(Schema, FragmentSearch)
     for (plan.first(); !plan.eof(); plan.next())
         lines += plan.field(0).asString() + QLatin1Char('\n');
     for (const char *index : {"jbgoods_goodsname_trgm", "jbgoods_goodscode_trgm", "jbgoods_pinyincode_trgm"})
+        EXPECT_TRUE(lines.contains(QLatin1String(index))) << qPrintable(lines);
+    // two characters have no trigram: the pairs' index serves them
+    params.clear();
+    plan.open(QStringLiteral("explain select * from JBGoods a where ") +
+                  FragmentCondition(columns, QStringLiteral("Bj"), params),
+              params);
+    lines.clear();
+    for (plan.first(); !plan.eof(); plan.next())
+        lines += plan.field(0).asString() + QLatin1Char('\n');
+    for (const char *index : {"jbgoods_goodsname_grams", "jbgoods_goodscode_grams", "jbgoods_pinyincode_grams"})
         EXPECT_TRUE(lines.contains(QLatin1String(index))) << qPrintable(lines);
 
     // exact pinyin lookups ignore letter case

@@ -13,6 +13,7 @@ ServerConfig g_server;
 QString g_name;
 QStringList g_extra;
 qdb::Connection *g_conn = nullptr;
+int g_routePort = 0;
 
 qdb::Connection &maintenance()
 {
@@ -64,7 +65,22 @@ void tearDown()
 }
 
 qdb::Connection &conn() { return *g_conn; }
-qdb::ConnectParams params() { return g_server.params(g_name); }
+qdb::ConnectParams params()
+{
+    qdb::ConnectParams p = g_server.params(g_name);
+    if (g_routePort) {
+        p.host = QStringLiteral("127.0.0.1");
+        p.port = g_routePort;
+    }
+    return p;
+}
+
+void routeThrough(int port)
+{
+    g_routePort = port;
+    if (g_conn)
+        g_conn->open(params());
+}
 const ServerConfig &server() { return g_server; }
 QString name() { return g_name; }
 

@@ -19,6 +19,9 @@ void tearDown();
 qdb::Connection &conn();
 // Parameters for further connections to the same database.
 qdb::ConnectParams params();
+// From now on params() reach the server through 127.0.0.1:port (a benchmark's
+// latency relay); the shared connection is opened again that way.
+void routeThrough(int port);
 // The administrator login of the server (ConfigServer.ini of the program folder).
 const ServerConfig &server();
 // Name of this program's database.

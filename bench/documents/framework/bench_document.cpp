@@ -3,15 +3,20 @@
 // saving a 30-line bill, an audit round trip, entering one line by its typed
 // code, importing 1,000 lines from an .xls sheet. The first three against the
 // bare statements that do the same work, in turns first in every repetition
-// (bench/support/Paired.h).
+// (bench/support/Paired.h). The bare sides of the opening and the saving send
+// their statements in one round trip, the least a distant server allows; run
+// with QUENDO_BENCH_RTT_MS (bench/support/Latency.h) each side's round trips
+// are reported beside its time.
 #include "bench/support/AuditPair.h"
 #include "bench/support/BenchLogin.h"
+#include "bench/support/Latency.h"
 #include "bench/support/ModuleArea.h"
 #include "bench/support/Paired.h"
 #include "documents/framework/Postings.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/MdiHost.h"
 #include "platform/xls/Biff.h"
+#include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/framework/DataSetUtils.h"
 #include "tests/documents/framework/FixtureOrder.h"
@@ -101,11 +106,12 @@ void BM_OpenBill30(benchmark::State &state)
         "g.BigUnitQty From CKJHCheckDetail a Left Join JBGoods g On g.GoodsNo=a.GoodsNo where OrderNo=$1 Order By "
         "SerialNo");
     int shown = 0;
+    int64_t trips = 0, closeTrips = 0, bareTrips = 0;
     bench::alternate(
         state,
         [&] {
             TfrmTestOrder *f = nullptr;
-            const double s = bench::timed([&] {
+            const double s = bench::timedTrips(trips, [&] {
                 f = openOn(QStringLiteral("B30"));
                 if (target.size() != f->dbgDetail->size())
                     target = QPixmap(f->dbgDetail->size());
@@ -113,17 +119,21 @@ void BM_OpenBill30(benchmark::State &state)
                 benchmark::DoNotOptimize(target);
             });
             shown = f->dtsDetail->recordCount();
+            const bench::RoundTrips closing;
             close(f);
+            closeTrips = closing.taken();
             return s;
         },
         [&] {
-            return bench::timed([&] {
-                const qdb::Result h = db().query(head, {QStringLiteral("B30")});
-                const qdb::Result l = db().query(lines, {QStringLiteral("B30")});
-                benchmark::DoNotOptimize(h.rowCount() + l.rowCount());
+            return bench::timedTrips(bareTrips, [&] {
+                const auto r = db().queryAll({{head, {QStringLiteral("B30")}}, {lines, {QStringLiteral("B30")}}});
+                benchmark::DoNotOptimize(r[0].rowCount() + r[1].rowCount());
             });
         })
         .report(state, "open", "bare");
+    bench::reportTrips(state, "open", trips);
+    bench::reportTrips(state, "close", closeTrips);
+    bench::reportTrips(state, "bare", bareTrips);
     if (shown != 30)
         state.SkipWithError("the bill does not show 30 lines");
 }
@@ -161,45 +171,97 @@ void removeBills()
     db().execute(QStringLiteral("delete from CKJHCheck where OrderNo<>'B30'"));
 }
 
-void BM_SaveBill30(benchmark::State &state)
+// The same header and lines as plain inserts in one transaction, sent with
+// its COMMIT in one round trip.
+double bareInserts(int serial, int64_t &trips)
 {
-    prepare();
-    Area area;
-    int serial = 0;
-    bench::alternate(
-        state,
-        [&] {
-            TfrmTestOrder *f = enterBill();
-            const double s = bench::timed([&] { f->bSave->trigger(); });
-            if (f->bSave->isEnabled())
-                state.SkipWithError("the save failed");
-            close(f);
-            removeBills();
-            return s;
-        },
-        [&] {
-            // the same header and lines as plain inserts in one transaction
-            const QString no = QStringLiteral("X%1").arg(++serial);
-            const double s = bench::timed([&] {
+    const QString no = QStringLiteral("X%1").arg(serial);
+    const double s = bench::timedTrips(trips, [&] {
                 qdb::inTransaction(db(), [&] {
-                    db().execute(QStringLiteral("insert into CKJHCheck (OrderNo, OrderDate, SupplierNo, StoreNo, "
+                    db().executeLater(QStringLiteral("insert into CKJHCheck (OrderNo, OrderDate, SupplierNo, StoreNo, "
                                                 "InOutTypeNo, CollateType, Operator, Amount, CKAmount) values "
                                                 "($1, now(), 'P1', 'S1', 1, 0, '系统管理员', 945, 945)"),
                                  {no});
                     for (int i = 0; i < kLines; ++i)
-                        db().execute(QStringLiteral("insert into CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Unit, "
+                        db().executeLater(QStringLiteral("insert into CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Unit, "
                                                     "UnitRate, UnitQuantity, Quantity, OrigPrice, DisCount, Price, "
                                                     "UnitPrice, BuyAmount, Amount) values ($1,$2,$3,'个',1,3,3,10.5,"
                                                     "100,10.5,10.5,31.5,31.5)"),
                                      {no, i + 1, QStringLiteral("1001%1").arg(i * 41 + 7, 6, 10, QLatin1Char('0'))});
                 });
             });
+    db().execute(QStringLiteral("delete from CKJHCheckDetail where OrderNo=?"), {no});
+    db().execute(QStringLiteral("delete from CKJHCheck where OrderNo=?"), {no});
+    return s;
+}
+
+void BM_SaveBill30(benchmark::State &state)
+{
+    prepare();
+    Area area;
+    int serial = 0;
+    int64_t trips = 0, bareTrips = 0;
+    bench::alternate(
+        state,
+        [&] {
+            TfrmTestOrder *f = enterBill();
+            const double s = bench::timedTrips(trips, [&] { f->bSave->trigger(); });
+            if (f->bSave->isEnabled())
+                state.SkipWithError("the save failed");
+            close(f);
             removeBills();
             return s;
-        })
+        },
+        [&] { return bareInserts(++serial, bareTrips); })
         .report(state, "save", "inserts");
+    bench::reportTrips(state, "save", trips);
+    bench::reportTrips(state, "bare", bareTrips);
 }
 BENCHMARK(BM_SaveBill30)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A later save of the same window: the bill saved once, then every line's
+// quantity changed and saved again.
+void BM_ResaveBill30(benchmark::State &state)
+{
+    prepare();
+    Area area;
+    int serial = 0, quantity = 3;
+    int64_t trips = 0, bareTrips = 0;
+    TfrmTestOrder *f = enterBill();
+    f->bSave->trigger();
+    bench::alternate(
+        state,
+        [&] {
+            f->bEdit->trigger();
+            qdb::DataSet &l = *f->dtsDetail;
+            ++quantity;
+            for (l.first(); !l.eof(); l.next()) {
+                if (l.fieldByName(QStringLiteral("GoodsNo")).asString().isEmpty())
+                    continue;
+                l.edit();
+                l.fieldByName(QStringLiteral("Quantity")).setValue(quantity);
+                l.fieldByName(QStringLiteral("UnitQuantity")).setValue(quantity);
+                l.post();
+            }
+            QString told;
+            const MessageHandler before = setMessageHandler([&](const MessageRequest &r) {
+                told = r.text;
+                return MsgResult::Ok;
+            });
+            const double s = bench::timedTrips(trips, [&] { f->bSave->trigger(); });
+            setMessageHandler(before);
+            if (f->bSave->isEnabled())
+                state.SkipWithError(qPrintable(QStringLiteral("the save failed: ") + told));
+            return s;
+        },
+        [&] { return bareInserts(++serial, bareTrips); })
+        .report(state, "save", "inserts");
+    bench::reportTrips(state, "save", trips);
+    bench::reportTrips(state, "bare", bareTrips);
+    close(f);
+    removeBills();
+}
+BENCHMARK(BM_ResaveBill30)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- audit
 

@@ -136,4 +136,18 @@ void BM_StartupToMainWindow(benchmark::State &state)
 }
 BENCHMARK(BM_StartupToMainWindow)->Iterations(11)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// On to the simple desktop showing its lists, which opens once the main window
+// is painted (report only).
+void BM_StartupToDesk(benchmark::State &state)
+{
+    prepareRegistry();
+    try {
+        bench::alternate(state, [&] { return program("desk").seconds; }, [&] { return bare().seconds; })
+            .report(state, "program", "bare");
+    } catch (const qdb::DbError &e) {
+        state.SkipWithError(e.what());
+    }
+}
+BENCHMARK(BM_StartupToDesk)->Iterations(11)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -5,10 +5,12 @@
 // also shows the pages for screenshots: --stay keeps it running, --grab-login
 // and --grab save pictures of the login page and of the main window.
 //
-//   startup_probe [--registry NAME] [--splash MS] [--until login|main] [--open N]
+//   startup_probe [--registry NAME] [--splash MS] [--until login|main|desk] [--open N]
 //                 [--menu ITEM]... [--grab-login FILE] [--grab FILE] [--stay]
 //                 [--grab-connect FILE]
 //
+// --until main ends once the main window is painted; --until desk waits on
+// for the simple desktop, which opens after that painting, to show its lists.
 // --grab-connect: where the server does not answer, the question is answered
 // No and the connection page is saved as a picture.
 #include "shell/forms/Root.h"
@@ -34,6 +36,7 @@ struct Options {
     QString registry;
     int splashMs = 2000;
     bool untilMain = false;
+    bool untilDesk = false;
     int open = 0;
     QStringList menu;
     QString grabLogin, grab, grabConnect;
@@ -51,7 +54,8 @@ Options parse(int argc, char **argv)
         else if (a == QLatin1String("--splash"))
             o.splashMs = next.toInt(), ++i;
         else if (a == QLatin1String("--until"))
-            o.untilMain = next == QLatin1String("main"), ++i;
+            o.untilMain = next == QLatin1String("main") || next == QLatin1String("desk"),
+            o.untilDesk = next == QLatin1String("desk"), ++i;
         else if (a == QLatin1String("--open"))
             o.open = next.toInt(), ++i;
         else if (a == QLatin1String("--menu"))
@@ -73,7 +77,8 @@ Options parse(int argc, char **argv)
 void reached(QWidget *w, bool stay, const QString &picture = QString())
 {
     w->repaint();
-    QCoreApplication::processEvents();
+    if (!picture.isEmpty() || stay)
+        QCoreApplication::processEvents();
     if (!picture.isEmpty() && !w->grab().save(picture))
         fprintf(stderr, "startup_probe: cannot write %s\n", qPrintable(picture));
     if (stay)
@@ -138,6 +143,18 @@ int main(int argc, char **argv)
         forms.frmMain->suiMainMenu1->click(QStringLiteral("N62"));
     for (const QString &item : o.menu)
         forms.frmMain->suiMainMenu1->click(item);
+    if (o.untilDesk) {
+        // painted once, then on until the desktop is shown with its lists
+        forms.frmMain->repaint();
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (QWidget *desk = FindOpenForm(QStringLiteral("frmMainDock")); desk && desk->isVisible()) {
+                driver.stop();
+                reached(forms.frmMain.get(), o.stay, o.grab);
+            }
+        });
+        driver.start(0);
+        return app.exec();
+    }
     // the windows settle (layouts, the tab bar) before the picture
     QTimer::singleShot(o.grab.isEmpty() ? 0 : 500, forms.frmMain.get(),
                        [&] { reached(forms.frmMain.get(), o.stay, o.grab); });

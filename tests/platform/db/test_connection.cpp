@@ -121,6 +121,46 @@ TEST(Connection, RollbackToASavepointDropsTheWritesWaitingInIt)
     c.execute(QStringLiteral("drop table spl"));
 }
 
+// A transaction whose only statements are writes waiting for the next one
+// sends them with its COMMIT: they are stored (and a failure among them is
+// the commit's), never dropped as if nothing had been sent.
+TEST(Connection, WritesWaitingAloneGoWithTheCommit)
+{
+    Connection &c = testdb::conn();
+    c.execute(QStringLiteral("create table wl (k integer primary key)"));
+    c.execute(QStringLiteral("insert into wl values(9)"));
+    const struct {
+        const char *name;
+        std::vector<int> keys;
+        bool savepoint; // set and released around them
+        bool fails;
+        const char *stored;
+    } cases[] = {
+        {"one write", {1}, false, false, "1,9"},
+        {"several, under a savepoint", {1, 2, 3}, true, false, "1,2,3,9"},
+        {"a failing one", {1, 9}, false, true, "9"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        c.execute(QStringLiteral("delete from wl where k<>9"));
+        c.begin();
+        if (k.savepoint)
+            c.savepoint(QStringLiteral("w1"));
+        for (int key : k.keys)
+            c.executeLater(QStringLiteral("insert into wl values(?)"), {key});
+        if (k.savepoint)
+            c.releaseSavepoint(QStringLiteral("w1"));
+        if (k.fails)
+            EXPECT_THROW(c.commit(), DbError);
+        else
+            EXPECT_NO_THROW(c.commit());
+        EXPECT_FALSE(c.inTransaction());
+        EXPECT_EQ(c.scalar(QStringLiteral("select string_agg(k::text, ',' order by k) from wl")).toString(),
+                  QLatin1String(k.stored));
+    }
+    c.execute(QStringLiteral("drop table wl"));
+}
+
 // Whatever the database's defaults, a connection reads and writes as the
 // readers expect: pictures as bytes (not their escape text), backslashes in
 // literals as themselves, intervals in the server's own style.
