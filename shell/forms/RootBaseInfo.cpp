@@ -98,6 +98,35 @@ TfrmRootBaseInfo::TfrmRootBaseInfo(const QString &name, QWidget *parent)
 
 TfrmRootBaseInfo::~TfrmRootBaseInfo() = default;
 
+namespace {
+// The statement the last window of a module opened its rows with (by module
+// and SQL key).
+QHash<QString, qdb::Connection::Statement> &lastOpenings()
+{
+    static QHash<QString, qdb::Connection::Statement> last;
+    return last;
+}
+} // namespace
+
+std::vector<qdb::Connection::Statement> TfrmRootBaseInfo::ReadsAhead() const
+{
+    std::vector<qdb::Connection::Statement> reads = TfrmRootMDI::ReadsAhead();
+    if (treeType && !strTypeTableName.isEmpty()) {
+        try {
+            reads.push_back(TypeTreeRead(typeTreeSource()));
+        } catch (const qdb::DbError &) {
+            // told when the tree is loaded
+        }
+    }
+    // a window opened on a condition handed over reads its own rows
+    if (FormCreationArgs(this).drillQuery.trimmed().isEmpty()) {
+        const auto it = lastOpenings().constFind(strModuleNo + QLatin1Char('\n') + strMDataSQL);
+        if (it != lastOpenings().constEnd())
+            reads.push_back(*it);
+    }
+    return reads;
+}
+
 void TfrmRootBaseInfo::FormShow()
 {
     TfrmRootMDI::FormShow();
@@ -160,7 +189,12 @@ bool TfrmRootBaseInfo::OpenBaseData(const QString &condition, const QVariantList
             !ProAndFunc::ClientRightFilter.trimmed().isEmpty())
             where = QStringLiteral("(") + condition + QStringLiteral(") And (") + ProAndFunc::ClientRightFilter +
                     QStringLiteral(")");
-        dtsBaseData->open(FormServices::FormatSQL(strBSQL, where), params);
+        // the rows read ahead when the statement is the one read then
+        const qdb::Connection::Statement opening{FormServices::FormatSQL(strBSQL, where), params};
+        const qdb::Result rows = fw::read(opening);
+        dtsBaseData->setCommandText(opening.sql, opening.params);
+        dtsBaseData->openResult(rows);
+        lastOpenings().insert(strModuleNo + QLatin1Char('\n') + strMDataSQL, opening);
         return true;
     } catch (const qdb::DbError &e) {
         if (!TellConnectionLost(e))

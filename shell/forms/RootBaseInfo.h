@@ -106,6 +106,10 @@ public:
 
 protected:
     void FormShow() override;
+    // The type tree's rows and the list's rows as the last window of this
+    // module read them, read ahead with the metadata; OpenBaseData takes the
+    // rows only when the statement it runs is exactly that one.
+    std::vector<qdb::Connection::Statement> ReadsAhead() const override;
     // Edits (2) or views (3) the current row, and comes back to it.
     void editCurrentRow(int mode);
 

@@ -3,6 +3,7 @@
 #include "platform/db/Value.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/framework/BillNo.h"
+#include "shell/framework/SqlHelpers.h"
 
 #include <QHash>
 #include <QSet>
@@ -22,12 +23,8 @@ struct TypeRow {
 // whichever loader builds the tree).
 QList<TypeRow> readRows(const TypeTreeSource &src)
 {
-    for (const QString &id : {src.table, src.keyField, src.nameField, src.parentField})
-        CheckSqlIdentifier(id);
-    const qdb::Result r =
-        DMFM.PADOConnetion1.query(QStringLiteral("Select ") + src.keyField + QStringLiteral(", ") + src.parentField +
-                                  QStringLiteral(", ") + src.nameField + QStringLiteral(", AutoCode From ") +
-                                  src.table + QStringLiteral(" Order By AutoCode, ") + src.keyField);
+    // (through fw::read: a window may have read it ahead)
+    const qdb::Result r = fw::read(TypeTreeRead(src));
     QList<TypeRow> rows;
     rows.reserve(r.rowCount());
     for (int i = 0; i < r.rowCount(); ++i)
@@ -50,6 +47,16 @@ QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const TypeRow &row)
 }
 
 } // namespace
+
+qdb::Connection::Statement TypeTreeRead(const TypeTreeSource &src)
+{
+    for (const QString &id : {src.table, src.keyField, src.nameField, src.parentField})
+        CheckSqlIdentifier(id);
+    return {QStringLiteral("Select ") + src.keyField + QStringLiteral(", ") + src.parentField + QStringLiteral(", ") +
+                src.nameField + QStringLiteral(", AutoCode From ") + src.table + QStringLiteral(" Order By AutoCode, ") +
+                src.keyField,
+            {}};
+}
 
 bool NodeData(const QTreeWidgetItem *item, TNodeData *out)
 {

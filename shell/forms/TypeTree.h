@@ -6,6 +6,8 @@
 // so a node's level is the length of its AutoCode divided by 8 and a subtree is
 // selected by the prefix. Lists, pickers and the type dialogs load their trees
 // with the same two loaders.
+#include "platform/db/Connection.h"
+
 #include <QMetaType>
 #include <QString>
 #include <QVariantList>
@@ -51,6 +53,10 @@ void LoadTypeTreeByParent(QTreeWidget *tree, QTreeWidgetItem *parent, const QStr
 // above them, the root for level 1. Updates are suspended during the load; the
 // tree is expanded at the end.
 void LoadTypeTreeByCode(QTreeWidget *tree, const TypeTreeSource &src);
+
+// The statement the loaders read the tree's rows with (for a window to read
+// it ahead; throws on a name that is not an identifier).
+qdb::Connection::Statement TypeTreeRead(const TypeTreeSource &src);
 
 // Empties the tree, gives it its root node and loads it by parent keys from
 // "0" or by AutoCode. The node that was current (by its key) is current again,

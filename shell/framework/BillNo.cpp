@@ -24,71 +24,50 @@ void CheckSqlIdentifier(const QString &name)
 // ---------------------------------------------------------------- bill numbers
 
 namespace {
-
 const QString kNoBillType = QStringLiteral("未找到该表相关单类型名");
-
-// Runs the drawing of a number: with Commit under the row lock in a transaction
-// (the caller's, or one of its own), otherwise as a plain read.
-QString drawNumber(qdb::Connection &conn, bool commit, const std::function<QString()> &fn)
-{
-    if (!commit)
-        return fn();
-    QString result;
-    qdb::inTransaction(conn, [&] { result = fn(); });
-    return result;
-}
-
-QString lockClause(bool commit) { return commit ? QStringLiteral(" for update") : QString(); }
-
 } // namespace
 
+// With Commit the number is drawn by one statement that reads and moves the
+// counter under its row lock (in the caller's transaction, or as one of its
+// own: one round trip); otherwise the counter is only read.
 QString GetSerialBillNo(qdb::Connection &conn, const QString &BillName, bool Commit)
 {
-    return drawNumber(conn, Commit, [&]() -> QString {
-        const qdb::Result r = conn.query(
-            QStringLiteral("select PreNo, coalesce(OrderNo,0) from JBBill where BillName=?") + lockClause(Commit),
-            {BillName});
-        if (r.rowCount() == 0) {
-            ShowError(kNoBillType);
-            return QString();
-        }
-        const int width = qBound(1, ProAndFunc::OrderNoLength, 12);
-        const qlonglong counter = r.value(0, 1).toLongLong() + 1;
-        const QString no = ProAndFunc::OrgDptNo + r.value(0, 0).toString()
-                           + QString::number(counter).rightJustified(width, QLatin1Char('0'));
-        if (Commit)
-            conn.execute(QStringLiteral("update JBBill set OrderNo=? where BillName=?"), {counter, BillName});
-        return no;
-    });
+    const qdb::Result r =
+        Commit ? conn.query(QStringLiteral("update JBBill set OrderNo=coalesce(OrderNo,0)+1 where BillName=? "
+                                           "returning PreNo, OrderNo"),
+                            {BillName})
+               : conn.query(QStringLiteral("select PreNo, coalesce(OrderNo,0)+1 from JBBill where BillName=?"), {BillName});
+    if (r.rowCount() == 0) {
+        ShowError(kNoBillType);
+        return QString();
+    }
+    const int width = qBound(1, ProAndFunc::OrderNoLength, 12);
+    return ProAndFunc::OrgDptNo + r.value(0, 0).toString()
+           + QString::number(r.value(0, 1).toLongLong()).rightJustified(width, QLatin1Char('0'));
 }
 
 QString GetDateBillNo(qdb::Connection &conn, const QString &BillName, bool Commit)
 {
-    return drawNumber(conn, Commit, [&]() -> QString {
-        const qdb::Result r = conn.query(QStringLiteral("select PreNo, coalesce(BillLine,0), cast(BillDate as date), "
-                                                        "cast(getdate() as date) from JBBill where BillName=?")
-                                             + lockClause(Commit),
-                                         {BillName});
-        if (r.rowCount() == 0) {
-            ShowError(kNoBillType);
-            return QString();
-        }
-        const QDate stored = r.value(0, 2).toDate();
-        const QDate today = r.value(0, 3).toDate();
-        QDate day = today;
-        qlonglong line = 1;
-        // A stored day not before today (a clock set back included) goes on.
-        if (stored.isValid() && stored >= today) {
-            day = stored;
-            line = r.value(0, 1).toLongLong() + 1;
-        }
-        const QString no = r.value(0, 0).toString() + day.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-')
-                           + QString::number(line).rightJustified(4, QLatin1Char('0'));
-        if (Commit)
-            conn.execute(QStringLiteral("update JBBill set BillLine=?, BillDate=? where BillName=?"),
-                         {line, day, BillName});
-        return no;
-    });
+    // A stored day not before today (a clock set back included) goes on;
+    // otherwise today begins at 1.
+    const QString goesOn = QStringLiteral("BillDate is not null and cast(BillDate as date) >= cast(getdate() as date)");
+    const qdb::Result r =
+        Commit ? conn.query(QStringLiteral("update JBBill set BillLine=case when %1 then coalesce(BillLine,0)+1 else 1 end,"
+                                           " BillDate=case when %1 then cast(BillDate as date) else cast(getdate() as date) end"
+                                           " where BillName=? returning PreNo, BillLine, cast(BillDate as date)")
+                                .arg(goesOn),
+                            {BillName})
+               : conn.query(QStringLiteral("select PreNo, case when %1 then coalesce(BillLine,0)+1 else 1 end,"
+                                           " case when %1 then cast(BillDate as date) else cast(getdate() as date) end"
+                                           " from JBBill where BillName=?")
+                                .arg(goesOn),
+                            {BillName});
+    if (r.rowCount() == 0) {
+        ShowError(kNoBillType);
+        return QString();
+    }
+    return r.value(0, 0).toString() + r.value(0, 2).toDate().toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-')
+           + QString::number(r.value(0, 1).toLongLong()).rightJustified(4, QLatin1Char('0'));
 }
 
 QString GetBillNo(qdb::Connection &conn, const QString &BillName, bool Commit)

@@ -138,11 +138,8 @@ QString TfrmMain::panelText(int index) const { return Panels[index]->text(); }
 
 bool TfrmMain::eventFilter(QObject *o, QEvent *e)
 {
-    if (m_deskPending && o == MDIArea->viewport() && e->type() == QEvent::Paint) {
-        m_deskPending = false;
-        MDIArea->viewport()->removeEventFilter(this);
-        QTimer::singleShot(0, this, [this] { openStartWindow(QString::fromLatin1(kStartWindows[1])); });
-    }
+    if (m_deskPending && o == suiStatusBar1 && e->type() == QEvent::Paint)
+        openDeskLater();
     if (o == MDIArea && (e->type() == QEvent::Resize || e->type() == QEvent::Show)) {
         const QSize s = btnSplit->sizeHint();
         btnSplit->setGeometry(MDIArea->width() - s.width() - 2, MDIArea->height() - s.height() - 1, s.width(),
@@ -210,18 +207,39 @@ void TfrmMain::FormShow()
 }
 
 // The navigation window opens with the main window; the simple desktop, which
-// reads the day's lists, once the main window has been painted (straight
-// away when it is on screen already: another operator or account set), so
-// that the operator sees the window before its lists are read.
+// reads the day's lists, once the main window has been painted (its status
+// bar, which nothing covers), so that the operator sees the window before its
+// lists are read; on a display that never paints it, a quarter of a second
+// after it is shown; straight away when it is on screen already (another
+// operator or account set).
 void TfrmMain::openStartWindows()
 {
     openStartWindow(QString::fromLatin1(kStartWindows[0]));
     if (isVisible()) {
-        QTimer::singleShot(0, this, [this] { openStartWindow(QString::fromLatin1(kStartWindows[1])); });
-    } else {
-        m_deskPending = true;
-        MDIArea->viewport()->installEventFilter(this);
+        openDeskLater();
+        return;
     }
+    m_deskPending = true;
+    suiStatusBar1->installEventFilter(this);
+    QTimer::singleShot(250, this, [this] {
+        if (m_deskPending)
+            openDeskLater();
+    });
+}
+
+void TfrmMain::openDeskLater()
+{
+    m_deskPending = false;
+    suiStatusBar1->removeEventFilter(this);
+    QTimer::singleShot(0, this, [this] {
+        // not inside another action's transaction (a box it shows runs the
+        // event loop): the next turn
+        if (DMFM.PADOConnetion1.inTransaction()) {
+            QTimer::singleShot(100, this, [this] { openDeskLater(); });
+            return;
+        }
+        openStartWindow(QString::fromLatin1(kStartWindows[1]));
+    });
 }
 
 void TfrmMain::openStartWindow(const QString &name)

@@ -92,13 +92,14 @@ private:
     void fillPanels();
     void openStartWindows();
     void openStartWindow(const QString &name);
+    void openDeskLater();
     void closeStartWindows();
     void afterAccountChange();
     void runAccountDialog(int page);
     QList<QWidget *> moduleWindows() const;
 
     bool m_ending = false;
-    // the desktop waits for the module area's first painting
+    // the desktop waits for the main window's first painting
     bool m_deskPending = false;
 };
 

@@ -83,7 +83,7 @@ protected:
     {
         main = std::make_unique<TfrmMain>();
         main->Show();
-        settle();
+        settleUntilDeskIsOpen();
     }
     int logCount(const QString &text)
     {
@@ -467,7 +467,7 @@ TEST_F(MainTest, ChangingTheAccountSetWithAModuleWindowOpen)
         w.ui()->suibtLogin->click();
     });
     main->suiMainMenu1->click(QStringLiteral("NXTChangeAccount"));
-    settle();
+    settleUntilDeskIsOpen();
     EXPECT_TRUE(boxes.seen.empty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(DMFM.PADOConnetion1.database(), other);
     EXPECT_EQ(main->panelText(1), QStringLiteral("帐套名：乙帐套"));

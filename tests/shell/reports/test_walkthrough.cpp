@@ -63,7 +63,12 @@ TEST_F(WalkthroughTest, AnOperatorsWayThroughTheReports)
     main->resize(1280, 800);
     main->Show();
     settle();
-    // the simple desktop is one of the start windows
+    // the simple desktop is one of the start windows, opened once the main
+    // window has been painted
+    QElapsedTimer painted;
+    painted.start();
+    while (!FindOpenForm(QStringLiteral("frmMainDock")) && painted.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     auto *desk = qobject_cast<TfrmMainDock *>(FindOpenForm(QStringLiteral("frmMainDock")));
     ASSERT_NE(desk, nullptr);
     shot(main.get(), "01-desktop");

@@ -9,11 +9,13 @@
 #include "shell/core/ProAndFunc.h"
 #include "shell/core/ProgramDir.h"
 #include "shell/forms/Root.h"
+#include "shell/menu/FormRegistry.h"
 #include "shell/startup/Startup.h"
 #include "tests/support/TestDb.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -217,6 +219,19 @@ inline void settle()
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// Lets events happen until the main window's simple desktop is open (it opens
+// once the main window has been painted), for at most a second.
+inline void settleUntilDeskIsOpen()
+{
+    QElapsedTimer t;
+    t.start();
+    while (!FindOpenForm(QStringLiteral("frmMainDock")) && t.elapsed() < 1000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    settle();
 }
 
 } // namespace sutest
