@@ -170,7 +170,8 @@ double bareSearch(const QString &sql, const QVariantList &params, int &rows)
 
 // The picker's search by a fragment until its first screen of rows is at hand
 // (as TfrmSelect::OpenSelect opens it: a fragment of three characters or more
-// whole, a shorter one in pages walking the key), against
+// whole, a shorter one in pages, walking the key where no index serves it),
+// against
 // the bare query of all its rows.
 void BM_GoodsFragmentSearch(benchmark::State &state)
 {
@@ -191,7 +192,7 @@ void BM_GoodsFragmentSearch(benchmark::State &state)
                 if (length >= 3)
                     ds.open(sql, params);
                 else
-                    ds.openPaged(sql, params, QStringLiteral("GoodsNo"), 30, 200, true);
+                    ds.openPaged(sql, params, QStringLiteral("GoodsNo"), 30, 200, !sql.contains(QLatin1String("P_Grams(")));
                 rows = ds.recordCount();
             });
         },
@@ -289,7 +290,7 @@ void BM_FragmentByLength(benchmark::State &state)
                 if (length >= 3)
                     ds.open(sql, params);
                 else
-                    ds.openPaged(sql, params, QStringLiteral("GoodsNo"), 30, 200, true);
+                    ds.openPaged(sql, params, QStringLiteral("GoodsNo"), 30, 200, !sql.contains(QLatin1String("P_Grams(")));
                 rows = ds.recordCount();
             });
         },

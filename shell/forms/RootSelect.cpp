@@ -188,17 +188,21 @@ void TfrmSelect::OpenSelect(const QString &extra, const QVariantList &params, in
     // A fragment of three characters or more is found through the trigram
     // indexes: its rows come whole, at once. Otherwise the rows come in pages
     // in the order of the key, the rest as the operator scrolls: the whole
-    // list, or the rows of a fragment of one or two characters, found by
-    // walking the key (no index serves it), so that the first screen is on
-    // the screen as soon as it is found. A text whose key cannot order its
-    // rows (a column the text names twice) opens whole.
+    // list, or the rows of a fragment of one or two characters. Where the
+    // condition asks the index of characters and pairs (P_Grams: codes, names
+    // and pinyin codes of goods, clients and suppliers) the server chooses
+    // between that index and the key; elsewhere no index serves it and the
+    // key is walked, so that the first screen is on the screen as soon as it
+    // is found. A text whose key cannot order its rows (a column the text
+    // names twice) opens whole.
     if (fragment >= 3) {
         dtsSelect->open(strSelectSQL + extra, params);
         return;
     }
     try {
         if (fragment > 0)
-            dtsSelect->openPaged(strSelectSQL + extra, params, strTableKey, 30, 200, true);
+            dtsSelect->openPaged(strSelectSQL + extra, params, strTableKey, 30, 200,
+                                 !extra.contains(QLatin1String("P_Grams(")));
         else
             dtsSelect->openPaged(strSelectSQL + extra, params, strTableKey);
     } catch (const qdb::DbError &) {
