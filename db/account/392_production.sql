@@ -171,7 +171,7 @@ end $$;
 create or replace function Expand(pGoodsCode citext default '', pGoodsName citext default '')
 returns table (TopGoodsNo citext, LevelNo integer, SortKey text, GoodsNo citext, GoodsCode citext, GoodsName citext,
                Model citext, BaseUnit citext, Quantity numeric, LoseRate numeric, TotalQty numeric, CycleFlag integer)
-language sql stable as $$
+language sql stable set work_mem = '32MB' as $$
     with recursive tops as (
         select distinct c.GoodsNo
           from JBGoodsCombine c join JBGoods g on g.GoodsNo = c.GoodsNo
@@ -179,11 +179,12 @@ language sql stable as $$
     ),
     tree(top, lvl, sortkey, g, qty, lose, total, path, cyc) as (
         select t.GoodsNo, 0, array[coalesce(j.GoodsCode, t.GoodsNo)::text], t.GoodsNo, null::numeric,
-               null::numeric, 1::numeric, array[t.GoodsNo], false
+               null::numeric, 1::numeric, array[lower(t.GoodsNo::text)], false
           from tops t left join JBGoods j on j.GoodsNo = t.GoodsNo
         union all
         select p.top, p.lvl + 1, p.sortkey || coalesce(j.GoodsCode, c.CGoodsNo)::text, c.CGoodsNo,
-               c.Quantity, c.LoseRate, p.total * coalesce(c.Quantity, 0), p.path || c.CGoodsNo, c.CGoodsNo = any(p.path)
+               c.Quantity, c.LoseRate, p.total * coalesce(c.Quantity, 0), p.path || lower(c.CGoodsNo::text),
+               lower(c.CGoodsNo::text) = any(p.path)
           from tree p
           join JBGoodsCombine c on c.GoodsNo = p.g
           left join JBGoods j on j.GoodsNo = c.CGoodsNo

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -110,7 +111,13 @@ void TfrmSCBom::FormShow()
 
 void TfrmSCBom::QueryTree()
 {
-    suitreeBase->clear();
+    // the old tree goes, and the new one is built detached and attached in
+    // one step: no per-item notifications, no selection signals meanwhile
+    {
+        const QSignalBlocker quiet(suitreeBase);
+        suitreeBase->setCurrentItem(nullptr);
+        suitreeBase->clear();
+    }
     // one explosion read, the printout's dataset too (its name indented by
     // the level, a cycle marked); nothing is written
     dtsReport->close();
@@ -119,6 +126,7 @@ void TfrmSCBom::QueryTree()
                                    "from Expand(?, ?) e"),
                     {suiEdtOrderNo->text().trimmed(), suiEditGoodsName->text().trimmed()});
     std::vector<QTreeWidgetItem *> path;
+    QList<QTreeWidgetItem *> tops;
     const int cLevel = dtsReport->fieldIndex(QStringLiteral("LevelNo")), cGoods = dtsReport->fieldIndex(QStringLiteral("GoodsNo")),
               cName = dtsReport->fieldIndex(QStringLiteral("GoodsName")), cModel = dtsReport->fieldIndex(QStringLiteral("Model")),
               cQty = dtsReport->fieldIndex(QStringLiteral("Quantity")), cUnit = dtsReport->fieldIndex(QStringLiteral("BaseUnit")),
@@ -135,12 +143,17 @@ void TfrmSCBom::QueryTree()
         if (dtsReport->valueAt(r, cCycle).toInt() == 1)
             text += QStringLiteral("（循环）");
         path.resize(level);
-        auto *item = level == 0 ? new QTreeWidgetItem(suitreeBase) : new QTreeWidgetItem(path.back());
-        item->setText(0, text);
+        auto *item = new QTreeWidgetItem(QStringList{text});
+        if (level == 0)
+            tops.append(item);
+        else
+            path.back()->addChild(item);
         item->setData(0, GoodsRole, dtsReport->valueAt(r, cGoods));
         item->setData(0, QuantityRole, level == 0 ? QString() : plain(dtsReport->valueAt(r, cQty)));
         path.push_back(item);
     }
+    const QSignalBlocker quiet(suitreeBase);
+    suitreeBase->addTopLevelItems(tops);
     suitreeBase->expandAll();
 }
 
