@@ -2,15 +2,8 @@
 -- '自定义报表'), run confined: inside udreport.rows, a SECURITY DEFINER
 -- function owned by the role quendo_report (scripts/setup.sh makes it; it may
 -- only read), in a read-only transaction with a short statement time-out.
-
--- The rights of each report: its module (XTModule of group 2019, ModuleNo =
--- DataNo) in the group the rights editor offers, opened (bView) and exported.
-insert into XTModuleGroup (GroupNo, GropName, ParentNo, AutoCode, VisableFlag)
-values (2019, '自定义报表', 0, '2019', 0)
-on conflict (GroupNo) do nothing;
-insert into XTGroupRight (GroupNo, RightTypeNo)
-select 2019, r.RightTypeNo from XTSysRight r where r.SysFlag = 1 or r.AsRightName = 'bExcel'
-on conflict do nothing;
+-- The program runs this script too when it opens a set that lacks it (a set
+-- made before it): keep it re-runnable.
 
 create schema if not exists udreport;
 
@@ -89,3 +82,4 @@ begin
 end $$;
 
 select udreport.setup();
+

@@ -1,4 +1,5 @@
 #include "reports/user/ConfinedRunner.h"
+#include "ConfinementScript.h"
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Dialect.h"
@@ -143,9 +144,13 @@ void EnsureConfined(qdb::Connection &c)
     if (Confined(c, true))
         return;
     try {
-        c.execute(QStringLiteral("select udreport.setup() where to_regprocedure('udreport.setup()') is not null"));
+        // a set made before the confinement gets its script (which confines it)
+        if (c.scalar(QStringLiteral("select to_regprocedure('udreport.setup()') is null")).toBool())
+            qdb::inTransaction(c, [&] { c.executeBatch(QString::fromUtf8(kConfinementScript)); });
+        else
+            c.execute(QStringLiteral("select udreport.setup()"));
     } catch (const qdb::DbError &) {
-        // no role or no function: the reports refuse to run, the set opens
+        // no role, or no right to make the schema: the reports refuse to run, the set opens
     }
 }
 

@@ -21,8 +21,13 @@ QStringList SumFields(qdb::Connection &c, const QString &dataNo);
 // every opening ("刷新" included) through the confined runner.
 class TfrmUserReport : public TfrmRootReport {
 protected:
-    TfrmUserReport(const rpt::ReportDef &def, const QString &dataNo, QWidget *parent);
+    TfrmUserReport(const rpt::ReportDef &def, const QString &dataNo, bool dated, QWidget *parent);
     void OpenReport(const QString &where) override;
+
+private:
+    // The criteria triples lbl<n>, suiEdt<n>, bt<n> three a row in pnlCriteria
+    // (the dates first when dated), those of the report's rows shown.
+    void placeCriteria(const QString &dataNo, bool dated);
 };
 
 // A user report without a date row: up to eight criteria, every row at first.

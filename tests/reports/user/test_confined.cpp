@@ -5,7 +5,11 @@
 #include "platform/db/Decimal.h"
 #include "reports/user/ConfinedRunner.h"
 #include "reports/user/Numbering.h"
+#include "shell/admin/DbAdmin.h"
+#include "shell/core/ProAndFunc.h"
+#include "shell/core/ProgramDir.h"
 #include "shell/forms/FilterString.h"
+#include "shell/startup/Startup.h"
 #include "tests/shell/admin/AdminFixture.h"
 #include "tests/support/TestDb.h"
 
@@ -146,6 +150,35 @@ TEST_F(ConfinedTest, RefusesEveryRunUntilTheSetIsConfinedAgain)
     udr::EnsureConfined(c);
     EXPECT_EQ(QString(), run(QStringLiteral("select 1 as one where %s"), QStringLiteral("1=1"), ds));
     EXPECT_EQ(1, ds.recordCount());
+}
+
+// A set made before the confinement existed gets it when it is opened; a
+// restored one (its objects owned by the login, without grants) is confined
+// again at its first opening.
+TEST_F(ConfinedTest, OldAndRestoredSetsAreConfinedAtTheirFirstOpening)
+{
+    qdb::Connection &c = testdb::conn();
+    c.execute(QStringLiteral("drop schema udreport cascade"));
+    EXPECT_FALSE(udr::Confined(c, false));
+    udr::EnsureConfined(c);
+    EXPECT_TRUE(udr::Confined(c, true));
+
+    DMFM.PADOConnetion1.open(testdb::params());
+    const QString db = testdb::createDatabase(QStringLiteral("udrestore"));
+    MessageRecorder msgs;
+    ASSERT_TRUE(RestoreDatabase(programFile(QStringLiteral("Data/Tova.dat")), db, QString()))
+        << (msgs.seen.empty() ? std::string() : msgs.seen.front().text.toStdString());
+    qdb::Connection restored;
+    restored.open(paramsFor(db));
+    EXPECT_FALSE(udr::Confined(restored, false));
+    DMFM.PADOConnetion1.open(paramsFor(db));
+    RunAccountOpenSteps();
+    EXPECT_TRUE(udr::Confined(restored, true));
+    qdb::DataSet ds;
+    EXPECT_EQ(QString(), run(QStringLiteral("select count(*) as n from JBGoods where %s"), QStringLiteral("1=1"), ds));
+    DMFM.PADOConnetion1.open(testdb::params());
+    for (const MessageRequest &m : msgs.seen)
+        ADD_FAILURE() << m.text.toStdString();
 }
 
 TEST_F(ConfinedTest, DescribeNamesTheColumnsAndRefusesAStrayText)
