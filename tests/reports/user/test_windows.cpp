@@ -5,7 +5,13 @@
 #include "reports/user/UserReportWindows.h"
 #include "tests/shell/reports/ReportWindowTest.h"
 
+#include <QApplication>
 #include <QDateEdit>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSet>
 #include <QPointer>
 #include <QToolButton>
 
@@ -135,12 +141,131 @@ TEST_F(UserReportWindowTest, DateRowPresetsThePeriod)
         ASSERT_TRUE(b && e) << k.memo;
         EXPECT_EQ(QString::fromUtf8(k.begin), b->date().toString(QStringLiteral("yyyy-MM-dd"))) << k.memo;
         EXPECT_EQ(QString::fromUtf8(k.end), e->date().toString(QStringLiteral("yyyy-MM-dd"))) << k.memo;
-        EXPECT_TRUE(form.strQueryExplain.contains(QString::fromUtf8(k.explain))) << k.memo;
+        EXPECT_EQ(QStringLiteral("【 时间段:") + QString::fromUtf8(k.explain) + QStringLiteral(" 】"), form.strQueryExplain) << k.memo;
         EXPECT_TRUE(form.strQuerystr.contains(QStringLiteral("OrderDate"))) << k.memo;
     }
     // a stopped date row: the window without dates
     exec("update XTJDQry set StopFlag = 1 where ModuleId = 'SQLDE1'");
     EXPECT_FALSE(udr::HasDateRow(QStringLiteral("SQLDE1")));
+}
+
+} // namespace
+
+namespace {
+
+// The criteria of a report's simple-query rows: n triples shown, three a row
+// (the dates first in TfrmText), the panel as high as the rows in use.
+TEST_F(UserReportWindowTest, CriteriaThreeARow)
+{
+    fields(QStringLiteral("GoodsNo:1:0"));
+    auto rowsInUse = [](TfrmRootReport &form) {
+        QSet<int> rows;
+        auto *grid = qobject_cast<QGridLayout *>(form.pnlCriteria->layout());
+        for (int i = 0; grid && i < grid->count(); ++i) {
+            int row, col, rs, cs;
+            grid->getItemPosition(i, &row, &col, &rs, &cs);
+            if (grid->itemAt(i)->widget() && !grid->itemAt(i)->widget()->isHidden())
+                rows.insert(row);
+        }
+        return int(rows.size());
+    };
+    struct Case {
+        bool dated;
+        int criteria, rows;
+    } cases[] = {{true, 0, 1}, {true, 1, 1}, {true, 4, 2}, {true, 5, 3}, {true, 7, 3}, {true, 9, 3},
+                 {false, 0, 0}, {false, 3, 1}, {false, 6, 2}, {false, 8, 3}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << (k.dated ? "TfrmText " : "TfrmText1 ") << k.criteria);
+        exec("delete from XTJDQry where ModuleId = 'SQLDE1'");
+        if (k.dated)
+            exec("insert into XTJDQry (QryId, ModuleId, FileName, Helpkeyword, Tag, DateFlag, dtMemo) values"
+                 " ('800000', 'SQLDE1', 'OrderDate', '日期', 31, 1, '本月')");
+        for (int i = 1; i <= k.criteria; ++i)
+            exec(QStringLiteral("insert into XTJDQry (QryId, ModuleId, FileName, Helpkeyword, Tag, btFlag, HelpContext)"
+                                " values ('8000%1', 'SQLDE1', 'GoodsName', '名称%1', 23, %2, 7)")
+                     .arg(i, 2, 10, QLatin1Char('0'))
+                     .arg(i % 2));
+        // a stopped row is no criterion
+        exec("insert into XTJDQry (QryId, ModuleId, FileName, Helpkeyword, Tag, StopFlag) values"
+             " ('899999', 'SQLDE1', 'GoodsCode', '停用', 21, 1)");
+        TfrmRootReport *form = k.dated ? static_cast<TfrmRootReport *>(new TfrmText(QStringLiteral("SQLDE1"), host.get()))
+                                       : new TfrmText1(QStringLiteral("SQLDE1"), host.get());
+        form->Show();
+        settle();
+        const int triples = k.dated ? 7 : 8;
+        for (int n = 1; n <= triples; ++n) {
+            auto *lbl = form->findChild<QLabel *>(QStringLiteral("lbl%1").arg(n));
+            auto *edit = form->findChild<QLineEdit *>(QStringLiteral("suiEdt%1").arg(n));
+            auto *bt = form->findChild<QToolButton *>(QStringLiteral("bt%1").arg(n));
+            ASSERT_TRUE(lbl && edit && bt) << n;
+            EXPECT_EQ(n <= k.criteria, edit->isVisible()) << n;
+            EXPECT_EQ(n <= k.criteria && n % 2 == 1, bt->isVisible()) << n;
+            if (n <= k.criteria) {
+                EXPECT_EQ(QStringLiteral("名称%1").arg(n), lbl->text());
+                EXPECT_EQ(QStringLiteral("GoodsName"), edit->property("Hint").toString());
+                EXPECT_EQ(23, edit->property("Tag").toInt());
+            }
+        }
+        EXPECT_EQ(k.dated, form->findChild<QWidget *>(QStringLiteral("dtBeginDate")) != nullptr);
+        EXPECT_EQ(k.rows, rowsInUse(*form));
+        EXPECT_EQ(k.rows > 0, form->pnlCriteria->isVisible());
+        form->Close();
+        settle();
+    }
+}
+
+// A criterion with a lookup kind and no button picks on Enter; a criterion
+// typed narrows the report as the base narrows every report.
+TEST_F(UserReportWindowTest, ALookupWithoutButtonPicksOnEnter)
+{
+    fields(QStringLiteral("GoodsNo:1:0,GoodsName:1:0"));
+    exec("insert into XTJDQry (QryId, ModuleId, FileName, Helpkeyword, Tag, btFlag, HelpContext) values"
+         " ('800001', 'SQLDE1', 'GoodsName', '商品类别', 21, 0, 10)");
+    auto *form = new TfrmText1(QStringLiteral("SQLDE1"), host.get());
+    form->Show();
+    settle();
+    auto *edit = form->findChild<QLineEdit *>(QStringLiteral("suiEdt1"));
+    ASSERT_NE(nullptr, edit);
+    EXPECT_FALSE(form->findChild<QToolButton *>(QStringLiteral("bt1"))->isVisible());
+    edit->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    EXPECT_EQ(1, shown[QStringLiteral("frmGoodsType")]);
+}
+
+// The report's module decides: without its open right an operator is
+// refused; a report without its text says so and shows nothing.
+TEST_F(UserReportWindowTest, RightsAndAMissingText)
+{
+    fields(QStringLiteral("GoodsNo:1:0"));
+    exec("delete from XTModule where GroupNo = 2019");
+    exec("insert into XTModule (ModuleId, GroupNo, ModuleNo, ModuleName, IsMain) values (20191, 2019, 'SQLDE1', '商品一览', 1)");
+    exec("delete from XTOPRight where ModuleId = 20191");
+    exec("insert into JBUser (UserNo, UserCode, UserName, Password, StopFlag, SystemFlag) values"
+         " ('002','zhang','张三','',0,0) on conflict do nothing");
+    loginAs(QStringLiteral("002"), QStringLiteral("zhang"), QStringLiteral("张三"));
+    messages.clear();
+    QPointer<TfrmText1> refused(new TfrmText1(QStringLiteral("SQLDE1"), host.get()));
+    refused->Show();
+    settle();
+    EXPECT_EQ(QStringLiteral("对不起！您没有权限使用该功能，请与系统管理员联系!"), messages.value(0));
+    EXPECT_TRUE(refused.isNull() || !refused->isVisible());
+    // granted the open right: it opens
+    exec("insert into XTOPRight (UserNo, ModuleId, RightTypeNo) select '002', 20191, RightTypeNo from XTSysRight where SysFlag = 1");
+    messages.clear();
+    auto *granted = new TfrmText1(QStringLiteral("SQLDE1"), host.get());
+    granted->Show();
+    settle();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(granted->dtsReport->active());
+    loginAs(QStringLiteral("001"), QStringLiteral("system"), QStringLiteral("系统管理员"));
+
+    messages.clear();
+    auto *missing = new TfrmText1(QStringLiteral("SQLDE9"), host.get());
+    missing->Show();
+    settle();
+    EXPECT_EQ(QStringList{QStringLiteral("该模块没有SQL语句！")}, messages);
+    EXPECT_FALSE(missing->dtsReport->active());
 }
 
 } // namespace
