@@ -6,6 +6,7 @@
 #include "reports/user/Conditions.h"
 #include "reports/user/ConfinedRunner.h"
 #include "reports/user/Definitions.h"
+#include "tests/reports/user/Shots.h"
 #include "tests/shell/reports/ReportWindowTest.h"
 
 #include <QApplication>
@@ -94,6 +95,7 @@ TEST_F(DefinitionsTest, SaveKeepsTheNumberAndTheGridOrder)
         type(ed, QStringLiteral("商品"), QStringLiteral("select GoodsNo, GoodsName, GoodsCode from JBGoods where %s"));
         for (const char *f : {"GoodsNo", "GoodsName", "GoodsCode"})
             addColumn(ed, QLatin1String(f));
+        SaveUserReportShot(&ed, "definition_editor");
     });
     l->bAdd->trigger();
     settle();
@@ -121,6 +123,7 @@ TEST_F(DefinitionsTest, SaveKeepsTheNumberAndTheGridOrder)
     EXPECT_EQ(QStringList{QStringLiteral("保存成功")}, messages);
     EXPECT_EQ(QStringLiteral("1:GoodsName:GoodsName名:1,2:GoodsCode:GoodsCode名:1,3:GoodsNo:GoodsNo名:1"), columns("SQLDE1"));
     EXPECT_EQ(1, scalar("select count(*) from XTSqlData where DataType = '自定义报表'").toInt());
+    SaveUserReportShot(host.get(), "definition_list");
     EXPECT_EQ(QStringLiteral("20191/商品一览"),
               scalar("select string_agg(ModuleId || '/' || ModuleName, ',') from XTModule where GroupNo = 2019").toString());
 }

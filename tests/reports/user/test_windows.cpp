@@ -3,6 +3,7 @@
 #include "reports/user/ConfinedRunner.h"
 #include "reports/user/UserReportMenu.h"
 #include "reports/user/UserReportWindows.h"
+#include "tests/reports/user/Shots.h"
 #include "tests/shell/reports/ReportWindowTest.h"
 
 #include <QApplication>
@@ -157,7 +158,7 @@ namespace {
 // (the dates first in TfrmText), the panel as high as the rows in use.
 TEST_F(UserReportWindowTest, CriteriaThreeARow)
 {
-    fields(QStringLiteral("GoodsNo:1:0"));
+    fields(QStringLiteral("GoodsNo:1:0,GoodsName:1:0,Amount:1:1"));
     auto rowsInUse = [](TfrmRootReport &form) {
         QSet<int> rows;
         auto *grid = qobject_cast<QGridLayout *>(form.pnlCriteria->layout());
@@ -209,6 +210,10 @@ TEST_F(UserReportWindowTest, CriteriaThreeARow)
         EXPECT_EQ(k.dated, form->findChild<QWidget *>(QStringLiteral("dtBeginDate")) != nullptr);
         EXPECT_EQ(k.rows, rowsInUse(*form));
         EXPECT_EQ(k.rows > 0, form->pnlCriteria->isVisible());
+        if (k.dated && k.criteria == 7) {
+            host->resize(1100, 600);
+            SaveUserReportShot(host.get(), "text_seven_criteria");
+        }
         form->Close();
         settle();
     }
