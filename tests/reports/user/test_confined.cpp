@@ -1,6 +1,6 @@
 // A user report runs confined: one SELECT, read only, as a role without
-// rights, time-limited; the hostile texts change nothing and leave the
-// connection as it was.
+// rights, time-limited; the hostile texts, opened in a report window and
+// refreshed, change nothing and leave the connection as it was.
 #include "platform/db/DataSet.h"
 #include "platform/db/Decimal.h"
 #include "reports/user/ConfinedRunner.h"
@@ -10,24 +10,53 @@
 #include "shell/core/ProgramDir.h"
 #include "shell/forms/FilterString.h"
 #include "shell/startup/Startup.h"
+#include "reports/user/UserReportWindows.h"
 #include "tests/shell/admin/AdminFixture.h"
+#include "tests/shell/reports/ReportWindowTest.h"
 #include "tests/support/TestDb.h"
 
 #include <QDir>
 #include <QFile>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
 
-class ConfinedTest : public ::testing::Test {
+class ConfinedTest : public ReportWindowTest {
 protected:
     // the set confined as its opening confines it
     void SetUp() override
     {
+        ReportWindowTest::SetUp();
         udr::SetRunTimeout(2);
         udr::EnsureConfined(testdb::conn());
     }
-    void TearDown() override { udr::SetRunTimeout(60); }
+    void TearDown() override
+    {
+        udr::SetRunTimeout(60);
+        ReportWindowTest::TearDown();
+    }
+
+    // The text as report SQLDE1 opened in a TfrmText1 and then "刷新": the
+    // message of each (both the same), "" when it ran; the window's rows
+    // shown or not.
+    QString runInWindow(const QString &sql, bool *shown)
+    {
+        testdb::conn().execute(QStringLiteral("update XTSqlData set DataSql = $1 where DataNo = 'SQLDE1'"), {sql});
+        messages.clear();
+        auto *form = new TfrmText1(QStringLiteral("SQLDE1"), host.get());
+        form->Show();
+        settle();
+        const QString first = messages.value(0);
+        messages.clear();
+        form->bbtBB->click();
+        settle();
+        EXPECT_EQ(first, messages.value(0)) << "刷新";
+        *shown = form->dtsReport->active();
+        form->Close();
+        settle();
+        return first;
+    }
 
     // The message of a refused run, or "" when it ran.
     static QString run(const QString &sql, const QString &where, qdb::DataSet &ds)
@@ -68,24 +97,37 @@ TEST_F(ConfinedTest, HostileTextsChangeNothing)
         {QStringLiteral("select count(*) from pg_sleep(5)"), timedOut},
         {QStringLiteral("select set_config('statement_timeout', '0', false), (select count(*) from pg_sleep(5))"), timedOut},
     };
+    exec("delete from XTSqlData where DataNo = 'SQLDE1'");
+    exec("delete from XTSqlField where DataNo = 'SQLDE1'");
+    exec("insert into XTSqlData (DataNo, Name, DataType) values ('SQLDE1', '恶意', '自定义报表')");
+    exec("insert into XTSqlField (DataNo, SerialNo, SqFieldName, SqCFieldName, ClientVisibleFlag) values ('SQLDE1', 1, 'x', 'x', 1)");
+    // a workstation of another operator, reading
     qdb::Connection other;
     other.open(testdb::params());
-    const QMap<QString, QString> before = tableFingerprints(c);
-    const QString timeout = c.scalar(QStringLiteral("show statement_timeout")).toString();
+    // every table but the report's own text and the log of the windows opened
+    auto fingerprints = [&] {
+        QMap<QString, QString> f = tableFingerprints(c);
+        f.remove(QStringLiteral("xtsqldata"));
+        f.remove(QStringLiteral("xtuserlog"));
+        return f;
+    };
+    const QMap<QString, QString> before = fingerprints();
+    qdb::Connection &shared = DMFM.PADOConnetion1;
+    const QString timeout = shared.scalar(QStringLiteral("show statement_timeout")).toString();
     for (const Case &k : cases) {
         SCOPED_TRACE(k.sql.toStdString());
-        qdb::DataSet ds;
-        const QString message = run(k.sql, QStringLiteral("1=1"), ds);
+        bool shown = true;
+        const QString message = runInWindow(k.sql, &shown);
         if (k.expected == failed)
             EXPECT_TRUE(message.startsWith(failed) && message.size() > failed.size()) << message.toStdString();
         else
             EXPECT_EQ(k.expected.toStdString(), message.toStdString());
-        EXPECT_FALSE(ds.active());
-        EXPECT_FALSE(c.inTransaction());
-        EXPECT_EQ(timeout, c.scalar(QStringLiteral("show statement_timeout")).toString());
+        EXPECT_FALSE(shown);
+        EXPECT_FALSE(shared.inTransaction());
+        EXPECT_EQ(timeout, shared.scalar(QStringLiteral("show statement_timeout")).toString());
         EXPECT_EQ(1, other.scalar(QStringLiteral("select 1")).toInt());
     }
-    EXPECT_TRUE(before == tableFingerprints(c));
+    EXPECT_TRUE(before == fingerprints());
     EXPECT_FALSE(QFile::exists(marker));
 }
 

@@ -183,8 +183,9 @@ TEST_F(UserReportWindowTest, CriteriaThreeARow)
                  " ('800000', 'SQLDE1', 'OrderDate', '日期', 31, 1, '本月')");
         for (int i = 1; i <= k.criteria; ++i)
             exec(QStringLiteral("insert into XTJDQry (QryId, ModuleId, FileName, Helpkeyword, Tag, btFlag, HelpContext)"
-                                " values ('8000%1', 'SQLDE1', 'GoodsName', '名称%1', 23, %2, 7)")
+                                " values ('8000%1', 'SQLDE1', 'GoodsName', '名称%2', 23, %3, 7)")
                      .arg(i, 2, 10, QLatin1Char('0'))
+                     .arg(i)
                      .arg(i % 2));
         // a stopped row is no criterion
         exec("insert into XTJDQry (QryId, ModuleId, FileName, Helpkeyword, Tag, StopFlag) values"
@@ -271,6 +272,31 @@ TEST_F(UserReportWindowTest, RightsAndAMissingText)
     settle();
     EXPECT_EQ(QStringList{QStringLiteral("该模块没有SQL语句！")}, messages);
     EXPECT_FALSE(missing->dtsReport->active());
+}
+
+} // namespace
+
+namespace {
+
+// The advanced find of a report window offers the report's own fields.
+TEST_F(UserReportWindowTest, TheAdvancedFindOffersTheReportsFields)
+{
+    fields(QStringLiteral("GoodsNo:1:0,GoodsName:1:0"));
+    exec("delete from XTFCondition where ModuleNo = 'SQLDE1'");
+    exec("insert into XTFCondition (ModuleNo, FieldsName, CFieldName, DataType, TypeValue) values"
+         " ('SQLDE1', 'GoodsName', '商品名称', 1, 1)");
+    auto *form = new TfrmText1(QStringLiteral("SQLDE1"), host.get());
+    form->Show();
+    settle();
+    QStringList offered;
+    dialogs[QStringLiteral("frmFilterCondition")] = [&](TfrmRoot &f) {
+        qdb::DataSet *rows = static_cast<TfrmFilterCondition &>(f).dtsFields;
+        for (int r = 0; rows && r < rows->recordCount(); ++r)
+            offered << rows->valueAt(r, rows->fieldIndex(QStringLiteral("FieldsName"))).toString();
+        return 0;
+    };
+    form->N9Click();
+    EXPECT_EQ(QStringList{QStringLiteral("GoodsName")}, offered);
 }
 
 } // namespace
