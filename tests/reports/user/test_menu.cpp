@@ -5,6 +5,7 @@
 #include "reports/user/UserReportWindows.h"
 #include "shell/mainwin/MainForm.h"
 #include "shell/menu/MainMenu.h"
+#include "tests/reports/user/Shots.h"
 #include "tests/shell/startup/StartupFixture.h"
 
 #include <QAction>
@@ -99,6 +100,11 @@ TEST_F(UserReportMenuTest, ReportsOfTheOpenSetByNumber)
     reports(DMFM.PADOConnetion1, {{QStringLiteral("SQLDE10"), QStringLiteral("stopped")}, {QStringLiteral("SQLDE2"), QStringLiteral("dated")}});
     main->IniForm();
     EXPECT_EQ((QStringList{QStringLiteral("["), QStringLiteral("报表SQLDE2"), QStringLiteral("报表SQLDE10")}), items());
+    for (QMenu *m : main->findChildren<QMenu *>())
+        if (m->title() == QStringLiteral("自定义报表") || m == reportsMenu) {
+            m->adjustSize();
+            SaveUserReportShot(m, m == reportsMenu ? "menu_reports" : "menu_user_reports");
+        }
 
     // a date row: the dated window; a stopped one: the window without dates
     ASSERT_NE(nullptr, item(QStringLiteral("SQLDE2")));
