@@ -60,18 +60,22 @@ void BuildGroups(qdb::Connection &conn)
         "create temp table dc_groups on commit drop as"
         " select GroupId, Dir, Day, StoreNo, EmployeeNo, sum(Amount) as Amount, 0::numeric as Adjust"
         "   from dc_lines group by GroupId, Dir, Day, StoreNo, EmployeeNo"));
+    conn.execute(QStringLiteral("analyze dc_lines"));
+    conn.execute(QStringLiteral("analyze dc_groups"));
     // Each receipt's round-off once: in the sales group of its day, store and
-    // shop assistant, or the return group when that has no sales group.
+    // shop assistant, or the return group when that has no sales group. The
+    // receipts are summed per day, store and shop assistant first.
     conn.execute(QStringLiteral(
         "update dc_groups g set Adjust=a.Adj"
-        "  from (select coalesce(s.GroupId, r.GroupId) as GroupId, sum(coalesce(h.AdjustAmount,0)) as Adj"
-        "          from QTSaleORder h"
-        "          left join dc_groups s on s.Dir=0 and s.Day=h.OrderDate::date"
-        "               and coalesce(s.StoreNo,'')=coalesce(h.StoreNo,'') and coalesce(s.EmployeeNo,'')=coalesce(h.EmployeeNo,'')"
-        "          left join dc_groups r on r.Dir=1 and r.Day=h.OrderDate::date"
-        "               and coalesce(r.StoreNo,'')=coalesce(h.StoreNo,'') and coalesce(r.EmployeeNo,'')=coalesce(h.EmployeeNo,'')"
-        "         where ") + kMarked + QStringLiteral(
-        "         group by 1) a"
+        "  from (select k.Adj, coalesce("
+        "           (select s.GroupId from dc_groups s where s.Dir=0 and s.Day=k.Day"
+        "             and s.StoreNo is not distinct from k.StoreNo and s.EmployeeNo is not distinct from k.EmployeeNo),"
+        "           (select r.GroupId from dc_groups r where r.Dir=1 and r.Day=k.Day"
+        "             and r.StoreNo is not distinct from k.StoreNo and r.EmployeeNo is not distinct from k.EmployeeNo))"
+        "           as GroupId"
+        "          from (select h.OrderDate::date as Day, h.StoreNo, h.EmployeeNo, sum(coalesce(h.AdjustAmount,0)) as Adj"
+        "                  from QTSaleORder h where ") + kMarked + QStringLiteral(
+        "                 group by 1, 2, 3) k) a"
         " where a.GroupId=g.GroupId"));
     conn.execute(QStringLiteral("create temp table dc_numbers (GroupId integer primary key, DeliveryNo citext,"
                                 " ReceiveNo citext) on commit drop"));
@@ -101,11 +105,18 @@ void StoreNumbers(qdb::Connection &conn, const std::vector<int> &groups, const Q
 // keep no stock are never short.
 void CheckShortfall(qdb::Connection &conn)
 {
+    // only the store's goods whose sales of the close exceed the stock are walked line by line
     const qdb::Result r = conn.query(QStringLiteral(
         "select coalesce(j.GoodsName, l.GoodsNo), trim_scale(coalesce(c.Quantity,0)-(l.cum-l.Quantity))::text"
         "  from (select GroupId, SerialNo, StoreNo, GoodsNo, Quantity,"
         "               sum(Quantity) over (partition by StoreNo, GoodsNo order by GroupId, SerialNo) as cum"
-        "          from dc_lines where Dir=0) l"
+        "          from dc_lines"
+        "         where Dir=0 and (StoreNo, GoodsNo) in"
+        "               (select t.StoreNo, t.GoodsNo from dc_lines t where t.Dir=0 group by t.StoreNo, t.GoodsNo"
+        "                 having sum(t.Quantity) > coalesce((select x.Quantity from CKCurrStore x"
+        "                                                    where x.StoreNo=t.StoreNo and x.GoodsNo=t.GoodsNo),0)"
+        "                     or coalesce((select x.Quantity from CKCurrStore x"
+        "                                   where x.StoreNo=t.StoreNo and x.GoodsNo=t.GoodsNo),0) < 0)) l"
         "  left join CKCurrStore c on c.StoreNo=l.StoreNo and c.GoodsNo=l.GoodsNo"
         "  left join JBGoods j on j.GoodsNo=l.GoodsNo"
         " where l.Quantity > 0 and coalesce(c.Quantity,0)-l.cum < 0 and coalesce(j.StoreFlag,0)<>1"

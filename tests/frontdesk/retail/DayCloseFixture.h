@@ -59,7 +59,8 @@ protected:
                 {{"G1", 2, 10, 100, 20, none}, {"G1", 1, 10, 100, 10, none}, {"G2", 1, 5, 100, 5, QStringLiteral("赠品")}});
         receipt("R02", "2026-03-01 15:40", "S1", QStringLiteral("E1"), 0, "0.20",
                 {{"G1", -1, 10, 100, -10, none}, {"G2", 1, none, none, 0, none}});
-        receipt("R03", "2026-03-01 18:00", "S1", none, none, "1.00", {{"G3", 3, 7, 100, 21, none}});
+        // TotalFlag null: open, its line without a discount gets the default too
+        receipt("R03", "2026-03-01 18:00", "S1", none, none, "1.00", {{"G3", 3, 7, none, 21, none}});
         receipt("R04", "2026-03-02 10:00", "S2", QStringLiteral("E2"), 0, "0", {{"G1", 2, 9, 90, 18, none}, {"G4", 1, 3, 100, 3, none}});
         receipt("R05", "2026-03-02 11:00", "S2", QStringLiteral("E2"), 0, "0.30", {{"G2", -1, 8, 100, -8, none}});
         receipt("R06", "2026-03-03 12:00", "S1", QStringLiteral("E2"), 0, "0.40", {{"G3", -2, 7, 100, -14, none}});

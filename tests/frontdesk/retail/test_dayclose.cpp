@@ -137,9 +137,9 @@ TEST_F(DayCloseTest, AShortfallRollsBackAllButTheMarksDefaultsAndCustomer)
     EXPECT_EQ(rows(QStringLiteral("select OrderNo||'|'||coalesce(TotalFlag,0)||'|'||Memo from QTSaleORder"
                                   " where OrderNo in ('R01','R03','R08') order by 1")),
               (QStringList{QStringLiteral("R01|0|1"), QStringLiteral("R03|0|1"), QStringLiteral("R08|1|收银")}));
-    EXPECT_EQ(rows(QStringLiteral("select trim_scale(Price)||'|'||trim_scale(Discount) from QTSaleORderDetail"
-                                  " where OrderNo='R02' and SerialNo=2")),
-              QStringList{QStringLiteral("0|100")});
+    EXPECT_EQ(rows(QStringLiteral("select OrderNo||'|'||trim_scale(Price)||'|'||trim_scale(Discount) from QTSaleORderDetail"
+                                  " where OrderNo in ('R02','R03') and SerialNo<>1 or OrderNo='R03' order by 1")),
+              (QStringList{QStringLiteral("R02|0|100"), QStringLiteral("R03|7|100")}));
 
     // allowed, the same receipts close and the store goes below zero
     messages.clear();
