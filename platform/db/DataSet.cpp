@@ -496,21 +496,33 @@ QString DataSet::pagedText(int limit, bool after) const
            key + QStringLiteral(" limit ") + QString::number(limit);
 }
 
-// A walk of the key's index: sorting is made too dear for the planner while
-// the page is read (and allowed again in the same round trip, or after a
-// failure).
+// A page is read by one process: the server would otherwise start parallel
+// workers for a condition whose rows it overestimates (a short fragment's
+// index), and their start costs more than a page of rows. On a walk of the
+// key's index sorting is also made too dear for the planner. Both settings
+// travel with the page's statement and are put back in the same round trip
+// (or after a failure).
 Result DataSet::pagedQuery(const QString &text, const QVariantList &params)
 {
-    if (!m_pager->walkKey)
-        return m_conn->query(text, params);
+    std::vector<Connection::Statement> batch;
+    QStringList resets{QStringLiteral("reset max_parallel_workers_per_gather")};
+    batch.push_back({QStringLiteral("set max_parallel_workers_per_gather = 0"), {}});
+    if (m_pager->walkKey) {
+        batch.push_back({QStringLiteral("set enable_sort = off"), {}});
+        resets << QStringLiteral("reset enable_sort");
+    }
+    const size_t answer = batch.size();
+    batch.push_back({text, params});
+    for (const QString &reset : resets)
+        batch.push_back({reset, {}});
     try {
-        return m_conn->queryAll({{QStringLiteral("set enable_sort = off"), {}},
-                                 {text, params},
-                                 {QStringLiteral("reset enable_sort"), {}}})[1];
+        return m_conn->queryAll(batch)[answer];
     } catch (const DbError &) {
-        try {
-            m_conn->execute(QStringLiteral("reset enable_sort"));
-        } catch (const DbError &) {
+        for (const QString &reset : resets) {
+            try {
+                m_conn->execute(reset);
+            } catch (const DbError &) {
+            }
         }
         throw;
     }

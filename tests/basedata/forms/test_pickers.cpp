@@ -117,7 +117,8 @@ TEST_F(GoodsPickerTest, OneMessagePerChosenRowTheLastMarkedLast)
 // A short fragment over many goods: the picker shows its first screen and
 // brings the rest as the operator scrolls; scrolled to the end it has shown
 // every matching goods once, in key order, and a goods that matched the
-// fragment in none of its columns never.
+// fragment in none of its columns never. The planner settings each page is
+// read with are not left on the workstation's connection.
 TEST_F(GoodsPickerTest, ScrolledToTheEndEveryMatchingGoodsOnce)
 {
     // 1,200 goods; "7" in the code or the name of many
@@ -127,6 +128,7 @@ TEST_F(GoodsPickerTest, ScrolledToTheEndEveryMatchingGoodsOnce)
     std::set<QString> want;
     std::vector<QString> shown;
     bool pagedAtFirst = false;
+    int changed = -1;
     run([&](TfrmSelectGoods &p) {
         // typed as code and name: the code, the name (and the pinyin code where offered) hold it
         const qdb::Result r = DMFM.PADOConnetion1.query(
@@ -144,6 +146,11 @@ TEST_F(GoodsPickerTest, ScrolledToTheEndEveryMatchingGoodsOnce)
         const int col = ds.fieldIndex(QStringLiteral("GoodsNo"));
         for (int row = 0; row < ds.recordCount(); ++row)
             shown.push_back(ds.valueAt(row, col).toString());
+        changed = DMFM.PADOConnetion1
+                      .query(QStringLiteral("select count(*) from pg_settings where name in"
+                                            " ('max_parallel_workers_per_gather', 'enable_sort') and setting <> reset_val"))
+                      .value(0, 0)
+                      .toInt();
         p.Close();
     }, QStringLiteral("7"), QStringLiteral("7"));
     ASSERT_GT(want.size(), 600u);
@@ -151,6 +158,7 @@ TEST_F(GoodsPickerTest, ScrolledToTheEndEveryMatchingGoodsOnce)
     EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
     EXPECT_EQ(std::set<QString>(shown.begin(), shown.end()).size(), shown.size()) << "a goods shown twice";
     EXPECT_EQ(std::set<QString>(shown.begin(), shown.end()), want);
+    EXPECT_EQ(changed, 0) << "a planner setting left on the connection";
 }
 
 TEST_F(GoodsPickerTest, PricesMaskedWithoutTheRight)
