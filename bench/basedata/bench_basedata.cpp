@@ -282,7 +282,7 @@ void BM_FragmentByLength(benchmark::State &state)
     const QString sql = searchSql(text, params);
     int rows = 0, bareRows = 0;
     int64_t trips = 0;
-    bench::alternate(
+    const bench::Paired paired = bench::alternate(
         state,
         [&] {
             return bench::timedTrips(trips, [&] {
@@ -294,8 +294,10 @@ void BM_FragmentByLength(benchmark::State &state)
                 rows = ds.recordCount();
             });
         },
-        [&] { return bareSearch(sql, params, bareRows); })
-        .report(state, "first_screen", "bare_all_rows");
+        [&] { return bareSearch(sql, params, bareRows); });
+    paired.report(state, "first_screen", "bare_all_rows");
+    state.counters["first_screen_min_ms"] = *std::min_element(paired.a.begin(), paired.a.end()) * 1000;
+    state.counters["first_screen_max_ms"] = *std::max_element(paired.a.begin(), paired.a.end()) * 1000;
     bench::reportTrips(state, "search", trips);
     static const char *const kinds[] = {"common", "rare", "none"};
     state.SetLabel(QStringLiteral("%1 goods, %2 character(s) %3 '%4': %5 rows, first screen %6")
