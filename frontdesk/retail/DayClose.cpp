@@ -273,15 +273,15 @@ QString EnsureRetailClient(qdb::Connection &conn)
         "insert into JBClient (ClientNo, ClientCode, ClientName, PriceLevel, AccounType, PreAmount, AdvanceAmount,"
         " NeedRecive, StopFlag, NewFlag)"
         " select '0', 'RetailClient-999', '零售顾客', 0, 0, 0, 0, 0, 0, 0"
-        " on conflict (ClientNo) do nothing"));
+        " on conflict do nothing"));
     return QStringLiteral("0");
 }
 
 void EnsureRetailAccount(qdb::Connection &conn)
 {
     conn.execute(QStringLiteral("insert into JBAccountDetail (AccSubjectNo, AccSubjectCode, AccSubjectName, TypeNo)"
-                                " select '003', '003', '零售帐户', '21120015'"
-                                " where not exists (select 1 from JBAccountDetail where AccSubjectNo='003')"));
+                                " values ('003', '003', '零售帐户', '21120015')"
+                                " on conflict do nothing"));
 }
 
 void FlagClosedSales(qdb::Connection &conn)
