@@ -181,6 +181,10 @@ public:
 protected:
     void dtsMainAfterOpen() override;
     void dtsDetailAfterOpen() override;
+    // Sets the counted quantity of many stock-taking lines at once (view row,
+    // count), each line's difference, cost amount and unit text following as
+    // typing its count would, without each line's edit and handlers.
+    void SetCounts(const std::vector<std::pair<int, doc::calc::Decimal>> &counts);
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:

@@ -85,6 +85,34 @@ void writeLine(qdb::DataSet &ds, const doc::calc::Line &before, const doc::calc:
         write(*f, *a.Unit);
 }
 
+// The same, from a row of the lines without making it current.
+doc::calc::Line readLineAt(const qdb::DataSet &ds, int row, const std::vector<int> &numbers, const std::vector<int> &texts)
+{
+    doc::calc::Line l;
+    const auto number = [&](int col) {
+        const QVariant v = ds.valueAt(row, col);
+        return v.isNull() ? Decimal() : Decimal::fromVariant(v).value_or(Decimal());
+    };
+    const auto text = [&](int col) {
+        return col < 0 ? QString() : qdb::Field::formatValue(ds.valueAt(row, col), ds.field(col).type(), QString());
+    };
+    for (int i = 0; i < int(numbers.size()); ++i)
+        if (numbers[size_t(i)] >= 0)
+            *slot(l, i) = number(numbers[size_t(i)]);
+    if (texts[0] >= 0)
+        l.Unit = text(texts[0]);
+    if (texts[1] >= 0)
+        l.MixUnit = text(texts[1]);
+    l.BaseUnit = text(texts[2]);
+    l.SmallUnit = text(texts[3]);
+    l.BigUnit = text(texts[4]);
+    if (texts[5] >= 0)
+        l.SmallUnitQty = number(texts[5]);
+    if (texts[6] >= 0)
+        l.BigUnitQty = number(texts[6]);
+    return l;
+}
+
 void tell(const doc::calc::Outcome &out)
 {
     if (!out.error.isEmpty())
@@ -349,4 +377,38 @@ void TfrmRootOrderBill::PayAmountChange(qdb::Field &)
     };
     dtsMain->edit();
     total->setValue(QVariant::fromValue(num("PatchAmount") + num("ThisAdjAmount") + num("OrderPreAmt")));
+}
+
+void TfrmRootOrderBill::SetCounts(const std::vector<std::pair<int, Decimal>> &counts)
+{
+    const int real = dtsDetail->fieldIndex(QStringLiteral("RealQuantity"));
+    if (real < 0)
+        return;
+    std::vector<int> numbers;
+    for (const char *n : kNumbers)
+        numbers.push_back(dtsDetail->fieldIndex(QLatin1String(n)));
+    std::vector<int> texts;
+    for (const char *n : {"Unit", "MixUnit", "BaseUnit", "SmallUnit", "BigUnit", "SmallUnitQty", "BigUnitQty"})
+        texts.push_back(dtsDetail->fieldIndex(QLatin1String(n)));
+    const doc::calc::Options o = calcOptions();
+    for (const auto &[row, count] : counts) {
+        // the count as its field holds it, then what follows from it, written
+        // where it differs (as the count's handler writes)
+        dtsDetail->setValuesAt(row, {{real, QVariant::fromValue(count)}});
+        doc::calc::Line before = readLineAt(*dtsDetail, row, numbers, texts);
+        doc::calc::Line after = before;
+        doc::calc::CountChanged(after, QStringLiteral("RealQuantity"), o);
+        std::vector<std::pair<int, QVariant>> writes;
+        for (int i = 0; i < int(numbers.size()); ++i) {
+            const int col = numbers[size_t(i)];
+            const std::optional<Decimal> &now = *slot(after, i);
+            if (col < 0 || !now || (!dtsDetail->valueAt(row, col).isNull() && *slot(before, i) && **slot(before, i) == *now))
+                continue;
+            writes.emplace_back(col, QVariant::fromValue(*now));
+        }
+        if (texts[1] >= 0 && after.MixUnit && after.MixUnit != before.MixUnit)
+            writes.emplace_back(texts[1], *after.MixUnit);
+        if (!writes.empty())
+            dtsDetail->setValuesAt(row, writes);
+    }
 }

@@ -223,19 +223,21 @@ bool TfrmCKAllCheck::CheckCountSheets(const QString &OrderNo, int Mode)
     QString missed, extra;
     QSet<QString> held;
     dtsDetail->disableControls();
-    int number = 0;
-    for (dtsDetail->first(); !dtsDetail->eof(); dtsDetail->next()) {
-        ++number;
-        const QString goods = dtsDetail->fieldByName(QStringLiteral("GoodsNo")).asString();
+    dtsDetail->checkBrowseMode();
+    // every line's count at once (the difference and its cost follow it)
+    const int goodsNo = dtsDetail->fieldIndex(QStringLiteral("GoodsNo")),
+              goodsName = dtsDetail->fieldIndex(QStringLiteral("GoodsName"));
+    std::vector<std::pair<int, Decimal>> counts;
+    counts.reserve(size_t(dtsDetail->recordCount()));
+    for (int r = 0; r < dtsDetail->recordCount(); ++r) {
+        const QString goods = dtsDetail->valueAt(r, goodsNo).toString();
         held.insert(goods);
         const auto it = totals.counted.constFind(goods);
-        dtsDetail->edit();
-        // the difference and its cost follow the count
-        dtsDetail->fieldByName(QStringLiteral("RealQuantity")).setValue(QVariant::fromValue(it == totals.counted.constEnd() ? Decimal() : *it));
-        dtsDetail->post();
+        counts.emplace_back(r, it == totals.counted.constEnd() ? Decimal() : *it);
         if (it == totals.counted.constEnd())
-            missed += entry(number, dtsDetail->fieldByName(QStringLiteral("GoodsName")).asString());
+            missed += entry(r + 1, dtsDetail->valueAt(r, goodsName).toString());
     }
+    SetCounts(counts);
     // the goods counted that the snapshot does not hold
     QStringList more;
     for (auto it = totals.counted.constBegin(); it != totals.counted.constEnd(); ++it)

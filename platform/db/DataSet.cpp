@@ -1360,6 +1360,43 @@ void DataSet::setValueAsRead(int viewRow, int column, const QVariant &v)
     notifyRow(viewRow);
 }
 
+void DataSet::setValuesAt(int viewRow, const std::vector<std::pair<int, QVariant>> &values)
+{
+    requireActive();
+    if (viewRow < 0 || viewRow >= int(m_view.size()))
+        throw DbError(QStringLiteral("行或列超出数据集的范围"));
+    if (m_state == Edit || m_state == Insert)
+        throw DbError(QStringLiteral("数据集正在编辑，不能成批写入数值"));
+    const int phys = m_view[size_t(viewRow)];
+    std::vector<std::pair<int, QVariant>> coerced;
+    coerced.reserve(values.size());
+    for (const auto &[column, v] : values) {
+        if (column < 0 || column >= int(m_fields.size()))
+            throw DbError(QStringLiteral("行或列超出数据集的范围"));
+        const Field &f = *m_fields[size_t(column)];
+        try {
+            coerced.emplace_back(column, coerce(f.m_type, v, f.m_scale));
+        } catch (const std::invalid_argument &) {
+            throw DbError(QStringLiteral("“%1”不是字段“%2”的有效值")
+                              .arg(v.toString(), f.displayLabel.isEmpty() ? f.m_name : f.displayLabel));
+        }
+    }
+    bool changed = false;
+    for (const auto &[column, v] : coerced)
+        changed = changed || !sameValue(v, cell(phys, column));
+    if (!changed)
+        return;
+    Row &r = m_rows[size_t(phys)];
+    materialise(r, phys);
+    if (r.status == Unchanged) {
+        r.hold().base = std::make_unique<std::vector<QVariant>>(*r.vals());
+        r.status = Modified;
+    }
+    for (auto &[column, v] : coerced)
+        (*r.vals())[size_t(column)] = std::move(v);
+    notifyRow(viewRow);
+}
+
 DataSet::RowStatus DataSet::statusAt(int viewRow) const { return m_rows[size_t(m_view[size_t(viewRow)])].status; }
 
 // ---------------------------------------------------------------- search

@@ -276,6 +276,12 @@ public:
     // DbError for a row with changes, the row being edited or a value the
     // field cannot hold.
     void setValueAsRead(int viewRow, int column, const QVariant &v);
+    // Writes values into a row as an edit and post of it would (each rounded
+    // to its field, the row then pending as changed when a value differs), but
+    // without the edit's events and the fields' handlers: for a window that
+    // works out a column of many rows itself. Throws DbError while a row is
+    // being edited or for a value a field cannot hold (nothing written).
+    void setValuesAt(int viewRow, const std::vector<std::pair<int, QVariant>> &values);
     int physicalRow(int viewRow) const { return m_view[size_t(viewRow)]; }
 
 Q_SIGNALS:

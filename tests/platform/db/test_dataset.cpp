@@ -1066,3 +1066,33 @@ TEST_F(DataSetTest, AValueSetAsReadIsNoChange)
     EXPECT_THROW(ds.setValueAsRead(2, qty, 1), DbError);
     EXPECT_THROW(ds.setValueAsRead(0, qty, QStringLiteral("不是数")), DbError);
 }
+
+// Values written into rows in bulk are changes as an edit and post would make
+// them, without the edit's events or the fields' handlers: written back and
+// undone as such; an equal value is no change; a value a field cannot hold,
+// or the row being edited, writes nothing.
+TEST_F(DataSetTest, ValuesSetAtRowsAreChangesWithoutHandlers)
+{
+    DataSet ds(&testdb::conn());
+    ds.open(QStringLiteral("select * from dslines order by OrderNo, SerialNo"));
+    const int qty = ds.fieldIndex(QStringLiteral("Quantity")), memo = ds.fieldIndex(QStringLiteral("Memo"));
+    int handled = 0;
+    ds.fieldByName(QStringLiteral("Quantity")).onChange = [&](Field &) { ++handled; };
+    ds.beforeEdit = ds.afterPost = [&](DataSet &) { ++handled; };
+    ds.setValuesAt(1, {{qty, 6}, {memo, QStringLiteral("合并")}});
+    ds.setValuesAt(2, {{qty, 7}});
+    EXPECT_EQ(ds.statusAt(1), DataSet::Modified);
+    EXPECT_EQ(ds.statusAt(2), DataSet::Unchanged);
+    EXPECT_THROW(ds.setValuesAt(0, {{memo, QStringLiteral("x")}, {qty, QStringLiteral("不是数")}}), DbError);
+    EXPECT_EQ(ds.statusAt(0), DataSet::Unchanged);
+    ds.setRecNo(3);
+    ds.edit();
+    EXPECT_THROW(ds.setValuesAt(3, {{qty, 2}}), DbError);
+    ds.cancel();
+    EXPECT_EQ(handled, 1); // the edit just made
+    ds.setRecNo(1);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("Quantity")).oldValue().toDouble(), 5.0);
+    EXPECT_EQ(ds.applyUpdates(), 1);
+    EXPECT_EQ(count(QStringLiteral("OrderNo='A' and SerialNo=2 and Quantity=6 and Memo='合并'")), 1);
+    EXPECT_EQ(count(QStringLiteral("Quantity=10 and Memo='a'")), 1);
+}
