@@ -3,6 +3,7 @@
 // balance, the card and voucher lists opened with a condition, and every
 // registered record editor opened on its own.
 #include "tests/frontdesk/retail/RetailFixture.h"
+#include "platform/db/Decimal.h"
 
 #include "basedata/retail/RetailEdit.h"
 #include "frontdesk/retail/RetailLists.h"
@@ -15,6 +16,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QToolButton>
+
+using namespace qdb::literals;
 
 namespace {
 
@@ -147,7 +150,7 @@ TEST_F(CardsTest, PointsBandsNeedBothBoundsAndADiscountAboveZero)
         ed.suibtSaveClick();
         EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.message)});
     }
-    EXPECT_EQ(db().scalar("select Discount from QTCardDiscount where UpAmount=100").toString().toDouble(), 95.0);
+    EXPECT_EQ(qdb::Decimal::fromVariant(db().scalar("select Discount from QTCardDiscount where UpAmount=100")), 95_dec);
 }
 
 // Top-ups as a table of steps: each leaves the cards' balances and the
@@ -188,7 +191,7 @@ TEST_F(CardsTest, TopUpsMoveTheBalanceOfTheCardTheyName)
     ed.suibtSaveClick();
     EXPECT_EQ(messages, QStringList{QStringLiteral("冲值成功")});
     const QString key = db().scalar("select AddCardNo from QTADDCardAmount").toString();
-    EXPECT_EQ(db().scalar("select Amount from QTADDCardAmount").toString().toDouble(), 120.0);
+    EXPECT_EQ(qdb::Decimal::fromVariant(db().scalar("select Amount from QTADDCardAmount")), 120_dec);
     EXPECT_EQ(balance("V001"), dec("130"));
     EXPECT_EQ(downLog("V001"), 8); // one above the largest (7)
 

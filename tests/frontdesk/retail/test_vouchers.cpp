@@ -1,6 +1,7 @@
 // Vouchers in batches, and the two WeChat campaigns saved here and copied to
 // the hosted database (the stand-in of tests/support).
 #include "tests/frontdesk/retail/RetailFixture.h"
+#include "platform/db/Decimal.h"
 
 #include "frontdesk/retail/RetailSettings.h"
 #include "frontdesk/retail/Vouchers.h"
@@ -10,6 +11,8 @@
 
 #include <QComboBox>
 #include <QLabel>
+
+using namespace qdb::literals;
 
 namespace {
 
@@ -64,7 +67,7 @@ TEST_F(VoucherTest, ABatchIsStoredWholeOrNotAtAll)
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(r.value(i, 0).toString(), QStringLiteral("10010000%1").arg(8 + i, 2, 10, QLatin1Char('0')));
         EXPECT_EQ(r.value(i, 1).toString(), QStringLiteral("A001%1").arg(2 + i));
-        EXPECT_EQ(r.value(i, 2).toString().toDouble(), 50.0);
+        EXPECT_EQ(qdb::Decimal::fromVariant(r.value(i, 2)), 50_dec);
         EXPECT_EQ(r.value(i, 3).toDate(), QDate(2026, 12, 1));
         EXPECT_EQ(r.value(i, 4).toDate(), QDate(2027, 3, 31));
         EXPECT_EQ(r.value(i, 5).toInt(), 0);

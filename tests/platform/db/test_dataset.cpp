@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace qdb;
+using namespace qdb::literals;
 
 namespace {
 
@@ -1091,7 +1092,7 @@ TEST_F(DataSetTest, ValuesSetAtRowsAreChangesWithoutHandlers)
     ds.cancel();
     EXPECT_EQ(handled, 1); // the edit just made
     ds.setRecNo(1);
-    EXPECT_EQ(ds.fieldByName(QStringLiteral("Quantity")).oldValue().toDouble(), 5.0);
+    EXPECT_EQ(Decimal::fromVariant(ds.fieldByName(QStringLiteral("Quantity")).oldValue()), 5_dec);
     EXPECT_EQ(ds.applyUpdates(), 1);
     EXPECT_EQ(count(QStringLiteral("OrderNo='A' and SerialNo=2 and Quantity=6 and Memo='合并'")), 1);
     EXPECT_EQ(count(QStringLiteral("Quantity=10 and Memo='a'")), 1);
