@@ -1,19 +1,13 @@
 #pragma once
 // The goods windows' tests: the base-data fixture with the goods' dependent
 // tables emptied too, and goods rows made in one line.
+#include "tests/support/Shots.h"
 #include "tests/basedata/forms/BaseDataFixture.h"
 
 #include <QDir>
 
 // With QUENDO_SHOT_DIR set, the window is saved there as a picture.
-inline void SaveShot(QWidget *w, const char *name)
-{
-    const QString dir = qEnvironmentVariable("QUENDO_SHOT_DIR");
-    if (dir.isEmpty() || !w)
-        return;
-    QApplication::processEvents();
-    w->grab().save(QDir(dir).filePath(QLatin1String(name) + QStringLiteral(".png")));
-}
+inline void SaveShot(QWidget *w, const char *name) { testshot::save(w, QLatin1String(name) + QStringLiteral(".png")); }
 
 class GoodsTest : public EditorTest {
 protected:

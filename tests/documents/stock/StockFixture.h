@@ -7,6 +7,7 @@
 // 2 G1 and 3 G2 per unit, the accounts A2 银行一 (500) and A3 银行二 (300), the
 // income item IN1 and the expense items EX1, EX2, the in/out types 1 赠品入库 (a
 // receipt) and 2 样品出库, 3 内部领用 (issues), and the numbering of every bill.
+#include "tests/support/Shots.h"
 #include "documents/framework/BillPrint.h"
 #include "platform/report/Output.h"
 #include "shell/print/Printing.h"
@@ -120,10 +121,7 @@ protected:
     // With QUENDO_SHOT_DIR set, the window is saved there as a picture.
     static void picture(QWidget *w, const char *name)
     {
-        if (const QString dir = qEnvironmentVariable("QUENDO_SHOT_DIR"); !dir.isEmpty() && QDir().mkpath(dir)) {
-            QApplication::processEvents();
-            w->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-        }
+        testshot::save(w, QLatin1String(name) + QStringLiteral(".png"));
     }
 public:
     // A window of that Name, on the bill given.

@@ -3,6 +3,7 @@
 // (TradeFixture.h) with client C1 as an operator knows it: code "0001", 华联商场
 // (hlsc), owing 200 with an advance of 30, 30 credit days and a credit amount
 // of 5000; goods sold at their reference price 15 (钳子 at 12).
+#include "tests/support/Shots.h"
 #include "tests/documents/trade/TradeFixture.h"
 
 #include <QDir>
@@ -45,10 +46,9 @@ protected:
     // With QUENDO_SHOT_DIR set, the window is saved there as a picture.
     static void picture(QWidget *w, const char *name)
     {
-        if (const QString dir = qEnvironmentVariable("QUENDO_SHOT_DIR"); !dir.isEmpty() && QDir().mkpath(dir)) {
-            w->resize(1100, 640);
-            QApplication::processEvents();
-            w->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-        }
+        if (qEnvironmentVariableIsEmpty("QUENDO_SHOT_DIR"))
+            return;
+        w->resize(1100, 640);
+        testshot::save(w, QLatin1String(name) + QStringLiteral(".png"));
     }
 };

@@ -4,6 +4,7 @@
 // answered Yes (unless told), dialogs acted in by the test (editorAction)
 // instead of an operator, and windows made through the registry as the menu
 // makes them.
+#include "tests/support/Shots.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/forms/FormServices.h"
 #include "shell/forms/RootSet.h"
@@ -15,15 +16,7 @@
 
 #include <functional>
 
-// With QUENDO_SHOT_DIR set, the widget as the operator sees it is saved there.
-inline void retailShot(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("QUENDO_SHOT_DIR");
-    if (dir.isEmpty() || !w)
-        return;
-    QCoreApplication::processEvents();
-    w->grab().save(dir + QLatin1Char('/') + name);
-}
+inline void retailShot(QWidget *w, const QString &name) { testshot::save(w, name); }
 
 class RetailTest : public FormsTest {
 protected:

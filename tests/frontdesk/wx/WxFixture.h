@@ -6,6 +6,7 @@
 // files, questions answered by rule (Yes unless told), and the desktop's
 // browser and player replaced by a URL handler that records what it was
 // asked to open.
+#include "tests/support/Shots.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/forms/FormServices.h"
 #include "shell/forms/RootSet.h"
@@ -26,16 +27,8 @@ public slots:
     void open(const QUrl &url) { opened << url; }
 };
 
-// With QUENDO_SHOT_DIR set, the widget as the operator sees it is saved
-// there under name (the screenshots).
-inline void shot(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("QUENDO_SHOT_DIR");
-    if (dir.isEmpty() || !w)
-        return;
-    QCoreApplication::processEvents();
-    w->grab().save(dir + QLatin1Char('/') + name);
-}
+// With QUENDO_SHOT_DIR set, the widget as the operator sees it is saved there.
+inline void shot(QWidget *w, const QString &name) { testshot::save(w, name); }
 
 class WxTest : public FormsTest {
 protected:

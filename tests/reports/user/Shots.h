@@ -1,14 +1,8 @@
 #pragma once
 // With QUENDO_SHOT_DIR set, the user reports' tests save their windows there.
-#include <QApplication>
-#include <QDir>
-#include <QWidget>
+#include "tests/support/Shots.h"
 
 inline void SaveUserReportShot(QWidget *w, const char *name)
 {
-    const QString dir = qEnvironmentVariable("QUENDO_SHOT_DIR");
-    if (dir.isEmpty() || !w)
-        return;
-    QApplication::processEvents();
-    w->grab().save(QDir(dir).filePath(QLatin1String(name) + QStringLiteral(".png")));
+    testshot::save(w, QLatin1String(name) + QStringLiteral(".png"));
 }
