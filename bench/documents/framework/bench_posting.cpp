@@ -10,6 +10,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
+#include <QSet>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -31,12 +35,11 @@ int g_bill = 0;
 // range, received in full.
 const int kGoods = 2000;
 
-void prepareFirm()
+void prepareFirm(qdb::Connection &c = testdb::conn())
 {
-    static bool done = false;
-    if (done)
+    static QSet<QString> done;
+    if (done.contains(c.params().database))
         return;
-    qdb::Connection &c = testdb::conn();
     c.executeBatch(QStringLiteral(
         "insert into JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, StoreFlag) "
         "  select 'G' || lpad(i::text, 4, '0'), lpad(i::text, 5, '0'), '商品' || i, 10, 0 from generate_series(1, %1) i;"
@@ -44,17 +47,17 @@ void prepareFirm()
         "  select s, 'G' || lpad(i::text, 4, '0'), 1000, 10, 10000, 0 from generate_series(1, %1) i, unnest(array['S1','S2']) s;"
         "insert into JBSupplier (SupplierNo, NeedPay, AdvanceAmount) values ('P1', 0, 0);"
         "analyze;").arg(kGoods));
-    done = true;
+    done.insert(c.params().database);
 }
 
 // A stored, unaudited 30-line receipt made from its own audited order: over
 // goods spread through the range, or (sharedGoods) over the first 30 goods as
 // every other such bill.
-QString newReceipt(bool sharedGoods = false)
+QString newReceipt(bool sharedGoods = false, qdb::Connection &c = testdb::conn())
 {
     ++g_bill;
     const QString no = QStringLiteral("R%1").arg(g_bill), order = QStringLiteral("O%1").arg(g_bill);
-    testdb::conn().execute(QStringLiteral(
+    c.execute(QStringLiteral(
         "with l as (select i, 'G' || lpad((case when $4 then i else (i * 67 + $3 * 13) % %1 + 1 end)::text, 4, '0') g, "
         "                  1 + mod(i + $3, 7) q, "
         "                  8 + mod(i * $3, 5) p from generate_series(1, 30) i), "
@@ -151,24 +154,57 @@ void BM_AuditReceipt30Lines(benchmark::State &state)
 }
 BENCHMARK(BM_AuditReceipt30Lines)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Auditing 200 receipts of 30 lines each for the same supplier and store: by
-// eight workstations at once, 25 each, against one workstation auditing 200
-// bills of the same kind alone, in turns first in every repetition; the ratio
-// is the bills per second of the eight over those of the one. Over goods of
-// their own (argument 0) the eight should go about eight times as fast as the
-// one, less what they share (the supplier's balance, the order numbering);
-// all over the same 30 goods (1) they have to wait for each other and should
-// not go slower than the one.
-double auditAll(const std::vector<QString> &nos, int workstations)
+// Where the server's backends of a run were found, sampled every 5 ms from
+// pg_stat_activity while they post: on the processor (no wait event), waiting
+// for another transaction's row (Lock:transactionid), for a tuple lock
+// (Lock:tuple), for the write-ahead log (LWLock:WAL*, IO:WAL*), or elsewhere.
+struct Waits {
+    double cpu = 0, txLock = 0, tupleLock = 0, wal = 0, other = 0;
+    double total() const { return cpu + txLock + tupleLock + wal + other; }
+    void add(const Waits &w)
+    {
+        cpu += w.cpu, txLock += w.txLock, tupleLock += w.tupleLock, wal += w.wal, other += w.other;
+    }
+};
+
+// What a run of auditing gives: its bills per second, the processor time of
+// its workstations' server processes per bill (read from /proc: the server
+// runs on this machine; 0 where it cannot be read) and their waits.
+struct RunFigures {
+    double billsPerSecond = 0, cpuMsPerBill = 0;
+    Waits waits;
+};
+
+// Processor time (user + system) of a process in milliseconds, -1 unknown.
+double processCpuMs(long long pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = f.readAll();
+    // the fields after the command's name (which may hold blanks): state is the
+    // third field, utime and stime the 14th and 15th
+    const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (rest.size() < 13)
+        return -1;
+    return (rest[11].toDouble() + rest[12].toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// Audits the bills by that many workstations at once, each its share in turn,
+// on the database of params.
+RunFigures auditAll(const qdb::ConnectParams &params, const std::vector<QString> &nos, int workstations)
 {
     const size_t each = nos.size() / size_t(workstations);
     std::latch ready(workstations + 1);
     std::atomic<int> failed{0};
+    std::atomic<bool> done{false};
+    std::vector<long long> pids(size_t(workstations), 0);
     std::vector<std::thread> ts;
     for (int w = 0; w < workstations; ++w)
         ts.emplace_back([&, w] {
             qdb::Connection db;
-            db.open(testdb::params());
+            db.open(params);
+            pids[size_t(w)] = db.query(QStringLiteral("select pg_backend_pid()")).value(0, 0).toLongLong();
             ready.arrive_and_wait();
             for (size_t k = 0; k < each; ++k) {
                 try {
@@ -179,30 +215,86 @@ double auditAll(const std::vector<QString> &nos, int workstations)
             }
         });
     ready.arrive_and_wait();
+    QStringList pidList;
+    double cpu0 = 0;
+    for (long long pid : pids) {
+        pidList << QString::number(pid);
+        cpu0 += processCpuMs(pid);
+    }
+    RunFigures f;
+    std::thread sampler([&] {
+        qdb::Connection db;
+        db.open(params);
+        const QVariantList arg{QStringLiteral("{%1}").arg(pidList.join(QLatin1Char(',')))};
+        while (!done) {
+            const qdb::Result r = db.query(QStringLiteral("select coalesce(wait_event_type, ''), coalesce(wait_event, '') "
+                                                          "from pg_stat_activity where pid = any($1::int[]) and state = 'active'"),
+                                           arg);
+            for (int i = 0; i < r.rowCount(); ++i) {
+                const QString type = r.value(i, 0).toString(), event = r.value(i, 1).toString();
+                if (type.isEmpty())
+                    ++f.waits.cpu;
+                else if (type == QLatin1String("Lock") && event == QLatin1String("transactionid"))
+                    ++f.waits.txLock;
+                else if (type == QLatin1String("Lock") && event == QLatin1String("tuple"))
+                    ++f.waits.tupleLock;
+                else if (event.startsWith(QLatin1String("WAL")))
+                    ++f.waits.wal;
+                else
+                    ++f.waits.other;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
     const auto t0 = Clock::now();
     for (auto &t : ts)
         t.join();
     const double s = seconds(t0, Clock::now());
+    double cpu1 = 0;
+    bool known = cpu0 >= 0;
+    for (long long pid : pids) {
+        const double ms = processCpuMs(pid);
+        known = known && ms >= 0;
+        cpu1 += ms;
+    }
+    done = true;
+    sampler.join();
     if (failed)
         throw qdb::DbError(QStringLiteral("a posting failed"));
-    return double(nos.size()) / s;
+    f.billsPerSecond = double(nos.size()) / s;
+    f.cpuMsPerBill = known ? (cpu1 - cpu0) / double(nos.size()) : 0;
+    return f;
 }
 
+// 200 receipts of 30 lines for the same supplier and store, stored on the
+// database of c, over the same 30 goods (shared) or goods spread through the
+// range.
+std::vector<QString> storedReceipts(qdb::Connection &c, bool shared, int bills = 200)
+{
+    prepareFirm(c);
+    std::vector<QString> nos;
+    for (int i = 0; i < bills; ++i)
+        nos.push_back(newReceipt(shared, c));
+    c.execute(QStringLiteral("analyze"));
+    return nos;
+}
+
+// Auditing 200 receipts of 30 lines each for the same supplier and store: by
+// eight workstations at once, 25 each, against one workstation auditing 200
+// bills of the same kind alone, in turns first in every repetition; the ratio
+// is the bills per second of the eight over those of the one. Over goods of
+// their own (argument 0) the eight should go about eight times as fast as the
+// one, less what they share (the supplier's balance, the order numbering);
+// all over the same 30 goods (1) they have to wait for each other and should
+// not go slower than the one.
 void BM_EightWorkstationsAgainstOne(benchmark::State &state)
 {
-    prepareFirm();
-    const int bills = 200;
     const bool shared = state.range(0) == 1;
-    const auto stored = [&] {
-        std::vector<QString> nos;
-        for (int i = 0; i < bills; ++i)
-            nos.push_back(newReceipt(shared));
-        testdb::conn().execute(QStringLiteral("analyze"));
-        return nos;
-    };
+    qdb::Connection &c = testdb::conn();
     try {
         // seconds per bill, so that the iteration's time is the eight's
-        bench::alternate(state, [&] { return 1 / auditAll(stored(), 8); }, [&] { return 1 / auditAll(stored(), 1); })
+        bench::alternate(state, [&] { return 1 / auditAll(c.params(), storedReceipts(c, shared), 8).billsPerSecond; },
+                         [&] { return 1 / auditAll(c.params(), storedReceipts(c, shared), 1).billsPerSecond; })
             .report(state, "eight_per_bill", "one_per_bill", true);
     } catch (const qdb::DbError &e) {
         state.SkipWithError(e.what());
@@ -211,5 +303,62 @@ void BM_EightWorkstationsAgainstOne(benchmark::State &state)
     state.SetLabel(shared ? "the same 30 goods" : "goods of their own");
 }
 BENCHMARK(BM_EightWorkstationsAgainstOne)->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// 1, 2, 4 or 8 workstations (first argument) auditing 200 receipts on the same
+// 30 goods (second argument 1) or goods of their own (0): bills per second,
+// the server's processor time per bill and where its processes were found,
+// with the keys as this build declares them (bill, goods, store and partner
+// numbers compared in "C", db/account/900_key_collation.sql) against a set of
+// an earlier build (the same columns in the database's ICU collation), in
+// turns first in every repetition.
+void BM_PostingWorkstations(benchmark::State &state)
+{
+    const int workstations = int(state.range(0));
+    const bool shared = state.range(1) == 1;
+    qdb::Connection &c = testdb::conn();
+    static qdb::Connection earlier;
+    RunFigures sumC, sumIcu;
+    std::vector<double> cpuC, cpuIcu;
+    try {
+        if (!earlier.isOpen()) {
+            earlier.open(testdb::server().params(testdb::createDatabase(QStringLiteral("icu"))));
+            earlier.execute(QStringLiteral("select P_SetColumnCollation(array['orderno', 'billorderno', 'relatedorderno', "
+                                           "'relateorderno', 'returnorderno', 'payorderno', 'jhpayorderno', "
+                                           "'xsreceiveorderno', 'ckjhcheckorderno', 'ckxscheckorderno', 'manuorderno', "
+                                           "'mplanorderno', 'wholeorderno', 'pdorderno', 'pdrelateorderno', 'goodsno', "
+                                           "'cgoodsno', 'storeno', 'instoreno', 'outstoreno', 'clientno', 'supplierno'], "
+                                           "'default')"));
+        }
+        const auto side = [&](qdb::Connection &db, RunFigures &sum, std::vector<double> &cpu) {
+            const RunFigures f = auditAll(db.params(), storedReceipts(db, shared), workstations);
+            sum.waits.add(f.waits);
+            cpu.push_back(f.cpuMsPerBill / 1000);
+            return f.billsPerSecond;
+        };
+        bench::alternate(state, [&] { return 1 / side(c, sumC, cpuC); }, [&] { return 1 / side(earlier, sumIcu, cpuIcu); })
+            .report(state, "c_per_bill", "icu_per_bill", true);
+    } catch (const qdb::DbError &e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    state.counters["c_bills_s"] = 1000 / state.counters["c_per_bill_ms"];
+    state.counters["icu_bills_s"] = 1000 / state.counters["icu_per_bill_ms"];
+    state.counters["c_cpu_ms_bill"] = bench::median(cpuC) * 1000;
+    state.counters["icu_cpu_ms_bill"] = bench::median(cpuIcu) * 1000;
+    for (const auto &[name, w] : {std::pair{"c_", sumC.waits}, std::pair{"icu_", sumIcu.waits}}) {
+        const double n = std::max(1.0, w.total());
+        state.counters[std::string(name) + "cpu_pct"] = 100 * w.cpu / n;
+        state.counters[std::string(name) + "txlock_pct"] = 100 * w.txLock / n;
+        state.counters[std::string(name) + "tuple_pct"] = 100 * w.tupleLock / n;
+        state.counters[std::string(name) + "wal_pct"] = 100 * w.wal / n;
+        state.counters[std::string(name) + "other_pct"] = 100 * w.other / n;
+    }
+    state.SetLabel(shared ? "the same 30 goods" : "goods of their own");
+}
+BENCHMARK(BM_PostingWorkstations)
+    ->ArgsProduct({{1, 2, 4, 8}, {1, 0}})
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,7 @@
 // The data upgrade and the package builder.
 #include "AccountsFixture.h"
 
+#include "platform/db/SqlScript.h"
 #include "platform/sqlite/LocalDb.h"
 #include "shell/accounts/CreateAccount.h"
 #include "shell/accounts/Upgrade.h"
@@ -150,6 +151,55 @@ TEST_F(AccountsTest, UpgradeFailuresChangeNothing)
     }
     EXPECT_FALSE(QFile::exists(package()));
     EXPECT_EQ(changedTables(tableFingerprints(conn()), ready), QStringList());
+}
+
+// A set of an earlier build, its machine-made keys in the database's (ICU)
+// collation, upgraded by a package whose table script is the template's
+// db/account/900_key_collation.sql: the keys compare in "C" again, every view
+// over them is back as it was, the rows stay, a number typed in the other
+// letter case still finds its rows, and codes and names keep the database's
+// collation; the script run again has nothing to change.
+TEST_F(AccountsTest, UpgradeDeclaresMachineKeysInC)
+{
+    qdb::Connection &c = conn();
+    const QString keys = QStringLiteral("array['orderno', 'billorderno', 'goodsno', 'storeno', 'clientno', 'supplierno']");
+    const auto collations = [&](const QString &names) {
+        return rowsOf(c, QStringLiteral("select distinct a.attcollation::regcollation::text from pg_attribute a "
+                                        "join pg_class t on t.oid = a.attrelid "
+                                        "where t.relnamespace = 'public'::regnamespace and t.relkind = 'r' "
+                                        "and lower(a.attname) = any(%1) and a.attcollation <> 0")
+                             .arg(names));
+    };
+    const auto views = [&] {
+        return rowsOf(c, QStringLiteral("select viewname || ': ' || definition from pg_views "
+                                        "where schemaname = 'public' order by 1"));
+    };
+    const QStringList viewsNow = views();
+    ASSERT_GT(c.scalar(QStringLiteral("select P_SetColumnCollation(%1, 'default')").arg(keys)).toInt(), 100);
+    ASSERT_EQ(collations(keys), QStringList{QStringLiteral("\"default\"")});
+    c.execute(QStringLiteral("insert into JBStore (StoreNo, StoreCode, StoreName) values ('sx1', 'SX', '北库');"
+                             "insert into JBGoods (GoodsNo, GoodsCode, GoodsName) values ('gx01', 'ab-1', '甲');"
+                             "insert into CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount, LoseQty) "
+                             "values ('sx1', 'gx01', 5, 2, 10, 0)"));
+
+    const QString source = qEnvironmentVariable("QUENDO_SOURCE_DIR");
+    ASSERT_FALSE(source.isEmpty());
+    preparePackage({{3.25, {}, {}},
+                    {3.30, qdb::readScriptFile(source + QStringLiteral("/db/account/900_key_collation.sql")), {}}});
+    {
+        Boxes boxes;
+        EXPECT_EQ(admin::UpdateOldAccount(nullptr), 2) << boxes.texts().join('|').toStdString();
+    }
+    EXPECT_EQ(collations(keys), QStringList{QStringLiteral("\"C\"")});
+    EXPECT_EQ(collations(QStringLiteral("array['goodscode', 'goodsname', 'pinyincode', 'storename', 'clientcode']")),
+              QStringList{QStringLiteral("\"default\"")});
+    EXPECT_EQ(views(), viewsNow);
+    EXPECT_EQ(rowsOf(c, QStringLiteral("select g.GoodsName from JBGoods g "
+                                       "join CKCurrStore s on s.GoodsNo = g.GoodsNo "
+                                       "where g.GoodsNo = $1 and s.StoreNo = $2 and g.GoodsCode = $3"),
+                     {QStringLiteral("GX01"), QStringLiteral("SX1"), QStringLiteral("AB-1")}),
+              QStringList{QStringLiteral("甲")});
+    EXPECT_EQ(c.scalar(QStringLiteral("select P_SetColumnCollation(%1, 'C')").arg(keys)).toInt(), 0);
 }
 
 // A new major version makes a new set with the old one's data; the old set is

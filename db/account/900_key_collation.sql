@@ -1,0 +1,136 @@
+-- Machine-made keys compared by their bytes.
+--
+-- The database's own collation is ICU (Chinese order for names), and a citext
+-- column compares by folding both sides to lower case under its collation: under
+-- ICU that is a conversion to UTF-16 and ICU's case mapping for every comparison
+-- and every hash of a key. Bill numbers, goods, store, client and supplier
+-- numbers are made by the program (organisation sign, date, serial), so their
+-- keys are declared citext with the collation "C": letter case is still ignored
+-- (ASCII letters, the only ones these keys hold, so a number typed in lower
+-- case still finds its bill), their order is the bytes' order, and neither a
+-- comparison nor a hash calls ICU. A comparison of such a column with a
+-- parameter, a variable or a column of the database's collation takes "C"
+-- (an explicit collation beats the default), so the posting procedures need
+-- no change. Codes, names and pinyin codes, which operators type and search,
+-- keep the database's collation.
+--
+-- This script runs last when the template is built and, as an upgrade's table
+-- script, on a set made by an earlier build; it changes only columns that are
+-- not yet in "C", so it may run again. New tables declare such keys
+-- `citext collate "C"` themselves (the script catches any that do not).
+
+-- Sets the collation of every column of the account set's tables named in
+-- cols (lower case) whose type has one and whose collation differs: the views
+-- over those columns (and the views over them) are dropped and made again
+-- with their owners, options, grants and comments, and the changed tables'
+-- statistics taken again. Only the indexes are rebuilt, the rows stay as they
+-- are. Returns the number of columns changed.
+create or replace function P_SetColumnCollation(cols text[], coll name) returns integer
+    language plpgsql as $$
+declare
+    target oid := (select c.oid from pg_collation c
+                    where c.collname = coll and c.collnamespace = 'pg_catalog'::regnamespace);
+    v record;
+    t record;
+    n integer;
+begin
+    if target is null then
+        raise exception '排序规则 % 不存在', coll;
+    end if;
+    if to_regclass('pg_temp.q_collcols') is not null then
+        drop table pg_temp.q_collcols, pg_temp.q_collviews;
+    end if;
+    create temp table q_collcols on commit drop as
+    select a.attrelid, a.attnum, a.attname, format_type(a.atttypid, a.atttypmod) typ
+      from pg_attribute a join pg_class c on c.oid = a.attrelid
+     where c.relnamespace = 'public'::regnamespace and c.relkind in ('r', 'p')
+       and lower(a.attname) = any(cols) and a.attnum > 0 and not a.attisdropped
+       and a.attcollation <> 0 and a.attcollation <> target;
+    get diagnostics n = row_count;
+    if n = 0 then
+        return 0;
+    end if;
+
+    -- the views over the columns, and over those views, each with the length
+    -- of its longest path from a column: dropped longest first, made again
+    -- shortest first
+    create temp table q_collviews on commit drop as
+    with recursive dep(oid, depth) as (
+        select r.ev_class, 1
+          from pg_depend d join pg_rewrite r on r.oid = d.objid
+         where d.classid = 'pg_rewrite'::regclass and d.refclassid = 'pg_class'::regclass
+           and ((d.refobjid, d.refobjsubid) in (select attrelid, attnum from q_collcols)
+                or d.refobjsubid = 0 and d.refobjid in (select attrelid from q_collcols))
+           and r.ev_class <> d.refobjid
+        union
+        select r.ev_class, dep.depth + 1
+          from dep join pg_depend d on d.refobjid = dep.oid and d.refclassid = 'pg_class'::regclass
+          join pg_rewrite r on r.oid = d.objid and d.classid = 'pg_rewrite'::regclass
+         where r.ev_class <> dep.oid)
+    select c.oid, c.relkind, n.nspname, c.relname, pg_get_viewdef(c.oid) def, c.reloptions,
+           pg_get_userbyid(c.relowner) owner, c.relacl, obj_description(c.oid, 'pg_class') note,
+           (select array_agg(a.attname order by a.attnum) from pg_attribute a
+             where a.attrelid = c.oid and a.attnum > 0 and col_description(c.oid, a.attnum) is not null) notedcols,
+           (select array_agg(col_description(c.oid, a.attnum) order by a.attnum) from pg_attribute a
+             where a.attrelid = c.oid and a.attnum > 0 and col_description(c.oid, a.attnum) is not null) colnotes,
+           max(dep.depth) depth
+      from dep join pg_class c on c.oid = dep.oid join pg_namespace n on n.oid = c.relnamespace
+     group by c.oid, n.nspname;
+
+    -- what would be lost by making a view again from its text is refused
+    for v in select q.relname from q_collviews q
+              where q.relkind <> 'v'
+                 or exists (select 1 from pg_trigger g where g.tgrelid = q.oid)
+                 or exists (select 1 from pg_rewrite r where r.ev_class = q.oid and r.rulename <> '_RETURN')
+                 or exists (select 1 from pg_attrdef d where d.adrelid = q.oid)
+                 or exists (select 1 from pg_attribute a where a.attrelid = q.oid and a.attacl is not null) loop
+        raise exception '视图 % 不能重建（物化视图、触发器、规则、默认值或列权限），请先删除', v.relname;
+    end loop;
+
+    for v in select * from q_collviews order by depth desc, oid desc loop
+        execute format('drop view %I.%I', v.nspname, v.relname);
+    end loop;
+
+    for t in select attrelid, string_agg(format('alter column %I type %s collate %I', attname, typ, coll), ', '
+                                         order by attnum) alters
+               from q_collcols group by attrelid loop
+        execute format('alter table %s %s', t.attrelid::regclass, t.alters);
+    end loop;
+
+    for v in select * from q_collviews order by depth, oid loop
+        execute format('create view %I.%I%s as %s', v.nspname, v.relname,
+                       case when v.reloptions is null then ''
+                            else ' with (' || array_to_string(v.reloptions, ', ') || ')' end,
+                       v.def);
+        execute format('alter view %I.%I owner to %I', v.nspname, v.relname, v.owner);
+        if v.relacl is not null then
+            execute format('revoke all on %I.%I from %I', v.nspname, v.relname, v.owner);
+            for t in select a.privilege_type, case when a.grantee = 0 then 'public'
+                                                  else quote_ident(pg_get_userbyid(a.grantee)) end grantee,
+                            a.is_grantable
+                       from aclexplode(v.relacl) a loop
+                execute format('grant %s on %I.%I to %s%s', t.privilege_type, v.nspname, v.relname, t.grantee,
+                               case when t.is_grantable then ' with grant option' else '' end);
+            end loop;
+        end if;
+        if v.note is not null then
+            execute format('comment on view %I.%I is %L', v.nspname, v.relname, v.note);
+        end if;
+        for i in 1 .. coalesce(cardinality(v.notedcols), 0) loop
+            execute format('comment on column %I.%I.%I is %L', v.nspname, v.relname, v.notedcols[i], v.colnotes[i]);
+        end loop;
+    end loop;
+
+    for t in select distinct attrelid from q_collcols loop
+        execute format('analyze %s', t.attrelid::regclass);
+    end loop;
+    return n;
+end $$;
+
+select P_SetColumnCollation(array[
+    -- bill numbers and the bills' references to each other
+    'orderno', 'billorderno', 'relatedorderno', 'relateorderno', 'returnorderno', 'payorderno',
+    'jhpayorderno', 'xsreceiveorderno', 'ckjhcheckorderno', 'ckxscheckorderno',
+    'manuorderno', 'mplanorderno', 'wholeorderno', 'pdorderno', 'pdrelateorderno',
+    -- goods, stores, clients and suppliers
+    'goodsno', 'cgoodsno', 'storeno', 'instoreno', 'outstoreno', 'clientno', 'supplierno'], 'C');
