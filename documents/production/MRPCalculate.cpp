@@ -47,9 +47,11 @@ Outcome runMrp(qdb::Connection &conn, const std::vector<planning::Plan> &plans, 
             roots << p.goods;
         planNos << p.no;
     }
-    // 1. the graph below the ticked goods, with the goods it names
+    // 1. the graph below the ticked goods, with the goods it names (the start
+    // taken from the table, so that both halves of the walk carry the goods
+    // numbers' collation)
     const qdb::Result edges = conn.query(
-        QStringLiteral("with recursive r(g) as (select unnest(") + kArray +
+        QStringLiteral("with recursive r(g) as (select GoodsNo from JBGoodsCombine where GoodsNo = any(") + kArray +
             QStringLiteral(") union select c.CGoodsNo from JBGoodsCombine c join r on c.GoodsNo = r.g) "
                            "select c.GoodsNo, c.CGoodsNo, coalesce(c.Quantity, 0), coalesce(c.LoseRate, 0), "
                            "j.GoodsNo is not null from JBGoodsCombine c join r on c.GoodsNo = r.g "

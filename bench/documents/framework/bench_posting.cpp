@@ -45,7 +45,7 @@ void prepareFirm(qdb::Connection &c = testdb::conn())
         "  select 'G' || lpad(i::text, 4, '0'), lpad(i::text, 5, '0'), '商品' || i, 10, 0 from generate_series(1, %1) i;"
         "insert into CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount, LoseQty) "
         "  select s, 'G' || lpad(i::text, 4, '0'), 1000, 10, 10000, 0 from generate_series(1, %1) i, unnest(array['S1','S2']) s;"
-        "insert into JBSupplier (SupplierNo, NeedPay, AdvanceAmount) values ('P1', 0, 0);"
+        "insert into JBSupplier (SupplierNo, NeedPay, AdvanceAmount) select 'P' || i, 0, 0 from generate_series(1, 8) i;"
         "analyze;").arg(kGoods));
     done.insert(c.params().database);
 }
@@ -53,7 +53,7 @@ void prepareFirm(qdb::Connection &c = testdb::conn())
 // A stored, unaudited 30-line receipt made from its own audited order: over
 // goods spread through the range, or (sharedGoods) over the first 30 goods as
 // every other such bill.
-QString newReceipt(bool sharedGoods = false, qdb::Connection &c = testdb::conn())
+QString newReceipt(bool sharedGoods = false, qdb::Connection &c = testdb::conn(), const QString &supplier = QStringLiteral("P1"))
 {
     ++g_bill;
     const QString no = QStringLiteral("R%1").arg(g_bill), order = QStringLiteral("O%1").arg(g_bill);
@@ -61,14 +61,14 @@ QString newReceipt(bool sharedGoods = false, qdb::Connection &c = testdb::conn()
         "with l as (select i, 'G' || lpad((case when $4 then i else (i * 67 + $3 * 13) % %1 + 1 end)::text, 4, '0') g, "
         "                  1 + mod(i + $3, 7) q, "
         "                  8 + mod(i * $3, 5) p from generate_series(1, 30) i), "
-        "     h as (insert into JHOrder (OrderNo, SupplierNo, StoreNo, CheckFlag, FinishFlag) values ($2, 'P1', 'S1', 1, 0)), "
+        "     h as (insert into JHOrder (OrderNo, SupplierNo, StoreNo, CheckFlag, FinishFlag) values ($2, $5, 'S1', 1, 0)), "
         "     o as (insert into JHOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price, InStoreQty) "
         "           select $2, i, g, q, p, 0 from l), "
         "     d as (insert into CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price, Amount, CKPrice, RelatedOrderNo, OrderSerialNo) "
         "           select $1, i, g, q, p, q * p, p, $2, i from l returning Amount) "
         "insert into CKJHCheck (OrderNo, OrderDate, SupplierNo, StoreNo, InOutTypeNo, Amount, CheckFlag, CheckMan, BillOrderNo, PostedFlag) "
-        "select $1, now(), 'P1', 'S1', 1, sum(Amount), 0, '', $2, 0 from d").arg(kGoods),
-                           {no, order, g_bill, sharedGoods});
+        "select $1, now(), $5, 'S1', 1, sum(Amount), 0, '', $2, 0 from d").arg(kGoods),
+                           {no, order, g_bill, sharedGoods, supplier});
     return no;
 }
 
@@ -266,15 +266,16 @@ RunFigures auditAll(const qdb::ConnectParams &params, const std::vector<QString>
     return f;
 }
 
-// 200 receipts of 30 lines for the same supplier and store, stored on the
-// database of c, over the same 30 goods (shared) or goods spread through the
-// range.
-std::vector<QString> storedReceipts(qdb::Connection &c, bool shared, int bills = 200)
+// 200 receipts of 30 lines for the same store, stored on the database of c,
+// over the same 30 goods (shared) or goods spread through the range; all for
+// the same supplier, or (suppliers) each eighth of them for a supplier of its
+// own, so that eight workstations share no balance.
+std::vector<QString> storedReceipts(qdb::Connection &c, bool shared, bool suppliers = false, int bills = 200)
 {
     prepareFirm(c);
     std::vector<QString> nos;
     for (int i = 0; i < bills; ++i)
-        nos.push_back(newReceipt(shared, c));
+        nos.push_back(newReceipt(shared, c, QStringLiteral("P%1").arg(suppliers ? i * 8 / bills + 1 : 1)));
     c.execute(QStringLiteral("analyze"));
     return nos;
 }
@@ -286,23 +287,24 @@ std::vector<QString> storedReceipts(qdb::Connection &c, bool shared, int bills =
 // their own (argument 0) the eight should go about eight times as fast as the
 // one, less what they share (the supplier's balance, the order numbering);
 // all over the same 30 goods (1) they have to wait for each other and should
-// not go slower than the one.
+// not go slower than the one. Over goods and suppliers of their own (2) they
+// share only the store and the machine.
 void BM_EightWorkstationsAgainstOne(benchmark::State &state)
 {
-    const bool shared = state.range(0) == 1;
+    const bool shared = state.range(0) == 1, suppliers = state.range(0) == 2;
     qdb::Connection &c = testdb::conn();
     try {
         // seconds per bill, so that the iteration's time is the eight's
-        bench::alternate(state, [&] { return 1 / auditAll(c.params(), storedReceipts(c, shared), 8).billsPerSecond; },
-                         [&] { return 1 / auditAll(c.params(), storedReceipts(c, shared), 1).billsPerSecond; })
+        bench::alternate(state, [&] { return 1 / auditAll(c.params(), storedReceipts(c, shared, suppliers), 8).billsPerSecond; },
+                         [&] { return 1 / auditAll(c.params(), storedReceipts(c, shared, suppliers), 1).billsPerSecond; })
             .report(state, "eight_per_bill", "one_per_bill", true);
     } catch (const qdb::DbError &e) {
         state.SkipWithError(e.what());
         return;
     }
-    state.SetLabel(shared ? "the same 30 goods" : "goods of their own");
+    state.SetLabel(shared ? "the same 30 goods" : suppliers ? "goods and suppliers of their own" : "goods of their own");
 }
-BENCHMARK(BM_EightWorkstationsAgainstOne)->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EightWorkstationsAgainstOne)->Arg(0)->Arg(1)->Arg(2)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // 1, 2, 4 or 8 workstations (first argument) auditing 200 receipts on the same
 // 30 goods (second argument 1) or goods of their own (0): bills per second,

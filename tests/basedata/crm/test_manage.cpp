@@ -102,6 +102,8 @@ TEST_F(ManageTest, TheHistoryPageIsReadOnly)
     exec("insert into KHOPChange (KHOPChangeNo, ChangeDate, ClientNo, OldOpName, NewOpName, ChangeType) values"
          " ('10010001', now(), 'K1', '张三', '王五', '转移')");
     TfrmClientManage *w = openWindow();
+    // the list is read in no particular order: the change is K1's
+    ASSERT_TRUE(w->dtsBaseData->locate(QStringLiteral("ClientNo"), QStringLiteral("K1")));
     w->suiPageControl1->setCurrentIndex(7);
     EXPECT_EQ(w->pageDataSet(7)->recordCount(), 1);
     EXPECT_EQ(w->NAdd->text(), QStringLiteral("新增"));
