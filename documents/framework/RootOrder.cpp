@@ -34,6 +34,8 @@ using doc::ident;
 namespace {
 
 const QString kChangedMeanwhile = QStringLiteral("该单已被其他用户修改，请关闭后重新打开！");
+// (the state a save's check of the bill fails with: not the server's)
+const QString kBillNotAsRead = QStringLiteral("QB001");
 
 // A stamp picture: the text in red inside a red frame (drawn once per text
 // and font; every bill window shows the same three).
@@ -849,8 +851,12 @@ void TfrmRootOrder::bSaveExecute()
     imgRed->hide();
     imgHasRed->hide();
     QString err;
-    SaveOrder(1, err);
     const QString verb = intEdit == 1 ? QStringLiteral("新增") : QStringLiteral("修改");
+    // the log line of a save that succeeds goes with its COMMIT
+    m_saveLogVerb = verb;
+    m_saveLog = SaveLog::None;
+    SaveOrder(1, err);
+    m_saveLogVerb.clear();
     if (!err.isEmpty()) {
         logAction(verb, dbOrderNo->text(), err, false);
         return;
@@ -858,7 +864,10 @@ void TfrmRootOrder::bSaveExecute()
     for (const char *name : {"grbSelectType", "chkCollateMoney"})
         if (auto *w = findChild<QWidget *>(QLatin1String(name)))
             w->setEnabled(false);
-    logAction(verb, dbOrderNo->text(), QString(), true);
+    if (m_saveLog == SaveLog::Failed)
+        ShowLogWriteFailure();
+    else if (m_saveLog == SaveLog::None)
+        logAction(verb, dbOrderNo->text(), QString(), true);
 }
 
 void TfrmRootOrder::ValidateOrder(qdb::DataSet &Header, qdb::DataSet &Lines, QString &ErrText)
@@ -973,12 +982,29 @@ void TfrmRootOrder::SaveOrder(int, QString &ErrText)
         SetDetailOrderNo(*dtsDetail, no);
     int saved = 0;
     try {
-        qdb::inTransaction(conn(), [&] { saved = saveBill(no); });
+        qdb::inTransaction(conn(), [&] { saveBill(no, saved); });
     } catch (const Refusal &r) {
         ShowRefusal(r.message());
         ErrText = r.message();
         return;
     } catch (const qdb::DbError &e) {
+        if (e.sqlState() == kBillNotAsRead) {
+            // the bill is no longer the one the form read: audited, or saved
+            // at another workstation since
+            QString text = kChangedMeanwhile;
+            try {
+                if (conn().scalar(QStringLiteral("select CheckFlag from ") + ident(strMTableName) +
+                                      QStringLiteral(" where OrderNo=?"),
+                                  {no})
+                        .toInt() == 1)
+                    text = QStringLiteral("该单已审核，不允许操作！");
+            } catch (const qdb::DbError &) {
+                // (the refusal stands as it is)
+            }
+            ShowRefusal(text);
+            ErrText = text;
+            return;
+        }
         ShowSaveError(e);
         ErrText = e.message();
         return;
@@ -990,31 +1016,31 @@ void TfrmRootOrder::SaveOrder(int, QString &ErrText)
     applyBillState();
 }
 
-int TfrmRootOrder::saveBill(const QString &no)
+void TfrmRootOrder::saveBill(const QString &no, int &saved)
 {
-    const QString master = ident(strMTableName);
-    int count = 0;
+    // Everything goes with the COMMIT, in one round trip, each write checked
+    // on the server: the first that fails stops the rest and the transaction
+    // is rolled back.
     if (intEdit == 2) {
         // the bill is the one the form read, unaudited, and nobody saved it since
-        const qdb::Result r =
-            conn().query(QStringLiteral("update ") + master +
-                             QStringLiteral(" set SaveCount=coalesce(SaveCount,0)+1 where OrderNo=? and "
-                                            "coalesce(SaveCount,0)=? and coalesce(CheckFlag,0)<>1 returning SaveCount"),
-                         {no, m_saveCount});
-        if (r.rowCount() > 0)
-            count = r.value(0, 0).toInt();
-        if (r.rowCount() == 0) {
-            if (conn().scalar(QStringLiteral("select CheckFlag from ") + master + QStringLiteral(" where OrderNo=?"),
-                              {no})
-                    .toInt() == 1)
-                throw Refusal(QStringLiteral("该单已审核，不允许操作！"));
-            throw Refusal(kChangedMeanwhile);
-        }
+        qdb::Connection::Statement check{
+            QStringLiteral("update ") + ident(strMTableName) +
+                QStringLiteral(" set SaveCount=coalesce(SaveCount,0)+1 where OrderNo=? and "
+                               "coalesce(SaveCount,0)=? and coalesce(CheckFlag,0)<>1 returning SaveCount"),
+            {no, m_saveCount}};
+        check.noRow = check.manyRows = kChangedMeanwhile;
+        check.noRowState = kBillNotAsRead;
+        conn().executeLater(check, [&saved](const qdb::Result &r) { saved = r.value(0, 0).toInt(); });
     }
-    dtsMain->applyUpdates(&conn());
+    dtsMain->applyUpdatesLater(&conn());
     if (dtsDetail->active() && !strDSql.isEmpty())
-        dtsDetail->applyUpdates(&conn());
-    return count;
+        dtsDetail->applyUpdatesLater(&conn());
+    if (!m_saveLogVerb.isEmpty()) {
+        // the log line cannot fail the save
+        m_saveLog = SaveLog::Written;
+        conn().executeLaterForgiven(UserLogInsert(ProAndFunc::UserName, logText(m_saveLogVerb, no, QString(), true)),
+                                    [this](const qdb::DbError &) { m_saveLog = SaveLog::Failed; });
+    }
 }
 
 void TfrmRootOrder::SetDetailOrderNo(qdb::DataSet &Lines, const QString &OrderNo)

@@ -347,8 +347,9 @@ private:
     void navigate(const QString &sql, const QVariantList &params, bool forward, bool backward);
     void logAction(const QString &verb, const QString &N, const QString &E, bool ok);
     QString logText(const QString &verb, const QString &N, const QString &E, bool ok);
-    // Writes the bill in the open transaction; the new change counter.
-    int saveBill(const QString &orderNo);
+    // Writes the bill in the open transaction with its COMMIT, in one round
+    // trip; saved gets the new change counter when the COMMIT's answer comes.
+    void saveBill(const QString &orderNo, int &saved);
     // The actions and stamps by the shown bill's state.
     void applyBillState();
     // The header's fields read-only (browsing) or writable (entering).
@@ -358,6 +359,10 @@ private:
     std::unique_ptr<Ui::TfrmRootOrder> m_ui;
     std::unique_ptr<HeaderUiBase> m_headerUi;
     int m_saveCount = 0; // the stored bill's change counter when it was read
+    // the save's log line, written in its transaction (bSaveExecute sets the
+    // verb; empty: the save writes none), and whether it was written
+    QString m_saveLogVerb;
+    enum class SaveLog { None, Written, Failed } m_saveLog = SaveLog::None;
     bool m_actionLogged = false; // the last action wrote its own log line
     doc::ActionOutcome m_outcome = doc::ActionOutcome::Done; // of the audit running
     bool m_keepLines = false;    // the next header opening leaves the lines as they are

@@ -166,6 +166,7 @@ void Connection::requireOpen()
         open(m_params);
     if (!m_conn)
         throw DbError(QStringLiteral("数据库连接未打开"), QStringLiteral("08003"), QString(), true);
+    takeAsideAnswers();
 }
 
 QByteArray Connection::nextStatementName() { return "qp_" + QByteArray::number(++m_cache->nextStatement); }
@@ -238,6 +239,9 @@ void Connection::adopt(Connection &other)
     if (other.m_inTransaction)
         throw DbError(QStringLiteral("连接正在事务中，不能转交"));
     close();
+    if (other.m_conn)
+        other.takeAsideAnswers();
+    m_aside = std::exchange(other.m_aside, {});
     m_conn = std::exchange(other.m_conn, nullptr);
     m_params = other.m_params;
     m_openOnFirstUse = std::exchange(other.m_openOnFirstUse, false);
@@ -268,6 +272,22 @@ void Connection::close()
     m_prelude.clear();
     if (m_inTransaction)
         endTransaction(false);
+    // what waits for the next statement (a log line) is not lost: sent now,
+    // after the open transaction is rolled back
+    if (m_conn && (!m_aside.empty() || !m_asideSent.empty())) {
+        try {
+            takeAsideAnswers();
+            if (!m_aside.empty()) {
+                if (PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+                    PQclear(PQexec(m_conn, "ROLLBACK"));
+                queryAll({});
+            }
+        } catch (const DbError &) {
+            // the connection broke: nothing more can be sent
+        }
+    }
+    m_aside.clear();
+    m_asideSent.clear();
     if (m_conn) {
         PQfinish(m_conn);
         m_conn = nullptr;
@@ -305,6 +325,7 @@ void Connection::raise(PGresult *res, bool broken)
             state = QStringLiteral("08006");
         m_cache->prepared.clear();
         m_prelude.clear();
+        m_asideSent.clear(); // (their answers went with the session)
         // The server rolled the open transaction back with the session: work
         // waiting for its end (datasets' change logs) learns so now, not at the
         // end of some later transaction.
@@ -360,6 +381,15 @@ struct BoundParams {
 Result Connection::run(const QString &sql, const QVariantList &params, bool translate)
 {
     requireOpen();
+    if (asideSendable()) {
+        // statements of no transaction wait: a statement goes with them in
+        // one pipeline, which takes one statement to a text (a text of
+        // several, or one not passed through the dialect, goes after them)
+        if (translate && !sql.contains(QLatin1Char(';')))
+            return queryAll({{sql, params}}).front();
+        sendWaiting();
+        takeAsideAnswers();
+    }
     if (!m_prelude.empty() && (!params.isEmpty() || !preludePlain())) {
         // the extended protocol takes one statement to a message: the
         // waiting commands go before it in one pipeline
@@ -423,7 +453,7 @@ std::vector<Connection::Column> Connection::describe(const QString &sql)
 Result Connection::execPrepared(const QString &sql, const QVariantList &params)
 {
     requireOpen();
-    if (!m_prelude.empty())
+    if (!m_prelude.empty() || asideSendable())
         return queryAll({{sql, params, true}}).front();
     auto it = m_cache->prepared.find(sql);
     if (it == m_cache->prepared.end()) {
@@ -444,120 +474,356 @@ Result Connection::execPrepared(const QString &sql, const QVariantList &params)
     return Result(res);
 }
 
+namespace {
+// A write that must find exactly one row, as the server runs it: the count of
+// the rows it found is checked in the statement itself, and a count other
+// than 1 fails it with a text the connection knows again.
+const QLatin1String kOneRowMark("qdb-one-row:");
+QString oneRowText(const QString &sql)
+{
+    return QStringLiteral("with qdb_w as (") + sql +
+           QStringLiteral(") select qdb_w.* from (select count(*) as qdb_n from qdb_w) qdb_c left join qdb_w on true "
+                          "where case when qdb_c.qdb_n = 1 then true else ('") +
+           kOneRowMark + QStringLiteral("' || qdb_c.qdb_n)::int4 is null end");
+}
+
+// The error a result reports, as raise() would throw it (the connection whole)
+DbError resultError(PGresult *res)
+{
+    QString msg = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY));
+    if (msg.isEmpty())
+        msg = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+    return DbError(msg, QString::fromUtf8(PQresultErrorField(res, PG_DIAG_SQLSTATE)),
+                   QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_DETAIL)));
+}
+
+const QByteArray kForgiven = "qdb_forgiven";
+} // namespace
+
 std::vector<Result> Connection::queryAll(const std::vector<Statement> &statements)
 {
     requireOpen();
     std::vector<Result> out(statements.size());
-    if (statements.empty() && m_prelude.empty())
+    const bool asides = asideSendable();
+    if (statements.empty() && m_prelude.empty() && !asides)
         return out;
-    // the texts first: one the dialect refuses stops everything before a
-    // byte is sent
-    // (a text to prepare that comes again in the batch, as a row written
-    // after another, is prepared once, at its first coming)
-    std::vector<QByteArray> texts(statements.size());
-    std::vector<PreparedText> toPrepare(statements.size());
-    QSet<QString> preparing;
-    for (size_t i = 0; i < statements.size(); ++i) {
-        const Statement &st = statements[i];
-        if (!st.prepare)
-            texts[i] = translateSql(st.sql, !st.params.isEmpty()).toUtf8();
-        else if (!(i > 0 && statements[i - 1].prepare && st.sql.isSharedWith(statements[i - 1].sql)) &&
-                 !m_cache->prepared.contains(st.sql) && !preparing.contains(st.sql)) {
-            toPrepare[i] = preparedText(st.sql, st.params);
-            preparing.insert(st.sql);
+
+    // What is sent, in order: the statements of no transaction that wait
+    // (each a transaction of its own: a sync after it), the commands waiting
+    // for the next statement, then the call's statements.
+    struct Item {
+        std::shared_ptr<const Statement> st; // a statement, else a command:
+        QByteArray command;                  // as the server takes it
+        QVariantList params;
+        int result = -1; // its place in out
+        std::function<void(const Result &)> answered;
+        std::function<void(const DbError &)> forgiven, asideFailed;
+        bool aside = false;
+        QString sql; // the statement's text as sent (before the dialect)
+    };
+    const auto command = [](const QByteArray &text) {
+        Item it;
+        it.command = text;
+        return it;
+    };
+    std::vector<Item> items;
+    if (asides)
+        for (Aside &a : std::exchange(m_aside, {})) {
+            Item it;
+            Statement st = std::move(a.statement);
+            st.prepare = false; // (its failure is told once)
+            it.st = std::make_shared<const Statement>(std::move(st));
+            it.asideFailed = std::move(a.failed);
+            it.aside = true;
+            items.push_back(std::move(it));
         }
+    for (Deferred &d : std::exchange(m_prelude, {})) {
+        if (d.forgiven)
+            items.push_back(command("SAVEPOINT " + kForgiven));
+        Item it;
+        it.st = std::move(d.statement);
+        it.command = std::move(d.text);
+        it.params = std::move(d.params);
+        it.answered = std::move(d.answered);
+        it.forgiven = std::move(d.forgiven);
+        items.push_back(std::move(it));
+        if (items.back().forgiven)
+            items.push_back(command("RELEASE SAVEPOINT " + kForgiven));
     }
+    for (size_t i = 0; i < statements.size(); ++i) {
+        Item it;
+        it.st = std::make_shared<const Statement>(statements[i]);
+        it.result = int(i);
+        items.push_back(std::move(it));
+    }
+    // (rows written one after another share their text: wrapped once)
+    for (size_t i = 0; i < items.size(); ++i)
+        if (const Statement *st = items[i].st.get()) {
+            const Statement *before = i > 0 ? items[i - 1].st.get() : nullptr;
+            if (st->noRow.isEmpty())
+                items[i].sql = st->sql;
+            else if (before && !before->noRow.isEmpty() && before->sql.isSharedWith(st->sql))
+                items[i].sql = items[i - 1].sql;
+            else
+                items[i].sql = oneRowText(st->sql);
+        }
+
+    std::vector<std::pair<std::function<void(const DbError &)>, DbError>> tell; // failures told at the end
+    std::vector<std::pair<std::function<void(const Result &)>, Result>> answered;
+    const auto tellAll = [&] {
+        for (auto &[fn, e] : std::exchange(tell, {}))
+            if (fn)
+                fn(e);
+    };
+    PGresult *failure = nullptr;
+    size_t failedAt = 0;
+    for (;;) {
+        // the texts first: one the dialect refuses stops everything before a
+        // byte is sent
+        // (a text to prepare that comes again in the batch, as a row written
+        // after another, is prepared once, at its first coming)
+        std::vector<QByteArray> texts(items.size());
+        std::vector<PreparedText> toPrepare(items.size());
+        QSet<QString> preparing;
+        try {
+            for (size_t i = 0; i < items.size(); ++i) {
+                const Item &it = items[i];
+                if (!it.st)
+                    continue;
+                if (!it.st->prepare)
+                    texts[i] = translateSql(it.sql, !it.st->params.isEmpty()).toUtf8();
+                else if (!(i > 0 && items[i - 1].st && items[i - 1].st->prepare && it.sql.isSharedWith(items[i - 1].sql)) &&
+                         !m_cache->prepared.contains(it.sql) && !preparing.contains(it.sql)) {
+                    toPrepare[i] = preparedText(it.sql, it.st->params);
+                    preparing.insert(it.sql);
+                }
+            }
+        } catch (...) {
+            tellAll();
+            throw;
+        }
+        if (PQenterPipelineMode(m_conn) != 1)
+            raise(nullptr);
+        // what is sent: per statement its prepare when it needs one, then its
+        // execution; the answers come back in the same order
+        bool sent = true;
+        std::vector<QByteArray> fresh(items.size());
+        QHash<QString, QByteArray> preparedHere;
+        QByteArray lastName;
+        for (size_t i = 0; i < items.size() && sent; ++i) {
+            const Item &it = items[i];
+            if (!it.st || !it.st->prepare) {
+                const QVariantList &params = it.st ? it.st->params : it.params;
+                const QByteArray &q = it.st ? texts[i] : it.command;
+                BoundParams b(params);
+                sent = PQsendQueryParams(m_conn, q.constData(), int(params.size()), b.types.data(), b.values.data(),
+                                         b.lengths.data(), b.formats.data(), 0) == 1;
+            } else {
+                // (the same text as the statement before, shared as rows
+                // written one after another share it, needs no look-up)
+                QByteArray name = i > 0 && items[i - 1].st && items[i - 1].st->prepare &&
+                                          it.sql.isSharedWith(items[i - 1].sql)
+                                      ? lastName
+                                      : m_cache->prepared.value(it.sql);
+                if (name.isEmpty())
+                    name = preparedHere.value(it.sql);
+                if (name.isEmpty()) {
+                    name = nextStatementName();
+                    const PreparedText &p = toPrepare[i];
+                    sent = PQsendPrepare(m_conn, name.constData(), p.text.constData(), int(it.st->params.size()),
+                                         p.types.data()) == 1;
+                    fresh[i] = name;
+                    preparedHere.insert(it.sql, name);
+                }
+                lastName = name;
+                BoundParams b(it.st->params);
+                sent = sent && PQsendQueryPrepared(m_conn, name.constData(), int(it.st->params.size()),
+                                                   b.values.data(), b.lengths.data(), b.formats.data(), 0) == 1;
+            }
+            if (it.aside)
+                sent = sent && PQpipelineSync(m_conn) == 1;
+        }
+        sent = sent && PQpipelineSync(m_conn) == 1;
+
+        // Every answer is read, up to the last sync, before anything is
+        // reported, so that the connection leaves pipeline mode ready for the
+        // next command.
+        const auto answer = [&](bool keep, size_t i) {
+            PGresult *res = PQgetResult(m_conn);
+            if (!res)
+                return false;
+            const ExecStatusType st = PQresultStatus(res);
+            while (PGresult *more = PQgetResult(m_conn)) // the end of this statement's answer
+                PQclear(more);
+            if (st == PGRES_FATAL_ERROR && items[i].aside) {
+                tell.emplace_back(items[i].asideFailed, resultError(res));
+                PQclear(res);
+                return true;
+            }
+            if (st == PGRES_FATAL_ERROR && !failure) {
+                failure = res;
+                failedAt = i;
+                return true;
+            }
+            if (keep && (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK)) {
+                const Result r(res);
+                if (items[i].result >= 0)
+                    out[size_t(items[i].result)] = r;
+                if (items[i].answered)
+                    answered.emplace_back(items[i].answered, r);
+            } else {
+                PQclear(res);
+            }
+            return true;
+        };
+        const auto sync = [&] {
+            PGresult *s = PQgetResult(m_conn);
+            const bool ok = s && PQresultStatus(s) == PGRES_PIPELINE_SYNC;
+            if (s)
+                PQclear(s);
+            return ok;
+        };
+        bool complete = sent;
+        for (size_t i = 0; i < items.size() && complete; ++i) {
+            if (!fresh[i].isEmpty()) {
+                const bool clean = !failure;
+                complete = answer(false, i);
+                if (complete && clean && !failure)
+                    m_cache->prepared.insert(items[i].sql, fresh[i]);
+            }
+            complete = complete && answer(true, i);
+            if (items[i].aside)
+                complete = complete && sync();
+        }
+        complete = complete && sync();
+        if (!complete || PQexitPipelineMode(m_conn) != 1) {
+            // the connection broke on the way; the server's last word (the
+            // session ended by an administrator ...) says why
+            tellAll();
+            raise(failure, true);
+        }
+        if (!failure || !items[failedAt].forgiven)
+            break;
+        // A forgiven write failed: the transaction goes back to its savepoint
+        // and what came after it (its release skipped) is sent again.
+        tell.emplace_back(std::move(items[failedAt].forgiven), resultError(failure));
+        PQclear(failure);
+        failure = nullptr;
+        std::vector<Item> rest;
+        rest.push_back(command("ROLLBACK TO SAVEPOINT " + kForgiven));
+        rest.push_back(command("RELEASE SAVEPOINT " + kForgiven));
+        for (size_t i = failedAt + 2; i < items.size(); ++i)
+            rest.push_back(std::move(items[i]));
+        items = std::move(rest);
+    }
+    if (failure) {
+        tellAll();
+        // a write that did not find its one row says so as its statement asks
+        const Statement *st = items[failedAt].st.get();
+        const QString message = QString::fromUtf8(PQresultErrorField(failure, PG_DIAG_MESSAGE_PRIMARY));
+        const qsizetype mark = message.indexOf(kOneRowMark);
+        if (st && !st->noRow.isEmpty() && mark >= 0 &&
+            qstrcmp(PQresultErrorField(failure, PG_DIAG_SQLSTATE), "22P02") == 0) {
+            PQclear(failure);
+            ++m_errorCount;
+            const QString count = message.mid(mark + kOneRowMark.size()).section(QLatin1Char('"'), 0, 0);
+            if (count == QLatin1String("0"))
+                throw DbError(st->noRow, st->noRowState);
+            throw DbError(st->manyRows, QStringLiteral("21000"));
+        }
+        raise(failure);
+    }
+    for (auto &[fn, r] : answered)
+        fn(r);
+    tellAll();
+    return out;
+}
+
+void Connection::takeAsideAnswers()
+{
+    if (m_asideSent.empty())
+        return;
+    const auto sent = std::exchange(m_asideSent, {});
+    bool complete = true;
+    std::vector<std::pair<size_t, DbError>> failed;
+    for (size_t i = 0; i < sent.size() && complete; ++i) {
+        PGresult *res = PQgetResult(m_conn);
+        if (!res) {
+            complete = false;
+            break;
+        }
+        if (PQresultStatus(res) == PGRES_FATAL_ERROR)
+            failed.emplace_back(i, resultError(res));
+        PQclear(res);
+        while (PGresult *more = PQgetResult(m_conn))
+            PQclear(more);
+        PGresult *s = PQgetResult(m_conn);
+        complete = s && PQresultStatus(s) == PGRES_PIPELINE_SYNC;
+        if (s)
+            PQclear(s);
+    }
+    complete = complete && PQexitPipelineMode(m_conn) == 1;
+    for (auto &[i, e] : failed)
+        if (sent[i])
+            sent[i](e);
+    if (!complete)
+        raise(nullptr, true);
+}
+
+void Connection::sendWithNext(const Statement &st, std::function<void(const DbError &)> failed)
+{
+    m_aside.push_back({st, std::move(failed)});
+}
+
+void Connection::sendWaiting()
+{
+    if (!asideSendable())
+        return;
+    requireOpen();
     if (PQenterPipelineMode(m_conn) != 1)
         raise(nullptr);
-    // what is sent: the commands waiting for a statement, then per statement
-    // its prepare when it needs one, then its execution; the answers come
-    // back in the same order
-    const std::vector<Deferred> prelude = std::exchange(m_prelude, {});
     bool sent = true;
-    for (const Deferred &d : prelude) {
-        BoundParams b(d.params);
-        sent = sent && PQsendQueryParams(m_conn, d.text.constData(), int(d.params.size()), b.types.data(),
+    for (Aside &a : std::exchange(m_aside, {})) {
+        const QByteArray q = translateSql(a.statement.sql, !a.statement.params.isEmpty()).toUtf8();
+        BoundParams b(a.statement.params);
+        sent = sent && PQsendQueryParams(m_conn, q.constData(), int(a.statement.params.size()), b.types.data(),
                                          b.values.data(), b.lengths.data(), b.formats.data(), 0) == 1;
+        sent = sent && PQpipelineSync(m_conn) == 1; // (sends)
+        m_asideSent.push_back(std::move(a.failed));
     }
-    std::vector<QByteArray> fresh(statements.size());
-    QHash<QString, QByteArray> preparedHere;
-    QByteArray lastName;
-    for (size_t i = 0; i < statements.size() && sent; ++i) {
-        const Statement &st = statements[i];
-        if (!st.prepare) {
-            const QByteArray &q = texts[i];
-            BoundParams b(st.params);
-            sent = PQsendQueryParams(m_conn, q.constData(), int(st.params.size()), b.types.data(), b.values.data(),
-                                     b.lengths.data(), b.formats.data(), 0) == 1;
-            continue;
-        }
-        // (the same text as the statement before, shared as rows written
-        // one after another share it, needs no look-up)
-        QByteArray name = i > 0 && statements[i - 1].prepare && st.sql.isSharedWith(statements[i - 1].sql)
-                              ? lastName
-                              : m_cache->prepared.value(st.sql);
-        if (name.isEmpty())
-            name = preparedHere.value(st.sql);
-        if (name.isEmpty()) {
-            name = nextStatementName();
-            const PreparedText &p = toPrepare[i];
-            sent = PQsendPrepare(m_conn, name.constData(), p.text.constData(), int(st.params.size()), p.types.data()) == 1;
-            fresh[i] = name;
-            preparedHere.insert(st.sql, name);
-        }
-        lastName = name;
-        BoundParams b(st.params);
-        sent = sent && PQsendQueryPrepared(m_conn, name.constData(), int(st.params.size()), b.values.data(),
-                                           b.lengths.data(), b.formats.data(), 0) == 1;
-    }
-    sent = sent && PQpipelineSync(m_conn) == 1;
+    if (!sent)
+        raise(nullptr, true);
+}
 
-    // Every answer is read, up to the sync, before anything is reported, so
-    // that the connection leaves pipeline mode ready for the next command.
-    PGresult *failure = nullptr;
-    const auto answer = [&](bool keep, size_t i) {
-        PGresult *res = PQgetResult(m_conn);
-        if (!res)
-            return false;
-        const ExecStatusType st = PQresultStatus(res);
-        while (PGresult *more = PQgetResult(m_conn)) // the end of this statement's answer
-            PQclear(more);
-        if (st == PGRES_FATAL_ERROR && !failure) {
-            failure = res;
-            return true;
+void Connection::executeLater(const Statement &st, std::function<void(const Result &)> answered)
+{
+    if (!m_inTransaction) {
+        const Result r = queryAll({st}).front();
+        if (answered)
+            answered(r);
+        return;
+    }
+    Deferred d;
+    d.statement = std::make_shared<const Statement>(st);
+    d.answered = std::move(answered);
+    m_prelude.push_back(std::move(d));
+}
+
+void Connection::executeLaterForgiven(const Statement &st, std::function<void(const DbError &)> failed)
+{
+    if (!m_inTransaction) {
+        try {
+            queryAll({st});
+        } catch (const DbError &e) {
+            if (failed)
+                failed(e);
         }
-        if (keep && (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK))
-            out[i] = Result(res);
-        else
-            PQclear(res);
-        return true;
-    };
-    bool complete = sent;
-    for (size_t i = 0; i < prelude.size() && complete; ++i)
-        complete = answer(false, 0);
-    for (size_t i = 0; i < statements.size() && complete; ++i) {
-        if (!fresh[i].isEmpty()) {
-            const bool clean = !failure;
-            complete = answer(false, i);
-            if (complete && clean && !failure)
-                m_cache->prepared.insert(statements[i].sql, fresh[i]);
-        }
-        complete = complete && answer(true, i);
+        return;
     }
-    if (complete) {
-        PGresult *sync = PQgetResult(m_conn);
-        complete = sync && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
-        if (sync)
-            PQclear(sync);
-    }
-    if (!complete || PQexitPipelineMode(m_conn) != 1) {
-        // the connection broke on the way; the server's last word (the
-        // session ended by an administrator ...) says why
-        raise(failure, true);
-    }
-    if (failure)
-        raise(failure);
-    return out;
+    Deferred d;
+    d.statement = std::make_shared<const Statement>(st);
+    d.forgiven = failed ? std::move(failed) : [](const DbError &) {};
+    m_prelude.push_back(std::move(d));
 }
 
 // ---------------------------------------------------------------- transactions
@@ -618,6 +884,13 @@ void Connection::commit()
 void Connection::rollback()
 {
     m_prelude.clear();
+    if (m_conn && !m_asideSent.empty()) {
+        try {
+            takeAsideAnswers();
+        } catch (const DbError &) {
+            // the connection broke: nothing to roll back
+        }
+    }
     if (m_conn && PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_IDLE) {
         PGresult *r = PQexec(m_conn, "ROLLBACK");
         if (r)
@@ -641,7 +914,8 @@ void Connection::executeLater(const QString &sql, const QVariantList &params)
 
 bool Connection::preludePlain() const
 {
-    return std::all_of(m_prelude.begin(), m_prelude.end(), [](const Deferred &d) { return d.params.isEmpty(); });
+    return std::all_of(m_prelude.begin(), m_prelude.end(),
+                       [](const Deferred &d) { return d.params.isEmpty() && !d.statement && !d.forgiven; });
 }
 
 QByteArray Connection::takePrelude()
@@ -671,6 +945,8 @@ void Connection::sendPrelude()
 
 PGconn *Connection::raw() const
 {
+    if (m_conn && !m_asideSent.empty())
+        const_cast<Connection *>(this)->takeAsideAnswers();
     if (!m_prelude.empty() && m_conn)
         const_cast<Connection *>(this)->sendPrelude();
     return m_conn;

@@ -107,6 +107,31 @@ public:
     // sent with the next statement (or the COMMIT), in its round trip, and its
     // failure is thrown there. Outside a transaction it runs at once.
     void executeLater(const QString &sql, const QVariantList &params = {});
+    struct Statement;
+    // The same for a statement whose answer is wanted (a write-back whose
+    // COMMIT goes in the same round trip): answered gets its result, in the
+    // order sent, once every answer of the round trip that carried it is in
+    // and none failed (a failure is thrown there, and answered is never
+    // called). Prepared as queryAll's when st.prepare. Outside a transaction
+    // it runs at once.
+    void executeLater(const Statement &st, std::function<void(const Result &)> answered);
+    // A write of the open transaction that must not fail it (the action's log
+    // line): sent as executeLater's, under a savepoint of its own. When it
+    // fails the transaction goes back to that savepoint and on: what was sent
+    // after it is sent again (one more round trip, only then), and failed
+    // learns the error once the statement that carried it has its answer.
+    // Outside a transaction it runs at once, its failure given to failed.
+    void executeLaterForgiven(const Statement &st, std::function<void(const DbError &)> failed);
+    // A statement of no transaction whose answer nobody waits for (a log
+    // line): it goes in front of the next statement, in its round trip, as a
+    // transaction of its own; its failure is not that statement's: failed
+    // learns it when the answer is taken (it must not use the connection).
+    // While a transaction is open on the server it waits for the next
+    // statement after the transaction's end. sendWaiting() sends what waits
+    // at once without waiting for the answers: they are taken in front of the
+    // next statement. close() sends what waits and takes every answer.
+    void sendWithNext(const Statement &st, std::function<void(const DbError &)> failed = {});
+    void sendWaiting();
     void rollback();      // never throws; also safe when the connection is gone
     bool inTransaction() const { return m_inTransaction; }
     // Savepoints inside the open transaction (used where an error is caught and
@@ -151,6 +176,13 @@ public:
         QString sql;
         QVariantList params;
         bool prepare = false;
+        // Not empty: the statement (a write ending in RETURNING) must find
+        // exactly one row, and the server fails it otherwise, in its round
+        // trip (what follows it there does not run): thrown as noRow with SQL
+        // state noRowState for none, as manyRows (21000) for more.
+        QString noRow = {};
+        QString noRowState = {};
+        QString manyRows = {};
     };
     std::vector<Result> queryAll(const std::vector<Statement> &statements);
 
@@ -190,7 +222,20 @@ private:
     struct Deferred {
         QByteArray text; // as the server takes it
         QVariantList params;
+        // executeLater(Statement): sent as queryAll's statements are
+        std::shared_ptr<const Statement> statement = {};
+        std::function<void(const Result &)> answered = {};
+        std::function<void(const DbError &)> forgiven = {}; // under a savepoint of its own
     };
+    struct Aside {
+        Statement statement;
+        std::function<void(const DbError &)> failed;
+    };
+    // sendWithNext's statements waiting, and those sent whose answers are not taken
+    std::vector<Aside> m_aside;
+    std::vector<std::function<void(const DbError &)>> m_asideSent;
+    bool asideSendable() const { return !m_aside.empty() && (!m_inTransaction || beginUnsent()); }
+    void takeAsideAnswers();
     void defer(const QByteArray &command, const QVariantList &params = {});
     bool preludePlain() const; // no parameters: the commands can go in one text
     QByteArray takePrelude();

@@ -1573,7 +1573,11 @@ void DataSet::undoWrites(std::vector<UndoEntry> &entries)
     entries.clear();
 }
 
-int DataSet::applyUpdates(Connection *c)
+int DataSet::applyUpdates(Connection *c) { return writeBack(c, false); }
+
+void DataSet::applyUpdatesLater(Connection *c) { writeBack(c, true); }
+
+int DataSet::writeBack(Connection *c, bool later)
 {
     Connection *conn = c ? c : m_conn;
     if (!conn)
@@ -1648,8 +1652,10 @@ int DataSet::applyUpdates(Connection *c)
         }
     const Connection::TableInfo table = *ti; // copy: the cache may grow
 
+    later = later && conn->inTransaction();
     // Each table column once, however many fields show it ("select code, code as x").
-    WriteTarget target;
+    const auto targetPtr = std::make_shared<WriteTarget>();
+    WriteTarget &target = *targetPtr;
     target.table = table.name;
     auto columnOfField = std::make_shared<std::vector<int>>(m_fields.size(), -1);
     for (auto &f : m_fields) {
@@ -1761,12 +1767,15 @@ int DataSet::applyUpdates(Connection *c)
         std::vector<int> paramOfColumn = {};
     };
     const auto columnIndex = [&](const WriteTarget::Column *col) { return int(col - target.columns.data()); };
-    std::vector<Write> plan;
+    const auto planPtr = std::make_shared<std::vector<Write>>();
+    std::vector<Write> &plan = *planPtr;
     plan.reserve(m_rows.size());
     for (size_t p = 0; p < m_rows.size(); ++p)
         if (m_rows[p].status == Deleted) {
             Write w{int(p), QStringLiteral("delete from ") + target.table, {}};
             w.sql += whereKey(int(p), w.params);
+            if (later)
+                w.sql += QStringLiteral(" returning 1"); // (the server counts its rows)
             plan.push_back(std::move(w));
         }
     for (size_t p = 0; p < m_rows.size(); ++p)
@@ -1846,7 +1855,7 @@ int DataSet::applyUpdates(Connection *c)
     // writes: a rollback of the transaction, or of a savepoint set before this
     // call, puts it back (Connection::onTransactionEnd).
     auto log = std::make_shared<std::vector<UndoEntry>>();
-    std::vector<int> shown; // rows whose values changed by what was read back
+    const auto shown = std::make_shared<std::vector<int>>(); // rows whose values changed by what was read back
     const QString conflict = QStringLiteral("该记录已被其他用户修改或删除，不能保存，请刷新数据后重试。");
     // A write's answer must name one row: none is a row changed or deleted
     // at another workstation since it was read (or an insert a rule turned
@@ -1869,7 +1878,8 @@ int DataSet::applyUpdates(Connection *c)
             }
         }
     };
-    auto accept = [&](const Write &w, const Result &res) {
+    auto accept = [this, targetPtr, log, shown](const Write &w, const Result &res) {
+        const WriteTarget &target = *targetPtr;
         Row &r = m_rows[size_t(w.phys)];
         UndoEntry u{w.phys, r.status, r.held ? std::move(r.held->base) : nullptr,
                     r.held ? std::move(r.held->stored) : nullptr, {}};
@@ -1951,11 +1961,21 @@ int DataSet::applyUpdates(Connection *c)
                 }
                 r.hold().stored = std::move(stored);
                 if (!u.readBack.empty())
-                    shown.push_back(w.phys);
+                    shown->push_back(w.phys);
             }
             r.status = Unchanged;
         }
         log->push_back(std::move(u));
+    };
+
+    const auto notifyShown = [this, shown] {
+        if (shown->empty() || controlsDisabled())
+            return;
+        std::vector<int> viewOf(m_rows.size(), -1);
+        for (size_t v = 0; v < m_view.size(); ++v)
+            viewOf[size_t(m_view[v])] = int(v);
+        for (int p : *shown)
+            notifyRow(viewOf[size_t(p)]);
     };
 
     const bool own = !conn->inTransaction();
@@ -1972,6 +1992,42 @@ int DataSet::applyUpdates(Connection *c)
             notifyReset();
         }
     });
+    if (later) {
+        // Each write waits for the caller's next statement, checked on the
+        // server; a row with nothing to write is taken now (a rollback puts
+        // it back as the writes' rows).
+        int last = -1;
+        for (size_t i = 0; i < plan.size(); ++i)
+            if (!plan[i].sql.isEmpty())
+                last = int(i);
+        for (size_t i = 0; i < plan.size(); ++i) {
+            const Write &w = plan[i];
+            if (w.sql.isEmpty()) {
+                accept(w, Result());
+                continue;
+            }
+            Connection::Statement st{w.sql, w.params, true};
+            if (m_rows[size_t(w.phys)].status == Inserted) {
+                st.noRow = QStringLiteral("数据表 %1 没有接受新记录").arg(target.table);
+            } else {
+                st.noRow = conflict;
+                st.noRowState = QStringLiteral("40001");
+            }
+            QStringList keys;
+            for (int k : target.keys)
+                keys << target.columns[size_t(k)].name;
+            st.manyRows = QStringLiteral("数据表 %1 中有多条记录的 %2 相同，不能保存")
+                              .arg(target.table, keys.join(QLatin1Char(',')));
+            conn->executeLater(st, [this, alive, gen, accept, planPtr, i, last, notifyShown](const Result &res) {
+                if (alive.expired() || gen != m_generation)
+                    return;
+                accept((*planPtr)[i], res);
+                if (int(i) == last)
+                    notifyShown();
+            });
+        }
+        return 0;
+    }
     // Every write goes in one round trip (the connection's pipeline, each
     // text prepared once), in a savepoint of its own inside the caller's
     // transaction. Every answer is checked before any is taken: a row refused
@@ -2017,13 +2073,7 @@ int DataSet::applyUpdates(Connection *c)
         }
         throw;
     }
-    if (!shown.empty() && !controlsDisabled()) {
-        std::vector<int> viewOf(m_rows.size(), -1);
-        for (size_t v = 0; v < m_view.size(); ++v)
-            viewOf[size_t(m_view[v])] = int(v);
-        for (int p : shown)
-            notifyRow(viewOf[size_t(p)]);
-    }
+    notifyShown();
     return written;
 }
 

@@ -249,6 +249,16 @@ public:
     // transaction, or a savepoint set before the call, rolled back) the change
     // log is put back as it was, edits made since kept. Returns the rows written.
     int applyUpdates(Connection *conn = nullptr);
+    // The same writes sent with the connection's next statement (the COMMIT of
+    // the caller's open transaction: a save's header and lines with it in one
+    // round trip). Each write is checked on the server: a row not found as it
+    // was read, or found more than once, fails its statement, and with it the
+    // transaction, with applyUpdates' refusal; the writes are then never
+    // taken. Each row takes what the table returned when the answer comes;
+    // until then the dataset must not be changed. A refusal found before
+    // anything is sent ("字段<name>不能保存") is thrown here. Outside a
+    // transaction it is applyUpdates.
+    void applyUpdatesLater(Connection *conn = nullptr);
     void cancelUpdates();          // drops every pending change
     bool hasPendingUpdates() const;
     RowStatus rowStatus() const;   // of the current row
@@ -337,6 +347,7 @@ private:
     void beginInsert(bool atEnd);
     bool storedText(int phys, int col, QVariant &text) const;
     void undoWrites(std::vector<UndoEntry> &entries);
+    int writeBack(Connection *conn, bool later);
     void requireActive() const;
     std::unique_ptr<FilterExpr> parseFilter(const QString &text) const;
     std::vector<std::pair<int, bool>> parseSort(const QString &spec) const;

@@ -311,17 +311,11 @@ void TfrmRoot::TerminateSelf() { ::_exit(100); }
 
 void TfrmRoot::FormShow()
 {
-    SetInputMethod(ProAndFunc::ImeName);
-    IniRight();
-    if (OpNoViewRight)
-        CloseLater(); // takes effect after the show; the steps below still run
-    IniForm();
-    if (strModuleCName.isEmpty())
-        strModuleCName = windowTitle();
     if (!isUnloggedForm(strModuleNo) && accountSetOpen()) {
         // a log line that cannot be written is told, and the window opens
         // (without a session there is nowhere to write it: windows shown while
-        // no account set is open say nothing)
+        // no account set is open say nothing); it goes with the window's
+        // first read, in its round trip
         try {
             LogModuleOpen(windowTitle(), strModuleNo, ProAndFunc::UserName);
         } catch (const qdb::DbError &) {
@@ -329,6 +323,13 @@ void TfrmRoot::FormShow()
                 ShowLogWriteFailure();
         }
     }
+    SetInputMethod(ProAndFunc::ImeName);
+    IniRight();
+    if (OpNoViewRight)
+        CloseLater(); // takes effect after the show; the steps below still run
+    IniForm();
+    if (strModuleCName.isEmpty())
+        strModuleCName = windowTitle();
 }
 
 void TfrmRoot::FormClose()
@@ -352,6 +353,12 @@ void TfrmRoot::runFormShow()
         // the rights, texts and columns the steps read come in one round trip
         const ModuleReadAhead ahead(strModuleNo, {strMDataSQL, strDDataSQL}, ReadsAhead());
         FormShow();
+        // (a log line the steps did not take along is not held back)
+        try {
+            fw::sharedConn().sendWaiting();
+        } catch (const qdb::DbError &) {
+            // the connection broke: the next statement says so
+        }
     } catch (...) {
         m_showing = false;
         m_formShown = false;

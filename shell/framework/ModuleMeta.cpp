@@ -43,7 +43,7 @@ ModuleReadAhead::ModuleReadAhead(const QString &ModuleNo, const QStringList &Dat
     reads.push_back({kReportsSql, {ModuleNo}});
     for (qdb::Connection::Statement &r : FormReads)
         reads.push_back(std::move(r));
-    m_reads = std::make_unique<fw::ReadAhead>(std::move(reads));
+    m_reads = std::make_unique<fw::ReadAhead>(std::move(reads), true);
 }
 
 ModuleReadAhead::~ModuleReadAhead() = default;

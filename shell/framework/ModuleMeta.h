@@ -18,7 +18,8 @@ class ReadAhead;
 }
 
 // What a module window reads of its metadata while it is shown, read ahead in
-// one round trip as its show steps begin: the operator's rights in the module
+// one round trip with the first read of its show steps (and with what waits
+// for the next statement, the opening log line): the operator's rights in the module
 // (GetModuleRights), the SQL text and column rows of each key (GetModuleSQL,
 // OpenModuleFields and with it GetModuleKeyField) and the module's print
 // templates (GetModuleReports). While the object lives those functions take

@@ -105,15 +105,24 @@ std::vector<ReadAhead *> &liveReadAheads()
 }
 } // namespace
 
-ReadAhead::ReadAhead(std::vector<qdb::Connection::Statement> reads) : m_reads(std::move(reads))
+ReadAhead::ReadAhead(std::vector<qdb::Connection::Statement> reads, bool atFirstRead) : m_reads(std::move(reads))
 {
+    if (!atFirstRead)
+        fetch();
+    liveReadAheads().push_back(this);
+}
+
+void ReadAhead::fetch()
+{
+    if (m_fetched)
+        return;
+    m_fetched = true;
     try {
         if (!m_reads.empty())
             m_results = sharedConn().queryAll(m_reads);
     } catch (const qdb::DbError &) {
         m_reads.clear();
     }
-    liveReadAheads().push_back(this);
 }
 
 ReadAhead::~ReadAhead() { std::erase(liveReadAheads(), this); }
@@ -128,6 +137,8 @@ void ReadAhead::forget()
 
 const qdb::Result *ReadAhead::held(const qdb::Connection::Statement &statement)
 {
+    for (ReadAhead *r : std::vector<ReadAhead *>(liveReadAheads()))
+        r->fetch();
     for (const ReadAhead *r : liveReadAheads())
         for (size_t i = 0; i < r->m_reads.size(); ++i)
             if (r->m_reads[i].sql == statement.sql && r->m_reads[i].params == statement.params)

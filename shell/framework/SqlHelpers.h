@@ -43,7 +43,10 @@ std::vector<qdb::Result> readAll(const std::vector<qdb::Connection::Statement> &
 // goes to the server itself and fails there as it always did.
 class ReadAhead {
 public:
-    explicit ReadAhead(std::vector<qdb::Connection::Statement> reads);
+    // atFirstRead: sent with the first read() or readAll() made while it
+    // lives (so that what waits to go with the next statement, a window's
+    // opening log line, goes in the same round trip), else at once.
+    explicit ReadAhead(std::vector<qdb::Connection::Statement> reads, bool atFirstRead = false);
     ~ReadAhead();
     ReadAhead(const ReadAhead &) = delete;
     ReadAhead &operator=(const ReadAhead &) = delete;
@@ -56,8 +59,10 @@ private:
     friend std::vector<qdb::Result> readAll(const std::vector<qdb::Connection::Statement> &statements);
     // The result a live read-ahead keeps for the statement, null when none does.
     static const qdb::Result *held(const qdb::Connection::Statement &statement);
+    void fetch();
     std::vector<qdb::Connection::Statement> m_reads;
     std::vector<qdb::Result> m_results;
+    bool m_fetched = false;
 };
 
 // read(): a read on the shared connection: the result a live read-ahead keeps

@@ -7,6 +7,9 @@
 #include "shell/core/ProAndFunc.h"
 #include "shell/framework/SqlHelpers.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 using fw::sharedConn;
 
 bool WriteLogQuietly(const QString &UserName, const QString &Text)
@@ -49,12 +52,16 @@ void LogModuleOpen(const QString &Caption, const QString &ModuleNo, const QStrin
 {
     qdb::Connection &conn = sharedConn();
     if (!conn.inTransaction()) {
-        // A statement of its own: the line is written and seen by everyone when
-        // the answer comes, and the window does not wait for the server to flush
-        // it to disk (the setting lasts for this statement's transaction alone).
-        conn.execPrepared(QStringLiteral("select set_config('synchronous_commit', 'off', true),"
-                                         " P_InsertUserLog($1, $2, $3, $4)"),
-                          {Caption, ModuleNo, UserName, GetLocalComputerName()});
+        // A transaction of its own in front of the window's first read, in its
+        // round trip; the window does not wait for the server to flush it to
+        // disk (the setting lasts for this statement's transaction alone).
+        conn.sendWithNext({QStringLiteral("select set_config('synchronous_commit', 'off', true),"
+                                          " P_InsertUserLog($1, $2, $3, $4)"),
+                           {Caption, ModuleNo, UserName, GetLocalComputerName()}},
+                          [](const qdb::DbError &) {
+                              if (qApp) // (not once the program has ended)
+                                  ShowLogWriteFailure();
+                          });
         return;
     }
     qdb::StoredProc proc(conn, QStringLiteral("P_InsertUserLog"));
@@ -67,7 +74,22 @@ void LogModuleOpen(const QString &Caption, const QString &ModuleNo, const QStrin
 
 bool LogModuleClose(const QString &Caption, const QString &UserName)
 {
-    return WriteLog(UserName, ModuleCloseLogText(Caption));
+    qdb::Connection &conn = sharedConn();
+    if (conn.inTransaction())
+        return WriteLog(UserName, ModuleCloseLogText(Caption));
+    // Sent at once, nobody waiting for the answer: it is taken in front of
+    // the next statement, and a failure told after the action that took it.
+    conn.sendWithNext(UserLogInsert(UserName, ModuleCloseLogText(Caption)), [](const qdb::DbError &) {
+        if (qApp) // (not once the program has ended)
+            QTimer::singleShot(0, qApp, [] { ShowLogWriteFailure(); });
+    });
+    try {
+        conn.sendWaiting();
+        return true;
+    } catch (const qdb::DbError &) {
+        ShowLogWriteFailure();
+        return false;
+    }
 }
 
 // ---------------------------------------------------------------- the viewer

@@ -30,10 +30,15 @@ QString ModuleOpenLogText(const QString &Caption);
 QString ModuleCloseLogText(const QString &Caption);
 
 // Calls P_InsertUserLog(@Caption, @ModuleNo, @UserNo, @Computer) with UserName
-// and GetLocalComputerName(). Failures propagate (qdb::DbError). Outside a
-// transaction the call commits without waiting for the disk flush.
+// and GetLocalComputerName(). Outside a transaction the call goes with the
+// next statement, in its round trip, as a transaction of its own that commits
+// without waiting for the disk flush; a failure shows ShowLogWriteFailure when
+// that statement's answer comes. Inside one, failures propagate (qdb::DbError).
 void LogModuleOpen(const QString &Caption, const QString &ModuleNo, const QString &UserName);
-// WriteLog(UserName, ModuleCloseLogText(Caption)).
+// WriteLog(UserName, ModuleCloseLogText(Caption)); outside a transaction the
+// row is sent at once without waiting for the answer (taken in front of the
+// next statement; a failure shows ShowLogWriteFailure after the action that
+// took it).
 bool LogModuleClose(const QString &Caption, const QString &UserName);
 
 // The viewer's conditions. Dates are whole days, both inclusive; the texts match

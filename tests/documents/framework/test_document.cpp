@@ -456,6 +456,27 @@ TEST_F(DocumentTest, AnAuditWhoseLogLineCannotBeWrittenIsKept)
     EXPECT_TRUE(logTexts(QStringLiteral("%核%")).isEmpty());
 }
 
+// The save's log line goes with its COMMIT: a line that cannot be written
+// does not stop the save, and the operator is told once it is done.
+TEST_F(DocumentTest, ASaveWhoseLogLineCannotBeWrittenIsKept)
+{
+    TfrmTestOrder *f = open();
+    f->bAdd->trigger();
+    f->dtsMain->fieldByName(QStringLiteral("SupplierNo")).setValue(QStringLiteral("P1"));
+    f->dtsMain->fieldByName(QStringLiteral("StoreNo")).setValue(QStringLiteral("S1"));
+    setCell(f, 0, "GoodsCode", QStringLiteral("G1"));
+    setCell(f, 0, "Quantity", 2);
+    exec("create function t_refuse_log() returns trigger language plpgsql as $$ begin raise exception '日志已满'; end $$");
+    exec("create trigger t_refuse_log before insert on XTUserLog for each row execute function t_refuse_log()");
+    f->bSave->trigger();
+    exec("drop trigger t_refuse_log on XTUserLog");
+    exec("drop function t_refuse_log()");
+    EXPECT_EQ(messages, QStringList{QStringLiteral("日志写入错误，连接服务器失败或日志已满！")});
+    EXPECT_FALSE(f->bSave->isEnabled());
+    EXPECT_EQ(stored("select count(*) from CKJHCheckDetail where OrderNo='1001RK0001'"), QStringLiteral("1"));
+    EXPECT_TRUE(logTexts(QStringLiteral("%[测试入库单]%")).isEmpty());
+}
+
 // After an audit or an un-audit the window shows the lines as stored: a line
 // another workstation changed after the window read it, or one the action's
 // own step changed, is shown as it now stands; lines nobody changed stay.

@@ -507,3 +507,133 @@ TEST(Connection, RewrittenStatementsMeanWhatTheyMeant)
               QStringLiteral("'x"));
     c.execute(QStringLiteral("drop table dialect_t"));
 }
+
+// A statement of no transaction (a log line) waits for the next statement and
+// goes as a transaction of its own: its failure is told, never the next
+// statement's; it never joins a transaction open on the server, and is not
+// lost when the connection closes first. Sent at once, its answer is taken in
+// front of the next statement.
+TEST(Connection, StatementsOfNoTransactionGoWithTheNextOneAndAlone)
+{
+    Connection &c = testdb::conn();
+    c.execute(QStringLiteral("create table aside (k integer primary key)"));
+    const auto stored = [&] {
+        return c.scalar(QStringLiteral("select coalesce(string_agg(k::text, ',' order by k), '') from aside")).toString();
+    };
+    QStringList told;
+    const auto tell = [&](const DbError &e) { told << e.sqlState(); };
+    const Connection::Statement one{QStringLiteral("insert into aside values(?)"), {1}},
+        two{QStringLiteral("insert into aside values(?)"), {2}};
+
+    c.sendWithNext(one, tell);
+    c.sendWithNext(one, tell); // fails: the next statement does not
+    EXPECT_EQ(c.scalar(QStringLiteral("select 7")).toInt(), 7);
+    EXPECT_EQ(told, QStringList{QStringLiteral("23505")});
+    EXPECT_EQ(stored(), QStringLiteral("1"));
+
+    // a transaction whose BEGIN is still waiting: the statement goes before
+    // it, and stays when the transaction is rolled back
+    told.clear();
+    c.begin();
+    c.sendWithNext(two, tell);
+    c.execute(QStringLiteral("insert into aside values(3)"));
+    c.rollback();
+    EXPECT_EQ(stored(), QStringLiteral("1,2"));
+    // a transaction open on the server: it waits for the transaction's end
+    c.execute(QStringLiteral("delete from aside"));
+    c.begin();
+    c.execute(QStringLiteral("insert into aside values(3)"));
+    c.sendWithNext(one, tell);
+    c.execute(QStringLiteral("insert into aside values(4)"));
+    c.rollback();
+    EXPECT_EQ(stored(), QStringLiteral("1"));
+
+    // sent at once: stored before the next statement of this connection
+    Connection other;
+    other.open(testdb::params());
+    c.sendWithNext(two, tell);
+    c.sendWithNext(one, tell);
+    c.sendWaiting();
+    for (int i = 0; i < 200 && other.scalar(QStringLiteral("select count(*) from aside")).toInt() < 2; ++i)
+        QThread::msleep(5);
+    EXPECT_EQ(other.scalar(QStringLiteral("select count(*) from aside")).toInt(), 2);
+    EXPECT_TRUE(told.isEmpty()) << "the answer is not taken yet";
+    EXPECT_EQ(stored(), QStringLiteral("1,2"));
+    EXPECT_EQ(told, QStringList{QStringLiteral("23505")});
+
+    // waiting when the connection closes: sent then
+    Connection closing;
+    closing.open(testdb::params());
+    closing.sendWithNext({QStringLiteral("insert into aside values(?)"), {5}});
+    closing.close();
+    EXPECT_EQ(stored(), QStringLiteral("1,2,5"));
+    c.execute(QStringLiteral("drop table aside"));
+}
+
+// Writes waiting with answers go with the COMMIT: each answer reaches its
+// caller once the round trip is over and nothing failed; a write that must
+// find one row and does not fails on the server, the COMMIT with it; a write
+// forgiven (a log line) that fails leaves the transaction going.
+TEST(Connection, WritesWaitingWithTheCommitAreCheckedOnTheServer)
+{
+    Connection &c = testdb::conn();
+    c.execute(QStringLiteral("create table wc (k integer primary key, v integer, g integer default 7)"));
+    c.execute(QStringLiteral("insert into wc(k, v) values(1, 10), (2, 20), (3, 20)"));
+    const auto stored = [&] {
+        return c.scalar(QStringLiteral("select string_agg(k || '=' || v, ',' order by k) from wc")).toString();
+    };
+    const auto oneRow = [](const QString &sql, const QVariantList &params) {
+        Connection::Statement st{sql, params, true};
+        st.noRow = QStringLiteral("没有找到");
+        st.noRowState = QStringLiteral("40001");
+        st.manyRows = QStringLiteral("不止一行");
+        return st;
+    };
+    const QString update = QStringLiteral("update wc set v=v+1 where v=? returning k, v, g");
+    const struct {
+        const char *name;
+        int where;              // the value the update looks for
+        bool forgivenFails;
+        const char *message;    // thrown by the commit (empty: none)
+        const char *state;
+        const char *after;
+    } cases[] = {
+        {"one row", 10, false, "", "", "1=11,2=20,3=20,4=1"},
+        {"one row, the log line fails", 10, true, "", "", "1=11,2=20,3=20,4=1"},
+        {"no row", 99, false, "没有找到", "40001", "1=10,2=20,3=20"},
+        {"two rows", 20, false, "不止一行", "21000", "1=10,2=20,3=20"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        c.execute(QStringLiteral("delete from wc where k>3"));
+        c.execute(QStringLiteral("update wc set v=k*10 where k=1"));
+        QStringList answers, forgiven;
+        c.begin();
+        c.executeLater(QStringLiteral("insert into wc(k, v) values(4, 1)"));
+        c.executeLater(oneRow(update, {k.where}), [&](const Result &r) {
+            answers << QStringLiteral("%1:%2:%3").arg(r.value(0, 0).toInt()).arg(r.value(0, 1).toInt()).arg(r.value(0, 2).toInt());
+        });
+        c.executeLaterForgiven({QStringLiteral("insert into wc(k, v) values(?, 0)"), {k.forgivenFails ? 1 : 5}},
+                               [&](const DbError &e) { forgiven << e.sqlState(); });
+        c.executeLater(oneRow(QStringLiteral("update wc set v=v where k=? returning k, v, g"), {3}),
+                       [&](const Result &r) { answers << QString::number(r.rowCount()); });
+        if (*k.message) {
+            try {
+                c.commit();
+                ADD_FAILURE() << "committed";
+            } catch (const DbError &e) {
+                EXPECT_EQ(e.message(), QString::fromUtf8(k.message));
+                EXPECT_EQ(e.sqlState(), QLatin1String(k.state));
+            }
+            EXPECT_TRUE(answers.isEmpty()) << "nothing is taken of a transaction rolled back";
+        } else {
+            EXPECT_NO_THROW(c.commit());
+            EXPECT_EQ(answers, (QStringList{QStringLiteral("1:11:7"), QStringLiteral("1")}));
+            EXPECT_EQ(forgiven, k.forgivenFails ? QStringList{QStringLiteral("23505")} : QStringList{});
+        }
+        EXPECT_FALSE(c.inTransaction());
+        const QString rest = k.forgivenFails || *k.message ? QString() : QStringLiteral(",5=0");
+        EXPECT_EQ(stored(), QString::fromUtf8(k.after) + rest);
+    }
+    c.execute(QStringLiteral("drop table wc"));
+}

@@ -1097,3 +1097,72 @@ TEST_F(DataSetTest, ValuesSetAtRowsAreChangesWithoutHandlers)
     EXPECT_EQ(count(QStringLiteral("OrderNo='A' and SerialNo=2 and Quantity=6 and Memo='合并'")), 1);
     EXPECT_EQ(count(QStringLiteral("Quantity=10 and Memo='a'")), 1);
 }
+
+// The write-back sent with the caller's COMMIT: each row is checked on the
+// server, so that a row another workstation changed, deleted or doubled since
+// it was read fails the whole save with the same refusal as applyUpdates
+// (nothing written, the changes pending); saved, the rows show what the
+// table returned.
+TEST_F(DataSetTest, WriteBackSentWithTheCommitIsCheckedOnTheServer)
+{
+    Connection &c = testdb::conn();
+    Connection other;
+    other.open(testdb::params());
+    const struct {
+        const char *name;
+        const char *meanwhile; // what another workstation does after the read
+        const char *refusal;   // empty: saved
+    } cases[] = {
+        {"saved", "", ""},
+        {"the changed row changed elsewhere", "update dslines set Quantity=11 where OrderNo='A' and SerialNo=1",
+         "该记录已被其他用户修改或删除，不能保存，请刷新数据后重试。"},
+        {"the deleted row deleted elsewhere", "delete from dslines where OrderNo='A' and SerialNo=2",
+         "该记录已被其他用户修改或删除，不能保存，请刷新数据后重试。"},
+        {"the key doubled", "alter table dslines drop constraint dslines_pkey; insert into dslines values ('A',2,'G2',5)",
+         "数据表 dslines 中有多条记录的 orderno,serialno 相同，不能保存"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        SetUp();
+        DataSet ds(&c);
+        ds.open(QStringLiteral("select * from dslines where OrderNo='A' order by SerialNo"));
+        ds.setUpdateTable(QStringLiteral("dslines"), {QStringLiteral("OrderNo"), QStringLiteral("SerialNo")});
+        ds.first();
+        ds.edit();
+        ds[QStringLiteral("Quantity")].setValue(12);
+        ds.post();
+        ds.next();
+        ds.deleteRecord();
+        ds.append();
+        ds[QStringLiteral("OrderNo")].setValue(QStringLiteral("A"));
+        ds[QStringLiteral("SerialNo")].setValue(3);
+        ds.post();
+        if (*k.meanwhile)
+            other.executeBatch(QString::fromUtf8(k.meanwhile));
+        c.begin();
+        ds.applyUpdatesLater();
+        EXPECT_TRUE(ds.hasPendingUpdates()) << "taken when the answer comes";
+        if (*k.refusal) {
+            try {
+                c.commit();
+                ADD_FAILURE() << "saved";
+            } catch (const DbError &e) {
+                EXPECT_EQ(e.message(), QString::fromUtf8(k.refusal));
+            }
+            EXPECT_FALSE(c.inTransaction());
+            EXPECT_TRUE(ds.hasPendingUpdates());
+            EXPECT_EQ(count(QStringLiteral("OrderNo='A' and SerialNo=3")), 0);
+            other.executeBatch(QStringLiteral("delete from dslines;"
+                                              "alter table dslines drop constraint if exists dslines_pkey;"
+                                              "alter table dslines add primary key (OrderNo, SerialNo)"));
+            continue;
+        }
+        c.commit();
+        EXPECT_FALSE(ds.hasPendingUpdates());
+        EXPECT_EQ(ds.recordCount(), 2);
+        ds.last();
+        EXPECT_EQ(ds[QStringLiteral("CheckFlag")].asInteger(), 0) << "the default the table gave";
+        EXPECT_EQ(count(QStringLiteral("OrderNo='A'")), 2);
+        EXPECT_EQ(count(QStringLiteral("OrderNo='A' and SerialNo=1 and Quantity=12")), 1);
+    }
+}
