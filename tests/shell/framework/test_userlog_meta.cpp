@@ -260,9 +260,10 @@ TEST_F(ModuleMetaTest, TheDevelopersSaveResetsTheOperatorColumns)
     EXPECT_FALSE(scalar("select exists(select 1 from XTSqlData where DataNo='fwList')").toBool());
 }
 
-// A module window's show steps read its metadata once, ahead: what they read
-// comes from that, their own writes are read at once, nothing is kept past the
-// showing, and before login nothing is read ahead.
+// A module window's show steps read its metadata once, ahead, with their
+// first read: what they read then comes from that, their own writes are read
+// at once, nothing is kept past the showing, and before login nothing is read
+// ahead.
 TEST_F(ModuleMetaTest, AShowingReadsItsMetadataOnceAhead)
 {
     qdb::Connection other; // another workstation
@@ -273,6 +274,7 @@ TEST_F(ModuleMetaTest, AShowingReadsItsMetadataOnceAhead)
     };
     {
         const ModuleReadAhead ahead("frmFwList", {"fwList"});
+        EXPECT_EQ(GetModuleKeyField("fwList"), "GoodsNo"); // the first read takes everything
         other.execute("update XTSqlData set DataSql='select 2' where DataNo='fwList'");
         other.execute("update XTSqlField set ClientWidth=5 where DataNo='fwList'");
         EXPECT_EQ(GetModuleSQL("fwList"), "select * from JBGoods a where 1=1");
