@@ -11,6 +11,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/MdiHost.h"
 #include "shell/forms/RootMDI.h"
+#include "shell/framework/SqlHelpers.h"
 #include "tests/support/TestDb.h"
 
 #include <QApplication>
@@ -66,6 +67,9 @@ inline double openAndPaint(const ListWindow &w, int &rows, double &paint, int64_
     f->Close();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // the closing log line goes without waiting for its answer: taken here
+    // (no statement sent), so that its round trip is counted with this side
+    fw::sharedConn().raw();
     trips = rt.taken();
     return seconds(t0, t2);
 }

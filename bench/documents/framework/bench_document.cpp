@@ -85,6 +85,9 @@ void close(TfrmTestOrder *f)
 {
     f->Close();
     settle();
+    // the closing log line goes without waiting for its answer: taken here
+    // (no statement sent), so that its round trip is counted with the closing
+    db().raw();
 }
 
 // ---------------------------------------------------------------- opening
