@@ -15,7 +15,9 @@
 #include "shell/framework/Rights.h"
 #include "shell/menu/FormRegistry.h"
 
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace udr {
@@ -107,6 +109,12 @@ void TfrmUDeReportEdit::IniForm()
                          {QStringLiteral("SqCFieldName"), QStringLiteral("中文名"), 140},
                          {QStringLiteral("FieldWidth"), QStringLiteral("宽度"), 60},
                          {QStringLiteral("SumFlag"), QStringLiteral("可合计"), 60, true, false, 0, {}, false, true}});
+    // the editor opens as wide as its grid's columns, all of them in sight
+    int wide = 2 * DBGrid1->frameWidth() + DBGrid1->verticalScrollBar()->sizeHint().width() +
+               std::max(DBGrid1->verticalHeader()->sizeHint().width(), DBGrid1->verticalHeader()->minimumWidth());
+    for (int i = 0; i < DBGrid1->columnCount(); ++i)
+        wide += DBGrid1->columnWidth(i);
+    DBGrid1->setMinimumWidth(wide);
     DBGrid1->setReadOnly(intEdit == 3);
     m_ui->txtViewID->setEnabled(false);
 }
@@ -200,6 +208,9 @@ TfrmUDeReport::TfrmUDeReport(QWidget *parent) : TfrmRootBaseInfo(QStringLiteral(
     simple->setObjectName(QStringLiteral("actSimpleQuery"));
     auto *advanced = new QAction(QStringLiteral("设置高级查询"), this);
     advanced->setObjectName(QStringLiteral("actAdvancedQuery"));
+    // plain buttons: a tool button holding the action it replaced would offer it on a drop-down arrow
+    suitbCancel->removeAction(bCancel);
+    suitbSave->removeAction(bSave);
     suitbCancel->setDefaultAction(simple);
     suitbSave->setDefaultAction(advanced);
     connect(simple, &QAction::triggered, this, &TfrmUDeReport::suitbCancelClick);

@@ -1,7 +1,9 @@
 #include "reports/user/UserReportMenu.h"
 
+#include "platform/db/DbError.h"
 #include "reports/user/UserReportWindows.h"
 #include "shell/core/ProAndFunc.h"
+#include "shell/forms/DataChanges.h"
 #include "shell/mainwin/MainForm.h"
 #include "shell/menu/FormRegistry.h"
 #include "shell/menu/MainMenu.h"
@@ -14,6 +16,7 @@ namespace udr {
 namespace {
 
 const char *const kSubmenu = "NUDeRptMenu";
+const char *const kWatching = "udrMenuWatching";
 
 QMenu *menuOf(QAction *a)
 {
@@ -32,13 +35,27 @@ void FillUserReportMenu(TfrmMain &main)
     QMenu *parent = anchor ? menuOf(anchor) : nullptr;
     if (!parent)
         return;
+    // a report saved or deleted in the definitions list shows in the menu at once
+    if (!main.property(kWatching).toBool()) {
+        main.setProperty(kWatching, true);
+        QObject::connect(&DataChanges::instance(), &DataChanges::changed, &main, [&main](const QString &table) {
+            if (!DataChanges::sameTable(table, QStringLiteral("XTSqlData")))
+                return;
+            try {
+                FillUserReportMenu(main);
+            } catch (const qdb::DbError &) {
+                // the saved report shows at the next start; the save itself went through
+            }
+        });
+    }
     // what an earlier account set had is replaced
     for (QAction *a : parent->actions())
         if (a->objectName() == QLatin1String(kSubmenu)) {
             parent->removeAction(a);
             delete a->menu();
         }
-    anchor->setVisible(true);
+    // the separator is the menu's last item: with nothing after it, it stays hidden
+    anchor->setVisible(false);
     const qdb::Result r = DMFM.PADOConnetion1.query(
         QStringLiteral("select DataNo, Name from XTSqlData where DataType = '自定义报表' and DataNo ~* '^SQLDE[0-9]{1,18}$'"
                        " order by substr(DataNo, 6)::numeric"));
@@ -54,7 +71,6 @@ void FillUserReportMenu(TfrmMain &main)
         QObject::connect(item, &QAction::triggered, &main, [dataNo, &main] { OpenUserReport(dataNo, &main); });
     }
     parent->insertMenu(anchor, sub);
-    anchor->setVisible(false);
 }
 
 QWidget *OpenUserReport(const QString &dataNo, QWidget *owner)

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -91,10 +92,19 @@ TEST_F(DefinitionsTest, SaveKeepsTheNumberAndTheGridOrder)
 {
     TfrmUDeReport *l = list();
     ASSERT_NE(nullptr, l);
+    // the two condition lists open from plain buttons: no drop-down offering the save and cancel they replace
+    for (QToolButton *b : {l->suitbCancel, l->suitbSave})
+        EXPECT_EQ(1, b->actions().size()) << b->text().toStdString();
     onEditor([](TfrmUDeReportEdit &ed) {
         type(ed, QStringLiteral("商品"), QStringLiteral("select GoodsNo, GoodsName, GoodsCode from JBGoods where %s"));
         for (const char *f : {"GoodsNo", "GoodsName", "GoodsCode"})
             addColumn(ed, QLatin1String(f));
+        // every column of the grid in sight without scrolling
+        QApplication::processEvents();
+        int columns = 0;
+        for (int i = 0; i < ed.DBGrid1->columnCount(); ++i)
+            columns += ed.DBGrid1->columnWidth(i);
+        EXPECT_GE(ed.DBGrid1->viewport()->width(), columns);
         SaveUserReportShot(&ed, "definition_editor");
     });
     l->bAdd->trigger();
@@ -155,8 +165,9 @@ TEST_F(DefinitionsTest, SaveRefusesABadTextAndWritesNothingOnFailure)
         settle();
         ASSERT_FALSE(messages.isEmpty());
         EXPECT_TRUE(messages.first().startsWith(QString::fromUtf8(k.expected))) << messages.first().toStdString();
-        if (QString::fromUtf8(k.expected) == bad)
+        if (QString::fromUtf8(k.expected) == bad) {
             EXPECT_GT(messages.first().size(), bad.size());
+        }
         EXPECT_EQ(0, scalar("select count(*) from XTSqlData where DataType = '自定义报表'").toInt());
     }
     // no column

@@ -1,8 +1,9 @@
-// The menu of user reports on the real main window: nothing but the separator
-// without reports, a submenu in the order of their numbers, the other set's
-// reports after a change of set (none twice), the window a report's date row
-// calls for.
+// The menu of user reports on the real main window: no separator left at the
+// end without reports, a submenu in the order of their numbers that follows
+// the definitions at once, the other set's reports after a change of set
+// (none twice), the window a report's date row calls for.
 #include "reports/user/UserReportWindows.h"
+#include "shell/forms/DataChanges.h"
 #include "shell/mainwin/MainForm.h"
 #include "shell/menu/MainMenu.h"
 #include "tests/reports/user/Shots.h"
@@ -76,6 +77,15 @@ protected:
         return out;
     }
     QAction *item(const QString &dataNo) const { return main->findChild<QAction *>(dataNo); }
+    // The last item the menu shows: a separator there would be drawn after everything.
+    static QAction *lastShown(QMenu *menu)
+    {
+        QAction *last = nullptr;
+        for (QAction *a : menu->actions())
+            if (a->isVisible())
+                last = a;
+        return last;
+    }
 
     std::unique_ptr<TfrmMain> main;
 };
@@ -88,14 +98,26 @@ TEST_F(UserReportMenuTest, ReportsOfTheOpenSetByNumber)
     QAction *anchor = main->suiMainMenu1->item(QStringLiteral("NUDeRpt"));
     ASSERT_NE(nullptr, anchor);
     EXPECT_TRUE(anchor->isSeparator());
-    // no report: the separator stays the last item, no submenu
+    // no report: the separator stays the last item, hidden as nothing follows it; no submenu
     QMenu *reportsMenu = nullptr;
     for (QMenu *m : main->findChildren<QMenu *>())
         if (m->menuAction()->objectName() == QLatin1String("NReport"))
             reportsMenu = m;
     ASSERT_NE(nullptr, reportsMenu);
     EXPECT_EQ(anchor, reportsMenu->actions().constLast());
+    ASSERT_NE(nullptr, lastShown(reportsMenu));
+    EXPECT_FALSE(lastShown(reportsMenu)->isSeparator());
     EXPECT_EQ(QStringList(), items());
+
+    // the first report saved in the definitions list shows at once, the last one deleted goes
+    reports(DMFM.PADOConnetion1, {{QStringLiteral("SQLDE1"), QString()}});
+    DataChanges::tableChanged(QStringLiteral("XTSqlData"));
+    EXPECT_EQ((QStringList{QStringLiteral("["), QStringLiteral("报表SQLDE1")}), items());
+    EXPECT_EQ(QStringLiteral("自定义报表"), lastShown(reportsMenu)->text());
+    reports(DMFM.PADOConnetion1, {});
+    DataChanges::tableChanged(QStringLiteral("XTSqlData"));
+    EXPECT_EQ(QStringList(), items());
+    EXPECT_FALSE(lastShown(reportsMenu)->isSeparator());
 
     reports(DMFM.PADOConnetion1, {{QStringLiteral("SQLDE10"), QStringLiteral("stopped")}, {QStringLiteral("SQLDE2"), QStringLiteral("dated")}});
     main->IniForm();
