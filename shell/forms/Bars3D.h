@@ -25,6 +25,22 @@ public:
     virtual QImage render(const QSize &size) = 0;
 };
 
+// The category names a graph writes on its floor: every one up to maxShown,
+// else every k-th from the first (k the fewest that keeps to maxShown) with
+// the others blank, so that a month of days does not run into one another.
+inline QStringList Bars3DLabels(const QStringList &labels, int maxShown = 10)
+{
+    const qsizetype n = labels.size();
+    if (maxShown < 1 || n <= maxShown)
+        return labels;
+    const qsizetype step = (n + maxShown - 1) / maxShown;
+    QStringList shown;
+    shown.reserve(n);
+    for (qsizetype i = 0; i < n; ++i)
+        shown << (i % step == 0 ? labels[i] : QString());
+    return shown;
+}
+
 // A graph in parent; null where the module is missing or cannot be loaded.
 std::unique_ptr<Bars3DView> MakeBars3D(QWidget *parent);
 

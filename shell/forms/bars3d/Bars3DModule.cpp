@@ -5,8 +5,12 @@
 #include <Q3DBars>
 #include <Q3DCamera>
 #include <Q3DScene>
+#include <Q3DTheme>
 #include <QBar3DSeries>
 #include <QBarDataProxy>
+#include <QCategory3DAxis>
+#include <QGuiApplication>
+#include <QValue3DAxis>
 #include <QWidget>
 
 namespace {
@@ -18,6 +22,19 @@ public:
         m_series->setBaseColor(Qt::red);
         m_series->setItemLabelFormat(QStringLiteral("@valueLabel"));
         m_bars->addSeries(m_series);
+        // The labels lie flat on the floor and the walls unless told to turn:
+        // seen from above they shrink to slivers. They turn to face the viewer
+        // at any rotation, written in the program's font, whose Chinese the
+        // graph's own font lacks, large enough to read on a graph of a few
+        // bars (the graph scales its labels with the font).
+        for (QAbstract3DAxis *axis : {static_cast<QAbstract3DAxis *>(m_bars->columnAxis()),
+                                      static_cast<QAbstract3DAxis *>(m_bars->rowAxis()),
+                                      static_cast<QAbstract3DAxis *>(m_bars->valueAxis())})
+            axis->setLabelAutoRotation(90.f);
+        Q3DTheme *theme = m_bars->activeTheme();
+        QFont font = QGuiApplication::font();
+        font.setPointSize(40);
+        theme->setFont(font);
         m_container = QWidget::createWindowContainer(m_bars, parent);
     }
     ~Bars3D() override { delete m_bars; }
@@ -31,7 +48,7 @@ public:
             (*row)[i].setValue(float(values[i]));
         auto *array = new QBarDataArray;
         array->append(row);
-        m_series->dataProxy()->resetArray(array, {rowLabel}, labels);
+        m_series->dataProxy()->resetArray(array, {rowLabel}, Bars3DLabels(labels));
     }
     void setCamera(float zoom, float xRotation, float yRotation) override
     {

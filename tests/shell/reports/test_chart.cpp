@@ -3,6 +3,7 @@
 // chart saved as a bitmap.
 #include "tests/shell/reports/ReportFixture.h"
 
+#include "shell/forms/Bars3D.h"
 #include "shell/forms/ReportCharts.h"
 #include "shell/forms/RootQryChart.h"
 
@@ -118,4 +119,35 @@ TEST(ChartAxes, EveryBarKeepsItsOwnLabelWhenTwoRowsShareOne)
     EXPECT_EQ(axis->count(), 4);
     EXPECT_EQ(axis->at(2), QStringLiteral("垫片"));
     EXPECT_EQ(axis->at(3).remove(QChar(0x200B)), QStringLiteral("螺丝"));
+}
+
+TEST(ChartAxes, TheThreeDimensionalFloorNamesAtMostTenCategories)
+{
+    // a month of days: every fourth named, from the first; a few goods: all
+    auto names = [](int n) {
+        QStringList l;
+        for (int i = 1; i <= n; ++i)
+            l << QString::number(i);
+        return l;
+    };
+    struct Case {
+        int count;
+        QStringList shown; // the non-blank labels
+    };
+    const Case cases[] = {
+        {3, {"1", "2", "3"}},
+        {10, names(10)},
+        {11, {"1", "3", "5", "7", "9", "11"}},
+        {31, {"1", "5", "9", "13", "17", "21", "25", "29"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.count);
+        const QStringList labels = Bars3DLabels(names(c.count));
+        ASSERT_EQ(labels.size(), c.count); // one per bar, blank or not
+        QStringList shown = labels;
+        shown.removeAll(QString());
+        EXPECT_EQ(shown, c.shown);
+        for (int i = 0; i < c.count; ++i)
+            EXPECT_TRUE(labels[i].isEmpty() || labels[i] == QString::number(i + 1));
+    }
 }
