@@ -123,12 +123,9 @@ TEST_F(BillPrintTest, EveryDocumentShipsItsBillTemplate)
         const qdb::Result row = db().query(
             QStringLiteral("select ReportNo, ReportName, Report from XTReport where ModuleNo=? and IsDefault=1"),
             {form->strModuleNo});
-        if (row.rowCount() == 0) { // a document added after the rows were made
-            delete form;
-            continue;
-        }
+        // every document ships its printout: a new one needs its row written (QUENDO_WRITE_DOC_TEMPLATES)
         ++documents;
-        EXPECT_EQ(row.rowCount(), 1);
+        ASSERT_EQ(row.rowCount(), 1) << "no default print template";
         EXPECT_EQ(row.value(0, 1).toString(), form->windowTitle());
         EXPECT_EQ(qreport::Template::fromBytes(row.value(0, 2).toByteArray()), t);
         // offered in the print menu, and every name it prints is one of the window's
