@@ -10,6 +10,8 @@
 //     lines against its two price updates and the seven statements run bare.
 #include "bench/support/AuditPair.h"
 #include "bench/support/BenchLogin.h"
+#include "bench/support/GoodsFirm.h"
+#include "bench/support/ModuleArea.h"
 #include "bench/support/Paired.h"
 #include "documents/framework/Postings.h"
 #include "documents/stock/CKAdjPrice.h"
@@ -30,11 +32,7 @@ namespace {
 
 qdb::Connection &db() { return DMFM.PADOConnetion1; }
 
-void settle()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using bench::settle;
 
 // The snapshot "开始盘点" takes, as the window reads it.
 const QString kSnapshot = QStringLiteral(
@@ -53,14 +51,9 @@ void prepare()
     if (done)
         return;
     BenchLogIn();
-    db().executeBatch(QStringLiteral(
-        "insert into JBGoods (GoodsNo, GoodsCode, GoodsName, BaseUnit, SRefPrice, CostPrice, StopFlag)"
-        " select '2001' || lpad(i::text, 6, '0'), 'x' || lpad(i::text, 6, '0'), '商品' || i, '个', 20, 8, 0"
-        " from generate_series(1, 10000) i;"
+    db().executeBatch(bench::TenThousandGoodsSql() + QStringLiteral(
         "insert into JBStore (StoreNo, StoreCode, StoreName) values ('S9', 'S9', '九仓'), ('S8', 'S8', '八仓'),"
         " ('S7', 'S7', '七仓'), ('S6', 'S6', '六仓');"
-        "insert into CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount, LoseQty)"
-        " select 'S9', '2001' || lpad(i::text, 6, '0'), 1000000, 8, 8000000, 0 from generate_series(1, 10000) i;"
         "insert into CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount, LoseQty)"
         " select s, '2001' || lpad(i::text, 6, '0'), 100, 8, 800, 0 from generate_series(1, 5000) i,"
         " unnest(array['S7', 'S6']) s;"
@@ -109,16 +102,7 @@ void prepare()
     done = true;
 }
 
-struct Area {
-    Area()
-    {
-        host.resize(1100, 700);
-        host.show();
-        TfrmRootMDI::setMainHost(&host);
-    }
-    ~Area() { TfrmRootMDI::setMainHost(nullptr); }
-    qui::MdiHost host;
-};
+using Area = bench::ModuleArea;
 
 template <class F> F *openOn(const QString &no)
 {

@@ -8,6 +8,7 @@
 // order TfrmBuyOrder (open, save) and the receipt TfrmCKJHOrder (audit).
 #include "bench/support/AuditPair.h"
 #include "bench/support/BenchLogin.h"
+#include "bench/support/GoodsFirm.h"
 #include "bench/support/ModuleArea.h"
 #include "bench/support/Paired.h"
 #include "documents/framework/Postings.h"
@@ -78,12 +79,7 @@ void prepare()
     if (done)
         return;
     BenchLogIn();
-    db().executeBatch(QStringLiteral(
-        "insert into JBGoods (GoodsNo, GoodsCode, GoodsName, BaseUnit, SRefPrice, CostPrice, StopFlag)"
-        " select '2001' || lpad(i::text, 6, '0'), 'x' || lpad(i::text, 6, '0'), '商品' || i, '个', 20, 8, 0"
-        " from generate_series(1, 10000) i;"
-        "insert into CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount, LoseQty)"
-        " select 'S9', '2001' || lpad(i::text, 6, '0'), 1000000, 8, 8000000, 0 from generate_series(1, 10000) i;"
+    db().executeBatch(bench::TenThousandGoodsSql() + QStringLiteral(
         "insert into JBClient (ClientNo, ClientCode, ClientName) values ('C9', 'C9', '客户九');"
         "insert into JBSupplier (SupplierNo, SupplierCode, SupplierName) values ('P9', 'P9', '供应商九');"
         "insert into JBStore (StoreNo, StoreCode, StoreName) values ('S9', 'S9', '九仓');"
