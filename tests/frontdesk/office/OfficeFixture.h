@@ -2,19 +2,15 @@
 // The auxiliary tools' tests: the administrator and two operators (张三 002,
 // 李四 003) with every right of the tools' modules, the organisation sign, no
 // bulletins, memos or OA messages, boxes recorded and answered Yes, and the
-// record editors acted in by the test (editorAction) instead of an operator.
+// record editors acted in by the test (editorAction) instead of an operator
+// (ModuleWindowTest).
 #include "tests/shell/forms/FormsFixture.h"
 
-#include "shell/forms/RootSet.h"
-#include "shell/menu/FormRegistry.h"
-
-#include <functional>
-
-class OfficeTest : public FormsTest {
+class OfficeTest : public ModuleWindowTest {
 protected:
     void SetUp() override
     {
-        FormsTest::SetUp();
+        ModuleWindowTest::SetUp();
         for (const char *table : {"FZAffiche", "FZMemory", "FZOAInfo", "XTUserLog"})
             exec(QStringLiteral("delete from ") + QLatin1String(table));
         exec("delete from XTOPRight where UserNo in ('002','003')");
@@ -27,48 +23,8 @@ protected:
              " where m.GroupNo=2011 on conflict do nothing");
         ProAndFunc::OrgDptNo = QStringLiteral("1001");
         loginAs(QStringLiteral("001"), QStringLiteral("system"), QStringLiteral("系统管理员"));
-        setMessageHandler([this](const MessageRequest &r) {
-            messages << r.text;
-            return r.buttons == MsgButtons::Ok ? MsgResult::Ok : answer;
-        });
-        editorAction = nullptr;
-        actInDialogs([this](TfrmRoot &form) {
-            ++editorShown;
-            if (editorAction)
-                editorAction(form);
-            return 0;
-        });
-    }
-    void TearDown() override
-    {
-        host->closeAllSubWindows();
-        settle();
-        FormsTest::TearDown();
     }
     static void asZhang() { loginAs(QStringLiteral("002"), QStringLiteral("zhang"), QStringLiteral("张三")); }
     static void asLi() { loginAs(QStringLiteral("003"), QStringLiteral("li"), QStringLiteral("李四")); }
     static void asAdmin() { loginAs(QStringLiteral("001"), QStringLiteral("system"), QStringLiteral("系统管理员")); }
-
-    // A module window made through the registry (as the menu or the desktop
-    // makes it) and shown.
-    template <class T>
-    T *open(const QString &name, const FormArgs &args = {})
-    {
-        auto *form = qobject_cast<T *>(FormRegistry::global().create(name, host.get(), args));
-        EXPECT_NE(form, nullptr) << name.toStdString();
-        if (form)
-            form->Show();
-        return form;
-    }
-    static QStringList column(qdb::DataSet &ds, const QString &field)
-    {
-        QStringList out;
-        for (int r = 0; r < ds.recordCount(); ++r)
-            out << ds.valueAt(r, ds.fieldIndex(field)).toString();
-        return out;
-    }
-
-    MsgResult answer = MsgResult::Yes;
-    std::function<void(TfrmRoot &)> editorAction;
-    int editorShown = 0;
 };

@@ -104,13 +104,6 @@ protected:
                  .arg(at));
     }
     static qdb::Connection &provider() { return smstest::StandIn::get().db(); }
-    static QStringList column(qdb::DataSet &ds, const QString &field)
-    {
-        QStringList out;
-        for (int r = 0; r < ds.recordCount(); ++r)
-            out << ds.valueAt(r, ds.fieldIndex(field)).toString();
-        return out;
-    }
     // One text per provider row: phone|MSG|DingShi|SendTime|OrderNo|SerailNo.
     static QStringList sent()
     {

@@ -6,13 +6,10 @@
 // files, questions answered by rule (Yes unless told), and the desktop's
 // browser and player replaced by a URL handler that records what it was
 // asked to open.
-#include "tests/support/Shots.h"
 #include "shell/core/ProAndFunc.h"
-#include "shell/forms/FormServices.h"
-#include "shell/forms/RootSet.h"
-#include "shell/framework/ModuleMeta.h"
 #include "tests/shell/forms/FormsFixture.h"
 #include "tests/support/Hosted.h"
+#include "tests/support/Shots.h"
 
 #include <QDesktopServices>
 #include <QImage>
@@ -95,27 +92,7 @@ protected:
         f.write(bytes);
         return path;
     }
-    // Opens a record editor as its list does: the list's text of dataNo on
-    // the table and key, in mode (1 add, 2 edit, 3 view).
-    static void openEditor(TfrmRootSet &ed, const QString &dataNo, const QString &table, const QString &key,
-                           int mode, const QString &keyValue = QString())
-    {
-        ed.strTableName = table;
-        ed.strTableKey = key;
-        ed.strBaseSQL = FormServices::FormatSQL(GetModuleSQL(dataNo),
-                                                mode == 1 ? QStringLiteral("1=2") : QStringLiteral("1=1"));
-        ed.strKeyValue = keyValue;
-        ed.intEdit = mode;
-        ed.Show();
-    }
     static bool isJpeg(const QByteArray &b) { return b.startsWith("\xFF\xD8\xFF"); }
-    bool saw(const QString &part) const
-    {
-        for (const QString &m : messages)
-            if (m.contains(part))
-                return true;
-        return false;
-    }
     qdb::Connection &hosted() { return stand->db(); }
     QVariant hostedScalar(const QString &sql, const QVariantList &params = {})
     {

@@ -46,6 +46,15 @@ protected:
         ProAndFunc::UserName = name;
     }
 
+    // Whether a box told something containing part.
+    bool saw(const QString &part) const
+    {
+        for (const QString &m : messages)
+            if (m.contains(part))
+                return true;
+        return false;
+    }
+
     QStringList messages;
 
 private:

@@ -62,22 +62,7 @@ protected:
     template <class T = TfrmRootReport>
     T *open(const QString &name, const FormArgs &args = {})
     {
-        QWidget *w = FormRegistry::global().create(name, host.get(), args);
-        auto *form = qobject_cast<T *>(w);
-        EXPECT_NE(form, nullptr) << name.toStdString();
-        if (form)
-            form->Show();
-        return form;
-    }
-
-    // The values of one column of a dataset, in row order.
-    static QStringList column(qdb::DataSet &ds, const QString &field)
-    {
-        QStringList out;
-        const int f = ds.fieldIndex(field);
-        for (int r = 0; r < ds.recordCount(); ++r)
-            out << ds.valueAt(r, f).toString();
-        return out;
+        return FormsTest::open<T>(name, args);
     }
 
     // A criteria control of the report by its name.
