@@ -11,6 +11,4 @@ class TfrmGoodsInfo : public TBaseList {
     Q_OBJECT
 public:
     explicit TfrmGoodsInfo(QWidget *parent = nullptr);
-
-    void DeleteGoods();
 };

@@ -57,17 +57,10 @@ TfrmCashierInfo::TfrmCashierInfo(QWidget *parent)
     : TBaseList(list("frmCashierInfo", "收银员资料", "SQLCashier", "QTCashier", "CashierNo"), parent)
 {
     setEditorFactory([this] { return new TfrmCashierEdit(this); });
-    disconnect(bDeleteOrder, &QAction::triggered, this, &TfrmRootBaseInfo::bDeleteOrderExecute);
-    connect(bDeleteOrder, &QAction::triggered, this, &TfrmCashierInfo::DeleteCashier);
-}
-
-bool TfrmCashierInfo::DeleteCashier()
-{
-    return DeleteCurrentRecord(*this, *dtsBaseData, QStringLiteral("QTCashier"), QStringLiteral("CashierNo"),
-                               QStringLiteral("删除") + strModuleCName, [](const QVariant &cashier) {
-                                   DMFM.PADOConnetion1.execute(
-                                       QStringLiteral("Delete From QTCashierRight Where CashierNo=?"), {cashier});
-                               });
+    // the cashier's rights go with the cashier
+    setDeleteStep([](const QVariant &cashier) {
+        DMFM.PADOConnetion1.execute(QStringLiteral("Delete From QTCashierRight Where CashierNo=?"), {cashier});
+    });
 }
 
 TfrmCardsInfo::TfrmCardsInfo(QWidget *parent)
@@ -87,8 +80,16 @@ TfrmAddCardAmount::TfrmAddCardAmount(QWidget *parent)
     : TBaseList(list("frmAddCardAmount", "储值卡冲值", "SQLQTAddCardAmount", "QTADDCardAmount", "AddCardNo"), parent)
 {
     setEditorFactory([this] { return new TfrmAddCardAmountEdit(this); });
-    disconnect(bDeleteOrder, &QAction::triggered, this, &TfrmRootBaseInfo::bDeleteOrderExecute);
-    connect(bDeleteOrder, &QAction::triggered, this, &TfrmAddCardAmount::DeleteTopUp);
+    // what the top-up put on its card comes off again, as stored when the
+    // delete holds the row
+    setDeleteStep([](const QVariant &key) {
+        qdb::Connection &conn = DMFM.PADOConnetion1;
+        const qdb::Result r = conn.query(
+            QStringLiteral("Select CardsCode, Amount From QTADDCardAmount Where AddCardNo=? For Update"), {key});
+        if (r.rowCount() == 0 || r.value(0, 0).toString().isEmpty())
+            return;
+        AddCardBalance(conn, r.value(0, 0).toString(), -decimalOf(r.value(0, 1)));
+    });
 }
 
 void TfrmAddCardAmount::FormShow()
@@ -99,23 +100,6 @@ void TfrmAddCardAmount::FormShow()
     for (const char *f : {"InAmount", "GiveAmount", "Amount"})
         dbgBaseInfo->setFooter(QLatin1String(f), qui::FooterKind::Sum);
     dbgBaseInfo->setFooterVisible(true);
-}
-
-bool TfrmAddCardAmount::DeleteTopUp()
-{
-    // what the top-up put on its card comes off again, as stored when the
-    // delete holds the row
-    return DeleteCurrentRecord(*this, *dtsBaseData, QStringLiteral("QTADDCardAmount"), QStringLiteral("AddCardNo"),
-                               QStringLiteral("删除") + strModuleCName, [](const QVariant &key) {
-                                   qdb::Connection &conn = DMFM.PADOConnetion1;
-                                   const qdb::Result r = conn.query(
-                                       QStringLiteral("Select CardsCode, Amount From QTADDCardAmount "
-                                                      "Where AddCardNo=? For Update"),
-                                       {key});
-                                   if (r.rowCount() == 0 || r.value(0, 0).toString().isEmpty())
-                                       return;
-                                   AddCardBalance(conn, r.value(0, 0).toString(), -decimalOf(r.value(0, 1)));
-                               });
 }
 
 TfrmVoucherInfo::TfrmVoucherInfo(QWidget *parent)

@@ -41,7 +41,6 @@ class TfrmCashierInfo : public TBaseList {
     Q_OBJECT
 public:
     explicit TfrmCashierInfo(QWidget *parent = nullptr);
-    bool DeleteCashier();
 };
 
 class TfrmCardsInfo : public TBaseList {
@@ -61,7 +60,6 @@ class TfrmAddCardAmount : public TBaseList {
     Q_OBJECT
 public:
     explicit TfrmAddCardAmount(QWidget *parent = nullptr);
-    bool DeleteTopUp();
 
 protected:
     void FormShow() override;

@@ -29,23 +29,16 @@ TfrmWXAutoReplay::TfrmWXAutoReplay(QWidget *parent) : TfrmRootBaseInfo(QStringLi
     strMTableName = QStringLiteral("WXAutoReplay");
     strBTableKey = QStringLiteral("WXAutoNo");
     setEditorFactory([this] { return new TfrmWXAutoReplayEdit(this); });
-    disconnect(bDeleteOrder, &QAction::triggered, this, &TfrmRootBaseInfo::bDeleteOrderExecute);
-    connect(bDeleteOrder, &QAction::triggered, this, &TfrmWXAutoReplay::DeleteAutoReply);
-}
-
-void TfrmWXAutoReplay::DeleteAutoReply()
-{
-    DeleteCurrentRecord(*this, *dtsBaseData, strMTableName, strBTableKey, QStringLiteral("删除") + strModuleCName,
-                        [this](const QVariant &) {
-                            // the hosted reply goes first: a code never answers
-                            // on the host without its row here
-                            QString wxNo = dtsBaseData->value(QStringLiteral("WXNo")).toString();
-                            if (wxNo.isEmpty())
-                                wxNo = ProAndFunc::WXNo;
-                            const QString code = dtsBaseData->value(QStringLiteral("ReciveCode")).toString();
-                            if (!wxNo.isEmpty() && !code.isEmpty())
-                                wx::DeleteAutoReplyOnHost(wxNo, code, ProAndFunc::Use2);
-                        });
+    setDeleteStep([this](const QVariant &) {
+        // the hosted reply goes first: a code never answers on the host
+        // without its row here
+        QString wxNo = dtsBaseData->value(QStringLiteral("WXNo")).toString();
+        if (wxNo.isEmpty())
+            wxNo = ProAndFunc::WXNo;
+        const QString code = dtsBaseData->value(QStringLiteral("ReciveCode")).toString();
+        if (!wxNo.isEmpty() && !code.isEmpty())
+            wx::DeleteAutoReplyOnHost(wxNo, code, ProAndFunc::Use2);
+    });
 }
 
 // ================================================================ the editor

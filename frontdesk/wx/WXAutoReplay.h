@@ -18,7 +18,6 @@ class TfrmWXAutoReplay : public TfrmRootBaseInfo {
     Q_OBJECT
 public:
     explicit TfrmWXAutoReplay(QWidget *parent = nullptr);
-    void DeleteAutoReply();
 };
 
 class TfrmWXAutoReplayEdit : public TfrmRootSet {

@@ -201,8 +201,7 @@ TfrmUDeReport::TfrmUDeReport(QWidget *parent) : TfrmRootBaseInfo(QStringLiteral(
     strMTableName = QStringLiteral("XTSqlData");
     strBTableKey = QStringLiteral("DataNo");
     setEditorFactory([this] { return new TfrmUDeReportEdit(this); });
-    disconnect(bDeleteOrder, &QAction::triggered, this, &TfrmRootBaseInfo::bDeleteOrderExecute);
-    connect(bDeleteOrder, &QAction::triggered, this, &TfrmUDeReport::bDeleteOrderExecute);
+    setDeleteStep([](const QVariant &key) { udr::DeleteUDReport(DMFM.PADOConnetion1, key.toString()); });
     // the condition lists take the places of save and cancel
     auto *simple = new QAction(QStringLiteral("设置简单查询"), this);
     simple->setObjectName(QStringLiteral("actSimpleQuery"));
@@ -247,12 +246,6 @@ void showConditionList(QWidget *owner, const char *name)
 void TfrmUDeReport::suitbCancelClick() { showConditionList<TfrmJDQueryInfo>(this, "frmJDQueryInfo"); }
 
 void TfrmUDeReport::suitbSaveClick() { showConditionList<TfrmXTFConditionInfo>(this, "frmXTFConditionInfo"); }
-
-void TfrmUDeReport::bDeleteOrderExecute()
-{
-    DeleteCurrentRecord(*this, *dtsBaseData, strMTableName, strBTableKey, QStringLiteral("删除") + strModuleCName,
-                        [](const QVariant &key) { udr::DeleteUDReport(DMFM.PADOConnetion1, key.toString()); });
-}
 
 QUENDO_REGISTER_FORM(TfrmUDeReport);
 QUENDO_REGISTER_FORM(TfrmUDeReportEdit);

@@ -54,7 +54,6 @@ class TfrmUDeReport : public TfrmRootBaseInfo {
 public:
     explicit TfrmUDeReport(QWidget *parent = nullptr);
 
-    void bDeleteOrderExecute();
     // "设置简单查询" and "设置高级查询": the condition lists, once each.
     void suitbCancelClick();
     void suitbSaveClick();

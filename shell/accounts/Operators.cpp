@@ -133,22 +133,16 @@ TfrmUserInfo::TfrmUserInfo(QWidget *parent) : TfrmRootBaseInfo(QStringLiteral("f
     bbtAA->setPopupMode(QToolButton::DelayedPopup);
     bbtAA->setText(QStringLiteral("权限"));
     connect(bbtAA, &QToolButton::clicked, this, &TfrmUserInfo::bbtAAClick);
-    disconnect(bDeleteOrder, &QAction::triggered, this, &TfrmRootBaseInfo::bDeleteOrderExecute);
-    connect(bDeleteOrder, &QAction::triggered, this, &TfrmUserInfo::bDeleteOrderExecute);
+    // the operator's rights go with the operator
+    setDeleteStep([](const QVariant &key) {
+        DMFM.PADOConnetion1.execute(QStringLiteral("Delete From XTOPRight Where UserNo=?"), {key});
+    });
 }
 
 void TfrmUserInfo::FormShow()
 {
     TfrmRootBaseInfo::FormShow();
     bbtAA->setVisible(true);
-}
-
-void TfrmUserInfo::bDeleteOrderExecute()
-{
-    DeleteCurrentRecord(*this, *dtsBaseData, strMTableName, strBTableKey, QStringLiteral("删除") + strModuleCName,
-                        [](const QVariant &key) {
-                            DMFM.PADOConnetion1.execute(QStringLiteral("Delete From XTOPRight Where UserNo=?"), {key});
-                        });
 }
 
 void TfrmUserInfo::bbtAAClick()

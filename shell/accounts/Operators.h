@@ -42,8 +42,6 @@ public:
     explicit TfrmUserInfo(QWidget *parent = nullptr);
     // "权限": the rights editor for the current operator.
     void bbtAAClick();
-    // The list's delete with the operator's rights in the same transaction.
-    void bDeleteOrderExecute();
 
 protected:
     void FormShow() override;

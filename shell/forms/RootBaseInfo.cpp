@@ -268,9 +268,10 @@ void TfrmRootBaseInfo::bEditExecute() { editCurrentRow(2); }
 
 void TfrmRootBaseInfo::dbgBaseInfoDblClick() { editCurrentRow(3); }
 
-void TfrmRootBaseInfo::bDeleteOrderExecute()
+bool TfrmRootBaseInfo::bDeleteOrderExecute()
 {
-    DeleteCurrentRecord(*this, *dtsBaseData, strMTableName, strBTableKey, QStringLiteral("删除") + strModuleCName);
+    return DeleteCurrentRecord(*this, *dtsBaseData, strMTableName, strBTableKey, QStringLiteral("删除") + strModuleCName,
+                               m_deleteStep);
 }
 
 bool DeleteCurrentRecord(TfrmRoot &form, qdb::DataSet &ds, const QString &table, const QString &keyField,

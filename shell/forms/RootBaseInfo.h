@@ -49,6 +49,10 @@ public:
     TfrmRootSet *frmSRootSet = nullptr; // the list's editor, owned by the list
     // The editor made when first needed: a list only read never builds it.
     void setEditorFactory(std::function<TfrmRootSet *()> make) { m_makeEditor = std::move(make); }
+    // What the list's delete does besides deleting the row: step runs in the
+    // delete's transaction before the row goes and refuses it by throwing
+    // (DeleteCurrentRecord).
+    void setDeleteStep(std::function<void(const QVariant &key)> step) { m_deleteStep = std::move(step); }
     // frmSRootSet, made by the factory when there is none yet.
     TfrmRootSet *editor();
 
@@ -74,7 +78,8 @@ public:
     virtual void bAddExecute();
     void bEditExecute();
     void dbgBaseInfoDblClick(); // view the current record
-    void bDeleteOrderExecute();
+    // Deletes the current row (with the list's delete step); true when it went.
+    bool bDeleteOrderExecute();
     void bQueryExecute();
     void bExcelExecute();
 
@@ -116,6 +121,7 @@ protected:
 private:
     std::unique_ptr<Ui::TfrmRootBaseInfo> m_ui;
     std::function<TfrmRootSet *()> m_makeEditor;
+    std::function<void(const QVariant &key)> m_deleteStep;
 };
 
 // Deletes the current row of ds, as every list deletes: nothing without a key;

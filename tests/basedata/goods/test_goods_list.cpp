@@ -55,7 +55,7 @@ TEST_F(GoodsListTest, DeleteTakesTheDependentRowsOrNothing)
 
     // not in use: the goods row and all its dependent rows go, logged after
     ASSERT_TRUE(ds.locate(QStringLiteral("GoodsNo"), QStringLiteral("1001000001")));
-    list->DeleteGoods();
+    list->bDeleteOrderExecute();
     EXPECT_EQ(scalar("select count(*) from JBGoods where GoodsNo='1001000001'").toInt(), 0);
     EXPECT_EQ(dependents(QStringLiteral("1001000001")), 0);
     EXPECT_EQ(logTexts(QStringLiteral("删除%")), QStringList{QStringLiteral("删除商品资料1001000001")});
@@ -67,7 +67,7 @@ TEST_F(GoodsListTest, DeleteTakesTheDependentRowsOrNothing)
         const int before = dependents(key);
         messages.clear();
         ASSERT_TRUE(ds.locate(QStringLiteral("GoodsNo"), key));
-        list->DeleteGoods();
+        list->bDeleteOrderExecute();
         EXPECT_TRUE(messages.contains(QStringLiteral("该记录可能已经发生业务关系！，不能删除")))
             << messages.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(scalar("select count(*) from JBGoods where GoodsNo=?", {key}).toInt(), 1);

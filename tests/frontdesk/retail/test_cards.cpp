@@ -91,10 +91,10 @@ TEST_F(CardsTest, TheDefaultCashierStaysAnotherGoesWithItsRights)
     auto *list = open<TfrmCashierInfo>(QStringLiteral("frmCashierInfo"));
     ASSERT_TRUE(list);
     ASSERT_TRUE(list->dtsBaseData->locate(QStringLiteral("CashierNo"), QStringLiteral("K0")));
-    EXPECT_FALSE(list->DeleteCashier());
+    EXPECT_FALSE(list->bDeleteOrderExecute());
     EXPECT_TRUE(saw(QStringLiteral("系统默认，不能删除")));
     ASSERT_TRUE(list->dtsBaseData->locate(QStringLiteral("CashierNo"), QStringLiteral("K1")));
-    EXPECT_TRUE(list->DeleteCashier());
+    EXPECT_TRUE(list->bDeleteOrderExecute());
     EXPECT_EQ(db().scalar("select string_agg(CashierNo, ',' order by CashierNo) from QTCashier").toString(),
               QStringLiteral("K0"));
     EXPECT_EQ(db().scalar("select count(*) from QTCashierRight where CashierNo='K1'").toInt(), 0);
@@ -249,7 +249,7 @@ TEST_F(CardsTest, TopUpsMoveTheBalanceOfTheCardTheyName)
     }
     ASSERT_TRUE(list->dtsBaseData->locate(QStringLiteral("AddCardNo"), key));
     const int before = maxDownLog();
-    EXPECT_TRUE(list->DeleteTopUp());
+    EXPECT_TRUE(list->bDeleteOrderExecute());
     EXPECT_EQ(db().scalar("select count(*) from QTADDCardAmount").toInt(), 0);
     EXPECT_EQ(balance("V002"), onCard - amount);
     EXPECT_EQ(downLog("V002"), before + 1);
