@@ -77,6 +77,13 @@ end $$;
 -- Locks the goods rows (step 3 of the lock order), always sorted by GoodsNo.
 create or replace function P_LockGoods(goods citext[]) returns void language plpgsql as $$
 begin
+    if cardinality(goods) > 200 then
+        -- many goods (a whole stock-taking): planned for the list given, which
+        -- reads the goods once against it instead of looking each goods up as
+        -- the plan kept for a few goods does
+        execute 'select 1 from JBGoods where GoodsNo = any($1) order by GoodsNo for no key update' using goods;
+        return;
+    end if;
     perform 1 from JBGoods where GoodsNo = any(goods) order by GoodsNo for no key update;
 end $$;
 
@@ -110,6 +117,8 @@ end $$;
 create or replace function P_MoveStock(store citext, goods citext[], qty numeric[],
                                        carryCost boolean default false)
     returns void language plpgsql as $$
+declare
+    moved integer;
 begin
     if cardinality(goods) > 200 then
         -- a large bill (a whole stock-taking): the same statements planned for
@@ -123,7 +132,9 @@ begin
                    from unnest($2, $3) m(g, q) left join JBGoods j on j.GoodsNo = m.g
                   where c.GoodsNo = m.g and ($4 or c.StoreNo = $1)'
             using store, goods, qty, carryCost;
-        if store is not null then
+        get diagnostics moved = row_count;
+        -- (only the store's rows moved: one a goods, so all of them were there)
+        if store is not null and (carryCost or moved < cardinality(goods)) then
             execute 'insert into CKCurrStore as c (StoreNo, GoodsNo, Quantity, CostPrice, Amount, LoseQty)
                      select $1, m.g, m.q, j.CostPrice, P_Round(m.q * j.CostPrice, 2), 0
                        from unnest($2, $3) m(g, q) left join JBGoods j on j.GoodsNo = m.g
@@ -147,7 +158,8 @@ begin
       left join lateral (select CostPrice from JBGoods where GoodsNo = m.g offset 0) j on true
      where c.GoodsNo = m.g and (carryCost or c.StoreNo = store)
        and c.GoodsNo = any(goods); -- an index condition: the work grows with the lines, not the stock rows
-    if store is null then
+    get diagnostics moved = row_count;
+    if store is null or (not carryCost and moved = cardinality(goods)) then
         return;
     end if;
     insert into CKCurrStore as c (StoreNo, GoodsNo, Quantity, CostPrice, Amount, LoseQty)

@@ -168,17 +168,19 @@ begin
                                min(SerialNo) o, (array_agg(p order by SerialNo desc))[1] lp
                           from l group by GoodsNo),
                   r as (select o, s, $3 * Quantity q from l where coalesce(o, '''') <> '''' and s is not null)
-             select (select array_agg(g order by g) from m), (select array_agg(q order by g) from m),
-                    (select array_agg(a order by g) from m), (select array_agg(o order by g) from m),
-                    (select array_agg(lp order by g) from m),
-                    (select array_agg(o) from r), (select array_agg(s) from r), (select array_agg(q) from r)',
+             -- each set of lists in one pass, so that they stay in step (one
+             -- sort of the goods, not one a list)
+             select x.*, y.*
+               from (select array_agg(g), array_agg(q), array_agg(a), array_agg(o), array_agg(lp)
+                       from (select * from m order by g) ms) x,
+                    (select array_agg(o), array_agg(s), array_agg(q) from r) y',
             case when kind = 'ckjhcheck' then 'Price' else 'CKPrice' end,
             case when progress is not null then 'RelatedOrderNo o, OrderSerialNo s' else 'null::citext o, null::integer s' end,
             detail)
             into goods, qty, amount, pos, lastPrice, orders, serials, oqty using pOrderNo, dir, sgn;
     end if;
 
-    perform P_CheckFinite(x, '数量', pOrderNo) from unnest(qty) x;
+    perform P_CheckFinite(x, '数量', pOrderNo) from unnest(qty) x where not P_IsFinite(x);
 
     -- 4. locks: source orders
     if orders is not null then

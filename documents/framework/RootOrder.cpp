@@ -913,19 +913,21 @@ void TfrmRootOrder::SaveOrder(int, QString &ErrText)
         return;
     const bool lines = dtsDetail->active() && !strDSql.isEmpty();
     if (lines) {
-        // a line whose goods text found no goods is not dropped silently
-        const qdb::Field *used = dtsDetail->findField(m_def.used.value(0));
-        const QStringList texts = goodsLines(m_def.used)
-                                      ? QStringList{QStringLiteral("GoodsCode"), QStringLiteral("GoodsName")}
-                                      : QStringList{};
-        int row = 0;
-        for (dtsDetail->first(); used && !dtsDetail->eof(); dtsDetail->next()) {
-            ++row;
-            if (!used->asString().trimmed().isEmpty())
+        // a line whose goods text found no goods is not dropped silently (read
+        // in place: moving the grid's row through thousands of lines is slow)
+        const int used = dtsDetail->fieldIndex(m_def.used.value(0));
+        std::vector<int> texts;
+        if (goodsLines(m_def.used))
+            for (const char *t : {"GoodsCode", "GoodsName"})
+                if (const int c = dtsDetail->fieldIndex(QLatin1String(t)); c >= 0)
+                    texts.push_back(c);
+        for (int r = 0; used >= 0 && r < dtsDetail->recordCount(); ++r) {
+            if (!dtsDetail->valueAt(r, used).toString().trimmed().isEmpty())
                 continue;
-            for (const QString &t : texts)
-                if (const qdb::Field *f = dtsDetail->findField(t); f && !f->asString().trimmed().isEmpty()) {
-                    ErrText = QStringLiteral("第%1行商品不存在，请重新输入！").arg(row);
+            for (const int c : texts)
+                if (!dtsDetail->valueAt(r, c).toString().trimmed().isEmpty()) {
+                    dtsDetail->setRecNo(r);
+                    ErrText = QStringLiteral("第%1行商品不存在，请重新输入！").arg(r + 1);
                     ShowError(ErrText);
                     return;
                 }

@@ -217,7 +217,16 @@ bool TfrmCKAllCheck::CheckCountSheets(const QString &OrderNo, int Mode)
         ShowInfo(kUnaudited);
         return false;
     }
-    ShowOrder(OrderNo);
+    // the bill as stored: read again unless the window shows it as it was read
+    // or saved, with nothing changed since (a save elsewhere meanwhile is
+    // refused by the save that follows the merge)
+    const bool shown = !bSave->isEnabled() && dtsMain->active() && !dtsMain->isEmpty() &&
+                       dtsMain->state() == qdb::DataSet::Browse && !dtsMain->hasPendingUpdates() &&
+                       dtsDetail->active() && dtsDetail->state() == qdb::DataSet::Browse &&
+                       !dtsDetail->hasPendingUpdates() &&
+                       dtsMain->fieldByName(QStringLiteral("OrderNo")).asString().compare(OrderNo, Qt::CaseInsensitive) == 0;
+    if (!shown)
+        ShowOrder(OrderNo);
     DeleteEmptyRows(*dtsDetail, QStringLiteral("GoodsCode"));
     const QString store = dtsMain->fieldByName(QStringLiteral("StoreNo")).asString();
     QString missed, extra;

@@ -459,16 +459,37 @@ TEST_F(PostingTest, ALargeBillMovesStockAsSmallBillsDo)
             c.query(QStringLiteral("select P_MoveStock('S1', %1, %2, %3)").arg(goods.arg(part), qty.arg(part), flag));
         };
         const QStringList before = snapshot(c, tables);
+        // twice: the odd goods get their S1 row, then every goods has one
         c.begin();
         move(QString()); // 300 goods at once
+        move(QString());
         const QStringList large = snapshot(c, tables);
+        // (S1's quantities by hand: what it held, and the two moves)
+        EXPECT_EQ(c.scalar(QStringLiteral(
+                               "select count(*) from JBGoods g left join CKCurrStore s on s.StoreNo = 'S1' and s.GoodsNo = g.GoodsNo"
+                               " where g.GoodsNo like 'L%' and s.Quantity is not distinct from"
+                               " case when right(g.GoodsNo, 1)::int % 2 = 0 then 40 else 0 end"
+                               " + 2 * (substr(g.GoodsNo, 2)::int % 11 - 5)"))
+                      .toInt(),
+                  300);
         c.rollback();
         c.begin();
-        for (int from = 1; from <= 300; from += 50) // 50 at a time
-            move(QStringLiteral(" and substr(GoodsNo, 2)::int between %1 and %2").arg(from).arg(from + 49));
+        for (int pass = 0; pass < 2; ++pass)
+            for (int from = 1; from <= 300; from += 50) // 50 at a time
+                move(QStringLiteral(" and substr(GoodsNo, 2)::int between %1 and %2").arg(from).arg(from + 49));
         const QStringList small = snapshot(c, tables);
         c.rollback();
         EXPECT_NE(large, before);
         EXPECT_EQ(large, small);
     }
+    // a large bill holds every one of its goods, as a small one does
+    c.begin();
+    c.query(QStringLiteral("select P_LockGoods(%1)").arg(goods.arg(QString())));
+    qdb::Connection other;
+    other.open(testdb::params());
+    EXPECT_EQ(other.scalar(QStringLiteral("select count(*) from (select 1 from JBGoods where GoodsNo like 'L%'"
+                                          " for no key update skip locked) x"))
+                  .toInt(),
+              0);
+    c.rollback();
 }
