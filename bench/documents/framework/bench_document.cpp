@@ -14,6 +14,7 @@
 #include "bench/support/Paired.h"
 #include "documents/framework/Postings.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DataControls.h"
 #include "platform/ui/MdiHost.h"
 #include "platform/xls/Biff.h"
 #include "shell/core/Messages.h"
@@ -21,10 +22,14 @@
 #include "shell/framework/DataSetUtils.h"
 #include "tests/documents/framework/FixtureOrder.h"
 #include "tests/support/TestDb.h"
+#include "ui_TfrmRootOrder.h"
+#include "ui_TfrmTestOrder.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
+#include <QMdiSubWindow>
 #include <QPixmap>
 #include <benchmark/benchmark.h>
 
@@ -92,44 +97,57 @@ void close(TfrmTestOrder *f)
 
 // ---------------------------------------------------------------- opening
 
+// The two statements a document window opened on a bill needs: its header
+// and its lines, as the fixture's texts read them.
+const QString kHeadSql = QStringLiteral(
+    "Select a.*, s.SupplierName, t.StoreCode, t.StoreName, r.AccSubjectName As RePayName From CKJHCheck a Left "
+    "Join JBSupplier s On s.SupplierNo=a.SupplierNo Left Join JBStore t On t.StoreNo=a.StoreNo Left Join "
+    "JBAccountDetail r On r.AccSubjectNo=a.RePayType where OrderNo=$1");
+const QString kLinesSql = QStringLiteral(
+    "Select a.OrderNo, a.SerialNo, a.GoodsNo, a.Unit, a.UnitRate, a.UnitQuantity, a.UnitPrice, a.MixUnit, "
+    "a.Quantity, a.OrigPrice, a.DisCount, a.Price, a.BuyAmount, a.TaxRate, a.TaxAmount, a.Amount, a.CKPrice, "
+    "a.CKAmount, a.Memo, g.GoodsCode, g.GoodsName, g.Model, g.BaseUnit, g.SmallUnit, g.SmallUnitQty, g.BigUnit, "
+    "g.BigUnitQty From CKJHCheckDetail a Left Join JBGoods g On g.GoodsNo=a.GoodsNo where OrderNo=$1 Order By "
+    "SerialNo");
+
+// The grid painted into a picture, as the screen would show it.
+void paintGrid(qui::TDBGrid *grid)
+{
+    static QPixmap target;
+    if (target.size() != grid->size())
+        target = QPixmap(grid->size());
+    grid->render(&target);
+    benchmark::DoNotOptimize(target);
+}
+
+// The document window opened on the 30-line bill to its painted grid (timed),
+// then closed (its round trips counted apart). lines: the rows it shows.
+double openDocument(int64_t &trips, int64_t &closeTrips, int &lines)
+{
+    TfrmTestOrder *f = nullptr;
+    const double s = bench::timedTrips(trips, [&] {
+        f = openOn(QStringLiteral("B30"));
+        paintGrid(f->dbgDetail);
+    });
+    lines = f->dtsDetail->recordCount();
+    const bench::RoundTrips closing;
+    close(f);
+    closeTrips = closing.taken();
+    return s;
+}
+
 void BM_OpenBill30(benchmark::State &state)
 {
     prepare();
     Area area;
     close(openOn(QStringLiteral("B30"))); // fonts, styles, statements
-    static QPixmap target;
-    const QString head = QStringLiteral(
-        "Select a.*, s.SupplierName, t.StoreCode, t.StoreName, r.AccSubjectName As RePayName From CKJHCheck a Left "
-        "Join JBSupplier s On s.SupplierNo=a.SupplierNo Left Join JBStore t On t.StoreNo=a.StoreNo Left Join "
-        "JBAccountDetail r On r.AccSubjectNo=a.RePayType where OrderNo=$1");
-    const QString lines = QStringLiteral(
-        "Select a.OrderNo, a.SerialNo, a.GoodsNo, a.Unit, a.UnitRate, a.UnitQuantity, a.UnitPrice, a.MixUnit, "
-        "a.Quantity, a.OrigPrice, a.DisCount, a.Price, a.BuyAmount, a.TaxRate, a.TaxAmount, a.Amount, a.CKPrice, "
-        "a.CKAmount, a.Memo, g.GoodsCode, g.GoodsName, g.Model, g.BaseUnit, g.SmallUnit, g.SmallUnitQty, g.BigUnit, "
-        "g.BigUnitQty From CKJHCheckDetail a Left Join JBGoods g On g.GoodsNo=a.GoodsNo where OrderNo=$1 Order By "
-        "SerialNo");
     int shown = 0;
     int64_t trips = 0, closeTrips = 0, bareTrips = 0;
     bench::alternate(
-        state,
-        [&] {
-            TfrmTestOrder *f = nullptr;
-            const double s = bench::timedTrips(trips, [&] {
-                f = openOn(QStringLiteral("B30"));
-                if (target.size() != f->dbgDetail->size())
-                    target = QPixmap(f->dbgDetail->size());
-                f->dbgDetail->render(&target);
-                benchmark::DoNotOptimize(target);
-            });
-            shown = f->dtsDetail->recordCount();
-            const bench::RoundTrips closing;
-            close(f);
-            closeTrips = closing.taken();
-            return s;
-        },
+        state, [&] { return openDocument(trips, closeTrips, shown); },
         [&] {
             return bench::timedTrips(bareTrips, [&] {
-                const auto r = db().queryAll({{head, {QStringLiteral("B30")}}, {lines, {QStringLiteral("B30")}}});
+                const auto r = db().queryAll({{kHeadSql, {QStringLiteral("B30")}}, {kLinesSql, {QStringLiteral("B30")}}});
                 benchmark::DoNotOptimize(r[0].rowCount() + r[1].rowCount());
             });
         })
@@ -141,6 +159,60 @@ void BM_OpenBill30(benchmark::State &state)
         state.SkipWithError("the bill does not show 30 lines");
 }
 BENCHMARK(BM_OpenBill30)->Iterations(31)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The floor of widget construction and painting: a plain window made of the
+// document window's own forms (its frame, toolbar, footer and the fixture's
+// header layout) and a grid of the same columns, put in the same module area,
+// its header and grid filled from the same two statements in one round trip,
+// the grid painted; no metadata, rights, log line or bill logic.
+double openBareWindow(Area &area, const std::vector<qui::GridColumn> &columns, int &lines)
+{
+    return bench::timed([&] {
+        auto *w = new QWidget;
+        Ui::TfrmRootOrder frame;
+        frame.setupUi(w);
+        Ui::TfrmTestOrder header;
+        auto *headerWidget = new QWidget(frame.pnlHead);
+        header.setupUi(headerWidget);
+        frame.pnlHead->layout()->addWidget(headerWidget);
+        const auto r = db().queryAll({{kHeadSql, {QStringLiteral("B30")}}, {kLinesSql, {QStringLiteral("B30")}}});
+        auto *head = new qdb::DataSet(w), *detail = new qdb::DataSet(w);
+        head->openResult(r[0]);
+        detail->openResult(r[1]);
+        qui::bindFromLayout(w, head);
+        frame.dbgDetail->setColumns(columns);
+        frame.dbgDetail->setDataSet(detail);
+        QMdiSubWindow *sub = area.host.addSubWindow(w);
+        sub->show();
+        paintGrid(frame.dbgDetail);
+        lines = detail->recordCount();
+        sub->close();
+        sub->deleteLater();
+        settle();
+    });
+}
+
+// The document window against that floor (report: ratio, goal 1.5).
+void BM_OpenBill30AgainstBareWindow(benchmark::State &state)
+{
+    prepare();
+    Area area;
+    std::vector<qui::GridColumn> columns;
+    {
+        TfrmTestOrder *f = openOn(QStringLiteral("B30")); // fonts, styles, statements
+        columns = f->dbgDetail->dataModel()->columns();
+        close(f);
+    }
+    int shown = 0, bareShown = 0;
+    int64_t trips = 0, closeTrips = 0;
+    bench::alternate(
+        state, [&] { return openDocument(trips, closeTrips, shown); },
+        [&] { return openBareWindow(area, columns, bareShown); })
+        .report(state, "open", "bare_window");
+    if (shown != 30 || bareShown != 30)
+        state.SkipWithError("a window does not show 30 lines");
+}
+BENCHMARK(BM_OpenBill30AgainstBareWindow)->Iterations(31)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- saving
 

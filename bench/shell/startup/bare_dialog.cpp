@@ -1,7 +1,9 @@
 // The yardstick of the start-up benchmark: a bare Qt program that opens the one
 // database connection no program of this kind can do without (libpq, the
 // connection string in QUENDO_BENCH_CONNINFO), shows one dialog and ends the
-// moment it is on screen.
+// moment it is on screen. Its phases (Phase.h): main, app, painted.
+#include "Phase.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -15,7 +17,9 @@
 
 int main(int argc, char **argv)
 {
+    startupPhase("main");
     QApplication app(argc, argv);
+    startupPhase("app");
     const char *conninfo = getenv("QUENDO_BENCH_CONNINFO");
     PGconn *c = PQconnectdb(conninfo ? conninfo : "");
     if (PQstatus(c) != CONNECTION_OK) {
@@ -29,6 +33,7 @@ int main(int argc, char **argv)
     d.show();
     QTimer::singleShot(0, &d, [&] {
         d.repaint();
+        startupPhase("painted");
         QCoreApplication::processEvents();
         fflush(stdout);
         _exit(0);

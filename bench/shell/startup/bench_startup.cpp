@@ -3,7 +3,11 @@
 // both run as programs of their own (offscreen), in turns first in every
 // repetition. The registry is one of the benchmark's own with one account set
 // on the benchmark's database, so nothing is restored. Each run also gives the
-// program's peak resident memory (the child's high-water mark).
+// program's peak resident memory (the child's high-water mark), and each
+// side's phases (startup_probe.cpp, bare_dialog.cpp) as medians of
+// milliseconds since its start: program_main (libraries loaded),
+// program_app, program_account_page, program_login_page, program_main_shown,
+// program_painted; bare_main, bare_app, bare_painted.
 #include "bench/support/Paired.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/core/ServerConfig.h"
@@ -11,8 +15,11 @@
 #include "tests/support/TestDb.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -52,6 +59,22 @@ void prepareRegistry()
 struct Run {
     double seconds = 0;
     double peakMiB = 0;
+    std::map<std::string, double> phases; // ms since the start
+};
+
+// The phases of the program's runs of a benchmark, reported as medians.
+struct Phases {
+    std::map<std::string, std::vector<double>> ms;
+    void add(const Run &r)
+    {
+        for (const auto &[name, t] : r.phases)
+            ms[name].push_back(t);
+    }
+    void report(benchmark::State &state, const std::string &side) const
+    {
+        for (const auto &[name, ts] : ms)
+            state.counters[side + "_" + name] = bench::median(ts);
+    }
 };
 
 // Runs a program of the benchmark folder to its end: wall time from the start
@@ -64,7 +87,14 @@ Run runChild(const char *program, const std::vector<std::string> &args)
         argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
     Run r;
+    static QTemporaryDir dir;
+    const QString phaseFile = dir.filePath(QStringLiteral("phases"));
+    QFile::remove(phaseFile);
+    qputenv("QUENDO_STARTUP_PHASES", phaseFile.toLocal8Bit());
     const auto t0 = bench::Clock::now();
+    qputenv("QUENDO_STARTUP_T0",
+            QByteArray::number(qlonglong(
+                std::chrono::duration_cast<std::chrono::nanoseconds>(t0.time_since_epoch()).count())));
     pid_t pid = 0;
     if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
         throw qdb::DbError(QStringLiteral("cannot start %1").arg(QLatin1String(program)));
@@ -75,6 +105,11 @@ Run runChild(const char *program, const std::vector<std::string> &args)
     r.peakMiB = double(ru.ru_maxrss) / 1024;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw qdb::DbError(QStringLiteral("%1 failed").arg(QLatin1String(program)));
+    QFile phases(phaseFile);
+    if (phases.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : phases.readAll().split('\n'))
+            if (const QList<QByteArray> f = line.split(' '); f.size() == 2)
+                r.phases.emplace(f[0].toStdString(), f[1].toDouble());
     return r;
 }
 
@@ -89,16 +124,19 @@ void BM_StartupToLoginPage(benchmark::State &state)
 {
     prepareRegistry();
     std::vector<double> programMiB, bareMiB;
+    Phases phases, barePhases;
     try {
         bench::alternate(
             state,
             [&] {
                 const Run r = program("login");
+                phases.add(r);
                 programMiB.push_back(r.peakMiB);
                 return r.seconds;
             },
             [&] {
                 const Run r = bare();
+                barePhases.add(r);
                 bareMiB.push_back(r.peakMiB);
                 return r.seconds;
             })
@@ -109,6 +147,8 @@ void BM_StartupToLoginPage(benchmark::State &state)
     }
     state.counters["program_peak_MiB"] = bench::median(programMiB);
     state.counters["bare_peak_MiB"] = bench::median(bareMiB);
+    phases.report(state, "program");
+    barePhases.report(state, "bare");
 }
 BENCHMARK(BM_StartupToLoginPage)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -118,21 +158,29 @@ void BM_StartupToMainWindow(benchmark::State &state)
 {
     prepareRegistry();
     std::vector<double> programMiB;
+    Phases phases, barePhases;
     try {
         bench::alternate(
             state,
             [&] {
                 const Run r = program("main");
+                phases.add(r);
                 programMiB.push_back(r.peakMiB);
                 return r.seconds;
             },
-            [&] { return bare().seconds; })
+            [&] {
+                const Run r = bare();
+                barePhases.add(r);
+                return r.seconds;
+            })
             .report(state, "program", "bare");
     } catch (const qdb::DbError &e) {
         state.SkipWithError(e.what());
         return;
     }
     state.counters["program_peak_MiB"] = bench::median(programMiB);
+    phases.report(state, "program");
+    barePhases.report(state, "bare");
 }
 BENCHMARK(BM_StartupToMainWindow)->Iterations(11)->UseManualTime()->Unit(benchmark::kMillisecond);
 

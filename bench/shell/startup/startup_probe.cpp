@@ -13,6 +13,10 @@
 // for the simple desktop, which opens after that painting, to show its lists.
 // --grab-connect: where the server does not answer, the question is answered
 // No and the connection page is saved as a picture.
+//
+// Phases (Phase.h): main (the libraries loaded and linked, static objects
+// made), app (the application object), account_page and login_page (on
+// screen, before the click), main_shown (the main window shown) and painted.
 #include "shell/forms/Root.h"
 #include "shell/mainwin/MainForm.h"
 #include "shell/mainwin/Program.h"
@@ -26,6 +30,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include "Phase.h"
+
 #include <QTimer>
 #include <cstdio>
 #include <unistd.h>
@@ -77,6 +83,7 @@ Options parse(int argc, char **argv)
 void reached(QWidget *w, bool stay, const QString &picture = QString())
 {
     w->repaint();
+    startupPhase("painted");
     if (!picture.isEmpty() || stay)
         QCoreApplication::processEvents();
     if (!picture.isEmpty() && !w->grab().save(picture))
@@ -91,9 +98,11 @@ void reached(QWidget *w, bool stay, const QString &picture = QString())
 
 int main(int argc, char **argv)
 {
+    startupPhase("main");
     prepareProcess();
     const Options o = parse(argc, argv);
     TQuendoApplication app(argc, argv);
+    startupPhase("app");
     if (!o.grabConnect.isEmpty())
         setMessageHandler([](const MessageRequest &r) {
             fprintf(stderr, "startup_probe: answered No: %s\n", qPrintable(r.text.left(40)));
@@ -115,8 +124,10 @@ int main(int argc, char **argv)
             return;
         }
         if (w->activePage() == TfrmUseAccount::PageSelectAccount) {
+            startupPhase("account_page");
             w->ui()->suibtNext->click();
         } else if (w->activePage() == TfrmUseAccount::PageLogin) {
+            startupPhase("login_page");
             if (!o.untilMain) {
                 driver.stop();
                 reached(w, o.stay, o.grabLogin);
@@ -133,11 +144,14 @@ int main(int argc, char **argv)
             w->ui()->suibtLogin->click();
         }
     });
-    driver.start(5);
+    // the operator's clicks as soon as the page is there: their wait is not
+    // the program's
+    driver.start(1);
 
     ProgramForms forms;
     if (!StartProgram(forms))
         return 1;
+    startupPhase("main_shown");
     driver.stop();
     for (int i = 0; i < o.open; ++i)
         forms.frmMain->suiMainMenu1->click(QStringLiteral("N62"));
