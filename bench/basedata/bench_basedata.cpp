@@ -132,7 +132,7 @@ QString searchSql(const QString &text, QVariantList &params)
     const QStringList columns = {QStringLiteral("a.GoodsCode"), QStringLiteral("a.GoodsName"),
                                  QStringLiteral("a.PinyinCode")};
     return QString(picker).replace(QLatin1String("%s"), QLatin1String(" a.StopFlag=0")) + QStringLiteral(" and ") +
-           FragmentCondition(columns, text, params);
+           FragmentCondition(testdb::conn(), columns, text, params);
 }
 
 void explain(int kind)
@@ -264,6 +264,7 @@ void growGoods()
                                   " where GoodsNo like '1001%'")
                        .arg(1000 + k));
     db.execute(QStringLiteral("vacuum analyze JBGoods"));
+    ForgetFragmentStatistics(); // those of the 1,000,000
     done = true;
 }
 

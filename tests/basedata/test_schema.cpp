@@ -282,3 +282,49 @@ TEST_F(Schema, ARecordNamedByADocumentCannotBeDeleted)
     EXPECT_EQ(failure(QStringLiteral("delete from JBExpense where ExpenseNo='1001000001'")), QStringLiteral("23503"));
     EXPECT_EQ(failure(QStringLiteral("delete from JBAccountDetail where AccSubjectNo='002'")), QStringLiteral("23503"));
 }
+
+// A fragment of one or two characters that many goods hold (the statistics
+// of the pairs' index say so) is asked by the plain LIKE, which lets a picker
+// walk the key; a rare or absent one, and any inside a transaction, asks the
+// pairs' index. Either way the rows are those of the LIKE. Last in the
+// program: its 10,500 goods stay.
+TEST(FragmentStatistics, ACommonFragmentKeepsThePlainLikeWithItsRows)
+{
+    qdb::Connection &db = testdb::conn();
+    db.execute(QStringLiteral(
+        "insert into JBGoods (GoodsNo, GoodsCode, GoodsName, PinyinCode) select 'FS' || lpad(i::text, 6, '0'),"
+        " 'FS' || i, case when i % 2 = 0 then '通用品' || i when i % 5000 = 1 then '稀有件' || i else '其他' || i end,"
+        " case when i % 2 = 0 then 'TYP' else 'QT' end from generate_series(1, 10500) i"));
+    db.execute(QStringLiteral("analyze JBGoods"));
+    ForgetFragmentStatistics();
+    const QStringList columns = {QStringLiteral("a.GoodsCode"), QStringLiteral("a.GoodsName"),
+                                 QStringLiteral("a.PinyinCode")};
+    const auto likeRows = [&](const QString &fragment) {
+        return db.scalar(QStringLiteral("select count(*) from JBGoods a where a.GoodsCode::text ilike $1 or "
+                                        "a.GoodsName::text ilike $1 or a.PinyinCode::text ilike $1"),
+                         {QString(QLatin1Char('%') + fragment + QLatin1Char('%'))})
+            .toInt();
+    };
+    const struct {
+        const char *fragment;
+        bool common;
+    } cases[] = {{"通用", true}, {"通", true}, {"ty", true}, {"稀有", false}, {"鑫鑫", false}, {"鑫", false}};
+    for (const auto &c : cases) {
+        const QString fragment = QString::fromUtf8(c.fragment);
+        QVariantList params;
+        const QString condition = FragmentCondition(db, columns, fragment, params);
+        EXPECT_EQ(!condition.contains(QLatin1String("P_Grams(")), c.common) << c.fragment;
+        EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from JBGoods a where ") + condition, params).toInt(),
+                  likeRows(fragment))
+            << c.fragment;
+    }
+    // read nowhere inside a transaction: the index answers
+    ForgetFragmentStatistics();
+    db.begin();
+    QVariantList params;
+    EXPECT_TRUE(FragmentCondition(db, columns, QStringLiteral("通用"), params).contains(QLatin1String("P_Grams(")));
+    db.rollback();
+    // the goods stay (deleting them costs the foreign keys' checks of a
+    // minute): the last test of the program, whose database is dropped
+}
+
