@@ -158,6 +158,8 @@ namespace {
 void confineOpenedSet() { EnsureConfined(DMFM.PADOConnetion1); }
 } // namespace
 
-QUENDO_ACCOUNT_OPEN_STEP(confineOpenedSet);
+// the check reads the privileges of every column of the set (some 10 ms of
+// the server's): the main window does not wait for it
+QUENDO_ACCOUNT_OPEN_STEP_AFTER_MAIN_WINDOW(confineOpenedSet);
 
 } // namespace udr

@@ -206,8 +206,9 @@ void TfrmMain::FormShow()
     localise();
 }
 
-// The navigation window opens with the main window; the simple desktop, which
-// reads the day's lists, once the main window has been painted (its status
+// The navigation window opens with the main window; the set's opening steps
+// that the window does not wait for and the simple desktop, which reads the
+// day's lists, once the main window has been painted (its status
 // bar, which nothing covers), so that the operator sees the window before its
 // lists are read; on a display that never paints it, a quarter of a second
 // after it is shown; straight away when it is on screen already (another
@@ -238,6 +239,8 @@ void TfrmMain::openDeskLater()
             QTimer::singleShot(100, this, [this] { openDeskLater(); });
             return;
         }
+        // the set's opening steps that the window did not wait for
+        RunDeferredAccountOpenSteps();
         openStartWindow(QString::fromLatin1(kStartWindows[1]));
     });
 }
@@ -426,7 +429,7 @@ void TfrmMain::runAccountDialog(int page)
 void TfrmMain::afterAccountChange()
 {
     IniForm();
-    RunAccountOpenSteps();
+    RunAccountOpenSteps(true);
     openStartWindows();
     if (USeOA)
         Timer1->start();

@@ -12,7 +12,10 @@
 
 #include <libpq-fe.h>
 
+#include <QBuffer>
 #include <QDesktopServices>
+#include <QImageReader>
+#include <QThreadPool>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
@@ -90,6 +93,20 @@ StartupSettings &Startup()
 }
 
 void ResetStartupSettings() { Startup() = defaults(); }
+
+void LoadImagePluginsAhead()
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    QThreadPool::globalInstance()->start([] {
+        QByteArray none;
+        QBuffer buffer(&none);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader(&buffer, "png").canRead();
+    });
+}
 
 void OpenRegistryAhead()
 {
@@ -241,23 +258,25 @@ bool IniMain(QWidget *owner)
     case 2: ShowInfo(QStringLiteral("系统升级完毕,系统将退出，请重新登陆！")); return false;
     default: break;
     }
-    RunAccountOpenSteps();
+    // what the main window does not wait for runs once it is painted
+    RunAccountOpenSteps(true);
     return true;
 }
 
 namespace {
-std::vector<std::function<void()>> &accountOpenSteps()
+struct AccountOpenSteps {
+    std::vector<std::function<void()>> before, after;
+    bool afterPending = false;
+};
+AccountOpenSteps &accountOpenSteps()
 {
-    static std::vector<std::function<void()>> steps;
+    static AccountOpenSteps steps;
     return steps;
 }
-} // namespace
 
-void AddAccountOpenStep(std::function<void()> step) { accountOpenSteps().push_back(std::move(step)); }
-
-void RunAccountOpenSteps()
+void runSteps(const std::vector<std::function<void()>> &steps)
 {
-    for (const auto &step : accountOpenSteps()) {
+    for (const auto &step : steps) {
         try {
             step();
         } catch (const qdb::DbError &e) {
@@ -265,6 +284,31 @@ void RunAccountOpenSteps()
             ShowError(e.message());
         }
     }
+}
+} // namespace
+
+void AddAccountOpenStep(std::function<void()> step, AccountOpenStepTime when)
+{
+    auto &steps = accountOpenSteps();
+    (when == AccountOpenStepTime::AfterMainWindow ? steps.after : steps.before).push_back(std::move(step));
+}
+
+void RunAccountOpenSteps(bool deferring)
+{
+    auto &steps = accountOpenSteps();
+    runSteps(steps.before);
+    steps.afterPending = deferring;
+    if (!deferring)
+        runSteps(steps.after);
+}
+
+void RunDeferredAccountOpenSteps()
+{
+    auto &steps = accountOpenSteps();
+    if (!steps.afterPending)
+        return;
+    steps.afterPending = false;
+    runSteps(steps.after);
 }
 
 void CreateDemoAccount(QWidget *owner)

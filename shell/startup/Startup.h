@@ -59,14 +59,34 @@ void EnsureRegistryTable();
 // (the front desk loads the WeChat settings): run after an operator has logged
 // in on the set at start-up, and again after "切换帐套". The steps do not
 // depend on each other; the error of one is shown and the others still run.
-void AddAccountOpenStep(std::function<void()> step);
-void RunAccountOpenSteps();
+// A step nothing on the main window waits for (a check the server takes a
+// while over) is added to run after the main window: the start-up and the
+// change of set leave it to the main window, which runs it once it has been
+// painted (RunDeferredAccountOpenSteps), before the simple desktop opens.
+enum class AccountOpenStepTime { BeforeMainWindow, AfterMainWindow };
+void AddAccountOpenStep(std::function<void()> step, AccountOpenStepTime when = AccountOpenStepTime::BeforeMainWindow);
+// Runs the steps; with deferring, those to run after the main window wait for
+// RunDeferredAccountOpenSteps.
+void RunAccountOpenSteps(bool deferring = false);
+// The steps the last RunAccountOpenSteps(true) left, once (nothing when none wait).
+void RunDeferredAccountOpenSteps();
 // One line in a .cpp of the folder that brings the step (its library goes
 // whole into the program).
 #define QUENDO_ACCOUNT_OPEN_STEP_NAME_(line) quendoAccountOpenStep_##line
 #define QUENDO_ACCOUNT_OPEN_STEP_NAME(line) QUENDO_ACCOUNT_OPEN_STEP_NAME_(line)
 #define QUENDO_ACCOUNT_OPEN_STEP(fn) \
     static const bool QUENDO_ACCOUNT_OPEN_STEP_NAME(__LINE__) = (AddAccountOpenStep(fn), true)
+#define QUENDO_ACCOUNT_OPEN_STEP_AFTER_MAIN_WINDOW(fn)                   \
+    static const bool QUENDO_ACCOUNT_OPEN_STEP_NAME(__LINE__) =           \
+        (AddAccountOpenStep(fn, AccountOpenStepTime::AfterMainWindow), true)
+
+// Loads the toolkit's image plugins on a worker, once a process: the first
+// picture read of a format the toolkit reads itself (the style's PNG icons,
+// the main window's menu bar first of all) would otherwise ask every plugin
+// whether it reads it, loading and linking each (some 5 ms), on the way to
+// the main window. Started when the login page is shown: it is done while
+// the operator types.
+void LoadImagePluginsAhead();
 
 // TfrmMain.IniMain: the start-up sequence. True when the main window may open
 // (an operator is logged in on the chosen set and its data need no upgrade);

@@ -277,6 +277,7 @@ void TfrmUseAccount::suibtNextClick()
         ShowError(e.message());
     }
     IniForm();
+    LoadImagePluginsAhead(); // while the operator types
 }
 
 void TfrmUseAccount::suibtCreateAccountClick()

@@ -127,6 +127,35 @@ TEST_F(MainTest, ShowsTheSetTheOperatorAndTheNavigationWindow)
     EXPECT_TRUE(boxes.seen.empty());
 }
 
+// A step of the set's opening that the main window does not wait for runs
+// once, after the window is on screen and before the simple desktop opens;
+// run without deferring (the tests, a tool) it runs with the others.
+TEST_F(MainTest, OpeningStepsLeftToTheMainWindowRunOnceItIsShown)
+{
+    static int ran = 0;
+    static bool shownWhenRun = false, deskWhenRun = true;
+    static const bool added = (AddAccountOpenStep(
+                                   [] {
+                                       ++ran;
+                                       shownWhenRun = frmMain && frmMain->isVisible();
+                                       deskWhenRun = FindOpenForm(QStringLiteral("frmMainDock")) != nullptr;
+                                   },
+                                   AccountOpenStepTime::AfterMainWindow),
+                               true);
+    ASSERT_TRUE(added);
+    ran = 0;
+    RunAccountOpenSteps(true); // as the start-up does
+    EXPECT_EQ(ran, 0);
+    showMain();
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(shownWhenRun);
+    EXPECT_FALSE(deskWhenRun);
+    RunDeferredAccountOpenSteps(); // once
+    EXPECT_EQ(ran, 1);
+    RunAccountOpenSteps();
+    EXPECT_EQ(ran, 2);
+}
+
 TEST_F(MainTest, MainShowFlagDecidesTheTabs)
 {
     showMain();
