@@ -1,10 +1,12 @@
 #pragma once
 // The audit of a stored bill through its window (its "审核" action: lock,
-// postings, marks, log and refresh) against the bare calls of the same
-// postings in one transaction, in turns first in every repetition (Paired.h).
-// After either side undo takes the postings back and marks the bill unaudited
-// again, outside the time measured. Through the latency relay the round trips
-// of each side are reported as audit_rt and bare_rt.
+// postings, marks, log and refresh) against the bare statements of the same
+// work in one transaction, in turns first in every repetition (Paired.h).
+// A bare side that sends them with executeLater sends the whole transaction
+// in one round trip (its COMMIT takes them): the least a distant server
+// allows. After either side undo takes the postings back and marks the bill
+// unaudited again, outside the time measured. Through the latency relay the
+// round trips of each side are reported as audit_rt and bare_rt.
 #include "bench/support/Latency.h"
 #include "bench/support/Paired.h"
 #include "platform/db/Connection.h"
@@ -15,7 +17,8 @@
 namespace bench {
 
 // form is a document window (TfrmRootOrder or a descendant) showing no; bare
-// posts what its audit posts; undo takes either back.
+// sends (or posts) what its audit sends, in the transaction it is run in;
+// undo takes either back.
 template <class Form, class Bare, class Undo>
 Paired auditAgainstBare(benchmark::State &state, Form &form, const QString &no, qdb::Connection &conn, Bare &&bare,
                         Undo &&undo)

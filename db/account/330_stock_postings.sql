@@ -252,6 +252,23 @@ begin
     end;
 end $$;
 
+-- P_UpdateCKStock's shortfall (ReturnMsg 1) as an error, for a caller that
+-- sends the posting with statements that must not run after a refusal (a
+-- document's audit sends its postings with its COMMIT):
+--   select P_RefuseShortfall(s.ReturnMsg, s.GoodsName, s.ReturnQty, s.ShortStore)
+--     from P_UpdateCKStock(...) s
+-- SQLSTATE QS002; the message is the goods' name, the detail the store's stock
+-- and the store, separated by a tab (the client words the refusal:
+-- posting::Postings::ShortfallOf).
+create or replace function P_RefuseShortfall(pReturnMsg smallint, pGoodsName citext, pReturnQty numeric,
+                                             pStore citext) returns void language plpgsql as $$
+begin
+    if pReturnMsg = 1 then
+        raise exception using errcode = 'QS002', message = coalesce(pGoodsName, ''),
+                              detail = coalesce(pReturnQty::text, '0') || E'\t' || coalesce(pStore, '');
+    end if;
+end $$;
+
 -- The goods' last purchase price and date follow the audited purchase receipts:
 -- posting a receipt stamps its prices (P_FoldCost) unless a later receipt
 -- stamped them; taking it back, or reversing it in red, restores them from the

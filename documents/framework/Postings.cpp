@@ -177,29 +177,54 @@ void Postings::lockOrders(int kind, const QStringList &orderNos)
 
 // ------------------------------------------------------------------ stock, cost, progress
 
+namespace {
+
+NegativeStock shortfall(const QString &goodsName, const qdb::Decimal &stock, const QString &storeNo)
+{
+    return NegativeStock(QStringLiteral("商品\"") + goodsName + QStringLiteral("\" 的出库数量可能使库存变为负数！") + kNegativeTail,
+                         goodsName, stock, storeNo);
+}
+
+// the SQLSTATE of P_RefuseShortfall (db/account/330_stock_postings.sql)
+const QLatin1String kShortfallState("QS002");
+
+} // namespace
+
+qdb::Connection::Statement Postings::stockCall(const QString &orderNo, const QString &tableName, InOut inOut,
+                                               bool changeCost, JX jx, Marks marks, const QString &checkMan) const
+{
+    return {QStringLiteral("select * from P_UpdateCKStock($1, $2, $3, $4, $5, $6, $7, $8)"),
+            {orderNo, int(inOut), int(negInFlag()), changeCost ? 1 : 0, int(jx), tableName, int(marks), checkMan.left(50)},
+            true};
+}
+
 void Postings::UpdateCKStock(const QString &orderNo, const QString &tableName, InOut inOut, bool changeCost, JX jx,
                              Marks marks, const QString &checkMan)
 {
-    qdb::StoredProc sp(m_conn, QStringLiteral("P_UpdateCKStock"));
-    sp.in(QStringLiteral("@OrderNo"), orderNo)
-        .in(QStringLiteral("@InOutFlag"), int(inOut))
-        .in(QStringLiteral("@NegInFlag"), int(negInFlag()))
-        .in(QStringLiteral("@ChangCPrice"), changeCost ? 1 : 0)
-        .in(QStringLiteral("@JXFlag"), int(jx))
-        .in(QStringLiteral("@TableName"), tableName)
-        .in(QStringLiteral("@IsUnCheck"), int(marks))
-        .in(QStringLiteral("@CheckMan"), checkMan.left(50))
-        .out(QStringLiteral("@ReturnMsg"))
-        .out(QStringLiteral("@ReturnQty"))
-        .out(QStringLiteral("@GoodsName"))
-        .out(QStringLiteral("@ShortStore"));
-    sp.execute();
-    if (sp.value(QStringLiteral("@ReturnMsg")).toInt() == 1 && !m_minusStorage) {
-        const QString name = sp.value(QStringLiteral("@GoodsName")).toString();
-        throw NegativeStock(QStringLiteral("商品\"") + name + QStringLiteral("\" 的出库数量可能使库存变为负数！") + kNegativeTail,
-                            name, decimalOf(sp.value(QStringLiteral("@ReturnQty"))),
-                            sp.value(QStringLiteral("@ShortStore")).toString());
-    }
+    const qdb::Connection::Statement call = stockCall(orderNo, tableName, inOut, changeCost, jx, marks, checkMan);
+    const qdb::Result r = m_conn.execPrepared(call.sql, call.params);
+    if (r.rowCount() > 0 && r.value(0, QStringLiteral("ReturnMsg")).toInt() == 1 && !m_minusStorage)
+        throw shortfall(r.value(0, QStringLiteral("GoodsName")).toString(), decimalOf(r.value(0, QStringLiteral("ReturnQty"))),
+                        r.value(0, QStringLiteral("ShortStore")).toString());
+}
+
+qdb::Connection::Statement Postings::UpdateCKStockStatement(const QString &orderNo, const QString &tableName, InOut inOut,
+                                                            bool changeCost, JX jx, Marks marks,
+                                                            const QString &checkMan) const
+{
+    qdb::Connection::Statement call = stockCall(orderNo, tableName, inOut, changeCost, jx, marks, checkMan);
+    call.sql = QStringLiteral("select P_RefuseShortfall(s.ReturnMsg, s.GoodsName, s.ReturnQty, s.ShortStore) from ") +
+               call.sql.mid(call.sql.indexOf(QLatin1String("P_UpdateCKStock"))) + QStringLiteral(" s");
+    return call;
+}
+
+std::unique_ptr<NegativeStock> Postings::ShortfallOf(const qdb::DbError &e)
+{
+    if (e.sqlState() != kShortfallState)
+        return nullptr;
+    // the goods' name is the message; the detail holds the store's stock and the store
+    const QStringList detail = e.detail().split(QLatin1Char('\t'));
+    return std::make_unique<NegativeStock>(shortfall(e.message(), decimalOf(detail.value(0)), detail.value(1)));
 }
 
 int Postings::InOutCurrStock(const QString &goodsNo, const QString &storeNo, const qdb::Decimal &quantity, NegIn negIn,
@@ -368,26 +393,32 @@ void Postings::UpdateReturnQtyViaReturn(int kind, qdb::DataSet &lines, bool add)
 
 // ------------------------------------------------------------------ payables, receivables, accounts
 
+bool Postings::DrawsNumber(const PayFlags &flags) const
+{
+    return flags.intType == 0 && flags.isQingKuan == 1 && flags.isUnCheck == 0 && billNumber;
+}
+
+qdb::Connection::Statement Postings::payCall(const QString &procedure, const QString &orderNo, const PayFlags &flags,
+                                             const QString &checkMan, const QVariant &payNo) const
+{
+    return {QStringLiteral("select ") + procedure + QStringLiteral("($1, $2, $3, $4, $5, $6, $7, $8)"),
+            {orderNo, flags.intType, flags.isQingKuan, checkMan.left(20), flags.isUnCheck, flags.blnAddFlag,
+             flags.blnGetJHPay, payNo},
+            true};
+}
+
 void Postings::updatePay(const QString &procedure, const QString &payBill, const QString &orderNo,
                          const PayFlags &flags, const QString &checkMan)
 {
     // a bill settled at once generates its payment (collection) on the server
     QVariant payNo;
-    if (flags.intType == 0 && flags.isQingKuan == 1 && flags.isUnCheck == 0 && billNumber) {
+    if (DrawsNumber(flags)) {
         const QString no = billNumber(payBill);
         if (!no.isEmpty())
             payNo = no;
     }
-    qdb::StoredProc sp(m_conn, procedure);
-    sp.in(QStringLiteral("@OrderNo"), orderNo)
-        .in(QStringLiteral("@intType"), flags.intType)
-        .in(QStringLiteral("@IsQingKuan"), flags.isQingKuan)
-        .in(QStringLiteral("@CheckMan"), checkMan.left(20))
-        .in(QStringLiteral("@IsUnCheck"), flags.isUnCheck)
-        .in(QStringLiteral("@blnAddFlag"), flags.blnAddFlag)
-        .in(QStringLiteral("@blnGetJHPay"), flags.blnGetJHPay)
-        .in(QStringLiteral("@PayOrderNo"), payNo);
-    sp.execute();
+    const qdb::Connection::Statement call = payCall(procedure, orderNo, flags, checkMan, payNo);
+    m_conn.execPrepared(call.sql, call.params);
 }
 
 void Postings::UpdateJHPay(const QString &orderNo, const PayFlags &flags, const QString &checkMan)
@@ -398,6 +429,18 @@ void Postings::UpdateJHPay(const QString &orderNo, const PayFlags &flags, const 
 void Postings::UpdateXSPay(const QString &orderNo, const PayFlags &flags, const QString &checkMan)
 {
     updatePay(QStringLiteral("P_UpdateXSPay"), QStringLiteral("XSReceive"), orderNo, flags, checkMan);
+}
+
+qdb::Connection::Statement Postings::UpdateJHPayStatement(const QString &orderNo, const PayFlags &flags,
+                                                          const QString &checkMan) const
+{
+    return payCall(QStringLiteral("P_UpdateJHPay"), orderNo, flags, checkMan, QVariant());
+}
+
+qdb::Connection::Statement Postings::UpdateXSPayStatement(const QString &orderNo, const PayFlags &flags,
+                                                          const QString &checkMan) const
+{
+    return payCall(QStringLiteral("P_UpdateXSPay"), orderNo, flags, checkMan, QVariant());
 }
 
 void Postings::updateBalance(const char *table, const char *key, Balance balance, const QString &no,

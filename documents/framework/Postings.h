@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace qdb {
@@ -197,6 +198,9 @@ public:
     // ---- payables, receivables, accounts and paid amounts
     void UpdateJHPay(const QString &orderNo, const PayFlags &flags, const QString &checkMan);
     void UpdateXSPay(const QString &orderNo, const PayFlags &flags, const QString &checkMan);
+    // The call draws the number of the payment (collection) it generates
+    // first (a bill settled at once, with billNumber set).
+    bool DrawsNumber(const PayFlags &flags) const;
     void UpdateSupplierBalance(const QString &supplierNo, Balance balance, const qdb::Decimal &amount, Sign sign);
     void UpdateClientBalance(const QString &clientNo, Balance balance, const qdb::Decimal &amount, Sign sign);
     void UpdateAccountBalance(const QString &accSubjectNo, Sign sign, const qdb::Decimal &amount);
@@ -220,7 +224,28 @@ public:
     void WriteOffPayLines(qdb::DataSet &lines, Sign sign, Settling how);
     void WriteOffReceiveLines(qdb::DataSet &lines, Sign sign, Settling how);
 
+    // ---- whole-bill postings as statements, for a caller that sends them
+    // with others in one round trip (the document base sends an action's with
+    // its COMMIT: docs/latency.md). They post what UpdateCKStock and
+    // UpdateJHPay / UpdateXSPay post; a shortfall is an error of the stock
+    // statement (so that nothing sent after it runs), which ShortfallOf turns
+    // into the NegativeStock UpdateCKStock throws. A pay call that DrawsNumber
+    // has no statement: it is made at once.
+    qdb::Connection::Statement UpdateCKStockStatement(const QString &orderNo, const QString &tableName, InOut inOut,
+                                                      bool changeCost, JX jx, Marks marks, const QString &checkMan) const;
+    qdb::Connection::Statement UpdateJHPayStatement(const QString &orderNo, const PayFlags &flags,
+                                                    const QString &checkMan) const;
+    qdb::Connection::Statement UpdateXSPayStatement(const QString &orderNo, const PayFlags &flags,
+                                                    const QString &checkMan) const;
+    // The shortfall an UpdateCKStockStatement was refused with, as UpdateCKStock
+    // throws it (nullptr: e is another error).
+    static std::unique_ptr<NegativeStock> ShortfallOf(const qdb::DbError &e);
+
 private:
+    qdb::Connection::Statement stockCall(const QString &orderNo, const QString &tableName, InOut inOut, bool changeCost,
+                                         JX jx, Marks marks, const QString &checkMan) const;
+    qdb::Connection::Statement payCall(const QString &procedure, const QString &orderNo, const PayFlags &flags,
+                                       const QString &checkMan, const QVariant &payNo) const;
     void updatePay(const QString &procedure, const QString &payBill, const QString &orderNo, const PayFlags &flags,
                    const QString &checkMan);
     void updateBalance(const char *table, const char *key, Balance balance, const QString &no, const qdb::Decimal &amount,

@@ -1327,7 +1327,7 @@ QString TfrmRootOrder::runAction(Action action)
     try {
         for (int attempt = 0;; ++attempt) {
             try {
-                qdb::inTransaction(conn(), [&] { runPhases(ctx, attempt); });
+                runTransaction(ctx, attempt);
                 break;
             } catch (const LockAgain &) {
             }
@@ -1337,7 +1337,10 @@ QString TfrmRootOrder::runAction(Action action)
         if (ctx.m_refreshOnRefusal)
             RefreshOrder();
         return r.message();
-    } catch (const qdb::DbError &e) {
+    } catch (const qdb::DbError &error) {
+        // (a shortfall of a posting sent with others comes back as an error of its statement)
+        const std::unique_ptr<posting::NegativeStock> shortfall = posting::Postings::ShortfallOf(error);
+        const qdb::DbError &e = shortfall ? *shortfall : error;
         if (posting::IsRefusal(e)) {
             // refused by the books' own rules (a settlement beyond a bill's amount)
             ShowRefusal(e.message());
@@ -1350,6 +1353,23 @@ QString TfrmRootOrder::runAction(Action action)
     m_actionLogged = true;
     showActed(ctx);
     return QString();
+}
+
+void TfrmRootOrder::runTransaction(ActionContext &ctx, int attempt)
+{
+    ctx.m_refreshed.clear();
+    if (conn().inTransaction()) {
+        runPhases(ctx, attempt);
+        return;
+    }
+    conn().begin();
+    try {
+        runPhases(ctx, attempt);
+    } catch (...) {
+        conn().rollback();
+        throw;
+    }
+    ctx.m_refreshed = conn().commit(ctx.m_keepLines ? refreshReads(ctx, false) : std::vector<qdb::Connection::Statement>{});
 }
 
 void TfrmRootOrder::runPhases(ActionContext &ctx, int attempt)
@@ -1474,6 +1494,7 @@ void TfrmRootOrder::lockAndRead(ActionContext &ctx, int attempt)
     ctx.m_lines.reset();
     ctx.redNo.clear();
     ctx.m_logFailed = false;
+    ctx.m_marked = false;
     ctx.m_notices.clear();
     const bool logged = ctx.action != Action::Red;
     try {
@@ -1635,18 +1656,29 @@ void TfrmRootOrder::postPhase(ActionContext &ctx)
 
 void TfrmRootOrder::markPhase(ActionContext &ctx)
 {
+    // (unless a posting of the action wrote them just so)
     switch (ctx.action) {
     case Action::Audit:
-        SetCheckFlag(strMTableName, ctx.orderNo, ProAndFunc::UserName, ctx.when);
+        if (!ctx.m_marked)
+            SetCheckFlag(strMTableName, ctx.orderNo, ProAndFunc::UserName, ctx.when);
         break;
     case Action::UnAudit:
-        ClearCheckFlag(strMTableName, ctx.orderNo);
+        if (!ctx.m_marked)
+            ClearCheckFlag(strMTableName, ctx.orderNo);
         break;
     case Action::Red:
         // its log line, now that the red copy's number is known
         ctx.m_logFailed = !WriteLogQuietly(ProAndFunc::UserName, logText(verbOf(ctx.action), ctx.redNo, QString(), true));
         break;
     }
+}
+
+std::vector<qdb::Connection::Statement> TfrmRootOrder::refreshReads(ActionContext &ctx, bool prepare) const
+{
+    const QString shown = ctx.redNo.isEmpty() ? ctx.orderNo : ctx.redNo;
+    const qdb::Connection::Statement versions = linesVersions(ident(strDTableName), shown);
+    return {{strMsql + QStringLiteral(" where ") + ident(strMTableID) + QStringLiteral("=?"), {shown}, prepare},
+            {versions.sql, versions.params, prepare}};
 }
 
 void TfrmRootOrder::showActed(ActionContext &ctx)
@@ -1660,19 +1692,18 @@ void TfrmRootOrder::showActed(ActionContext &ctx)
         // After an audit or an un-audit the window keeps the lines it shows
         // when they are the stored ones as read under the lock and nobody (the
         // action included) wrote a line until the commit: the header as the
-        // window reads it, and the lines' versions only (both prepared: a
-        // header whose columns changed since fails and is read again below)
-        const QString head = strMsql + QStringLiteral(" where ") + ident(strMTableID) + QStringLiteral("=?");
-        const qdb::Connection::Statement versions = linesVersions(ident(strDTableName), shown);
+        // window reads it, and the lines' versions only (read with the COMMIT;
+        // else now, both prepared: a header whose columns changed since fails
+        // and is read again below)
+        const std::vector<qdb::Connection::Statement> reads = refreshReads(ctx, ctx.m_refreshed.empty());
         try {
-            const std::vector<qdb::Result> r =
-                conn().queryAll({{head, {shown}, true}, {versions.sql, versions.params, true}});
+            const std::vector<qdb::Result> r = ctx.m_refreshed.empty() ? conn().queryAll(reads) : ctx.m_refreshed;
             if (r.back().value(0, 0).toString() == ctx.m_linesAtLock) {
                 strMTableIDValue = shown;
                 m_keepLines = true;
                 dtsMain->close();
                 dtsMain->setConnection(&DMFM.PADOConnetion1);
-                dtsMain->setCommandText(head, {shown});
+                dtsMain->setCommandText(reads.front().sql, reads.front().params);
                 dtsMain->openResult(r.front());
                 m_keepLines = false;
                 return;
@@ -1813,20 +1844,43 @@ void TfrmRootOrder::postStep(ActionContext &ctx, const doc::Step &step)
     const QString billNo = h.fieldByName(QStringLiteral("OrderNo")).asString();
     const auto text = [&](const QString &f) { return h.fieldByName(f).asString(); };
     const auto amount = [&](const QString &f) { return h.fieldByName(f).asDecimal(); };
+    // An audit's and un-audit's whole-bill postings wait for the next
+    // statement or the COMMIT, in its round trip (a red reversal's log line
+    // is written under a savepoint of its own after them).
+    const bool later = ctx.action != Action::Red;
+    const auto send = [&](const qdb::Connection::Statement &st) { conn().executeLater(st.sql, st.params); };
+    // the bill's audit marks written (cleared) as the action's mark phase would
+    const bool unAudit = ctx.action == Action::UnAudit;
+    const auto marked = [&](bool wrote) { ctx.m_marked = ctx.m_marked || wrote; };
     std::visit(
         [&](const auto &s) {
             using S = std::decay_t<decltype(s)>;
             if constexpr (std::is_same_v<S, BillStock>) {
-                p.UpdateCKStock(billNo, strMTableName, s.inOut, s.cost, s.jx, s.marks,
-                                s.marks == posting::Marks::Keep ? QString() : ProAndFunc::UserName);
+                const QString man = s.marks == posting::Marks::Keep ? QString() : ProAndFunc::UserName;
+                if (later)
+                    send(p.UpdateCKStockStatement(billNo, strMTableName, s.inOut, s.cost, s.jx, s.marks, man));
+                else
+                    p.UpdateCKStock(billNo, strMTableName, s.inOut, s.cost, s.jx, s.marks, man);
+                // (the procedure keeps 50 characters of the name)
+                marked(s.marks == (unAudit ? posting::Marks::UnAudit : posting::Marks::Audit) && man.size() <= 50);
             } else if constexpr (std::is_same_v<S, BillPay>) {
                 posting::PayFlags f = s.flags;
                 if (s.collate)
                     f.isQingKuan = h.fieldByName(QStringLiteral("CollateType")).asInteger() != 0 ? 1 : 0;
-                if (side.side == doc::Side::Sale)
+                const bool sale = side.side == doc::Side::Sale;
+                if (later && !p.DrawsNumber(f))
+                    send(sale ? p.UpdateXSPayStatement(billNo, f, ProAndFunc::UserName)
+                              : p.UpdateJHPayStatement(billNo, f, ProAndFunc::UserName));
+                else if (sale)
                     p.UpdateXSPay(billNo, f, ProAndFunc::UserName);
                 else
                     p.UpdateJHPay(billNo, f, ProAndFunc::UserName);
+                // a receipt's (delivery's) own payable posted or taken back
+                // marks it (20 characters of the name)
+                marked(f.intType == 0 && f.blnGetJHPay == 0 && f.isUnCheck == (unAudit ? 1 : 0) &&
+                       ProAndFunc::UserName.size() <= 20 &&
+                       strMTableName.compare(sale ? QLatin1String("CKXSCheck") : QLatin1String("CKJHCheck"),
+                                             Qt::CaseInsensitive) == 0);
             } else if constexpr (std::is_same_v<S, LinesStock>) {
                 p.PostLinesStock(lines, text(s.store), s.inOut, s.cost);
             } else if constexpr (std::is_same_v<S, Progress>) {

@@ -107,6 +107,8 @@ private:
     QString m_linesAtLock;   // the row versions of the stored lines under the lock
     bool m_keepLines = false; // the window keeps its lines afterwards
     bool m_logFailed = false; // the action's log line could not be written
+    bool m_marked = false;    // a posting of the action wrote (or cleared) the bill's audit marks
+    std::vector<qdb::Result> m_refreshed; // the window's reads sent with the COMMIT
     bool m_refreshOnRefusal = false;
     QStringList m_notices;
 };
@@ -313,7 +315,13 @@ private:
     // under an action's lock) and nobody saved the bill since it read them.
     bool showsStoredLines(qdb::DataSet &header, qdb::DataSet &stored) const;
     // ---- the phases of runAction
+    // In a transaction of their own, committed with the window's reads of
+    // the bill acted on (one round trip: the postings that wait, the reads,
+    // the COMMIT); inside a caller's transaction, only the phases.
+    void runTransaction(doc::ActionContext &ctx, int attempt);
     void runPhases(doc::ActionContext &ctx, int attempt);
+    // The window's reads of the bill after the action, when it keeps its lines.
+    std::vector<qdb::Connection::Statement> refreshReads(doc::ActionContext &ctx, bool prepare) const;
     // 1 and 2 in one round trip: the locks (and the action's log line),
     // the reads under them; a stored bill naming other bills is locked again.
     void lockAndRead(doc::ActionContext &ctx, int attempt);

@@ -838,7 +838,9 @@ void Connection::begin()
     m_inTransaction = true;
 }
 
-void Connection::commit()
+void Connection::commit() { commit(std::vector<Statement>{}); }
+
+std::vector<Result> Connection::commit(const std::vector<Statement> &last)
 {
     if (!m_inTransaction)
         throw DbError(QStringLiteral("没有已开始的事务"));
@@ -847,10 +849,10 @@ void Connection::commit()
     const bool onlyControl = std::all_of(m_prelude.begin(), m_prelude.end(), [](const Deferred &d) {
         return d.text == "BEGIN" || d.text.startsWith("SAVEPOINT ") || d.text.startsWith("RELEASE SAVEPOINT ");
     });
-    if (beginUnsent() && onlyControl) {
+    if (last.empty() && beginUnsent() && onlyControl) {
         m_prelude.clear();
         endTransaction(true);
-        return;
+        return {};
     }
     const auto failed = [this] {
         // a waiting command that failed left the COMMIT unrun: the server
@@ -859,10 +861,19 @@ void Connection::commit()
             PQclear(PQexec(m_conn, "ROLLBACK"));
         endTransaction(false);
     };
+    std::vector<Result> out;
     Result r;
     try {
-        // (with writes waiting, in one pipeline)
-        r = preludePlain() ? run(QStringLiteral("COMMIT"), {}, false) : queryAll({{QStringLiteral("COMMIT"), {}}}).front();
+        if (last.empty() && preludePlain()) {
+            r = run(QStringLiteral("COMMIT"), {}, false);
+        } else {
+            // (with writes waiting or statements, in one pipeline)
+            std::vector<Statement> all = last;
+            all.push_back({QStringLiteral("COMMIT"), {}});
+            out = queryAll(all);
+            r = out.back();
+            out.pop_back();
+        }
     } catch (const DbError &e) {
         failed();
         if (e.sqlState() == QLatin1String("25P02"))
@@ -879,6 +890,7 @@ void Connection::commit()
         throw DbError(QStringLiteral("事务已因先前的错误而回滚"), QStringLiteral("25P02"));
     }
     endTransaction(true);
+    return out;
 }
 
 void Connection::rollback()

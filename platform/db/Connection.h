@@ -185,6 +185,12 @@ public:
         QString manyRows = {};
     };
     std::vector<Result> queryAll(const std::vector<Statement> &statements);
+    // The transaction's last statements and its COMMIT in one round trip: the
+    // writes waiting, then the statements (run as queryAll runs them), then
+    // the COMMIT; their results. A failure of any of them rolls the
+    // transaction back and is thrown as commit() throws it. (Reads of what the
+    // transaction wrote, made under its locks: what the commit makes visible.)
+    std::vector<Result> commit(const std::vector<Statement> &last);
 
     // null until opened (openOnFirstUse: until used); the commands waiting
     // for the next statement are sent first, so that what the caller sends

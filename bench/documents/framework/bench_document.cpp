@@ -20,6 +20,7 @@
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/framework/DataSetUtils.h"
+#include "shell/framework/UserLog.h"
 #include "tests/documents/framework/FixtureOrder.h"
 #include "tests/support/TestDb.h"
 #include "ui_TfrmRootOrder.h"
@@ -346,20 +347,35 @@ void BM_AuditRoundTrip(benchmark::State &state)
     Area area;
     TfrmTestOrder *f = openOn(QStringLiteral("B30"));
     posting::Postings post(db(), false, ProAndFunc::UserName);
-    const QString no = QStringLiteral("B30");
+    const QString no = QStringLiteral("B30"), table = QStringLiteral("CKJHCheck");
     const auto unaudit = [&] {
         qdb::inTransaction(db(), [&] {
-            post.UpdateCKStock(no, QStringLiteral("CKJHCheck"), posting::InOut::Out, true, posting::JX::Purchase,
-                               posting::Marks::Keep, QString());
+            post.UpdateCKStock(no, table, posting::InOut::Out, true, posting::JX::Purchase, posting::Marks::Keep, QString());
             post.UpdateJHPay(no, {0, 0, 1, 0, 0}, ProAndFunc::UserName);
         });
     };
-    const auto post30 = [&] {
-        post.UpdateCKStock(no, QStringLiteral("CKJHCheck"), posting::InOut::In, true, posting::JX::Purchase,
-                           posting::Marks::Keep, QString());
-        post.UpdateJHPay(no, {0, 0, 0, 1, 0}, ProAndFunc::UserName);
+    // What the audit sends, in one round trip with the COMMIT: the bill
+    // locked, its log line, the bill and its lines read with the server's
+    // clock, the two postings, the window's reads of the audited bill.
+    std::vector<qdb::Connection::Statement> all = posting::Postings::LockStatements(table, no);
+    all.push_back(UserLogInsert(ProAndFunc::UserName, QStringLiteral("审核[测试入库单 ]完毕,单据编号为(B30)")));
+    all.push_back({QStringLiteral("select * from CKJHCheck where OrderNo=?"), {no}});
+    all.push_back({QStringLiteral("select * from CKJHCheckDetail where OrderNo=? and GoodsNo is not null and GoodsNo<>'' "
+                                  "order by SerialNo"),
+                   {no}});
+    all.push_back({QStringLiteral("select GetDate()"), {}});
+    all.push_back(post.UpdateCKStockStatement(no, table, posting::InOut::In, true, posting::JX::Purchase,
+                                              posting::Marks::Keep, QString()));
+    all.push_back(post.UpdateJHPayStatement(no, {0, 0, 0, 1, 0}, ProAndFunc::UserName));
+    all.push_back({f->strMsql + QStringLiteral(" where OrderNo=?"), {no}});
+    all.push_back({QStringLiteral("select string_agg(xmin::text, ',' order by SerialNo) from CKJHCheckDetail "
+                                  "where OrderNo=?"),
+                   {no}});
+    const auto bare = [&] {
+        for (const qdb::Connection::Statement &st : all)
+            db().executeLater(st.sql, st.params);
     };
-    bench::auditAgainstBare(state, *f, no, db(), post30, unaudit).report(state, "audit", "procedures");
+    bench::auditAgainstBare(state, *f, no, db(), bare, unaudit).report(state, "audit", "statements");
     close(f);
 }
 BENCHMARK(BM_AuditRoundTrip)->Iterations(31)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -292,6 +293,39 @@ TEST_F(DocumentTest, BillsThatCannotBeSaved)
     EXPECT_TRUE(logTexts().last().startsWith(QStringLiteral("新增[测试入库单]发生错误,单据编号为(D1),原因:")))
         << logTexts().last().toStdString();
     EXPECT_EQ(stored("select count(*) from CKJHCheckDetail where OrderNo='D1'"), QStringLiteral("1"));
+}
+
+// The audit marks name the operator in full, and the un-audit clears them,
+// whether the receipt's payable posting writes them (a name it holds whole)
+// or the action does (a longer one).
+TEST_F(DocumentTest, TheAuditMarksNameTheOperatorInFull)
+{
+    const QString admin = ProAndFunc::UserName;
+    const auto restore = qScopeGuard([&] { ProAndFunc::UserName = admin; });
+    const struct {
+        const char *no;
+        QString name;
+    } cases[] = {{"P1", admin}, {"P2", QStringLiteral("仓库管理员（总仓，夜班，临时顶替）张三李四王五")}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.no);
+        ProAndFunc::UserName = k.name;
+        bill(k.no, {{"G1", 10, 12}});
+        ProAndFunc::DrillOrderNo = QLatin1String(k.no);
+        TfrmTestOrder *f = open();
+        f->bCheck->trigger();
+        ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(stored("select CheckFlag || '/' || CheckMan || '/' || (CheckDate = date_trunc('second', CheckDate) and "
+                         "CheckDate > now() - interval '1 minute') from CKJHCheck where OrderNo=$1",
+                         {QLatin1String(k.no)}),
+                  QStringLiteral("1/") + k.name + QStringLiteral("/true"));
+        f->bUnCheck->trigger();
+        ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(stored("select CheckFlag || '/' || CheckMan || '/' || (CheckDate is null) from CKJHCheck "
+                         "where OrderNo=$1",
+                         {QLatin1String(k.no)}),
+                  QStringLiteral("0//true"));
+        delete f;
+    }
 }
 
 TEST_F(DocumentTest, AuditUnauditAndRedReversalPostTheStoredBill)

@@ -234,11 +234,14 @@ TEST_F(SaleDeliveryTest, AShortfallIsRefusedNamingTheGoods)
     TfrmCKXSOrder *f = savedDelivery();
     const QString no = f->dbOrderNo->text();
     const QStringList before = rows(QStringLiteral("CKXSCheck"), QString());
+    const QString receivable = text("select NeedRecive from JBClient where ClientNo='C1'");
     f->bCheck->trigger();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("螺丝刀"))) << messages[0].toStdString();
     EXPECT_TRUE(messages[0].contains(QStringLiteral("变为负数"))) << messages[0].toStdString();
     EXPECT_EQ(rows(QStringLiteral("CKXSCheck"), QString()), before);
+    // (the receivable, posted after the stock, is not posted either)
+    EXPECT_EQ(text("select NeedRecive from JBClient where ClientNo='C1'"), receivable);
     EXPECT_EQ(text("select CheckFlag from CKXSCheck where OrderNo=$1", {no}), QStringLiteral("0"));
 }
 

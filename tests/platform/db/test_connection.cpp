@@ -161,6 +161,43 @@ TEST(Connection, WritesWaitingAloneGoWithTheCommit)
     c.execute(QStringLiteral("drop table wl"));
 }
 
+// A transaction's last reads go with its COMMIT: they see what it wrote, and
+// a failure among them or the writes waiting rolls the whole of it back.
+TEST(Connection, LastReadsGoWithTheCommit)
+{
+    Connection &c = testdb::conn();
+    c.execute(QStringLiteral("create table lr (k integer primary key)"));
+    c.execute(QStringLiteral("insert into lr values(9)"));
+    const QString all = QStringLiteral("select string_agg(k::text, ',' order by k) from lr");
+    const struct {
+        const char *name;
+        int key;          // written with executeLater
+        const char *read; // the last read
+        bool fails;
+        const char *stored;
+    } cases[] = {
+        {"reads what it wrote", 1, "select string_agg(k::text, ',' order by k) from lr", false, "1,9"},
+        {"a failing write", 9, "select 1", true, "9"},
+        {"a failing read", 1, "select 1/0", true, "9"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        c.execute(QStringLiteral("delete from lr where k<>9"));
+        c.begin();
+        c.executeLater(QStringLiteral("insert into lr values(?)"), {k.key});
+        if (k.fails) {
+            EXPECT_THROW(c.commit({{QLatin1String(k.read), {}}}), DbError);
+        } else {
+            const std::vector<Result> r = c.commit({{QLatin1String(k.read), {}}, {all, {}, true}});
+            ASSERT_EQ(r.size(), 2u);
+            EXPECT_EQ(r[0].value(0, 0).toString(), QLatin1String(k.stored));
+        }
+        EXPECT_FALSE(c.inTransaction());
+        EXPECT_EQ(c.scalar(all).toString(), QLatin1String(k.stored));
+    }
+    c.execute(QStringLiteral("drop table lr"));
+}
+
 // Whatever the database's defaults, a connection reads and writes as the
 // readers expect: pictures as bytes (not their escape text), backslashes in
 // literals as themselves, intervals in the server's own style.
