@@ -61,22 +61,38 @@ bool IsPrepaymentUnused(const QString &Table, const QString &SourceOrderNo, cons
                .rowCount() == 0;
 }
 
+namespace {
+const char *const kClientFigures[] = {
+    "round(IsNull(NeedRecive,0)-IsNull(AdvanceAmount,0),2)",
+    "IsNull(SDayMax,0)",
+    "round(IsNull(SAmountMax,0),2)",
+    "IsNull(AdvanceAmount,0)",
+};
+} // namespace
+
 qdb::Decimal GetClientCredit(const QString &ClientNo, int Kind)
 {
-    static const char *const figures[] = {
-        "round(IsNull(NeedRecive,0)-IsNull(AdvanceAmount,0),2)",
-        "IsNull(SDayMax,0)",
-        "round(IsNull(SAmountMax,0),2)",
-        "IsNull(AdvanceAmount,0)",
-    };
     if (Kind < 0 || Kind > 3)
         return qdb::Decimal();
-    const qdb::Result r = conn().query(QStringLiteral("Select ") + QLatin1String(figures[Kind]) +
+    const qdb::Result r = conn().query(QStringLiteral("Select ") + QLatin1String(kClientFigures[Kind]) +
                                            QStringLiteral(" From JBClient Where ClientNo=?"),
                                        {ClientNo});
     if (r.rowCount() == 0)
         return qdb::Decimal();
     return qdb::Decimal::fromVariant(r.value(0, 0)).value_or(qdb::Decimal());
+}
+
+std::array<qdb::Decimal, 3> GetClientFigures(const QString &ClientNo)
+{
+    const qdb::Result r = conn().query(QStringLiteral("Select ") + QLatin1String(kClientFigures[0]) + QLatin1Char(',') +
+                                           QLatin1String(kClientFigures[1]) + QLatin1Char(',') +
+                                           QLatin1String(kClientFigures[2]) +
+                                           QStringLiteral(" From JBClient Where ClientNo=?"),
+                                       {ClientNo});
+    std::array<qdb::Decimal, 3> out{};
+    for (int k = 0; k < 3 && r.rowCount() > 0; ++k)
+        out[size_t(k)] = qdb::Decimal::fromVariant(r.value(0, k)).value_or(qdb::Decimal());
+    return out;
 }
 
 bool FindBelowCostLine(bool Check, const QString &LinesTable, const QString &OrderNo, QString &Text)

@@ -88,6 +88,11 @@ TEST_F(BillStateTest, ClientCreditFigures)
     EXPECT_EQ(GetClientCredit(c1, 3), 20_dec);
     EXPECT_TRUE(GetClientCredit(c1, 4).isZero());
     EXPECT_TRUE(GetClientCredit(QStringLiteral("C1' or '1'='1"), 0).isZero()); // bound: no such client
+    // the first three read together
+    const std::array<qdb::Decimal, 3> figures = GetClientFigures(c1);
+    EXPECT_EQ(QStringList({figures[0].toString(), figures[1].toString(), figures[2].toString()}),
+              QStringList({QStringLiteral("80.46"), QStringLiteral("30"), QStringLiteral("5000.01")}));
+    EXPECT_TRUE(GetClientFigures(QStringLiteral("C9")) == (std::array<qdb::Decimal, 3>{}));
     exec("update JBClient set NeedRecive=null, AdvanceAmount=12.5 where ClientNo='C1'");
     EXPECT_EQ(GetClientCredit(c1, 0), -12.5_dec);
 }
