@@ -203,6 +203,14 @@ begin
     end case;
 end $$;
 
+-- Each order of a list once (a bill's lines name their order line by line):
+-- thirty copies of one number would make the server plan for thirty orders and
+-- read the whole order table instead of its key. Folded in "C", the keys'
+-- collation (db/account/900_key_collation.sql).
+create or replace function P_DistinctOrders(orders citext[]) returns citext[] language sql immutable as $$
+    select array_agg(distinct o collate "C") from unnest(orders) o where o is not null
+$$;
+
 -- Locks the master rows of orders (step 2 of the lock order), sorted.
 create or replace function P_LockOrders(kind integer, orders citext[]) returns void language plpgsql as $$
 declare
@@ -210,7 +218,7 @@ declare
 begin
     if orders is not null then
         execute format('select 1 from %s where OrderNo = any($1) order by OrderNo for no key update', t.master)
-            using orders;
+            using P_DistinctOrders(orders);
     end if;
 end $$;
 
@@ -241,7 +249,7 @@ begin
                  where d.OrderNo = h.OrderNo and abs(coalesce(d.%2$s, 0)) < abs(coalesce(d.Quantity, 0)))
               then 0 else 1 end
           where h.OrderNo = any($1)', t.master, t.qtyColumn)
-        using orders;
+        using P_DistinctOrders(orders);
 end $$;
 
 -- A bill number drawn on the server in the dated scheme (PreNo + YYYYMMDD + "-"

@@ -199,6 +199,7 @@ RunFigures auditAll(const qdb::ConnectParams &params, const std::vector<QString>
     std::atomic<int> failed{0};
     std::atomic<bool> done{false};
     std::vector<long long> pids(size_t(workstations), 0);
+    std::vector<double> cpuEnd(size_t(workstations), -1); // read before its connection closes
     std::vector<std::thread> ts;
     for (int w = 0; w < workstations; ++w)
         ts.emplace_back([&, w] {
@@ -213,6 +214,7 @@ RunFigures auditAll(const qdb::ConnectParams &params, const std::vector<QString>
                     ++failed;
                 }
             }
+            cpuEnd[size_t(w)] = processCpuMs(pids[size_t(w)]);
         });
     ready.arrive_and_wait();
     QStringList pidList;
@@ -252,8 +254,7 @@ RunFigures auditAll(const qdb::ConnectParams &params, const std::vector<QString>
     const double s = seconds(t0, Clock::now());
     double cpu1 = 0;
     bool known = cpu0 >= 0;
-    for (long long pid : pids) {
-        const double ms = processCpuMs(pid);
+    for (double ms : cpuEnd) {
         known = known && ms >= 0;
         cpu1 += ms;
     }

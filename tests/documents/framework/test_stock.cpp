@@ -237,6 +237,28 @@ TEST_F(PostingTest, OrderProgressAndFinishFlagFollowPartialAndFullReceipts)
     EXPECT_EQ(value(c, QStringLiteral("select InStoreQty from JHReOrderDetail where OrderNo='JR1'")), 0);
 }
 
+// A receipt whose thirty lines come from one order among two thousand: the
+// lines name their order thirty times, and its audit still locks and moves
+// that order by its key instead of reading every order of the firm.
+TEST_F(PostingTest, AReceiptFromOneOrderAmongManyReadsOnlyThatOrder)
+{
+    c.execute(QStringLiteral(
+        "insert into JHOrder (OrderNo, SupplierNo, StoreNo, CheckFlag, FinishFlag)"
+        " select 'OB' || i, 'P1', 'S1', 1, 0 from generate_series(1, 2000) i;"
+        "insert into JHOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price, InStoreQty)"
+        " select 'OB7', i, 'G' || (i % 3 + 1), 1, 10, 0 from generate_series(1, 30) i;"
+        "analyze JHOrder; analyze JHOrderDetail"));
+    std::vector<Line> ls;
+    for (int i = 1; i <= 30; ++i)
+        ls.push_back({i % 3 == 0 ? "G1" : i % 3 == 1 ? "G2" : "G3", 1, 10, "OB7", i});
+    tradeBill(c, "CKJHCheck", "RL", 1, ls);
+    c.begin();
+    audit(post, "CKJHCheck", "RL", InOut::In, JX::Purchase, true);
+    EXPECT_EQ(value(c, QStringLiteral("select seq_scan from pg_stat_xact_user_tables where relname = 'jhorder'")), 0);
+    EXPECT_EQ(value(c, QStringLiteral("select FinishFlag from JHOrder where OrderNo = 'OB7'")), 1);
+    c.rollback();
+}
+
 TEST_F(PostingTest, ABillIsPostedOnceAndTakenBackOnce)
 {
     tradeBill(c, "CKJHCheck", "R1", 1, {{"G1", 4, 12}});
