@@ -252,11 +252,16 @@ TEST_F(PostingTest, AReceiptFromOneOrderAmongManyReadsOnlyThatOrder)
     for (int i = 1; i <= 30; ++i)
         ls.push_back({i % 3 == 0 ? "G1" : i % 3 == 1 ? "G2" : "G3", 1, 10, "OB7", i});
     tradeBill(c, "CKJHCheck", "RL", 1, ls);
-    c.begin();
+    // the server's count of whole reads of the order table (its statistics
+    // written out when the connection is idle)
+    const auto scans = [&] {
+        c.execute(QStringLiteral("select pg_stat_force_next_flush()"));
+        return value(c, QStringLiteral("select seq_scan from pg_stat_user_tables where relname = 'jhorder'"));
+    };
+    const qdb::Decimal before = scans();
     audit(post, "CKJHCheck", "RL", InOut::In, JX::Purchase, true);
-    EXPECT_EQ(value(c, QStringLiteral("select seq_scan from pg_stat_xact_user_tables where relname = 'jhorder'")), 0);
+    EXPECT_EQ(scans(), before);
     EXPECT_EQ(value(c, QStringLiteral("select FinishFlag from JHOrder where OrderNo = 'OB7'")), 1);
-    c.rollback();
 }
 
 TEST_F(PostingTest, ABillIsPostedOnceAndTakenBackOnce)
