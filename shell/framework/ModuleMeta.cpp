@@ -41,9 +41,10 @@ ModuleReadAhead::ModuleReadAhead(const QString &ModuleNo, const QStringList &Dat
             reads.push_back({kFieldRowsSql, {no}});
         }
     reads.push_back({kReportsSql, {ModuleNo}});
+    const size_t metadata = reads.size(); // kept per workstation; the form's own reads are not
     for (qdb::Connection::Statement &r : FormReads)
         reads.push_back(std::move(r));
-    m_reads = std::make_unique<fw::ReadAhead>(std::move(reads), true);
+    m_reads = std::make_unique<fw::ReadAhead>(std::move(reads), true, metadata);
 }
 
 ModuleReadAhead::~ModuleReadAhead() = default;

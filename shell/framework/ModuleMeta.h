@@ -26,6 +26,9 @@ class ReadAhead;
 // their rows from it, so that one showing reads each of them once. Nothing is
 // read where GetModuleRights reads nothing (before login, forms never checked).
 // The form's own reads (fw::read, fw::readAll) go last in the same round trip.
+// The metadata is kept by the workstation (fw::ReadAhead): a later showing
+// gets its rows from the server only where the account set's change counter
+// moved since, still in the one round trip.
 class ModuleReadAhead {
 public:
     ModuleReadAhead(const QString &ModuleNo, const QStringList &DataNos,

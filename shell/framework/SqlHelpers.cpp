@@ -2,7 +2,12 @@
 
 #include "shell/core/ProAndFunc.h"
 
+#include <QHash>
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <atomic>
+#include <optional>
 
 namespace fw {
 
@@ -103,13 +108,81 @@ std::vector<ReadAhead *> &liveReadAheads()
     static std::vector<ReadAhead *> live;
     return live;
 }
+
+// ---- metadata kept per server and account set
+
+const QString kStampSql = QStringLiteral("select P_MetaStamp()");
+
+struct KeptRead {
+    QVariantList params;
+    QString stamp;
+    qdb::Result result;
+};
+
+struct KeptSet {
+    enum class Counter { Unknown, Present, Absent } counter = Counter::Unknown;
+    QHash<QString, std::vector<KeptRead>> reads; // by statement text
+    KeptRead *find(const qdb::Connection::Statement &st)
+    {
+        const auto it = reads.find(st.sql);
+        if (it != reads.end())
+            for (KeptRead &k : *it)
+                if (k.params == st.params)
+                    return &k;
+        return nullptr;
+    }
+    void keep(const qdb::Connection::Statement &st, const QString &stamp, const qdb::Result &result)
+    {
+        if (KeptRead *k = find(st)) {
+            k->stamp = stamp;
+            k->result = result;
+        } else {
+            reads[st.sql].push_back({st.params, stamp, result});
+        }
+    }
+};
+
+bool g_keepMetadata = true;
+
+QHash<QString, KeptSet> &keptSets()
+{
+    static QHash<QString, KeptSet> sets;
+    return sets;
+}
+
+KeptSet &keptSetOf(const qdb::Connection &c)
+{
+    return keptSets()[c.params().host + QLatin1Char(':') + QString::number(c.params().port) + QLatin1Char('/') +
+                      c.database()];
+}
+
+// The statement sent for a kept read: its rows only when the stamp is not the
+// one they were kept at (the condition is worked out once, before the rows).
+qdb::Connection::Statement unlessStamp(const qdb::Connection::Statement &st, const QString &stamp)
+{
+    static const QRegularExpression numbered(QStringLiteral("\\$[0-9]"));
+    qdb::Connection::Statement out = st;
+    const QString param = st.sql.contains(numbered) ? QStringLiteral("$%1").arg(st.params.size() + 1)
+                                                    : QStringLiteral("?");
+    out.sql = QStringLiteral("select q.* from (") + st.sql + QStringLiteral(") q where P_MetaStamp() is distinct from ") +
+              param;
+    out.params << stamp;
+    return out;
+}
 } // namespace
 
-ReadAhead::ReadAhead(std::vector<qdb::Connection::Statement> reads, bool atFirstRead) : m_reads(std::move(reads))
+ReadAhead::ReadAhead(std::vector<qdb::Connection::Statement> reads, bool atFirstRead, size_t metadata)
+    : m_reads(std::move(reads)), m_metadata(std::min(metadata, m_reads.size()))
 {
     if (!atFirstRead)
         fetch();
     liveReadAheads().push_back(this);
+}
+
+void ReadAhead::keepMetadata(bool on)
+{
+    g_keepMetadata = on;
+    keptSets().clear();
 }
 
 void ReadAhead::fetch()
@@ -117,11 +190,63 @@ void ReadAhead::fetch()
     if (m_fetched)
         return;
     m_fetched = true;
+    if (m_reads.empty())
+        return;
+    qdb::Connection &conn = sharedConn();
+    KeptSet *kept = nullptr;
+    if (g_keepMetadata && m_metadata > 0 && conn.isOpen()) {
+        kept = &keptSetOf(conn);
+        // (on a set not yet known to have the counter a failure would end
+        // the caller's transaction: not tried inside one)
+        if (kept->counter == KeptSet::Counter::Absent ||
+            (kept->counter == KeptSet::Counter::Unknown && conn.inTransaction()))
+            kept = nullptr;
+    }
+    if (!kept) {
+        try {
+            m_results = conn.queryAll(m_reads);
+        } catch (const qdb::DbError &) {
+            m_reads.clear();
+        }
+        return;
+    }
+
+    std::vector<qdb::Connection::Statement> sent;
+    sent.reserve(m_reads.size() + 1);
+    sent.push_back({kStampSql, {}, true});
+    std::vector<std::optional<KeptRead>> had(m_metadata); // (copies: keeping moves the kept)
+    for (size_t i = 0; i < m_reads.size(); ++i) {
+        const KeptRead *k = i < m_metadata ? kept->find(m_reads[i]) : nullptr;
+        if (k)
+            had[i] = *k;
+        sent.push_back(k ? unlessStamp(m_reads[i], k->stamp) : m_reads[i]);
+    }
+    std::vector<qdb::Result> answers;
     try {
-        if (!m_reads.empty())
-            m_results = sharedConn().queryAll(m_reads);
-    } catch (const qdb::DbError &) {
+        answers = conn.queryAll(sent);
+    } catch (const qdb::DbError &e) {
+        // 42883: no P_MetaStamp(), 42P01: no counter table
+        if (kept->counter == KeptSet::Counter::Unknown &&
+            (e.sqlState() == QLatin1String("42883") || e.sqlState() == QLatin1String("42P01")))
+            kept->counter = KeptSet::Counter::Absent;
         m_reads.clear();
+        return;
+    }
+    kept->counter = KeptSet::Counter::Present;
+    const QString stamp = answers[0].rowCount() == 1 ? answers[0].text(0, 0) : QString();
+    m_results.assign(std::make_move_iterator(answers.begin() + 1), std::make_move_iterator(answers.end()));
+    for (size_t i = 0; i < m_metadata; ++i) {
+        qdb::Result &r = m_results[i];
+        const std::optional<KeptRead> &k = had[i];
+        if (k && k->stamp == stamp && r.rowCount() == 0) {
+            r = k->result; // unchanged
+            continue;
+        }
+        // New rows: kept at the stamp read before them (when that is the one
+        // they were asked under, the change came in between: the next read
+        // asks again)
+        if (!stamp.isNull())
+            kept->keep(m_reads[i], stamp, r);
     }
 }
 

@@ -41,18 +41,35 @@ std::vector<qdb::Result> readAll(const std::vector<qdb::Connection::Statement> &
 // (Connection::queryAll) and their results kept while the object lives, for
 // read() to hand out. A read-ahead that fails keeps nothing: each read then
 // goes to the server itself and fails there as it always did.
+//
+// The first `metadata` reads are of the account set's metadata (rights, SQL
+// texts, column rows, print templates: the tables db/account/910_meta_counter.sql
+// counts the changes of). Their results are kept for the program's life, per
+// server and account set, with the stamp they were read at (P_MetaStamp());
+// the next read-ahead of the same statement still sends it in its one round
+// trip, behind the stamp, but conditioned on the stamp having moved: the
+// server sends its rows only then, else the kept rows are handed out. The
+// stamp is read first, so that rows are never kept under a stamp later than
+// theirs; a change committed between the stamp and a conditioned statement
+// gives that statement's rows, which are taken. A set of an earlier build,
+// without the counter, is read as before (known after one read-ahead that
+// failed on it outside a transaction, until the program starts again).
 class ReadAhead {
 public:
     // atFirstRead: sent with the first read() or readAll() made while it
     // lives (so that what waits to go with the next statement, a window's
     // opening log line, goes in the same round trip), else at once.
-    explicit ReadAhead(std::vector<qdb::Connection::Statement> reads, bool atFirstRead = false);
+    explicit ReadAhead(std::vector<qdb::Connection::Statement> reads, bool atFirstRead = false,
+                       size_t metadata = 0);
     ~ReadAhead();
     ReadAhead(const ReadAhead &) = delete;
     ReadAhead &operator=(const ReadAhead &) = delete;
 
     // Drops what every live read-ahead keeps (what they read has just been written).
     static void forget();
+    // Whether metadata reads are kept (they are; benchmarks compare without).
+    // Turning it off drops what is kept.
+    static void keepMetadata(bool on);
 
 private:
     friend qdb::Result read(const qdb::Connection::Statement &statement);
@@ -62,6 +79,7 @@ private:
     void fetch();
     std::vector<qdb::Connection::Statement> m_reads;
     std::vector<qdb::Result> m_results;
+    size_t m_metadata = 0;
     bool m_fetched = false;
 };
 

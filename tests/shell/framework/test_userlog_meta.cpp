@@ -3,6 +3,11 @@
 #include "tests/shell/framework/FwFixture.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/db/SqlScript.h"
+#include "shell/framework/Rights.h"
+#include "shell/framework/SqlHelpers.h"
+
+#include <functional>
 
 namespace {
 
@@ -303,6 +308,126 @@ TEST_F(ModuleMetaTest, AShowingReadsItsMetadataOnceAhead)
         EXPECT_EQ(GetModuleSQL("fwList"), QString());
     }
     EXPECT_EQ(messages, QStringList{"存取数据库错误！"});
+}
+
+// What a showing of the test module reads of its metadata.
+struct Seen {
+    QString sql, caption, reports;
+    QStringList granted;
+    const PGresult *rows; // the column rows' result as handed out
+};
+Seen show()
+{
+    const ModuleReadAhead ahead("frmFwList", {"fwList"});
+    Seen s;
+    s.sql = GetModuleSQL("fwList");
+    qdb::DataSet cols;
+    EXPECT_TRUE(OpenModuleFields("fwList", cols));
+    s.caption = cols.valueAt(0, cols.fieldIndex("CClientName")).toString();
+    s.rows = fw::read({"select * from XTSqlField where DataNo=? order by SerialNo", {"fwList"}}).raw();
+    const qdb::Result r = GetModuleReports("frmFwList");
+    for (int i = 0; i < r.rowCount(); ++i)
+        s.reports += r.value(i, 1).toString() + ";";
+    s.granted = GetModuleRights("frmFwList").granted;
+    return s;
+}
+
+// The workstation keeps the metadata a showing read: a later showing gets the
+// very rows it kept while nothing changed, and what another workstation
+// changed (a SQL text, a column caption, a right, a print template, the
+// operator made administrator) at its next showing, each in the showing's one
+// round trip.
+TEST_F(ModuleMetaTest, ALaterShowingGetsWhatChangedElsewhere)
+{
+    qdb::Connection other; // another workstation
+    other.open(testdb::params());
+    exec("delete from XTOPRight where UserNo='fw9'");
+    exec("delete from XTReport where ModuleNo='frmFwList'");
+    exec("delete from XTModule where ModuleNo='frmFwList'");
+    exec("delete from JBUser where UserNo='fw9'");
+    exec("insert into JBUser(UserNo, UserCode, UserName, SystemFlag) values ('fw9','fwclerk','店员九',0)");
+    exec("insert into XTModule(ModuleId, GroupNo, ModuleNo, ModuleName, IsMain) values (90901, 909, 'frmFwList', '测试列表', 1)");
+    exec("insert into XTOPRight(UserNo, ModuleId, RightTypeNo) values ('fw9', 90901, 1), ('fw9', 90901, 2)");
+    loginAs("fw9", "fwclerk", "店员九");
+
+    const Seen first = show();
+    EXPECT_EQ(first.sql, "select * from JBGoods a where 1=1");
+    EXPECT_EQ(first.caption, "商品编号");
+    EXPECT_EQ(first.granted, QStringList{"bAdd"});
+    EXPECT_EQ(first.reports, "");
+    const Seen again = show();
+    EXPECT_EQ(again.rows, first.rows) << "nothing changed: the kept rows";
+    EXPECT_EQ(again.sql, first.sql);
+    EXPECT_EQ(again.granted, first.granted);
+
+    const struct {
+        const char *change;
+        std::function<bool(const Seen &)> shows;
+    } cases[] = {
+        {"update XTSqlData set DataSql='select 2' where DataNo='fwList'", [](const Seen &s) { return s.sql == "select 2"; }},
+        {"update XTSqlField set CClientName='编码' where DataNo='fwList' and SerialNo=1",
+         [](const Seen &s) { return s.caption == "编码"; }},
+        {"insert into XTOPRight(UserNo, ModuleId, RightTypeNo) values ('fw9', 90901, 3)",
+         [](const Seen &s) { return s.granted == QStringList{"bAdd", "bEdit"}; }},
+        {"delete from XTOPRight where UserNo='fw9' and RightTypeNo in (2, 3)",
+         [](const Seen &s) { return s.granted.isEmpty(); }},
+        {"insert into XTReport(ReportName, ModuleNo, Report, IsDefault) values ('清单', 'frmFwList', 'x', 1)",
+         [](const Seen &s) { return s.reports == "清单;"; }},
+        {"update JBUser set SystemFlag=1 where UserNo='fw9'", [](const Seen &s) { return s.granted.size() == 8; }},
+        {"update XTSqlField set CClientName='编号' where DataNo='fwList' and SerialNo=1",
+         [](const Seen &s) { return s.caption == "编号"; }},
+    };
+    for (const auto &c : cases) {
+        other.execute(c.change);
+        const Seen s = show();
+        EXPECT_TRUE(c.shows(s)) << c.change << ": " << s.sql.toStdString() << " / " << s.caption.toStdString()
+                                << " / " << s.granted.join(',').toStdString() << " / " << s.reports.toStdString();
+    }
+
+    // a password changed moves nothing: the rows stay kept
+    const Seen before = show();
+    other.execute("update JBUser set Password='x' where UserNo='fw9'");
+    EXPECT_EQ(show().rows, before.rows);
+    // a change in a transaction not yet committed is not seen, nor kept past its commit
+    other.begin();
+    other.execute("update XTSqlData set DataSql='select 4' where DataNo='fwList'");
+    EXPECT_EQ(show().sql, "select 2");
+    other.commit();
+    EXPECT_EQ(show().sql, "select 4");
+}
+
+// A set of an earlier build has no change counter: its showings read their
+// metadata as before, nothing kept; the upgrade's table script gives it the
+// counter (and run again changes nothing), and from the program's next start
+// the rows are kept.
+TEST_F(ModuleMetaTest, ASetWithoutTheCounterReadsAsBeforeUntilUpgraded)
+{
+    qdb::Connection other;
+    other.open(testdb::params());
+    const QString script =
+        qdb::readScriptFile(qEnvironmentVariable("QUENDO_SOURCE_DIR") + "/db/account/910_meta_counter.sql");
+    ASSERT_FALSE(script.isEmpty());
+    exec("drop function P_MetaChanged() cascade");
+    exec("drop function P_MetaStamp()");
+    exec("drop table XTMetaCounter");
+    fw::ReadAhead::keepMetadata(true); // a program just started
+
+    EXPECT_EQ(show().sql, "select * from JBGoods a where 1=1");
+    const Seen again = show();
+    EXPECT_EQ(again.caption, "商品编号");
+    other.execute("update XTSqlData set DataSql='select 5' where DataNo='fwList'");
+    EXPECT_EQ(show().sql, "select 5");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+
+    qdb::runScript(db(), script);
+    qdb::runScript(db(), script);
+    EXPECT_EQ(scalar("select count(*) from XTMetaCounter").toInt(), 1);
+    EXPECT_EQ(show().sql, "select 5");
+    fw::ReadAhead::keepMetadata(true); // the program started again
+    const Seen upgraded = show();
+    EXPECT_EQ(show().rows, upgraded.rows);
+    other.execute("update XTSqlData set DataSql='select 6' where DataNo='fwList'");
+    EXPECT_EQ(show().sql, "select 6");
 }
 
 } // namespace
