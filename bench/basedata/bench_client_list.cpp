@@ -4,6 +4,7 @@
 // (bench/support/ListWindow.h).
 #include "basedata/forms/BaseLists.h"
 #include "bench/support/BenchLogin.h"
+#include "bench/support/KeptMetadata.h"
 #include "bench/support/ListWindow.h"
 #include "tests/support/TestDb.h"
 
@@ -46,5 +47,28 @@ void BM_OpenClientList10k(benchmark::State &state)
     bench::compareWithBareQuery(state, w, kClients);
 }
 BENCHMARK(BM_OpenClientList10k)->Iterations(41)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same opening with the metadata kept by the workstation against reading
+// it all as before.
+void BM_OpenClientList10kKept(benchmark::State &state)
+{
+    prepare();
+    qui::MdiHost host;
+    host.resize(1024, 700);
+    host.show();
+    TfrmRootMDI::setMainHost(&host);
+    const bench::ListWindow w{[] { return new TfrmClientInfo; },
+                              [](TfrmRootMDI *f) { return static_cast<TfrmClientInfo *>(f)->dbgBaseInfo; }};
+    bench::compareKeptMetadata(state, [&] {
+        int rows = 0;
+        double paint = 0;
+        int64_t trips = 0;
+        const double s = bench::openAndPaint(w, rows, paint, trips);
+        if (rows != kClients)
+            state.SkipWithError("the list does not show every client");
+        return s;
+    });
+}
+BENCHMARK(BM_OpenClientList10kKept)->Iterations(41)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

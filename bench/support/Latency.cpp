@@ -29,6 +29,7 @@ namespace {
 using RelayClock = std::chrono::steady_clock;
 
 std::atomic<int64_t> g_trips{0};
+std::atomic<int64_t> g_bytes{0}; // both ways
 int g_rttMs = -1;
 
 // Bytes on their way one direction, each chunk due at its time.
@@ -168,6 +169,7 @@ private:
         for (;;) {
             const ssize_t n = ::read(fd, buf, sizeof buf);
             if (n > 0) {
+                g_bytes += n;
                 lane.chunks.push_back({RelayClock::now() + m_half, std::vector<char>(buf, buf + n)});
                 continue;
             }
@@ -309,5 +311,6 @@ int startLatencyRelay(const QString &host, int port)
 int relayRttMs() { return g_rttMs; }
 
 int64_t relayRoundTrips() { return g_rttMs < 0 ? -1 : g_trips.load(); }
+int64_t relayBytes() { return g_rttMs < 0 ? -1 : g_bytes.load(); }
 
 } // namespace bench

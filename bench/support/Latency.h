@@ -36,6 +36,9 @@ int startLatencyRelay(const QString &host, int port);
 // no relay runs.
 int relayRttMs();
 int64_t relayRoundTrips();
+// Bytes that passed the relay so far, both ways (all connections); -1 when no
+// relay runs.
+int64_t relayBytes();
 
 // Round trips of what runs from its making to taken().
 class RoundTrips {

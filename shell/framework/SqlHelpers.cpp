@@ -179,11 +179,9 @@ ReadAhead::ReadAhead(std::vector<qdb::Connection::Statement> reads, bool atFirst
     liveReadAheads().push_back(this);
 }
 
-void ReadAhead::keepMetadata(bool on)
-{
-    g_keepMetadata = on;
-    keptSets().clear();
-}
+void ReadAhead::keepMetadata(bool on) { g_keepMetadata = on; }
+
+void ReadAhead::dropKeptMetadata() { keptSets().clear(); }
 
 void ReadAhead::fetch()
 {

@@ -67,9 +67,13 @@ public:
 
     // Drops what every live read-ahead keeps (what they read has just been written).
     static void forget();
-    // Whether metadata reads are kept (they are; benchmarks compare without).
-    // Turning it off drops what is kept.
+    // Whether metadata reads are kept (they are; benchmarks compare without):
+    // off, they are read as if nothing were kept, and what is kept stays for
+    // when it is turned on again.
     static void keepMetadata(bool on);
+    // Forgets what is kept, and which sets have the counter, as the program
+    // does when it starts.
+    static void dropKeptMetadata();
 
 private:
     friend qdb::Result read(const qdb::Connection::Statement &statement);

@@ -9,6 +9,7 @@
 // are reported beside its time.
 #include "bench/support/AuditPair.h"
 #include "bench/support/BenchLogin.h"
+#include "bench/support/KeptMetadata.h"
 #include "bench/support/Latency.h"
 #include "bench/support/ModuleArea.h"
 #include "bench/support/Paired.h"
@@ -160,6 +161,31 @@ void BM_OpenBill30(benchmark::State &state)
         state.SkipWithError("the bill does not show 30 lines");
 }
 BENCHMARK(BM_OpenBill30)->Iterations(31)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same opening with the metadata kept by the workstation against reading
+// it all as before.
+void BM_OpenBill30Kept(benchmark::State &state)
+{
+    prepare();
+    Area area;
+    close(openOn(QStringLiteral("B30")));
+    static QPixmap target;
+    bench::compareKeptMetadata(state, [&] {
+        TfrmTestOrder *f = nullptr;
+        const double s = bench::timed([&] {
+            f = openOn(QStringLiteral("B30"));
+            if (target.size() != f->dbgDetail->size())
+                target = QPixmap(f->dbgDetail->size());
+            f->dbgDetail->render(&target);
+            benchmark::DoNotOptimize(target);
+        });
+        if (f->dtsDetail->recordCount() != 30)
+            state.SkipWithError("the bill does not show 30 lines");
+        close(f);
+        return s;
+    });
+}
+BENCHMARK(BM_OpenBill30Kept)->Iterations(31)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The floor of widget construction and painting: a plain window made of the
 // document window's own forms (its frame, toolbar, footer and the fixture's

@@ -104,10 +104,12 @@ TEST_F(ConfinedTest, HostileTextsChangeNothing)
     // a workstation of another operator, reading
     qdb::Connection other;
     other.open(testdb::params());
-    // every table but the report's own text and the log of the windows opened
+    // every table but the report's own text (and the metadata's change
+    // counter, which its writes move) and the log of the windows opened
     auto fingerprints = [&] {
         QMap<QString, QString> f = tableFingerprints(c);
         f.remove(QStringLiteral("xtsqldata"));
+        f.remove(QStringLiteral("xtmetacounter"));
         f.remove(QStringLiteral("xtuserlog"));
         return f;
     };

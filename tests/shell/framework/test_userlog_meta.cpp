@@ -410,7 +410,7 @@ TEST_F(ModuleMetaTest, ASetWithoutTheCounterReadsAsBeforeUntilUpgraded)
     exec("drop function P_MetaChanged() cascade");
     exec("drop function P_MetaStamp()");
     exec("drop table XTMetaCounter");
-    fw::ReadAhead::keepMetadata(true); // a program just started
+    fw::ReadAhead::dropKeptMetadata(); // a program just started
 
     EXPECT_EQ(show().sql, "select * from JBGoods a where 1=1");
     const Seen again = show();
@@ -423,7 +423,7 @@ TEST_F(ModuleMetaTest, ASetWithoutTheCounterReadsAsBeforeUntilUpgraded)
     qdb::runScript(db(), script);
     EXPECT_EQ(scalar("select count(*) from XTMetaCounter").toInt(), 1);
     EXPECT_EQ(show().sql, "select 5");
-    fw::ReadAhead::keepMetadata(true); // the program started again
+    fw::ReadAhead::dropKeptMetadata(); // the program started again
     const Seen upgraded = show();
     EXPECT_EQ(show().rows, upgraded.rows);
     other.execute("update XTSqlData set DataSql='select 6' where DataNo='fwList'");
