@@ -21,16 +21,7 @@ protected:
     void SetUp() override
     {
         StartupTest::SetUp();
-        openShared(testdb::name());
-        freshRegistry();
-        registerSet(1, QStringLiteral("测试帐套"), testdb::name());
-        using namespace ProAndFunc;
-        AccountNo = 1;
-        AccountName = QStringLiteral("测试帐套");
-        DBName = testdb::name();
-        UserNo = QStringLiteral("001");
-        UserCode = QStringLiteral("system");
-        UserName = QStringLiteral("系统管理员");
+        signInToTestSet();
         TfrmMain::TerminateApplication = [] {};
         reports(DMFM.PADOConnetion1, {});
     }

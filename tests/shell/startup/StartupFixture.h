@@ -205,6 +205,22 @@ protected:
         ASSERT_TRUE(ConnectServer(DMFM.PADOConnetion1, s.server, s.login, db, s.password));
     }
 
+    // The test's own database as set 1 "测试帐套" of a fresh registry, open on
+    // the shared connection, with the system administrator signed in.
+    static void signInToTestSet()
+    {
+        openShared(testdb::name());
+        freshRegistry();
+        registerSet(1, QStringLiteral("测试帐套"), testdb::name());
+        using namespace ProAndFunc;
+        AccountNo = 1;
+        AccountName = QStringLiteral("测试帐套");
+        DBName = testdb::name();
+        UserNo = QStringLiteral("001");
+        UserCode = QStringLiteral("system");
+        UserName = QStringLiteral("系统管理员");
+    }
+
     QTemporaryDir dir;
     QString ini;
 
