@@ -181,6 +181,7 @@ qdb::Connection &RegistryConnection()
 void LoadOrganInfo()
 {
     qdb::Connection &conn = DMFM.PADOConnetion1;
+    const QString registered = OrgDptNo; // as the registry's row of the set gave it
     const qdb::Result r = conn.query(QStringLiteral("Select * From JBOrgan order by OrganNO"));
     const bool hasRow = r.rowCount() > 0;
     if (r.column(QStringLiteral("PinyinFlag")) >= 0)
@@ -197,8 +198,11 @@ void LoadOrganInfo()
             conn.execute(QStringLiteral("Update JBOrgan Set OrganCode=? Where OrganNO=?"),
                          {OrgDptNo, r.value(0, QStringLiteral("OrganNO"))});
     }
-    RegistryConnection().execute(QStringLiteral("Update AccountInfo Set OrgDptNo=? Where AccountNo=?"),
-                                 {OrgDptNo, AccountNo});
+    // the registry's copy of the sign, written when it changed (a write
+    // waits for the server's disk)
+    if (OrgDptNo != registered)
+        RegistryConnection().execute(QStringLiteral("Update AccountInfo Set OrgDptNo=? Where AccountNo=?"),
+                                     {OrgDptNo, AccountNo});
 }
 
 // ---------------------------------------------------------------- workstation

@@ -112,8 +112,9 @@ QString ObsoleteSetRefusal(qdb::Connection &conn, const QString &accountName);
 // After an account set is opened: PinyinFlag and OrgDptNo from JBOrgan, which
 // gets the sign "1111" when it has none (a new row '001'/'1111'/'Olvan', or the
 // code written into the existing first row); then the registry row of AccountNo
-// takes the sign. The account set is written first, the registry last; running
-// it again is harmless. Throws qdb::DbError.
+// takes the sign when it differs from OrgDptNo as it stood before (the value
+// the registry's row gave). The account set is written first, the registry
+// last; running it again is harmless. Throws qdb::DbError.
 void LoadOrganInfo();
 // DMFM.MSDB, the registry connection; opened on first use with the login of
 // the shared connection. Throws qdb::DbError when it cannot be opened.

@@ -6,9 +6,14 @@
 namespace {
 
 struct Ahead {
-    qdb::ConnectParams params;
+    qdb::ConnectParams params; // of a further session: written by the worker before `first` is answered
     std::unique_ptr<qdb::Connection> conn;
-    std::future<bool> opened; // the worker's tryOpen on conn, nothing else
+    std::unique_ptr<Ahead> next; // the further session its reads asked for
+    // the worker's opening (and reads) of conn, nothing else; for a session
+    // with reads, answered before the worker goes on to the further one
+    std::shared_future<bool> opened;
+    // the worker itself; destroyed first, it waits for the worker's end
+    std::future<void> worker;
 };
 
 std::unique_ptr<Ahead> &ahead()
@@ -26,14 +31,42 @@ bool sameParams(const qdb::ConnectParams &a, const qdb::ConnectParams &b)
 
 } // namespace
 
-void ConnectAhead(const qdb::ConnectParams &p)
+void ConnectAhead(const qdb::ConnectParams &p, AheadReads reads)
 {
     DropConnectionAhead();
     auto a = std::make_unique<Ahead>();
     a->params = p;
     a->conn = std::make_unique<qdb::Connection>();
     qdb::Connection *c = a->conn.get();
-    a->opened = std::async(std::launch::async, [c, p] { return c->tryOpen(p); });
+    if (!reads) {
+        a->opened = std::async(std::launch::async, [c, p] { return c->tryOpen(p); }).share();
+        ahead() = std::move(a);
+        return;
+    }
+    // the further session is opened by the same worker once this one is
+    // handed over, so that it is ready by the time the first is used
+    a->next = std::make_unique<Ahead>();
+    Ahead *next = a->next.get();
+    next->conn = std::make_unique<qdb::Connection>();
+    auto first = std::make_shared<std::promise<bool>>();
+    auto further = std::make_shared<std::promise<bool>>();
+    a->opened = first->get_future().share();
+    next->opened = further->get_future().share();
+    a->worker = std::async(std::launch::async, [c, p, reads = std::move(reads), next, first, further] {
+        std::optional<qdb::ConnectParams> then;
+        const bool ok = c->tryOpen(p);
+        if (ok) {
+            try {
+                then = reads(*c);
+            } catch (...) {
+                // the reads are the taker's to make again
+            }
+        }
+        if (then)
+            next->params = *then;
+        first->set_value(ok); // c is the taker's from here
+        further->set_value(then && next->conn->tryOpen(*then));
+    });
     ahead() = std::move(a);
 }
 
@@ -41,19 +74,25 @@ bool TakeConnectionAhead(const qdb::ConnectParams &p, qdb::Connection &into, boo
 {
     if (tried)
         *tried = false;
-    const std::unique_ptr<Ahead> a = std::move(ahead());
+    std::unique_ptr<Ahead> a = std::move(ahead());
     if (!a)
         return false;
     const bool opened = a->opened.get();
     if (!sameParams(a->params, p))
-        return false; // closed with a
+        return false; // closed with a (and a further session with it)
     if (tried)
         *tried = true;
-    if (!opened)
-        return false;
-    into.adopt(*a->conn);
-    return true;
+    if (opened)
+        into.adopt(*a->conn);
+    // the further session, on its way: the worker goes with it
+    if (a->next && !a->next->params.database.isEmpty()) {
+        a->next->worker = std::move(a->worker);
+        ahead() = std::move(a->next);
+    }
+    return opened;
 }
+
+bool HasConnectionAhead() { return ahead() != nullptr; }
 
 void DropConnectionAhead()
 {

@@ -8,13 +8,27 @@
 
 #include <QString>
 
-// Starts opening a session with p (replacing one made ahead before).
-void ConnectAhead(const qdb::ConnectParams &p);
+#include <functional>
+#include <optional>
+
+// What the worker does with a session made ahead once it is open, before it
+// is handed over: its reads (kept by the function for the caller that takes
+// the session), and the parameters of a further session to open ahead on the
+// same worker (the one taken next), or none.
+using AheadReads = std::function<std::optional<qdb::ConnectParams>(qdb::Connection &)>;
+
+// Starts opening a session with p (replacing one made ahead before); reads,
+// when given, run on it as soon as it is open.
+void ConnectAhead(const qdb::ConnectParams &p, AheadReads reads = {});
 // The session made ahead, when it was made with exactly p and opened: into
-// takes it over and true is returned. Any session made ahead is used up.
-// tried (when given) tells whether a session with exactly p was attempted,
-// opened or not: a caller need not wait for the same refusal twice.
+// takes it over and true is returned (its reads are done by then). Any
+// session made ahead is used up; a further session its reads asked for
+// becomes the one made ahead. tried (when given) tells whether a session with
+// exactly p was attempted, opened or not: a caller need not wait for the same
+// refusal twice.
 bool TakeConnectionAhead(const qdb::ConnectParams &p, qdb::Connection &into, bool *tried = nullptr);
+// Whether a session is being made ahead (or waits to be taken).
+bool HasConnectionAhead();
 // Waits for a session being made ahead and closes it (a set about to be
 // dropped must see no session of this workstation).
 void DropConnectionAhead();

@@ -22,6 +22,8 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <QUrl>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 using namespace ProAndFunc;
@@ -62,13 +64,54 @@ bool runAccountDialog(QWidget *owner, int page)
     return dlg.Loginflag;
 }
 
+// What the worker that opens the registry's session ahead reads there before
+// handing it over (OpenRegistryAhead), for that session only: whether the
+// registry is complete, whether it holds a set of this system, and the set the
+// account page offers first. Written by the worker before the session is
+// taken; read only for the session taken.
+struct RegistryFacts {
+    std::pair<const void *, int> session{nullptr, 0};
+    bool complete = false;
+    bool hasSetOfThisSystem = false;
+    bool firstSetAhead = false; // its session is being made ahead
+};
+std::mutex registryFactsLock;
+RegistryFacts registryFacts;
+
+std::pair<const void *, int> registrySession()
+{
+    PGconn *c = DMFM.MSDB.raw();
+    return {c, c ? PQbackendPID(c) : 0};
+}
+
+// The facts read ahead, when they are the open registry session's.
+std::optional<RegistryFacts> factsOfOpenRegistry()
+{
+    if (!DMFM.MSDB.isOpen())
+        return std::nullopt;
+    const std::lock_guard<std::mutex> lock(registryFactsLock);
+    if (!registryFacts.session.first || registryFacts.session != registrySession())
+        return std::nullopt;
+    return registryFacts;
+}
+
+bool registryComplete(qdb::Connection &reg)
+{
+    return SysObjectExists(reg, QString(), QStringLiteral("ACCountInfo")) &&
+           SysObjectExists(reg, QString(), QStringLiteral("P_BackUpFolder"));
+}
+
 // The set the account page offers first, connected ahead while the splash and
 // the page are on screen (not for a hosted server: its resolution goes over
-// the network and belongs to the page's own connect).
+// the network and belongs to the page's own connect). The registry's session
+// made ahead has started it already.
 void connectAheadToFirstSet(const ServerConfig &cfg)
 {
     if (!HostedDBName.isEmpty() || IsHostedServerName(cfg.server))
         return;
+    if (factsOfOpenRegistry())
+        return; // the worker has started it, or there is none to start
+
     QString db;
     try {
         db = DMFM.MSDB
@@ -116,9 +159,47 @@ void OpenRegistryAhead()
         return;
     const QString hosted = HostedDBName; // the resolution of a plain name clears it
     qdb::ConnectParams p;
-    if (ServerConnectParams(server, cfg.login, Startup().registryDatabase, cfg.password, p))
-        ConnectAhead(p);
+    const bool known = ServerConnectParams(server, cfg.login, Startup().registryDatabase, cfg.password, p);
     HostedDBName = hosted;
+    if (!known)
+        return;
+    // On the worker, once the session is open: what the start-up asks the
+    // registry before the account page (in one round trip after the check of
+    // the registry's objects), and the session to the set the page offers
+    // first, opened on the same worker (the parameters are the registry's on
+    // the set's database, as the page makes them for a server named plainly;
+    // the page takes the session only when they are the same).
+    const bool offerFirstSet = hosted.isEmpty();
+    ConnectAhead(p, [p, offerFirstSet](qdb::Connection &reg) -> std::optional<qdb::ConnectParams> {
+        RegistryFacts facts;
+        PGconn *c = reg.raw();
+        facts.session = {c, c ? PQbackendPID(c) : 0};
+        QString first;
+        try {
+            const std::vector<qdb::Result> r = reg.queryAll(
+                {SysObjectExistsStatement(QStringLiteral("ACCountInfo")),
+                 SysObjectExistsStatement(QStringLiteral("P_BackUpFolder")),
+                 {QStringLiteral("select (Select DBName From AccountInfo Where ") + kListedAccountsWhere +
+                      QStringLiteral(" order by AccountNo limit 1), exists(Select 1 From AccountInfo Where VersionFlag=?)"),
+                  {kVersionFlag, kVersionFlag}}});
+            facts.complete = r[0].value(0, 0).toBool() && r[1].value(0, 0).toBool();
+            if (facts.complete) {
+                first = r[2].value(0, 0).toString();
+                facts.hasSetOfThisSystem = r[2].value(0, 1).toBool();
+            }
+        } catch (const qdb::DbError &) {
+            // no registry table yet: EnsureRegistryTable makes it
+        }
+        std::optional<qdb::ConnectParams> set;
+        if (offerFirstSet && !first.isEmpty()) {
+            set = p;
+            set->database = NormalizeDBName(first);
+            facts.firstSetAhead = true;
+        }
+        const std::lock_guard<std::mutex> lock(registryFactsLock);
+        registryFacts = facts;
+        return set;
+    });
 }
 
 bool OpenRegistry(const QString &Server, const QString &UserID, const QString &Password)
@@ -167,18 +248,18 @@ void EnsureRegistryTable()
     // The session found complete last: the start-up asks on the way to the
     // account page more than once, and a registry once complete stays so.
     static std::pair<const void *, int> checked{nullptr, 0};
-    const auto session = [] {
-        PGconn *c = DMFM.MSDB.raw();
-        return std::pair<const void *, int>(c, c ? PQbackendPID(c) : 0);
-    };
+    const auto session = registrySession;
     if (DMFM.MSDB.isOpen() && session().first && session() == checked)
         return;
+    if (const auto facts = factsOfOpenRegistry(); facts && facts->complete) {
+        checked = facts->session; // found so by the worker that opened it
+        return;
+    }
     // the script also brings the procedures of the scheduled backup to a
     // registry made before them (or before they left the running of the
     // backup to the server's own function: P_BackUpFolder came with that)
     const auto complete = [&] {
-        const bool yes = SysObjectExists(DMFM.MSDB, QString(), QStringLiteral("ACCountInfo")) &&
-                         SysObjectExists(DMFM.MSDB, QString(), QStringLiteral("P_BackUpFolder"));
+        const bool yes = registryComplete(DMFM.MSDB);
         if (yes)
             checked = session();
         return yes;
@@ -317,6 +398,8 @@ void CreateDemoAccount(QWidget *owner)
     const QString dbName = Startup().defaultDBName, accountName = Startup().defaultAccountName;
     try {
         EnsureRegistryTable();
+        if (const auto facts = factsOfOpenRegistry(); facts && facts->complete && facts->hasSetOfThisSystem)
+            return; // as the registry's session read when it was opened
         if (hasRow(reg, QStringLiteral("Select AccountNo From AccountInfo Where VersionFlag=?"), kVersionFlag))
             return; // an account set of this system exists
         if (hasRow(reg, QStringLiteral("Select AccountNo From AccountInfo Where DBName=?"), dbName) ||

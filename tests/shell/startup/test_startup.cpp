@@ -138,6 +138,56 @@ TEST_F(StartupTest, OneRegistrySessionAndTheFirstSetDeletable)
     EXPECT_EQ(DMFM.PADOConnetion1.database(), testdb::name());
 }
 
+// The program's start-up opens the registry's session ahead and, on the same
+// worker, the session to the set the account page offers first (read from
+// the registry there): "下一步" on that set takes that session over, and the
+// other set is still reached through a session of its own.
+TEST_F(StartupTest, TheFirstSetsSessionIsMadeAheadWithTheRegistrys)
+{
+    const QString first = testdb::createDatabase(QStringLiteral("first"));
+    freshRegistry();
+    registerSet(1, QStringLiteral("先列出的帐套"), first);
+    registerSet(2, QStringLiteral("测试帐套"), testdb::name());
+    DMFM.MSDB.close();
+    const auto sessions = [](const QString &db) {
+        const qdb::Result r = testdb::conn().query(
+            QStringLiteral("select pid from pg_stat_activity where datname=? order by pid"), {db.toLower()});
+        QVariantList pids;
+        for (int i = 0; i < r.rowCount(); ++i)
+            pids << r.value(i, 0);
+        return pids;
+    };
+    struct Case {
+        const char *what;
+        QString db;
+        bool madeAhead;
+    };
+    for (const Case &c : {Case{"the set offered first", first, true}, Case{"another set", testdb::name(), false}}) {
+        SCOPED_TRACE(c.what);
+        Boxes boxes;
+        QVariantList onFirstSet;
+        int registrySessions = -1;
+        Driver wizard(QStringLiteral("frmUseAccount"), [&](TfrmRoot &f) {
+            for (int wait = 0; wait < 100 && onFirstSet.isEmpty(); ++wait, QThread::msleep(10))
+                onFirstSet = sessions(first);
+            registrySessions = int(sessions(registryName()).size());
+            chooseAndLogin(f, c.db);
+        });
+        OpenRegistryAhead(); // as the program's entry does before its first windows
+        TfrmMain main;
+        ASSERT_TRUE(main.IniMain()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(boxes.seen.empty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(onFirstSet.size(), 1);
+        EXPECT_EQ(registrySessions, 1);
+        EXPECT_EQ(DMFM.PADOConnetion1.database(), c.db.toLower());
+        const QVariant own = DMFM.PADOConnetion1.scalar(QStringLiteral("select pg_backend_pid()"));
+        EXPECT_EQ(onFirstSet.contains(own), c.madeAhead);
+        DMFM.PADOConnetion1.close();
+        DMFM.MSDB.close();
+        resetState();
+    }
+}
+
 // When the registry already holds what the default set would be, no default
 // set is made (and nothing is restored).
 TEST_F(StartupTest, NoDefaultSetWhereTheRegistryHoldsOne)
