@@ -178,11 +178,16 @@ qdb::Connection &RegistryConnection()
     return reg;
 }
 
+qdb::Result ReadOrganRows(qdb::Connection &conn)
+{
+    return conn.query(QStringLiteral("Select * From JBOrgan order by OrganNO"));
+}
+
 void LoadOrganInfo()
 {
     qdb::Connection &conn = DMFM.PADOConnetion1;
     const QString registered = OrgDptNo; // as the registry's row of the set gave it
-    const qdb::Result r = conn.query(QStringLiteral("Select * From JBOrgan order by OrganNO"));
+    const qdb::Result r = ReadOrganRows(conn);
     const bool hasRow = r.rowCount() > 0;
     if (r.column(QStringLiteral("PinyinFlag")) >= 0)
         PinyinFlag = hasRow ? r.value(0, QStringLiteral("PinyinFlag")).toInt() : 0;

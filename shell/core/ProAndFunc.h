@@ -116,6 +116,8 @@ QString ObsoleteSetRefusal(qdb::Connection &conn, const QString &accountName);
 // the registry's row gave). The account set is written first, the registry
 // last; running it again is harmless. Throws qdb::DbError.
 void LoadOrganInfo();
+// The rows of JBOrgan that LoadOrganInfo reads, in its order.
+qdb::Result ReadOrganRows(qdb::Connection &conn);
 // DMFM.MSDB, the registry connection; opened on first use with the login of
 // the shared connection. Throws qdb::DbError when it cannot be opened.
 qdb::Connection &RegistryConnection();

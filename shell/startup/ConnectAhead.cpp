@@ -31,7 +31,7 @@ bool sameParams(const qdb::ConnectParams &a, const qdb::ConnectParams &b)
 
 } // namespace
 
-void ConnectAhead(const qdb::ConnectParams &p, AheadReads reads)
+void ConnectAhead(const qdb::ConnectParams &p, AheadReads reads, FurtherReads furtherReads)
 {
     DropConnectionAhead();
     auto a = std::make_unique<Ahead>();
@@ -52,7 +52,8 @@ void ConnectAhead(const qdb::ConnectParams &p, AheadReads reads)
     auto further = std::make_shared<std::promise<bool>>();
     a->opened = first->get_future().share();
     next->opened = further->get_future().share();
-    a->worker = std::async(std::launch::async, [c, p, reads = std::move(reads), next, first, further] {
+    a->worker = std::async(std::launch::async, [c, p, reads = std::move(reads), furtherReads = std::move(furtherReads),
+                                                next, first, further] {
         std::optional<qdb::ConnectParams> then;
         const bool ok = c->tryOpen(p);
         if (ok) {
@@ -65,7 +66,15 @@ void ConnectAhead(const qdb::ConnectParams &p, AheadReads reads)
         if (then)
             next->params = *then;
         first->set_value(ok); // c is the taker's from here
-        further->set_value(then && next->conn->tryOpen(*then));
+        const bool opened = then && next->conn->tryOpen(*then);
+        if (opened && furtherReads) {
+            try {
+                furtherReads(*next->conn);
+            } catch (...) {
+                // the taker makes them itself
+            }
+        }
+        further->set_value(opened);
     });
     ahead() = std::move(a);
 }

@@ -17,9 +17,15 @@
 // same worker (the one taken next), or none.
 using AheadReads = std::function<std::optional<qdb::ConnectParams>(qdb::Connection &)>;
 
+// What the worker reads on the further session once it is open: the first
+// statements the taker will send there, made so that the server has what they
+// touch at hand (a new session's first reads are its slowest).
+using FurtherReads = std::function<void(qdb::Connection &)>;
+
 // Starts opening a session with p (replacing one made ahead before); reads,
-// when given, run on it as soon as it is open.
-void ConnectAhead(const qdb::ConnectParams &p, AheadReads reads = {});
+// when given, run on it as soon as it is open, and furtherReads on the further
+// session they ask for.
+void ConnectAhead(const qdb::ConnectParams &p, AheadReads reads = {}, FurtherReads furtherReads = {});
 // The session made ahead, when it was made with exactly p and opened: into
 // takes it over and true is returned (its reads are done by then). Any
 // session made ahead is used up; a further session its reads asked for

@@ -199,6 +199,12 @@ void OpenRegistryAhead()
         const std::lock_guard<std::mutex> lock(registryFactsLock);
         registryFacts = facts;
         return set;
+    }, [](qdb::Connection &set) {
+        // what "下一步" reads first on the set: its data version, its
+        // organisation and the operators (the answers are read again then)
+        GetDBVersion(set);
+        ReadOrganRows(set);
+        OperatorNames(set);
     });
 }
 

@@ -403,12 +403,19 @@ bool TfrmUseAccount::FormKeyDown(QKeyEvent *e)
 
 // ---------------------------------------------------------------- login page
 
+QStringList OperatorNames(qdb::Connection &conn)
+{
+    const qdb::Result r = conn.query(QStringLiteral("Select UserName From JBUser order by UserNo"));
+    QStringList names;
+    for (int i = 0; i < r.rowCount(); ++i)
+        names << r.value(i, 0).toString();
+    return names;
+}
+
 void TfrmUseAccount::IniOperator()
 {
     m_ui->suicmbName->clear();
-    const qdb::Result r = DMFM.PADOConnetion1.query(QStringLiteral("Select UserName From JBUser order by UserNo"));
-    for (int i = 0; i < r.rowCount(); ++i)
-        m_ui->suicmbName->addItem(r.value(i, 0).toString());
+    m_ui->suicmbName->addItems(OperatorNames(DMFM.PADOConnetion1));
     if (m_ui->suicmbName->count() > 0)
         m_ui->suicmbName->setCurrentIndex(0);
     m_ui->lblAccount->setText(QStringLiteral("帐套：") + AccountName);

@@ -20,6 +20,8 @@ class TfrmUseAccount;
 // the set's number, names and options and its organisation sign (not the OA
 // switch, the data folder or the workstation's defaults).
 void ReadAccountOptions(const qdb::DataSet &row);
+// The operators the login page offers, in their order.
+QStringList OperatorNames(qdb::Connection &conn);
 
 class TfrmUseAccount : public TfrmRootSui {
     Q_OBJECT
