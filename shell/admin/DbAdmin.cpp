@@ -319,7 +319,7 @@ QString GetSqlDataFolder()
     }
 }
 
-qdb::Connection::Statement SysObjectExistsStatement(const QString &ObjectName)
+bool SysObjectExists(qdb::Connection &conn, const QString &DBName, const QString &ObjectName)
 {
     static const QString sql = QStringLiteral(
         "select exists(select 1 from pg_class c join pg_namespace n on n.oid=c.relnamespace"
@@ -327,14 +327,7 @@ qdb::Connection::Statement SysObjectExistsStatement(const QString &ObjectName)
         " and n.nspname not like 'pg_toast%' and lower(c.relname)=lower(?))"
         " or exists(select 1 from pg_proc p join pg_namespace n on n.oid=p.pronamespace"
         " where n.nspname not in ('pg_catalog','information_schema') and lower(p.proname)=lower(?))");
-    return {sql, {ObjectName, ObjectName}};
-}
-
-bool SysObjectExists(qdb::Connection &conn, const QString &DBName, const QString &ObjectName)
-{
-    const qdb::Connection::Statement st = SysObjectExistsStatement(ObjectName);
-    const QString &sql = st.sql;
-    const QVariantList &args = st.params;
+    const QVariantList args{ObjectName, ObjectName};
     const QString db = NormalizeDBName(DBName);
     if (db.isEmpty() || db == NormalizeDBName(conn.database()))
         return conn.scalar(sql, args).toBool();

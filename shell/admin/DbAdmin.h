@@ -85,9 +85,6 @@ QString GetSqlDataFolder();
 // looked at through a connection of its own, and a missing database has no
 // objects).
 bool SysObjectExists(qdb::Connection &conn, const QString &DBName, const QString &ObjectName);
-// Its statement on the connection's own database (one value: whether it exists),
-// to be sent with others.
-qdb::Connection::Statement SysObjectExistsStatement(const QString &ObjectName);
 
 // Empties the base tables of the target, copies the tables XTTables lists by
 // TLevel -3 to 8 (except XTUpgrade and those marked SysDefault) from source to

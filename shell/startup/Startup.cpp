@@ -176,16 +176,23 @@ void OpenRegistryAhead()
         facts.session = {c, c ? PQbackendPID(c) : 0};
         QString first;
         try {
+            // the registry's objects under the names its script gives them,
+            // found through the catalogue's indexes (a new session's first
+            // statements are slow enough); found otherwise, or not at all,
+            // they are EnsureRegistryTable's to look for
             const std::vector<qdb::Result> r = reg.queryAll(
-                {SysObjectExistsStatement(QStringLiteral("ACCountInfo")),
-                 SysObjectExistsStatement(QStringLiteral("P_BackUpFolder")),
+                {{QStringLiteral("select exists(select 1 from pg_class c join pg_namespace n on n.oid=c.relnamespace"
+                                 " where c.relname='accountinfo' and c.relkind in ('r','p','v','m','S','f')"
+                                 " and n.nspname not in ('pg_catalog','information_schema'))"
+                                 " and exists(select 1 from pg_proc p join pg_namespace n on n.oid=p.pronamespace"
+                                 " where p.proname='p_backupfolder' and n.nspname not in ('pg_catalog','information_schema'))")},
                  {QStringLiteral("select (Select DBName From AccountInfo Where ") + kListedAccountsWhere +
                       QStringLiteral(" order by AccountNo limit 1), exists(Select 1 From AccountInfo Where VersionFlag=?)"),
                   {kVersionFlag, kVersionFlag}}});
-            facts.complete = r[0].value(0, 0).toBool() && r[1].value(0, 0).toBool();
+            facts.complete = r[0].value(0, 0).toBool();
             if (facts.complete) {
-                first = r[2].value(0, 0).toString();
-                facts.hasSetOfThisSystem = r[2].value(0, 1).toBool();
+                first = r[1].value(0, 0).toString();
+                facts.hasSetOfThisSystem = r[1].value(0, 1).toBool();
             }
         } catch (const qdb::DbError &) {
             // no registry table yet: EnsureRegistryTable makes it
