@@ -5,6 +5,7 @@
 #include "shell/core/Messages.h"
 #include "shell/core/ProgramDir.h"
 #include "shell/core/ServerConfig.h"
+#include "shell/core/StartupMarks.h"
 #include "shell/guide/ColorText.h"
 #include "shell/guide/ModuleFrame.h"
 #include "shell/guide/NavBar.h"
@@ -147,12 +148,16 @@ TfrmGuidForm::TfrmGuidForm(QWidget *owner) : TfrmRootMDI(QStringLiteral("frmGuid
     auto *body = new QHBoxLayout;
     body->setSpacing(0);
     layout->addLayout(body, 1);
+    StartupMark("guide_banner");
     buildSideBar();
+    StartupMark("guide_sidebar");
     buildPages();
+    StartupMark("guide_pages");
     body->addWidget(ZCDHMain);
     body->addWidget(MainForm, 1);
     buildColorMenu();
     resize(1000, 640);
+    StartupMark("guide_made");
 }
 
 void TfrmGuidForm::buildBanner()
@@ -205,24 +210,33 @@ void TfrmGuidForm::buildBanner()
 void TfrmGuidForm::buildSideBar()
 {
     ZCDHMain = new TNavBar(this);
-    for (int i = 0; i < int(std::size(kGroups)); ++i) {
-        auto *tree = new QTreeWidget;
-        tree->setObjectName(QStringLiteral("suiTreeView%1").arg(i + 1));
-        tree->setHeaderHidden(true);
-        tree->setIconSize(QSize(16, 16));
-        connect(tree, &QTreeWidget::itemDoubleClicked, this, [this, tree] { treeDblClick(tree); });
-        connect(tree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *item) {
-            if (!m_actionIcons.isEmpty())
-                item->setIcon(0, m_actionIcons.value(0));
-        });
-        connect(tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) {
-            if (m_actionIcons.size() > 1 && item->parent())
-                item->setIcon(0, m_actionIcons.value(1));
-        });
-        trees.append(tree);
-        ZCDHMain->addGroup(QString::fromLatin1(kGroups[i].name), str(kGroups[i].caption), tree);
-    }
+    // the trees are made when their group is first opened (filled by fillTree)
+    for (int i = 0; i < int(std::size(kGroups)); ++i)
+        ZCDHMain->addGroup(QString::fromLatin1(kGroups[i].name), str(kGroups[i].caption), [this, i] { return makeTree(i); });
     connect(ZCDHMain, &TNavBar::groupClicked, this, &TfrmGuidForm::groupClick);
+}
+
+QTreeWidget *TfrmGuidForm::makeTree(int group)
+{
+    auto *tree = new QTreeWidget;
+    tree->setObjectName(QStringLiteral("suiTreeView%1").arg(group + 1));
+    tree->setHeaderHidden(true);
+    tree->setIconSize(QSize(16, 16));
+    connect(tree, &QTreeWidget::itemDoubleClicked, this, [this, tree] { treeDblClick(tree); });
+    connect(tree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *item) {
+        if (!m_actionIcons.isEmpty())
+            item->setIcon(0, m_actionIcons.value(0));
+    });
+    connect(tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) {
+        if (m_actionIcons.size() > 1 && item->parent())
+            item->setIcon(0, m_actionIcons.value(1));
+    });
+    return tree;
+}
+
+QTreeWidget *TfrmGuidForm::tree(int group) const
+{
+    return qobject_cast<QTreeWidget *>(ZCDHMain->groupContent(group));
 }
 
 void TfrmGuidForm::buildPages()
@@ -353,12 +367,15 @@ void TfrmGuidForm::FormShow()
     for (const QFileInfo &fi : files(QStringLiteral("image\\DTico")))
         AddActionIcon(fi.filePath());
 
+    StartupMark("guide_icons");
     fillTree(0);
+    StartupMark("guide_tree");
     TabSheet1->setText(QStringLiteral("我的工作台"));
     TfrmRootMDI::FormShow();
     framePanel->setCurrentWidget(ensureFrame(QStringLiteral("frmframsysmsg1")));
     ZCDHMain->setActiveGroup(0);
     loadPictures();
+    StartupMark("guide_pictures");
     applyColors();
     const IniFile ini(configIniPath());
     ZCDHMain->setCollapsed(ini.readString(QStringLiteral("ZCDHColor"), QStringLiteral("ZCDHForm")) == QLatin1String("True"));
@@ -469,7 +486,7 @@ bool TfrmGuidForm::AddMenuNodes(const QList<QAction *> &items, QTreeWidgetItem *
 
 void TfrmGuidForm::fillTree(int group)
 {
-    QTreeWidget *tree = trees.value(group);
+    auto *tree = qobject_cast<QTreeWidget *>(ZCDHMain->ensureGroupContent(group));
     MainMenu *menu = mainMenu();
     if (!tree || !menu)
         return;

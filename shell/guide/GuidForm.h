@@ -1,7 +1,8 @@
 #pragma once
 // TfrmGuidForm ("导航窗体"): the navigation window. A banner with five picture
 // buttons, a side bar of thirteen groups whose trees copy branches of the main
-// menu, and the module frames of tiles. Trees and tiles carry main-menu item
+// menu (a group's tree is made when the group is first opened), and the module
+// frames of tiles. Trees and tiles carry main-menu item
 // Names and act by clicking those items, so the main menu decides what can be
 // opened. Walking the menu for the trees also hides the main menu's
 // separators and its submenus that hold nothing but separators.
@@ -37,7 +38,9 @@ public:
     QMenu *PopupMenu1;
     QMenu *pmColor;
     TNavBar *ZCDHMain;
-    QList<QTreeWidget *> trees; // suiTreeView1 .. suiTreeView13
+    // The tree of a side-bar group (suiTreeView1 .. suiTreeView13); null while
+    // the group has not been opened.
+    QTreeWidget *tree(int group) const;
     QWidget *MainForm;          // the page area
     QLabel *TabSheet1;          // the page caption
     QStackedWidget *framePanel;
@@ -86,6 +89,7 @@ private:
     void buildPages();
     void buildColorMenu();
     void applyColors();
+    QTreeWidget *makeTree(int group);
     void fillTree(int group);
     QColor readColor(const QString &section, const QString &key) const;
 

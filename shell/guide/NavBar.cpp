@@ -52,7 +52,7 @@ TNavBar::TNavBar(QWidget *parent) : QWidget(parent)
     updateGroups();
 }
 
-int TNavBar::addGroup(const QString &name, const QString &caption, QWidget *content)
+int TNavBar::addGroup(const QString &name, const QString &caption, std::function<QWidget *()> makeContent)
 {
     Group g;
     g.button = new QToolButton(this);
@@ -65,8 +65,7 @@ int TNavBar::addGroup(const QString &name, const QString &caption, QWidget *cont
     g.button->setIconSize(QSize(ImageSize, ImageSize));
     g.button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     g.button->setFixedHeight(32);
-    g.content = content;
-    content->setParent(this);
+    g.make = std::move(makeContent);
     const int index = int(m_groups.size());
     connect(g.button, &QToolButton::clicked, this, [this, index] {
         setActiveGroup(index);
@@ -74,10 +73,24 @@ int TNavBar::addGroup(const QString &name, const QString &caption, QWidget *cont
     });
     // before the stretch at the end
     m_layout->insertWidget(m_layout->count() - 1, g.button);
-    m_layout->insertWidget(m_layout->count() - 1, content, 1);
     m_groups.append(g);
     updateGroups();
     return index;
+}
+
+QWidget *TNavBar::ensureGroupContent(int index)
+{
+    if (index < 0 || index >= m_groups.size())
+        return nullptr;
+    Group &g = m_groups[index];
+    if (g.content || !g.make)
+        return g.content;
+    g.content = g.make();
+    g.content->setParent(this);
+    g.content->hide();
+    // below its button
+    m_layout->insertWidget(m_layout->indexOf(g.button) + 1, g.content, 1);
+    return g.content;
 }
 
 void TNavBar::setGroupIcon(int index, const QIcon &icon)
@@ -124,7 +137,10 @@ void TNavBar::updateGroups()
         g.button->setChecked(i == m_active);
         g.button->setToolButtonStyle(m_collapsed ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
         const bool show = g.visible && !m_collapsed && i == m_active;
-        g.content->setVisible(show);
+        if (show)
+            ensureGroupContent(i);
+        if (g.content)
+            g.content->setVisible(show);
         contentShown = contentShown || show;
     }
     // with no tree open the buttons sit at the top

@@ -1,13 +1,16 @@
 #pragma once
 // The side bar of the navigation window: a title strip with a collapse button
 // and a column of groups; the active group shows its tree below its button.
-// Collapsed, the bar is a narrow strip of group icons.
+// Collapsed, the bar is a narrow strip of group icons. A group's content is
+// made when the group is first opened (or asked for).
 //
 // Colour styles (two gradient colours each): 7 the title strip, 0 the group
 // buttons, 1 a button under the mouse, 5 the pressed (active) button.
 #include <QColor>
 #include <QIcon>
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class QToolButton;
@@ -18,10 +21,13 @@ class TNavBar : public QWidget {
 public:
     explicit TNavBar(QWidget *parent = nullptr);
 
-    int addGroup(const QString &name, const QString &caption, QWidget *content);
+    int addGroup(const QString &name, const QString &caption, std::function<QWidget *()> makeContent);
     int groupCount() const { return int(m_groups.size()); }
     QToolButton *groupButton(int index) const { return m_groups.value(index).button; }
+    // The group's content; null while it has not been made.
     QWidget *groupContent(int index) const { return m_groups.value(index).content; }
+    // The group's content, made now when not made yet.
+    QWidget *ensureGroupContent(int index);
     void setGroupIcon(int index, const QIcon &icon);
     void setGroupVisible(int index, bool visible);
     bool isGroupVisible(int index) const;
@@ -43,6 +49,7 @@ private:
     struct Group {
         QToolButton *button = nullptr;
         QWidget *content = nullptr;
+        std::function<QWidget *()> make;
         bool visible = true;
     };
     void applyStyle();

@@ -5,6 +5,7 @@
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/core/ServerConfig.h"
+#include "shell/core/StartupMarks.h"
 #include "shell/forms/RootMDI.h"
 #include "shell/mainwin/OARec.h"
 #include "shell/menu/FormRegistry.h"
@@ -183,13 +184,17 @@ void TfrmMain::buildMenu()
 
 void TfrmMain::IniForm()
 {
+    StartupMark("main_iniform");
     TfrmRoot::IniForm();
     buildMenu();
     suiMainMenu1->applyAccountVisibility(USeOA, PinyinFlag);
+    StartupMark("menu");
     if (FillUserReportMenu)
         FillUserReportMenu(*this);
+    StartupMark("user_report_menu");
     ServerName = ReadIniString(ConfigIniFile, kServerSection, QStringLiteral("服务器名"));
     fillPanels();
+    StartupMark("panels");
     QString flag = ReadIniString(ConfigIniFile, QStringLiteral("MainForm"), QStringLiteral("MainShowFlag"));
     if (flag.isEmpty())
         flag = QStringLiteral("True");
@@ -216,6 +221,7 @@ void TfrmMain::FormShow()
 void TfrmMain::openStartWindows()
 {
     openStartWindow(QString::fromLatin1(kStartWindows[0]));
+    StartupMark("guide_shown");
     if (isVisible()) {
         openDeskLater();
         return;

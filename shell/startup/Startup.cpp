@@ -5,6 +5,7 @@
 #include "shell/core/ProAndFunc.h"
 #include "shell/core/ProgramDir.h"
 #include "shell/core/ServerConfig.h"
+#include "shell/core/StartupMarks.h"
 #include "shell/forms/Root.h"
 #include "shell/startup/ConnectAhead.h"
 #include "shell/startup/UseAccount.h"
@@ -346,6 +347,7 @@ bool IniMain(QWidget *owner)
     }
     if (!loggedIn)
         return false;
+    StartupMark("dialog_closed");
 
     switch (UpdateOldAccount()) {
     case 0: ShowInfo(QStringLiteral("系统升级失败，请重新登陆！")); return false;
@@ -353,7 +355,9 @@ bool IniMain(QWidget *owner)
     default: break;
     }
     // what the main window does not wait for runs once it is painted
+    StartupMark("upgrade_checked");
     RunAccountOpenSteps(true);
+    StartupMark("open_steps");
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "shell/core/ProAndFunc.h"
 #include "shell/core/ProgramDir.h"
 #include "shell/core/ServerConfig.h"
+#include "shell/core/StartupMarks.h"
 #include "shell/framework/Rights.h"
 #include "shell/menu/Support.h"
 #include "shell/startup/ConnectAhead.h"
@@ -443,6 +444,7 @@ bool TfrmUseAccount::CheckOPerator(const QString &name, const QString &password)
 
 void TfrmUseAccount::suibtLoginClick()
 {
+    StartupMark("login_click");
     strUseNo.clear();
     strUseCode.clear();
     strUseName.clear();
@@ -456,6 +458,7 @@ void TfrmUseAccount::suibtLoginClick()
         ShowError(e.message());
         ok = false;
     }
+    StartupMark("operator_checked");
     if (!ok)
         return;
     if (strUseNo != UserNo && BeforeLogin && !BeforeLogin())
@@ -467,5 +470,6 @@ void TfrmUseAccount::suibtLoginClick()
     Loginflag = true;
     if (!OrgDptNo.isEmpty())
         WriteLog(UserName, QStringLiteral("登陆系统"));
+    StartupMark("login_logged");
     Close();
 }

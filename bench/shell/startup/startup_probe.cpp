@@ -16,7 +16,8 @@
 //
 // Phases (Phase.h): main (the libraries loaded and linked, static objects
 // made), app (the application object), account_page and login_page (on
-// screen, before the click), main_shown (the main window shown) and painted.
+// screen, before the click), main_shown (the main window shown) and painted;
+// the program's own marks on the way (shell/core/StartupMarks.h) as well.
 #include "shell/forms/Root.h"
 #include "shell/mainwin/MainForm.h"
 #include "shell/mainwin/Program.h"
@@ -25,6 +26,7 @@
 #include "shell/startup/UseAccount.h"
 #include "shell/core/Messages.h"
 #include "shell/core/ProgramDir.h"
+#include "shell/core/StartupMarks.h"
 #include "ui_TfrmUseAccount.h"
 
 #include <QComboBox>
@@ -99,6 +101,7 @@ void reached(QWidget *w, bool stay, const QString &picture = QString())
 int main(int argc, char **argv)
 {
     startupPhase("main");
+    startupMarkHook = startupPhase;
     prepareProcess();
     const Options o = parse(argc, argv);
     TQuendoApplication app(argc, argv);

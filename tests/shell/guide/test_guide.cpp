@@ -316,7 +316,8 @@ TEST_F(GuideTest, TreesMirrorTheMenuAndTheWalkHidesSeparators)
     ASSERT_GT(separators, 20);
 
     TfrmGuidForm *guide = showGuide();
-    QTreeWidget *all = guide->trees.at(0);
+    QTreeWidget *all = guide->tree(0);
+    ASSERT_NE(all, nullptr) << "the open group's tree is made with the window";
     const QStringList names = nodeNames(all);
     EXPECT_TRUE(names.contains(QStringLiteral("NJHORder")));
     EXPECT_TRUE(names.contains(QStringLiteral("NJB")));
@@ -330,11 +331,20 @@ TEST_F(GuideTest, TreesMirrorTheMenuAndTheWalkHidesSeparators)
         EXPECT_FALSE(a->isSeparator() && a->isVisible()) << qPrintable(a->parent()->objectName());
     EXPECT_FALSE(menu->item(QStringLiteral("NUDeRpt"))->isVisible());
 
-    // a group shows its branch; a leaf opens its form; a parent only folds
+    // a closed group's tree is made when it is first opened, with its branch
+    // as it stands then; a leaf opens its form; a parent only folds
+    for (int group = 1; group < guide->ZCDHMain->groupCount(); ++group)
+        EXPECT_EQ(guide->tree(group), nullptr) << group;
+    QAction *expense = menu->item(QStringLiteral("NJHExpense"));
+    expense->setVisible(true);
     guide->groupClick(3);
     EXPECT_EQ(guide->frontFrame()->objectName(), QStringLiteral("frmFramJH1"));
     EXPECT_EQ(guide->TabSheet1->text(), QStringLiteral("采购管理-图形导航"));
-    QTreeWidget *buy = guide->trees.at(3);
+    QTreeWidget *buy = guide->tree(3);
+    ASSERT_NE(buy, nullptr);
+    EXPECT_TRUE(buy->isVisible());
+    EXPECT_FALSE(all->isVisible());
+    EXPECT_EQ(buy->objectName(), QStringLiteral("suiTreeView4"));
     QTreeWidgetItem *order = nullptr, *reports = nullptr, *pay = nullptr;
     QTreeWidgetItemIterator it(buy);
     for (; *it; ++it) {
@@ -347,6 +357,8 @@ TEST_F(GuideTest, TreesMirrorTheMenuAndTheWalkHidesSeparators)
             pay = *it;
     }
     ASSERT_TRUE(order && reports && pay);
+    EXPECT_TRUE(nodeNames(buy).contains(QStringLiteral("NJHExpense"))) << "shown since the window opened";
+    EXPECT_FALSE(nodeNames(buy).contains(QStringLiteral("NJHReORder")));
     EXPECT_TRUE(pay->isDisabled()) << "its form is not registered";
     EXPECT_FALSE(order->isDisabled());
     // a submenu's node can be used while one of its functions can
@@ -374,7 +386,7 @@ TEST_F(GuideTest, TreesMirrorTheMenuAndTheWalkHidesSeparators)
     QApplication::processEvents();
     EXPECT_FALSE(small.item(QStringLiteral("NA1"))->isVisible());
     EXPECT_TRUE(small.item(QStringLiteral("NA2"))->isVisible());
-    EXPECT_FALSE(nodeNames(guide2->trees.at(0)).contains(QStringLiteral("NA1")));
+    EXPECT_FALSE(nodeNames(guide2->tree(0)).contains(QStringLiteral("NA1")));
 }
 
 TEST_F(GuideTest, GroupsFollowTheirMenusAndTheCollapseSettingPersists)
