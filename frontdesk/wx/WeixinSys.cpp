@@ -11,16 +11,21 @@
 #include "shell/core/ProAndFunc.h"
 #include "shell/core/ServerConfig.h"
 #include "shell/forms/FormServices.h"
+#include "shell/framework/SqlHelpers.h"
 #include "shell/menu/FormRegistry.h"
 #include "shell/startup/Startup.h"
 
 #include <QDesktopServices>
 #include <QUrl>
 
+namespace {
+qdb::Connection::Statement settingsRead() { return {QStringLiteral("Select * From WXSysSet"), {}}; }
+} // namespace
+
 void TfrmWeixinSys::GetSystemWXInfo()
 {
     using namespace ProAndFunc;
-    const qdb::Result r = DMFM.PADOConnetion1.query(QStringLiteral("Select * From WXSysSet"));
+    const qdb::Result r = fw::read(settingsRead());
     const bool row = r.rowCount() > 0;
     const auto text = [&](const char *column) {
         return row ? r.value(0, QString::fromLatin1(column)).toString() : QString();
@@ -31,8 +36,11 @@ void TfrmWeixinSys::GetSystemWXInfo()
     Use2 = row && r.value(0, QStringLiteral("Use2")).toInt() == 1;
 }
 
-// the settings are loaded whenever an account set is opened
-QUENDO_ACCOUNT_OPEN_STEP(TfrmWeixinSys::GetSystemWXInfo);
+// the settings are loaded whenever an account set is opened, read ahead with
+// the other steps' reads
+static const bool wxSettingsStep =
+    (AddAccountOpenStep(TfrmWeixinSys::GetSystemWXInfo, AccountOpenStepTime::BeforeMainWindow, {settingsRead()}),
+     true);
 
 TfrmWeixinSys::TfrmWeixinSys(QWidget *owner)
     : TfrmRootDialog(QStringLiteral("frmWeixinSys"), owner), m_ui(std::make_unique<Ui::TfrmWeixinSys>())

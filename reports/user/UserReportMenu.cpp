@@ -4,6 +4,7 @@
 #include "reports/user/UserReportWindows.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/forms/DataChanges.h"
+#include "shell/framework/SqlHelpers.h"
 #include "shell/mainwin/MainForm.h"
 #include "shell/menu/FormRegistry.h"
 #include "shell/menu/MainMenu.h"
@@ -27,6 +28,13 @@ QMenu *menuOf(QAction *a)
 }
 
 } // namespace
+
+qdb::Connection::Statement UserReportMenuStatement()
+{
+    return {QStringLiteral("select DataNo, Name from XTSqlData where DataType = '自定义报表' and DataNo ~* "
+                           "'^SQLDE[0-9]{1,18}$' order by substr(DataNo, 6)::numeric"),
+            {}};
+}
 
 void FillUserReportMenu(TfrmMain &main)
 {
@@ -56,9 +64,7 @@ void FillUserReportMenu(TfrmMain &main)
         }
     // the separator is the menu's last item: with nothing after it, it stays hidden
     anchor->setVisible(false);
-    const qdb::Result r = DMFM.PADOConnetion1.query(
-        QStringLiteral("select DataNo, Name from XTSqlData where DataType = '自定义报表' and DataNo ~* '^SQLDE[0-9]{1,18}$'"
-                       " order by substr(DataNo, 6)::numeric"));
+    const qdb::Result r = fw::read(UserReportMenuStatement());
     if (r.rowCount() == 0)
         return;
     auto *sub = new QMenu(QStringLiteral("自定义报表"), &main);
@@ -90,6 +96,7 @@ QWidget *OpenUserReport(const QString &dataNo, QWidget *owner)
 namespace {
 [[maybe_unused]] const bool installed = [] {
     TfrmMain::FillUserReportMenu = &FillUserReportMenu;
+    TfrmMain::UserReportMenuRead = &UserReportMenuStatement;
     return true;
 }();
 } // namespace

@@ -3,6 +3,8 @@
 // place of the item NUDeRpt, one item per report by its number; installed
 // into the main window's hook at start-up and built again with every account
 // set opened.
+#include "platform/db/Connection.h"
+
 #include <QString>
 
 class QWidget;
@@ -11,6 +13,8 @@ class TfrmMain;
 namespace udr {
 
 void FillUserReportMenu(TfrmMain &main);
+// The statement it reads the reports with (read ahead when the main window is shown).
+qdb::Connection::Statement UserReportMenuStatement();
 
 // The window of report dataNo: one already open (its "Hint") to the front,
 // else a new one owned by owner. Returns the window.

@@ -55,5 +55,7 @@ void SetClientShare(const QString &clientNo, const QString &userNo, bool remove)
 // carry his mark or whose OperatorRight is null, parenthesised. With quoted the
 // quotes are doubled for use inside a quoted SQL text.
 QString ClientShareFilter(const QString &userNo, const QString &userCode, bool quoted);
+// The same where whether he is a system administrator is known already.
+QString ClientShareFilterOf(const QString &userNo, bool systemAdmin, bool quoted);
 
 } // namespace ProAndFunc

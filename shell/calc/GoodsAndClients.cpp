@@ -63,7 +63,12 @@ void SetClientShare(const QString &clientNo, const QString &userNo, bool remove)
 
 QString ClientShareFilter(const QString &userNo, const QString &userCode, bool quoted)
 {
-    if (IsSystemAdmin(userCode))
+    return ClientShareFilterOf(userNo, IsSystemAdmin(userCode), quoted);
+}
+
+QString ClientShareFilterOf(const QString &userNo, bool systemAdmin, bool quoted)
+{
+    if (systemAdmin)
         return QStringLiteral(" 1=1 ");
     const QString pattern = qdb::quoteLiteral(QStringLiteral("%P") + qdb::escapeLike(userNo) + QStringLiteral("P%"));
     QString condition = QStringLiteral(" (OperatorRight Is Null Or OperatorRight Like ") + pattern + QStringLiteral(") ");

@@ -141,9 +141,14 @@ QDateTime GetServerTime()
         .toDateTime();
 }
 
+qdb::Connection::Statement DBVersionStatement()
+{
+    return {QStringLiteral("Select Max(CurrVersion)As CurrVersion From XTUpgrade"), {}};
+}
+
 QString GetDBVersion(qdb::Connection &conn)
 {
-    const QVariant v = conn.scalar(QStringLiteral("Select Max(CurrVersion)As CurrVersion From XTUpgrade"));
+    const QVariant v = conn.scalar(DBVersionStatement().sql);
     return v.isNull() ? QString() : v.toString();
 }
 

@@ -105,6 +105,9 @@ QDateTime GetServerTime();
 // The data version: the largest XTUpgrade.CurrVersion as text, empty without
 // rows; throws qdb::DbError.
 QString GetDBVersion(qdb::Connection &conn);
+// The statement GetDBVersion reads it with (for reading it ahead); the
+// version is its one value as text (null: empty).
+qdb::Connection::Statement DBVersionStatement();
 // An account set made before data version 2.0 kept quantities and money as
 // binary fractions (docs/money.md) and is not opened: the refusal naming the
 // set, or empty when conn's set can be used.

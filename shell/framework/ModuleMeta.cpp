@@ -32,8 +32,12 @@ ModuleReadAhead::ModuleReadAhead(const QString &ModuleNo, const QStringList &Dat
                                  std::vector<qdb::Connection::Statement> FormReads)
 {
     const std::optional<qdb::Connection::Statement> rights = ModuleRightsStatement(ModuleNo);
-    if (!rights)
+    if (!rights) {
+        // no metadata; the form's own reads still go together
+        if (!FormReads.empty())
+            m_reads = std::make_unique<fw::ReadAhead>(std::move(FormReads), true);
         return;
+    }
     std::vector<qdb::Connection::Statement> reads{*rights};
     for (const QString &no : DataNos)
         if (!no.isEmpty()) {

@@ -24,7 +24,8 @@ class ReadAhead;
 // OpenModuleFields and with it GetModuleKeyField) and the module's print
 // templates (GetModuleReports). While the object lives those functions take
 // their rows from it, so that one showing reads each of them once. Nothing is
-// read where GetModuleRights reads nothing (before login, forms never checked).
+// read where GetModuleRights reads nothing (before login, forms never checked);
+// the form's own reads are read ahead then all the same.
 // The form's own reads (fw::read, fw::readAll) go last in the same round trip.
 // The metadata is kept by the workstation (fw::ReadAhead): a later showing
 // gets its rows from the server only where the account set's change counter

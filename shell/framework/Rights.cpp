@@ -53,15 +53,43 @@ namespace {
 
 // Sets made before passwords were hashed lack pgcrypto: it comes with the
 // first check (the set's owner may create this trusted extension).
-void ensureCrypt(qdb::Connection &conn)
+QSet<QString> &cryptReady()
 {
     static QSet<QString> ready;
-    const QString key = conn.params().host + QLatin1Char('/') + conn.database();
-    if (ready.contains(key))
+    return ready;
+}
+QString cryptKey(qdb::Connection &conn) { return conn.params().host + QLatin1Char('/') + conn.database(); }
+
+void ensureCrypt(qdb::Connection &conn)
+{
+    const QString key = cryptKey(conn);
+    if (cryptReady().contains(key))
         return;
     if (conn.scalar(QStringLiteral("select to_regprocedure('crypt(text,text)') is null")).toBool())
         fw::runAtomically(conn, [&] { conn.execute(QStringLiteral("create extension if not exists pgcrypto")); });
-    ready.insert(key);
+    cryptReady().insert(key);
+}
+
+// Runs a statement that needs pgcrypto. Outside a transaction it is sent
+// straight away (the login's one round trip): a set without the extension
+// answers that a function is missing, gets the extension and is asked again;
+// inside one, where a failed statement would spoil the transaction, the
+// extension is made sure of first.
+qdb::Result queryWithCrypt(qdb::Connection &conn, const QString &sql, const QVariantList &params)
+{
+    if (conn.inTransaction()) {
+        ensureCrypt(conn);
+        return conn.query(sql, params);
+    }
+    try {
+        return conn.query(sql, params);
+    } catch (const qdb::DbError &e) {
+        if (e.sqlState() != QLatin1String("42883")) // undefined_function
+            throw;
+    }
+    cryptReady().remove(cryptKey(conn));
+    ensureCrypt(conn);
+    return conn.query(sql, params);
 }
 
 // bcrypt reads only the first 72 bytes of what it hashes: a password is
@@ -81,11 +109,12 @@ const QString kIsHash = QStringLiteral("Password::text ~ '^\\$2[abxy]?\\$'");
 OperatorPassword CheckOperatorPassword(qdb::Connection &conn, OperatorKey by, const QString &key,
                                        const QString &password)
 {
-    ensureCrypt(conn);
     const QString column = by == OperatorKey::UserName ? QStringLiteral("UserName") : QStringLiteral("UserCode");
-    // the last column: a match to store again as the digest's hash (a plain
-    // text; a hash of the password itself when it was read whole)
-    const qdb::Result r = conn.query(
+    // after the match: whether to store it again as the digest's hash (a
+    // plain text; a hash of the password itself when it was read whole), the
+    // stored text, and IsSystemAdmin of the operator's code (the client
+    // filter of the login asks it: no round trip of its own)
+    const qdb::Result r = queryWithCrypt(conn,
         QStringLiteral("select UserNo, UserCode, UserName, coalesce(StopFlag,-1), coalesce(SystemFlag,0),"
                        " case when Password is null then false"
                        " when %1 then substr(Password::text, %4)="
@@ -93,7 +122,9 @@ OperatorPassword CheckOperatorPassword(qdb::Connection &conn, OperatorKey by, co
                        " when %2 then Password::text=crypt($2, Password::text)"
                        " else Password::text=$2 end,"
                        " coalesce(Password::text,'')<>'' and not %1 and (not %2 or octet_length($2) <= 72),"
-                       " Password::text from JBUser where %3=$1 order by UserNo limit 1")
+                       " Password::text,"
+                       " exists(select 1 from JBUser a where a.UserCode=u.UserCode and a.SystemFlag=1)"
+                       " from JBUser u where %3=$1 order by UserNo limit 1")
             .arg(kIsDigest, kIsHash, column)
             .arg(kDigestMark.size() + 1),
         {key, password});
@@ -107,6 +138,7 @@ OperatorPassword CheckOperatorPassword(qdb::Connection &conn, OperatorKey by, co
     out.StopFlag = r.value(0, 3).toInt();
     out.SystemFlag = r.value(0, 4).toInt();
     out.matches = r.value(0, 5).toBool();
+    out.SystemAdmin = r.value(0, 8).toBool();
     if (out.matches && r.value(0, 6).toBool()) {
         // the plain text found in an older set goes, and so does the hash of
         // the password itself; a failure here only leaves it for the next login

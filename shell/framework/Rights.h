@@ -33,6 +33,7 @@ struct OperatorPassword {
     QString UserNo, UserCode, UserName;
     int StopFlag = 0;   // -1 when null (the login takes only 0)
     int SystemFlag = 0;
+    bool SystemAdmin = false; // IsSystemAdmin(UserCode), read with the check
 };
 OperatorPassword CheckOperatorPassword(qdb::Connection &conn, OperatorKey by, const QString &key,
                                        const QString &password);

@@ -45,6 +45,19 @@ bool WriteLog(const QString &UserName, const QString &Text)
     return false;
 }
 
+void WriteLogWithNext(const QString &UserName, const QString &Text)
+{
+    qdb::Connection &conn = sharedConn();
+    if (conn.inTransaction()) {
+        WriteLog(UserName, Text);
+        return;
+    }
+    conn.sendWithNext(UserLogInsert(UserName, Text), [](const qdb::DbError &) {
+        if (qApp) // (not once the program has ended)
+            ShowLogWriteFailure();
+    });
+}
+
 QString ModuleOpenLogText(const QString &Caption) { return QStringLiteral(" 进入") + Caption + QStringLiteral(" 模块"); }
 QString ModuleCloseLogText(const QString &Caption) { return QStringLiteral(" 退出") + Caption + QStringLiteral(" 模块"); }
 

@@ -21,6 +21,10 @@ bool WriteLog(const QString &UserName, const QString &Text);
 // it shows the failure with ShowLogWriteFailure once the transaction has ended.
 bool WriteLogQuietly(const QString &UserName, const QString &Text);
 void ShowLogWriteFailure();
+// WriteLog's row, sent in front of the next statement on the shared
+// connection, in its round trip (a transaction of its own; inside an open
+// transaction it is written at once, as WriteLog). A failure shows WriteLog's box.
+void WriteLogWithNext(const QString &UserName, const QString &Text);
 // The insert of that row, for a caller that sends it with statements of its own.
 qdb::Connection::Statement UserLogInsert(const QString &UserName, const QString &Text);
 

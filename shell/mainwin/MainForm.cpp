@@ -7,6 +7,7 @@
 #include "shell/core/ServerConfig.h"
 #include "shell/core/StartupMarks.h"
 #include "shell/forms/RootMDI.h"
+#include "shell/framework/SqlHelpers.h"
 #include "shell/mainwin/OARec.h"
 #include "shell/menu/FormRegistry.h"
 #include "shell/menu/MainMenu.h"
@@ -156,7 +157,9 @@ void TfrmMain::fillPanels()
 {
     QString version;
     try {
-        version = GetDBVersion(DMFM.PADOConnetion1);
+        const qdb::Result r = fw::read(DBVersionStatement());
+        if (r.rowCount() > 0 && !r.value(0, 0).isNull())
+            version = r.value(0, 0).toString();
     } catch (const qdb::DbError &) {
     }
     // the local server has no name in the settings: the address in use
@@ -200,6 +203,15 @@ void TfrmMain::IniForm()
         flag = QStringLiteral("True");
     MDIArea->setTabbed(flag == QLatin1String("True"));
     btnSplit->setVisible(MDIArea->isTabbed());
+}
+
+std::vector<qdb::Connection::Statement> TfrmMain::ReadsAhead() const
+{
+    std::vector<qdb::Connection::Statement> reads;
+    if (FillUserReportMenu && UserReportMenuRead)
+        reads.push_back(UserReportMenuRead());
+    reads.push_back(DBVersionStatement());
+    return reads;
 }
 
 void TfrmMain::FormShow()
@@ -402,6 +414,12 @@ void TfrmMain::runAccountDialog(int page)
     dlg.BeforeConnect = [&] { return closeWindows(QStringLiteral("切换帐套")); };
     dlg.BeforeLogin = [&] { return closeWindows(QStringLiteral("切换操作员")); };
     dlg.ShowModal();
+    // the login's log line, which waits for the next statement, goes now
+    try {
+        fw::sharedConn().sendWaiting();
+    } catch (const qdb::DbError &) {
+        // the connection broke: the next statement says so
+    }
     if (dlg.SelectAccountFlag && !dlg.Loginflag) {
         // the set is open with nobody logged in: the program cannot go on
         ShowInfo(QStringLiteral("没有登陆帐套“%1”的操作员，系统将退出。").arg(AccountName));

@@ -78,10 +78,16 @@ public:
     // The menu of user-defined reports comes with its own module, which
     // installs its builder here.
     static inline std::function<void(TfrmMain &)> FillUserReportMenu;
+    // The statement that builder reads its reports with (fw::read), read
+    // ahead with the window's other reads when it is shown.
+    static inline std::function<qdb::Connection::Statement()> UserReportMenuRead;
     // How the program ends itself (tests replace it).
     static inline std::function<void()> TerminateApplication;
 
 protected:
+    // the user-report menu and the data version, in the round trip of the
+    // show steps' first read
+    std::vector<qdb::Connection::Statement> ReadsAhead() const override;
     void FormShow() override;
     void FormClose() override;
     bool FormCloseQuery() override;

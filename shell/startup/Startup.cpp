@@ -7,6 +7,7 @@
 #include "shell/core/ServerConfig.h"
 #include "shell/core/StartupMarks.h"
 #include "shell/forms/Root.h"
+#include "shell/framework/SqlHelpers.h"
 #include "shell/startup/ConnectAhead.h"
 #include "shell/startup/UseAccount.h"
 #include "shell/startup/Waiting.h"
@@ -357,6 +358,12 @@ bool IniMain(QWidget *owner)
     // what the main window does not wait for runs once it is painted
     StartupMark("upgrade_checked");
     RunAccountOpenSteps(true);
+    // the login's log line went with the steps' reads; without any, it goes now
+    try {
+        fw::sharedConn().sendWaiting();
+    } catch (const qdb::DbError &) {
+        // the connection broke: the next statement says so
+    }
     StartupMark("open_steps");
     return true;
 }
@@ -364,6 +371,7 @@ bool IniMain(QWidget *owner)
 namespace {
 struct AccountOpenSteps {
     std::vector<std::function<void()>> before, after;
+    std::vector<qdb::Connection::Statement> beforeReads, afterReads;
     bool afterPending = false;
 };
 AccountOpenSteps &accountOpenSteps()
@@ -372,8 +380,10 @@ AccountOpenSteps &accountOpenSteps()
     return steps;
 }
 
-void runSteps(const std::vector<std::function<void()>> &steps)
+void runSteps(const std::vector<std::function<void()>> &steps, std::vector<qdb::Connection::Statement> reads)
 {
+    // what the steps read, in one round trip at the first read
+    const fw::ReadAhead ahead(std::move(reads), true);
     for (const auto &step : steps) {
         try {
             step();
@@ -385,19 +395,29 @@ void runSteps(const std::vector<std::function<void()>> &steps)
 }
 } // namespace
 
-void AddAccountOpenStep(std::function<void()> step, AccountOpenStepTime when)
+void AddAccountOpenStep(std::function<void()> step, AccountOpenStepTime when,
+                        std::vector<qdb::Connection::Statement> reads)
 {
     auto &steps = accountOpenSteps();
-    (when == AccountOpenStepTime::AfterMainWindow ? steps.after : steps.before).push_back(std::move(step));
+    const bool after = when == AccountOpenStepTime::AfterMainWindow;
+    (after ? steps.after : steps.before).push_back(std::move(step));
+    for (qdb::Connection::Statement &r : reads)
+        (after ? steps.afterReads : steps.beforeReads).push_back(std::move(r));
 }
 
 void RunAccountOpenSteps(bool deferring)
 {
     auto &steps = accountOpenSteps();
-    runSteps(steps.before);
+    if (deferring) {
+        runSteps(steps.before, steps.beforeReads);
+    } else {
+        std::vector<qdb::Connection::Statement> reads = steps.beforeReads;
+        reads.insert(reads.end(), steps.afterReads.begin(), steps.afterReads.end());
+        std::vector<std::function<void()>> all = steps.before;
+        all.insert(all.end(), steps.after.begin(), steps.after.end());
+        runSteps(all, std::move(reads));
+    }
     steps.afterPending = deferring;
-    if (!deferring)
-        runSteps(steps.after);
 }
 
 void RunDeferredAccountOpenSteps()
@@ -406,7 +426,7 @@ void RunDeferredAccountOpenSteps()
     if (!steps.afterPending)
         return;
     steps.afterPending = false;
-    runSteps(steps.after);
+    runSteps(steps.after, steps.afterReads);
 }
 
 void CreateDemoAccount(QWidget *owner)

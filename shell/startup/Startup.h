@@ -6,10 +6,12 @@
 //
 // The registry (AccountInfo) is reached through DMFM.MSDB, the account set
 // through DMFM.PADOConnetion1 (PostgreSQL has no statements across databases).
+#include "platform/db/Connection.h"
 #include "shell/admin/PgTools.h"
 
 #include <QString>
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -64,7 +66,11 @@ void EnsureRegistryTable();
 // change of set leave it to the main window, which runs it once it has been
 // painted (RunDeferredAccountOpenSteps), before the simple desktop opens.
 enum class AccountOpenStepTime { BeforeMainWindow, AfterMainWindow };
-void AddAccountOpenStep(std::function<void()> step, AccountOpenStepTime when = AccountOpenStepTime::BeforeMainWindow);
+// reads: statements the step reads with fw::read; those of the steps run
+// together are sent in one round trip (with the login's log line, which waits
+// for the next statement) before the first of them is read.
+void AddAccountOpenStep(std::function<void()> step, AccountOpenStepTime when = AccountOpenStepTime::BeforeMainWindow,
+                        std::vector<qdb::Connection::Statement> reads = {});
 // Runs the steps; with deferring, those to run after the main window wait for
 // RunDeferredAccountOpenSteps.
 void RunAccountOpenSteps(bool deferring = false);

@@ -10,6 +10,7 @@
 #include "shell/core/ServerConfig.h"
 #include "shell/core/StartupMarks.h"
 #include "shell/framework/Rights.h"
+#include "shell/framework/UserLog.h"
 #include "shell/menu/Support.h"
 #include "shell/startup/ConnectAhead.h"
 #include "shell/startup/OpertorLogin.h"
@@ -439,6 +440,7 @@ bool TfrmUseAccount::CheckOPerator(const QString &name, const QString &password)
     strUseNo = op.UserNo;
     strUseCode = op.UserCode;
     strUseName = op.UserName;
+    m_useAdmin = op.SystemAdmin;
     return true;
 }
 
@@ -453,7 +455,7 @@ void TfrmUseAccount::suibtLoginClick()
     try {
         ok = CheckOPerator(m_ui->suicmbName->currentText().trimmed(), m_ui->suidbPassWord->text().trimmed());
         if (ok)
-            clientFilter = ClientShareFilter(strUseNo, strUseCode, false);
+            clientFilter = ClientShareFilterOf(strUseNo, m_useAdmin, false);
     } catch (const qdb::DbError &e) {
         ShowError(e.message());
         ok = false;
@@ -468,8 +470,9 @@ void TfrmUseAccount::suibtLoginClick()
     UserCode = strUseCode;
     UserName = strUseName;
     Loginflag = true;
+    // with the next statement: the set's opening steps read after the login
     if (!OrgDptNo.isEmpty())
-        WriteLog(UserName, QStringLiteral("登陆系统"));
+        WriteLogWithNext(UserName, QStringLiteral("登陆系统"));
     StartupMark("login_logged");
     Close();
 }

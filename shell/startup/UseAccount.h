@@ -36,6 +36,7 @@ public:
     bool SelectAccountFlag = false; // a set was chosen and connected
     // the operator found by CheckOPerator
     QString strUseNo, strUseCode, strUseName;
+    bool m_useAdmin = false; // a system administrator
 
     // Called on "下一步" of the connection and account pages before the
     // shared connection leaves the open set; false keeps the wizard where it

@@ -110,4 +110,25 @@ TEST_F(RightsTest, OperatorChecksTakeTypedTextAsAValue)
     EXPECT_TRUE(r.granted.isEmpty());
 }
 
+// A set made before passwords were hashed has no pgcrypto: the login's check,
+// sent straight away, finds the functions missing, brings the extension and
+// answers.
+TEST_F(RightsTest, PasswordCheckBringsTheCryptFunctionsToASetWithout)
+{
+    const auto hasCrypt = [] {
+        return db().scalar(QStringLiteral("select count(*) from pg_extension where extname='pgcrypto'")).toInt() == 1;
+    };
+    exec("drop extension pgcrypto");
+    ASSERT_FALSE(hasCrypt());
+    EXPECT_TRUE(CheckUserPassword("op", "Secret"));
+    EXPECT_TRUE(hasCrypt());
+    EXPECT_FALSE(CheckUserPassword("op", "wrong"));
+    // the administrator flag comes with the check
+    const OperatorPassword admin = CheckOperatorPassword(db(), OperatorKey::UserCode, QStringLiteral("system"), QString());
+    EXPECT_TRUE(admin.found);
+    EXPECT_TRUE(admin.SystemAdmin);
+    EXPECT_FALSE(CheckOperatorPassword(db(), OperatorKey::UserCode, QStringLiteral("op"), QString()).SystemAdmin);
+
+}
+
 } // namespace
