@@ -2,11 +2,13 @@
 
 #include "platform/ini/IniFile.h"
 #include "platform/ui/KeyboardRules.h"
+#include "platform/ui/PictureFiles.h"
 #include "shell/core/Messages.h"
 #include "shell/core/ProgramDir.h"
 #include "shell/core/ServerConfig.h"
 #include "shell/core/StartupMarks.h"
 #include "shell/guide/ColorText.h"
+#include "shell/guide/FrameTable.h"
 #include "shell/guide/ModuleFrame.h"
 #include "shell/guide/NavBar.h"
 #include "shell/guide/TImageEx.h"
@@ -132,6 +134,28 @@ protected:
 };
 
 QString str(const char *s) { return QString::fromUtf8(s); }
+
+// the banner's picture buttons, in the order of their fields, and its picture
+struct BannerPicture {
+    const char *normal;
+    const char *hot;
+};
+const BannerPicture kBannerPictures[] = {{"NET", "NET1"}, {"bbs", "bbs1"}, {"QQ", "QQ1"}, {"Help", "Help1"}, {"Color", "Color1"}};
+const QString kBannerFile = QStringLiteral("Image\\MainTop.jpg");
+
+QString bannerPictureFile(const char *name)
+{
+    return programFile(QStringLiteral("Image\\") + QString::fromLatin1(name) + QStringLiteral(".png"));
+}
+
+// the icons of a folder, in name order
+QStringList iconFiles(const QString &folder)
+{
+    QStringList out;
+    for (const QFileInfo &fi : QDir(programFile(folder)).entryInfoList(QDir::Files, QDir::Name))
+        out << fi.filePath();
+    return out;
+}
 
 } // namespace
 
@@ -358,14 +382,11 @@ void TfrmGuidForm::FormShow()
 {
     // the side-bar group icons and the tree icons, in name order (the trees use them)
     m_groupIcons.clear();
-    const auto files = [](const QString &folder) {
-        return QDir(programFile(folder)).entryInfoList(QDir::Files, QDir::Name);
-    };
-    for (const QFileInfo &fi : files(QStringLiteral("image\\Dico")))
-        AddGroupIcon(fi.filePath());
+    for (const QString &file : iconFiles(QStringLiteral("image\\Dico")))
+        AddGroupIcon(file);
     m_actionIcons.clear();
-    for (const QFileInfo &fi : files(QStringLiteral("image\\DTico")))
-        AddActionIcon(fi.filePath());
+    for (const QString &file : iconFiles(QStringLiteral("image\\DTico")))
+        AddActionIcon(file);
 
     StartupMark("guide_icons");
     fillTree(0);
@@ -374,7 +395,7 @@ void TfrmGuidForm::FormShow()
     TfrmRootMDI::FormShow();
     framePanel->setCurrentWidget(ensureFrame(QStringLiteral("frmframsysmsg1")));
     ZCDHMain->setActiveGroup(0);
-    loadPictures();
+    showPictures(false);
     StartupMark("guide_pictures");
     applyColors();
     const IniFile ini(configIniPath());
@@ -399,6 +420,11 @@ QColor TfrmGuidForm::readColor(const QString &section, const QString &key) const
 
 void TfrmGuidForm::applyColors()
 {
+    // the settings file read once for all the colours
+    const IniFile ini(configIniPath());
+    const auto readColor = [&ini](const QString &section, const QString &key) {
+        return ColorFromText(ini.readString(section, key));
+    };
     const QColor back = readColor(QStringLiteral("TileColor"), QStringLiteral("MainForm"));
     QPalette pal = MainForm->palette();
     pal.setColor(QPalette::Window, back.isValid() ? back : QColor(Qt::white));
@@ -411,30 +437,43 @@ void TfrmGuidForm::applyColors()
         }
 }
 
-void TfrmGuidForm::loadPictures()
+void TfrmGuidForm::loadPictures() { showPictures(true); }
+
+void TfrmGuidForm::readPicturesAhead()
 {
-    // each picture on its own: a missing one leaves the others loaded
-    const struct {
-        TImageEx *img;
-        const char *normal;
-        const char *hot;
-    } pictures[] = {{imgGS, "NET", "NET1"}, {imgLT, "bbs", "bbs1"}, {imgQQ, "QQ", "QQ1"},
-                    {imgHelp, "Help", "Help1"}, {imgYS, "Color", "Color1"}};
-    const auto load = [](const char *name) {
-        return QPixmap(programFile(QStringLiteral("Image\\") + QString::fromLatin1(name) + QStringLiteral(".png")));
+    QStringList files = iconFiles(QStringLiteral("image\\Dico")) + iconFiles(QStringLiteral("image\\DTico"));
+    for (const BannerPicture &p : kBannerPictures)
+        files << bannerPictureFile(p.normal);
+    files << programFile(kBannerFile);
+    if (const FrameDef *first = FindFrameDef(QStringLiteral("ZDH")))
+        for (int i = 0; i < first->tiles.size(); ++i)
+            files << TilePictureFile(QStringLiteral("ZDH"), i);
+    qui::ReadPicturesAhead(files);
+}
+
+void TfrmGuidForm::showPictures(bool reread)
+{
+    // each picture on its own: a missing one leaves the others loaded; read
+    // again from the files when asked, else as read before (or ahead)
+    const auto picture = [reread](const QString &file) {
+        if (reread)
+            qui::ForgetCachedPicture(file);
+        return qui::CachedPicture(file);
     };
-    for (const auto &p : pictures)
-        p.img->setPicture(load(p.normal));
-    for (const auto &p : pictures)
-        p.img->setHotPicture(load(p.hot));
+    TImageEx *const buttons[] = {imgGS, imgLT, imgQQ, imgHelp, imgYS};
+    for (int i = 0; i < int(std::size(kBannerPictures)); ++i)
+        buttons[i]->setPicture(picture(bannerPictureFile(kBannerPictures[i].normal)));
+    // read when the mouse first comes over the button
+    for (int i = 0; i < int(std::size(kBannerPictures)); ++i)
+        buttons[i]->setHotPictureFile(bannerPictureFile(kBannerPictures[i].hot));
     auto *banner = static_cast<BannerPanel *>(suiImagePanel1);
-    banner->picture = QPixmap(programFile(QStringLiteral("Image\\MainTop.jpg")));
+    banner->picture = picture(programFile(kBannerFile));
     banner->update();
 }
 
 void TfrmGuidForm::AddGroupIcon(const QString &fileName)
 {
-    const QPixmap pixmap(fileName);
+    const QPixmap pixmap = qui::CachedPicture(fileName);
     if (pixmap.isNull() || pixmap.height() != TNavBar::ImageSize)
         return;
     m_groupIcons.append(QIcon(pixmap));
@@ -445,7 +484,7 @@ void TfrmGuidForm::AddGroupIcon(const QString &fileName)
 
 void TfrmGuidForm::AddActionIcon(const QString &fileName)
 {
-    const QPixmap pixmap(fileName);
+    const QPixmap pixmap = qui::CachedPicture(fileName);
     if (pixmap.isNull() || pixmap.height() != 16)
         return;
     m_actionIcons.append(QIcon(pixmap));
@@ -581,6 +620,7 @@ void TfrmGuidForm::N118Click()
     if (chosen.isEmpty())
         return;
     const QString target = programFile(QStringLiteral("image\\MainTop.Jpg"));
+    qui::ForgetCachedPicture(programFile(kBannerFile)); // the next showing reads the new one
     if (QFileInfo(chosen).absoluteFilePath() != QFileInfo(target).absoluteFilePath()) {
         // the old picture is replaced only by a complete copy
         QFile source(chosen);
@@ -597,3 +637,10 @@ void TfrmGuidForm::N118Click()
 }
 
 QUENDO_REGISTER_FORM(TfrmGuidForm);
+
+namespace {
+[[maybe_unused]] const bool picturesAhead = [] {
+    FormRegistry::global().setPrepare(QStringLiteral("frmGuidForm"), &TfrmGuidForm::readPicturesAhead);
+    return true;
+}();
+} // namespace

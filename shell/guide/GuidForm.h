@@ -61,8 +61,12 @@ public:
     // The group buttons (bgSysMsgClick .. bgFZClick by index).
     void groupClick(int index);
     void treeDblClick(QTreeWidget *tree);
-    // Reloads the banner and its button pictures.
+    // Reloads the banner and its button pictures from their files.
     void loadPictures();
+    // The picture files the window's first showing draws, read ahead on a
+    // worker (FormRegistry::prepare): the group and tree icons, the banner
+    // and its buttons, the first page's tiles.
+    static void readPicturesAhead();
 
     // The main menu this window mirrors: its main window's, else the application's.
     MainMenu *mainMenu() const;
@@ -91,6 +95,7 @@ private:
     void applyColors();
     QTreeWidget *makeTree(int group);
     void fillTree(int group);
+    void showPictures(bool reread);
     QColor readColor(const QString &section, const QString &key) const;
 
     QList<QIcon> m_actionIcons; // imgAction: 0 closed, 1 open, 2 leaf

@@ -121,6 +121,12 @@ bool isHeaderTile(const QString &name)
 
 } // namespace
 
+QString TilePictureFile(const QString &frameCode, int index)
+{
+    return programFile(QStringLiteral("Image\\") + frameCode + QLatin1Char('\\') + QString::number(index) +
+                       QStringLiteral(".png"));
+}
+
 void SetupTileControl(const QString &frameCode, TTileControl *tiles, MainMenu *menu)
 {
     if (!menu)
@@ -161,13 +167,7 @@ void SetupTileControl(const QString &frameCode, TTileControl *tiles, MainMenu *m
             } else {
                 tile->setItemVisible(isHeaderTile(name));
             }
-            const QString picture = programFile(QStringLiteral("Image\\") + frameCode + QLatin1Char('\\')
-                                                + QString::number(i) + QStringLiteral(".png"));
-            QPixmap pixmap;
-            if (pixmap.load(picture))
-                tile->setPicture(pixmap);
-            else
-                qWarning("tile picture missing: %s", qPrintable(picture));
+            tile->setPictureFile(TilePictureFile(frameCode, i)); // read when the tile is first drawn
             tile->setTextFont(textFont);
             tile->setTextColor(font);
             const QColor *c = tile->isLarge() ? large : small;

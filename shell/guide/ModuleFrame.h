@@ -35,11 +35,14 @@ private:
 };
 
 // Makes every tile mirror the main-menu item of its Name (visibility, caption,
-// click), loads its picture "Image\<frame code>\<index>.png" and paints the
+// click), gives it its picture "Image\<frame code>\<index>.png" (read when the
+// tile is first drawn) and paints the
 // tiles in the colours of section "TileColor". A tile that fails (a missing
 // picture, say) is left as far as it got and the others are still set up.
 // `menu` defaults to the application's main menu.
 void SetupTileControl(const QString &frameCode, TTileControl *tiles, MainMenu *menu = nullptr);
+// The picture file of a frame's tile by its place (Image\<code>\<index>.png).
+QString TilePictureFile(const QString &frameCode, int index);
 // Whether the page of a frame leads to something the operator may use: a
 // shown, enabled menu item among its tiles, or a detail page that does.
 bool FrameOffersSomething(const QString &frameCode, MainMenu *menu, int depth = 0);

@@ -18,8 +18,24 @@ void TImageEx::setPicture(const QPixmap &p)
     update();
 }
 
+QPixmap TImageEx::HotPicture() const
+{
+    if (!m_hotFile.isEmpty()) {
+        m_hot = QPixmap(m_hotFile);
+        m_hotFile.clear();
+    }
+    return m_hot;
+}
+
+void TImageEx::setHotPictureFile(const QString &path)
+{
+    m_hot = QPixmap();
+    m_hotFile = path;
+}
+
 void TImageEx::setHotPicture(const QPixmap &p)
 {
+    m_hotFile.clear();
     m_hot = p;
     if (m_active && !m_hot.isNull())
         m_picture = m_hot;
@@ -60,8 +76,8 @@ void TImageEx::setActive(bool active)
         return;
     if (active) {
         m_kept = m_picture;
-        if (!m_hot.isNull())
-            m_picture = m_hot;
+        if (const QPixmap hot = HotPicture(); !hot.isNull())
+            m_picture = hot;
         setCursor(Qt::PointingHandCursor);
     } else {
         m_picture = m_kept;

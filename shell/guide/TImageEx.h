@@ -12,8 +12,11 @@ public:
 
     QPixmap Picture() const { return m_picture; }
     void setPicture(const QPixmap &p);
-    QPixmap HotPicture() const { return m_hot; }
+    QPixmap HotPicture() const;
     void setHotPicture(const QPixmap &p);
+    // The hot picture from a file, read when first needed (the mouse comes
+    // over the picture).
+    void setHotPictureFile(const QString &path);
     bool Center = true;
     bool Stretch = false;
     bool Proportional = true;
@@ -39,7 +42,8 @@ private:
     void setActive(bool active);
 
     QPixmap m_picture;
-    QPixmap m_hot;
+    mutable QPixmap m_hot;
+    mutable QString m_hotFile; // not read yet
     QPixmap m_kept; // Picture while the hot picture is shown
     bool m_active = false;
     bool m_pressed = false;

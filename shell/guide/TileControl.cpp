@@ -1,4 +1,5 @@
 #include "shell/guide/TileControl.h"
+#include "platform/ui/PictureFiles.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -84,9 +85,28 @@ void TTileItem::setItemEnabled(bool enabled)
     update();
 }
 
+QPixmap TTileItem::picture() const
+{
+    if (!m_pictureFile.isEmpty()) {
+        m_picture = qui::CachedPicture(m_pictureFile);
+        if (m_picture.isNull())
+            qWarning("tile picture missing: %s", qPrintable(m_pictureFile));
+        m_pictureFile.clear();
+    }
+    return m_picture;
+}
+
 void TTileItem::setPicture(const QPixmap &p)
 {
+    m_pictureFile.clear();
     m_picture = p;
+    update();
+}
+
+void TTileItem::setPictureFile(const QString &path)
+{
+    m_picture = QPixmap();
+    m_pictureFile = path;
     update();
 }
 
@@ -142,13 +162,13 @@ void TTileItem::paintEvent(QPaintEvent *)
     if (!m_enabled)
         p.setOpacity(0.45);
     const int top = 12;
-    if (!m_picture.isNull()) {
-        QSize s = m_picture.deviceIndependentSize().toSize();
+    if (const QPixmap picture = this->picture(); !picture.isNull()) {
+        QSize s = picture.deviceIndependentSize().toSize();
         if (s.width() > kGlyph || s.height() > kGlyph)
             s.scale(kGlyph, kGlyph, Qt::KeepAspectRatio);
         const QRect target(QPoint((width() - s.width()) / 2, top), s);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawPixmap(target, m_picture);
+        p.drawPixmap(target, picture);
     }
     p.setFont(m_font);
     p.setPen(m_textColor);
@@ -235,7 +255,12 @@ TTileControl::TTileControl(QWidget *parent)
     m_scroll->setWidgetResizable(false);
     m_scroll->viewport()->installEventFilter(this);
     m_pages->addWidget(m_scroll);
+}
 
+void TTileControl::makeDetailPage()
+{
+    if (m_detailPage)
+        return;
     m_detailPage = new QWidget(m_pages);
     auto *dl = new QVBoxLayout(m_detailPage);
     dl->setContentsMargins(0, 0, 0, 0);
@@ -299,6 +324,7 @@ void TTileControl::showDetail(TTileItem *tile)
 {
     if (!tile || !tile->detailControl())
         return;
+    makeDetailPage();
     QWidget *detail = tile->detailControl();
     if (m_detailStack->indexOf(detail) < 0)
         m_detailStack->addWidget(detail);
@@ -353,7 +379,8 @@ void TTileControl::updateTitle()
     QString caption;
     for (const TTileControl *c = this; c && c->m_activeDetail; c = c->innerControl())
         caption = c->m_activeDetail->detailCaption();
-    m_detailTitle->setText(caption);
+    if (m_detailTitle)
+        m_detailTitle->setText(caption);
 }
 
 void TTileControl::resizeEvent(QResizeEvent *e)

@@ -31,8 +31,11 @@ public:
     void setItemEnabled(bool enabled);
     bool isItemEnabled() const { return m_enabled; }
 
-    QPixmap picture() const { return m_picture; }
+    QPixmap picture() const;
     void setPicture(const QPixmap &p);
+    // The picture from a file, read when the tile is first drawn (or its
+    // picture asked for), once a process for every tile that shows it.
+    void setPictureFile(const QString &path);
 
     // gradient begin, border and gradient end; an invalid colour keeps the default
     void setColors(const QColor &begin, const QColor &border, const QColor &end);
@@ -80,7 +83,8 @@ private:
     bool m_enabled = true;
     bool m_hover = false;
     bool m_pressed = false;
-    QPixmap m_picture;
+    mutable QPixmap m_picture;
+    mutable QString m_pictureFile; // not read yet
     QColor m_begin, m_border, m_end, m_textColor = Qt::black;
     QFont m_font;
     QString m_detailCaption;
@@ -127,15 +131,17 @@ private:
     TTileControl *topControl();
     TTileControl *innerControl() const; // the tiles of the active detail page
     void updateTitle();
+    // the detail page with its bar, made when a detail is first shown
+    void makeDetailPage();
 
     QList<TTileItem *> m_items;
     QWidget *m_detailHeader = nullptr;
     QStackedWidget *m_pages;
     QScrollArea *m_scroll;
     QWidget *m_canvas;
-    QWidget *m_detailPage;
-    QLabel *m_detailTitle;
-    QStackedWidget *m_detailStack;
+    QWidget *m_detailPage = nullptr;
+    QLabel *m_detailTitle = nullptr;
+    QStackedWidget *m_detailStack = nullptr;
     TTileItem *m_activeDetail = nullptr;
     QColor m_focused, m_bgBegin, m_bgEnd;
     bool m_layoutPending = true;

@@ -192,6 +192,9 @@ void TfrmMain::IniForm()
     buildMenu();
     suiMainMenu1->applyAccountVisibility(USeOA, PinyinFlag);
     StartupMark("menu");
+    // the start windows' pictures are read on a worker meanwhile
+    for (const char *name : kStartWindows)
+        FormRegistry::global().prepare(QString::fromLatin1(name));
     if (FillUserReportMenu)
         FillUserReportMenu(*this);
     StartupMark("user_report_menu");

@@ -25,6 +25,17 @@ bool FormRegistry::add(const QString &formName, FormFactory factory)
     return true;
 }
 
+void FormRegistry::setPrepare(const QString &formName, std::function<void()> prepare)
+{
+    m_prepare.insert(formName, std::move(prepare));
+}
+
+void FormRegistry::prepare(const QString &formName) const
+{
+    if (const auto it = m_prepare.constFind(formName); it != m_prepare.cend() && *it)
+        (*it)();
+}
+
 QStringList FormRegistry::names() const
 {
     QStringList list = m_factories.keys();

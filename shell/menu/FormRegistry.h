@@ -50,6 +50,12 @@ public:
     // form's objectName when the factory has not set one.
     QWidget *create(const QString &formName, QWidget *owner, const FormArgs &args = {}) const;
 
+    // What a form reads of its own before it is made (its picture files, on a
+    // worker), for a form the program is about to open: set by the form's
+    // module, started by the opener (nothing for a Name without one).
+    void setPrepare(const QString &formName, std::function<void()> prepare);
+    void prepare(const QString &formName) const;
+
     // Opens the form as the menu does. Single: brings an open form of that Name
     // to the front and creates nothing (the args are then not used); otherwise
     // creates it. Forms of the form framework show themselves (TfrmRoot::Show,
@@ -64,6 +70,7 @@ signals:
 
 private:
     QHash<QString, FormFactory> m_factories;
+    QHash<QString, std::function<void()>> m_prepare;
 };
 
 // The open form of exactly this Name (letter case counts): a window or the

@@ -164,6 +164,18 @@ TEST(TImageEx, HotPictureShiftAndActiveChange)
     ASSERT_EQ(spy.size(), 2);
     EXPECT_TRUE(spy[0][0].toBool());
     EXPECT_FALSE(spy[1][0].toBool());
+
+    // a hot picture given by its file is read when the mouse first comes over
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("hot.png"));
+    QPixmap green(40, 40);
+    green.fill(Qt::green);
+    img.setHotPictureFile(file);
+    ASSERT_TRUE(green.save(file, "PNG")); // (written after it was given)
+    QApplication::sendEvent(&img, &enter);
+    EXPECT_EQ(img.Picture().toImage().pixelColor(0, 0), QColor(Qt::green));
+    QApplication::sendEvent(&img, &leave);
+    EXPECT_EQ(img.Picture().toImage().pixelColor(0, 0), QColor(Qt::red));
 }
 
 TEST_F(GuideTest, TilesMirrorTheirMenuItems)
