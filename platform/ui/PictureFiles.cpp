@@ -7,6 +7,7 @@
 #include <QPixmapCache>
 #include <QThreadPool>
 
+#include <chrono>
 #include <future>
 #include <memory>
 #include <utility>
@@ -47,7 +48,10 @@ QPixmap CachedPicture(const QString &path)
         QMutexLocker lock(&ahead().mutex);
         pending = ahead().files.take(path);
     }
-    const QImage image = pending.valid() ? pending.get() : readImage(path);
+    // what the worker has not finished is read here rather than waited for
+    // (a worker kept from the processor by a busy machine would hold the window up)
+    const bool ready = pending.valid() && pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    const QImage image = ready ? pending.get() : readImage(path);
     if (image.isNull())
         return p;
     p = QPixmap::fromImage(image);
@@ -58,13 +62,8 @@ QPixmap CachedPicture(const QString &path)
 void ForgetCachedPicture(const QString &path)
 {
     QPixmapCache::remove(cacheKey(path));
-    std::shared_future<QImage> pending;
-    {
-        QMutexLocker lock(&ahead().mutex);
-        pending = ahead().files.take(path);
-    }
-    if (pending.valid())
-        pending.wait(); // (its worker is done with it)
+    QMutexLocker lock(&ahead().mutex);
+    ahead().files.remove(path); // (a worker still reading it reads for nobody)
 }
 
 void ReadPicturesAhead(const QStringList &paths)

@@ -13,8 +13,8 @@ namespace qui {
 QPixmap CachedPicture(const QString &path);
 
 // Starts reading and decoding the files on a worker (those not read or being
-// read yet); CachedPicture takes the results, waiting for a file the worker
-// has not finished.
+// read yet); CachedPicture takes the results, and reads a file the worker has
+// not finished itself.
 void ReadPicturesAhead(const QStringList &paths);
 
 // Forgets what was read of a file (it was replaced): the next CachedPicture
