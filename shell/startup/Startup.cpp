@@ -315,6 +315,7 @@ bool IniMain(QWidget *owner)
     const ServerConfig cfg = ServerConfig::read(ConfigIniFile);
     IsWindowsXP = WindowsVersionName() == QLatin1String("Windows Xp");
 
+    ReadAccountPageAhead(); // while the splash is made and the registry answers
     auto splash = std::make_unique<TfrmSplash>();
     splash->Animate1->setActive(true);
     splash->Show();

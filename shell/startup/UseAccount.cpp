@@ -17,6 +17,7 @@
 #include "shell/startup/Startup.h"
 
 #include <QImageReader>
+#include <future>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QMouseEvent>
@@ -46,6 +47,23 @@ const QString kIniSelect = QStringLiteral("Select");
 
 void deleteFailed() { ShowError(QStringLiteral("删除帐套失败！可能有人正在使用该帐套")); }
 
+// The support picture, 24 pixels high.
+QImage readChatPicture()
+{
+    // read as the PNG it is: left to guess, the reader would load every image
+    // plugin of the toolkit first, while the operator waits for this page
+    QImageReader reader(programFile(QStringLiteral("Image/QQ.png")), "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage picture = reader.read();
+    return picture.isNull() ? picture : picture.scaledToHeight(24, Qt::SmoothTransformation);
+}
+
+std::future<QImage> &chatPictureAhead()
+{
+    static std::future<QImage> f;
+    return f;
+}
+
 } // namespace
 
 TfrmUseAccount::TfrmUseAccount(QWidget *owner)
@@ -70,13 +88,9 @@ TfrmUseAccount::TfrmUseAccount(QWidget *owner)
     g->setDataSet(dtsAccount);
     connect(g, &QAbstractItemView::doubleClicked, this, [this] { suibtNextClick(); });
 
-    // read as the PNG it is: left to guess, the reader would load every image
-    // plugin of the toolkit first, while the operator waits for this page
-    QImageReader chatReader(programFile(QStringLiteral("Image/QQ.png")), "png");
-    chatReader.setAutoDetectImageFormat(false);
-    const QImage chat = chatReader.read();
+    const QImage chat = chatPictureAhead().valid() ? chatPictureAhead().get() : readChatPicture();
     if (!chat.isNull())
-        m_ui->Image7->setPixmap(QPixmap::fromImage(chat.scaledToHeight(24, Qt::SmoothTransformation)));
+        m_ui->Image7->setPixmap(QPixmap::fromImage(chat));
     m_ui->Image7->installEventFilter(new ClickFilter(this, OpenSupportChat));
     connect(m_ui->Label9, &QLabel::linkActivated, this, [this] { Label9Click(); });
 
@@ -108,6 +122,12 @@ TfrmUseAccount::TfrmUseAccount(QWidget *owner)
 }
 
 TfrmUseAccount::~TfrmUseAccount() = default;
+
+void ReadAccountPageAhead()
+{
+    if (!chatPictureAhead().valid())
+        chatPictureAhead() = std::async(std::launch::async, readChatPicture);
+}
 
 int TfrmUseAccount::activePage() const { return m_ui->pageControl->currentIndex(); }
 void TfrmUseAccount::setActivePage(int page) { m_ui->pageControl->setCurrentIndex(page); }

@@ -22,6 +22,10 @@ class TfrmUseAccount;
 void ReadAccountOptions(const qdb::DataSet &row);
 // The operators the login page offers, in their order.
 QStringList OperatorNames(qdb::Connection &conn);
+// Starts reading the account page's picture on a worker (the first picture
+// the program reads: the toolkit looks over its image plugins first), for the
+// next account dialog made.
+void ReadAccountPageAhead();
 
 class TfrmUseAccount : public TfrmRootSui {
     Q_OBJECT
