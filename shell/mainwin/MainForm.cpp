@@ -132,7 +132,13 @@ TfrmMain::~TfrmMain()
         TfrmRootMDI::setMainHost(nullptr);
 }
 
-bool TfrmMain::IniMain() { return ::IniMain(this); }
+// The set's opening steps and the window's own reads (the user-report menu,
+// the data version) go in one round trip, with the login's log line.
+bool TfrmMain::IniMain()
+{
+    m_openingReads.reset();
+    return ::IniMain(this, windowReads(), &m_openingReads);
+}
 
 bool TfrmMain::isTabbed() const { return MDIArea->isTabbed(); }
 
@@ -200,6 +206,7 @@ void TfrmMain::IniForm()
     StartupMark("user_report_menu");
     ServerName = ReadIniString(ConfigIniFile, kServerSection, QStringLiteral("服务器名"));
     fillPanels();
+    m_openingReads.reset(); // read: later fillings read afresh
     StartupMark("panels");
     QString flag = ReadIniString(ConfigIniFile, QStringLiteral("MainForm"), QStringLiteral("MainShowFlag"));
     if (flag.isEmpty())
@@ -209,6 +216,13 @@ void TfrmMain::IniForm()
 }
 
 std::vector<qdb::Connection::Statement> TfrmMain::ReadsAhead() const
+{
+    if (m_openingReads)
+        return {}; // read with the set's opening steps
+    return windowReads();
+}
+
+std::vector<qdb::Connection::Statement> TfrmMain::windowReads() const
 {
     std::vector<qdb::Connection::Statement> reads;
     if (FillUserReportMenu && UserReportMenuRead)

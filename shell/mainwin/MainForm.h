@@ -10,6 +10,11 @@
 
 #include <QPointer>
 #include <functional>
+#include <memory>
+
+namespace fw {
+class ReadAhead;
+}
 
 class MainMenu;
 class QLabel;
@@ -95,6 +100,8 @@ protected:
 
 private:
     void buildMenu();
+    // the user-report menu's and the status bar's reads
+    std::vector<qdb::Connection::Statement> windowReads() const;
     void fillPanels();
     void openStartWindows();
     void openStartWindow(const QString &name);
@@ -107,6 +114,9 @@ private:
     bool m_ending = false;
     // the desktop waits for the main window's first painting
     bool m_deskPending = false;
+    // the window's reads, read at the start-up with the set's opening steps:
+    // kept from IniMain until the window has filled its menu and status bar
+    std::unique_ptr<fw::ReadAhead> m_openingReads;
 };
 
 // The main window of the running program (null before it exists).

@@ -309,7 +309,7 @@ QString ConnectionFailedQuestion()
         .join(sep);
 }
 
-bool IniMain(QWidget *owner)
+bool IniMain(QWidget *owner, std::vector<qdb::Connection::Statement> windowReads, std::unique_ptr<fw::ReadAhead> *keep)
 {
     ConfigIniFile = programFile(QStringLiteral("ConfigServer.ini"));
     const ServerConfig cfg = ServerConfig::read(ConfigIniFile);
@@ -358,7 +358,7 @@ bool IniMain(QWidget *owner)
     }
     // what the main window does not wait for runs once it is painted
     StartupMark("upgrade_checked");
-    RunAccountOpenSteps(true);
+    RunAccountOpenSteps(true, std::move(windowReads), keep);
     // the login's log line went with the steps' reads; without any, it goes now
     try {
         fw::sharedConn().sendWaiting();
@@ -381,10 +381,12 @@ AccountOpenSteps &accountOpenSteps()
     return steps;
 }
 
-void runSteps(const std::vector<std::function<void()>> &steps, std::vector<qdb::Connection::Statement> reads)
+void runSteps(const std::vector<std::function<void()>> &steps, std::vector<qdb::Connection::Statement> reads,
+              std::vector<qdb::Connection::Statement> alsoRead = {}, std::unique_ptr<fw::ReadAhead> *keep = nullptr)
 {
-    // what the steps read, in one round trip at the first read
-    const fw::ReadAhead ahead(std::move(reads), true);
+    // what the steps read (and what follows them), in one round trip at the first read
+    reads.insert(reads.end(), std::make_move_iterator(alsoRead.begin()), std::make_move_iterator(alsoRead.end()));
+    auto ahead = std::make_unique<fw::ReadAhead>(std::move(reads), true);
     for (const auto &step : steps) {
         try {
             step();
@@ -393,6 +395,8 @@ void runSteps(const std::vector<std::function<void()>> &steps, std::vector<qdb::
             ShowError(e.message());
         }
     }
+    if (keep)
+        *keep = std::move(ahead);
 }
 } // namespace
 
@@ -406,17 +410,18 @@ void AddAccountOpenStep(std::function<void()> step, AccountOpenStepTime when,
         (after ? steps.afterReads : steps.beforeReads).push_back(std::move(r));
 }
 
-void RunAccountOpenSteps(bool deferring)
+void RunAccountOpenSteps(bool deferring, std::vector<qdb::Connection::Statement> alsoRead,
+                         std::unique_ptr<fw::ReadAhead> *keep)
 {
     auto &steps = accountOpenSteps();
     if (deferring) {
-        runSteps(steps.before, steps.beforeReads);
+        runSteps(steps.before, steps.beforeReads, std::move(alsoRead), keep);
     } else {
         std::vector<qdb::Connection::Statement> reads = steps.beforeReads;
         reads.insert(reads.end(), steps.afterReads.begin(), steps.afterReads.end());
         std::vector<std::function<void()>> all = steps.before;
         all.insert(all.end(), steps.after.begin(), steps.after.end());
-        runSteps(all, std::move(reads));
+        runSteps(all, std::move(reads), std::move(alsoRead), keep);
     }
     steps.afterPending = deferring;
 }

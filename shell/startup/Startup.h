@@ -11,7 +11,12 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
+
+namespace fw {
+class ReadAhead;
+}
 
 class QWidget;
 
@@ -73,7 +78,11 @@ void AddAccountOpenStep(std::function<void()> step, AccountOpenStepTime when = A
                         std::vector<qdb::Connection::Statement> reads = {});
 // Runs the steps; with deferring, those to run after the main window wait for
 // RunDeferredAccountOpenSteps.
-void RunAccountOpenSteps(bool deferring = false);
+// alsoRead: reads of what follows the steps (the main window's), sent in the
+// steps' round trip; keep (when given) takes the read-ahead that holds their
+// results, for the caller to keep while it reads them.
+void RunAccountOpenSteps(bool deferring = false, std::vector<qdb::Connection::Statement> alsoRead = {},
+                         std::unique_ptr<fw::ReadAhead> *keep = nullptr);
 // The steps the last RunAccountOpenSteps(true) left, once (nothing when none wait).
 void RunDeferredAccountOpenSteps();
 // One line in a .cpp of the folder that brings the step (its library goes
@@ -97,7 +106,10 @@ void LoadImagePluginsAhead();
 // TfrmMain.IniMain: the start-up sequence. True when the main window may open
 // (an operator is logged in on the chosen set and its data need no upgrade);
 // false ends the program. owner: the main window (owner of the dialogs).
-bool IniMain(QWidget *owner);
+// windowReads and keep: the main window's own reads, read with the set's
+// opening steps (RunAccountOpenSteps).
+bool IniMain(QWidget *owner, std::vector<qdb::Connection::Statement> windowReads = {},
+             std::unique_ptr<fw::ReadAhead> *keep = nullptr);
 
 // TfrmMain.CreateDemoAccount: makes sure the registry table exists and, when
 // the registry holds no set of this system and neither the default set's

@@ -419,6 +419,15 @@ TEST_F(StartupTest, TheUpgradeResultDecidesAndTheWeChatSettingsAreLoaded)
             EXPECT_EQ(ProAndFunc::WXNo, QStringLiteral("gh_1"));
             EXPECT_EQ(ProAndFunc::ClientServer, QStringLiteral("srv"));
             EXPECT_TRUE(ProAndFunc::Use2);
+            // the window's own reads (the data version) came with the steps' and
+            // are let go once it has filled its status bar: the next filling
+            // reads afresh
+            testdb::conn().execute(QStringLiteral("insert into XTUpgrade (UpgradeID, CurrVersion) values (9001, 9.5)"));
+            main.IniForm();
+            EXPECT_EQ(main.panelText(3), QStringLiteral("版本： V2"));
+            main.IniForm();
+            EXPECT_EQ(main.panelText(3), QStringLiteral("版本： V9.5"));
+            testdb::conn().execute(QStringLiteral("delete from XTUpgrade where UpgradeID=9001"));
         }
     }
     testdb::conn().execute(QStringLiteral("delete from WXSysSet"));
