@@ -1,14 +1,14 @@
 -- Machine-made keys compared by their bytes.
 --
 -- The database's own collation is ICU (Chinese order for names), and a citext
--- column compares by folding both sides to lower case under its collation: under
--- ICU that is a conversion to UTF-16 and ICU's case mapping for every comparison
--- and every hash of a key. Bill numbers, goods, store, client and supplier
--- numbers are made by the program (organisation sign, date, serial), so their
--- keys are declared citext with the collation "C": letter case is still ignored
--- (ASCII letters, the only ones these keys hold, so a number typed in lower
--- case still finds its bill), their order is the bytes' order, and neither a
--- comparison nor a hash calls ICU. A comparison of such a column with a
+-- column compares its values after folding both to lower case. Bill numbers,
+-- goods, store, client and supplier numbers are made by the program
+-- (organisation sign, date, serial), so their keys are declared citext with the
+-- collation "C": letter case is still ignored (ASCII letters, the only ones
+-- these keys hold, so a number typed in lower case still finds its bill), and
+-- their order is the bytes' order, not ICU's collation. (The folding itself is
+-- citext's and always under the database's collation, ICU's case mapping, for
+-- every comparison and hash: docs/posting.md.) A comparison of such a column with a
 -- parameter, a variable or a column of the database's collation takes "C"
 -- (an explicit collation beats the default), so the posting procedures need
 -- no change. Codes, names and pinyin codes, which operators type and search,

@@ -6,6 +6,7 @@
 #include "bench/support/Paired.h"
 #include "documents/framework/Postings.h"
 #include "platform/db/Connection.h"
+#include "platform/db/SqlScript.h"
 #include "tests/support/TestDb.h"
 
 #include <benchmark/benchmark.h>
@@ -77,6 +78,49 @@ void auditByProcedures(qdb::Connection &c, const QString &no)
     Postings p(c, false, QStringLiteral("张三"));
     p.UpdateCKStock(no, QStringLiteral("CKJHCheck"), InOut::In, true, JX::Purchase, Marks::Keep, QString());
     p.UpdateJHPay(no, {0, 0, 0, 1, 0}, QStringLiteral("张三"));
+}
+
+// A receipt audited as its window audits it (the document base's action,
+// docs/posting.md "Round trips"), in its two round trips and with the same
+// statements: the first locks the bill and its order, writes the log line
+// under a savepoint and reads the bill, its lines, the server's clock, the
+// lines' versions and the order with what is open on its lines; the second
+// sends the postings, the window's reads of the audited bill and the COMMIT.
+// The goods are so held only for the server's time of the second.
+void auditAsWindow(qdb::Connection &c, const QString &no)
+{
+    const QString order = QStringLiteral("O") + no.mid(1); // (newReceipt's numbers)
+    const Postings p(c, false, QStringLiteral("张三"));
+    const QString versions =
+        QStringLiteral("select string_agg(xmin::text, ',' order by SerialNo) from CKJHCheckDetail where OrderNo=?");
+    std::vector<qdb::Connection::Statement> first =
+        Postings::LockStatements(QStringLiteral("CKJHCheck"), no, {{QStringLiteral("JHOrder"), order}});
+    const std::vector<qdb::Connection::Statement> reads{
+        {QStringLiteral("savepoint doc_log"), {}},
+        {QStringLiteral("insert into XTUserLog(UserNo,ActionDate,Computer,ActionContent) values(?,getdate(),?,?)"),
+         {QStringLiteral("张三"), QStringLiteral("bench"), QString(QStringLiteral("审核单据") + no)}},
+        {QStringLiteral("select * from CKJHCheck where OrderNo=?"), {no}},
+        {QStringLiteral("select * from CKJHCheckDetail where OrderNo=? and GoodsNo is not null order by SerialNo"), {no}},
+        {QStringLiteral("Select GetDate()"), {}},
+        {versions, {no}},
+        {QStringLiteral("select * from JHOrder where OrderNo in (?)"), {order}},
+        {QStringLiteral("select OrderNo, SerialNo, (Abs(IsNull(Quantity,0))-Abs(IsNull(InStoreQty,0))) as Open "
+                        "from JHOrderDetail where OrderNo in (?)"),
+         {order}}};
+    first.insert(first.end(), reads.begin(), reads.end());
+    c.begin();
+    try {
+        c.queryAll(first);
+        c.releaseSavepoint(QStringLiteral("doc_log"));
+        for (const qdb::Connection::Statement &st :
+             {p.UpdateCKStockStatement(no, QStringLiteral("CKJHCheck"), InOut::In, true, JX::Purchase, Marks::Keep, QString()),
+              p.UpdateJHPayStatement(no, {0, 0, 0, 1, 0}, QStringLiteral("张三"))})
+            c.executeLater(st.sql, st.params);
+        c.commit({{QStringLiteral("select * from CKJHCheck where OrderNo=?"), {no}, true}, {versions, {no}, true}});
+    } catch (...) {
+        c.rollback();
+        throw;
+    }
 }
 
 // The same row changes, written by hand: stock, cost, last purchase price,
@@ -167,12 +211,37 @@ struct Waits {
     }
 };
 
+// Updates of a table's rows, and the HOT ones among them.
+struct Updates {
+    double all = 0, hot = 0;
+    Updates operator-(const Updates &o) const { return {all - o.all, hot - o.hot}; }
+    void add(const Updates &o) { all += o.all, hot += o.hot; }
+    double hotPct() const { return all > 0 ? 100 * hot / all : 0; }
+};
+
+// The updates of the goods rows and of the stock rows so far (the server's
+// statistics, as the backends that made them have reported them).
+std::pair<Updates, Updates> goodsUpdates(qdb::Connection &db)
+{
+    db.execute(QStringLiteral("select pg_stat_clear_snapshot()"));
+    const qdb::Result r = db.query(QStringLiteral("select relname::text, n_tup_upd, n_tup_hot_upd from pg_stat_user_tables "
+                                                  "where relname in ('jbgoods', 'ckcurrstore')"));
+    std::pair<Updates, Updates> u;
+    for (int i = 0; i < r.rowCount(); ++i)
+        (r.value(i, 0).toString() == QLatin1String("jbgoods") ? u.first : u.second) =
+            Updates{r.value(i, 1).toDouble(), r.value(i, 2).toDouble()};
+    return u;
+}
+
 // What a run of auditing gives: its bills per second, the processor time of
 // its workstations' server processes per bill (read from /proc: the server
 // runs on this machine; 0 where it cannot be read) and their waits.
 struct RunFigures {
     double billsPerSecond = 0, cpuMsPerBill = 0;
     Waits waits;
+    // row versions written to the goods rows and to the stock rows, and how
+    // many of them stayed on their row's page (HOT: no index entry added)
+    Updates goods, stock;
 };
 
 // Processor time (user + system) of a process in milliseconds, -1 unknown.
@@ -191,7 +260,7 @@ double processCpuMs(long long pid)
 }
 
 // Audits the bills by that many workstations at once, each its share in turn,
-// on the database of params.
+// on the database of params, as the window audits them.
 RunFigures auditAll(const qdb::ConnectParams &params, const std::vector<QString> &nos, int workstations)
 {
     const size_t each = nos.size() / size_t(workstations);
@@ -200,6 +269,9 @@ RunFigures auditAll(const qdb::ConnectParams &params, const std::vector<QString>
     std::atomic<bool> done{false};
     std::vector<long long> pids(size_t(workstations), 0);
     std::vector<double> cpuEnd(size_t(workstations), -1); // read before its connection closes
+    qdb::Connection stats;
+    stats.open(params);
+    const auto [goods0, stock0] = goodsUpdates(stats);
     std::vector<std::thread> ts;
     for (int w = 0; w < workstations; ++w)
         ts.emplace_back([&, w] {
@@ -209,7 +281,7 @@ RunFigures auditAll(const qdb::ConnectParams &params, const std::vector<QString>
             ready.arrive_and_wait();
             for (size_t k = 0; k < each; ++k) {
                 try {
-                    qdb::inTransaction(db, [&] { auditByProcedures(db, nos[size_t(w) * each + k]); });
+                    auditAsWindow(db, nos[size_t(w) * each + k]);
                 } catch (const qdb::DbError &) {
                     ++failed;
                 }
@@ -262,6 +334,15 @@ RunFigures auditAll(const qdb::ConnectParams &params, const std::vector<QString>
     sampler.join();
     if (failed)
         throw qdb::DbError(QStringLiteral("a posting failed"));
+    // a backend reports its statistics when its session ends
+    for (int i = 0; i < 200 && stats.query(QStringLiteral("select 1 from pg_stat_activity where pid = any($1::int[])"),
+                                           {QStringLiteral("{%1}").arg(pidList.join(QLatin1Char(',')))})
+                                       .rowCount() > 0;
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto [goods1, stock1] = goodsUpdates(stats);
+    f.goods = goods1 - goods0;
+    f.stock = stock1 - stock0;
     f.billsPerSecond = double(nos.size()) / s;
     f.cpuMsPerBill = known ? (cpu1 - cpu0) / double(nos.size()) : 0;
     return f;
@@ -281,6 +362,32 @@ std::vector<QString> storedReceipts(qdb::Connection &c, bool shared, bool suppli
     return nos;
 }
 
+// The server's figures of a side's runs as counters <prefix>…: processor ms
+// per bill (median), where its processes were found (per cent of the samples
+// of all runs) and the share of the goods and stock rows' updates that stayed
+// on their page.
+void reportRuns(benchmark::State &state, const std::string &prefix, const std::vector<RunFigures> &runs)
+{
+    std::vector<double> cpu;
+    Waits w;
+    Updates goods, stock;
+    for (const RunFigures &f : runs) {
+        cpu.push_back(f.cpuMsPerBill);
+        w.add(f.waits);
+        goods.add(f.goods);
+        stock.add(f.stock);
+    }
+    const double n = std::max(1.0, w.total());
+    state.counters[prefix + "cpu_ms_bill"] = bench::median(cpu);
+    state.counters[prefix + "cpu_pct"] = 100 * w.cpu / n;
+    state.counters[prefix + "txlock_pct"] = 100 * w.txLock / n;
+    state.counters[prefix + "tuple_pct"] = 100 * w.tupleLock / n;
+    state.counters[prefix + "wal_pct"] = 100 * w.wal / n;
+    state.counters[prefix + "other_pct"] = 100 * w.other / n;
+    state.counters[prefix + "goods_hot_pct"] = goods.hotPct();
+    state.counters[prefix + "stock_hot_pct"] = stock.hotPct();
+}
+
 // Auditing 200 receipts of 30 lines each for the same supplier and store: by
 // eight workstations at once, 25 each, against one workstation auditing 200
 // bills of the same kind alone, in turns first in every repetition; the ratio
@@ -290,72 +397,75 @@ std::vector<QString> storedReceipts(qdb::Connection &c, bool shared, bool suppli
 // all over the same 30 goods (1) they have to wait for each other and should
 // not go slower than the one. Over goods and suppliers of their own (2) they
 // share only the store and the machine.
+
 void BM_EightWorkstationsAgainstOne(benchmark::State &state)
 {
     const bool shared = state.range(0) == 1, suppliers = state.range(0) == 2;
     qdb::Connection &c = testdb::conn();
+    std::vector<RunFigures> eight, one;
     try {
         // seconds per bill, so that the iteration's time is the eight's
-        bench::alternate(state, [&] { return 1 / auditAll(c.params(), storedReceipts(c, shared, suppliers), 8).billsPerSecond; },
-                         [&] { return 1 / auditAll(c.params(), storedReceipts(c, shared, suppliers), 1).billsPerSecond; })
+        const auto run = [&](int workstations, std::vector<RunFigures> &runs) {
+            runs.push_back(auditAll(c.params(), storedReceipts(c, shared, suppliers), workstations));
+            return 1 / runs.back().billsPerSecond;
+        };
+        bench::alternate(state, [&] { return run(8, eight); }, [&] { return run(1, one); })
             .report(state, "eight_per_bill", "one_per_bill", true);
     } catch (const qdb::DbError &e) {
         state.SkipWithError(e.what());
         return;
     }
+    reportRuns(state, "eight_", eight);
+    reportRuns(state, "one_", one);
     state.SetLabel(shared ? "the same 30 goods" : suppliers ? "goods and suppliers of their own" : "goods of their own");
 }
 BENCHMARK(BM_EightWorkstationsAgainstOne)->Arg(0)->Arg(1)->Arg(2)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // 1, 2, 4 or 8 workstations (first argument) auditing 200 receipts on the same
 // 30 goods (second argument 1) or goods of their own (0): bills per second,
-// the server's processor time per bill and where its processes were found,
-// with the keys as this build declares them (bill, goods, store and partner
-// numbers compared in "C", db/account/900_key_collation.sql) against a set of
-// an earlier build (the same columns in the database's ICU collation), in
-// turns first in every repetition.
+// the server's processor time per bill, where its processes were found and
+// how many of the goods' and stock rows' updates stayed on their page, this
+// build ("now") against a set of an earlier build, in turns first in every
+// repetition. The earlier set is this build's with the script named by
+// QUENDO_BENCH_EARLIER_SQL run on it (an earlier build's posting procedures,
+// say `git show <commit>:db/account/320_posting_core.sql`, after whatever drops
+// the change of a signature needs); without it, the machine-made keys in the
+// database's ICU collation (as before db/account/900_key_collation.sql).
 void BM_PostingWorkstations(benchmark::State &state)
 {
     const int workstations = int(state.range(0));
     const bool shared = state.range(1) == 1;
     qdb::Connection &c = testdb::conn();
     static qdb::Connection earlier;
-    RunFigures sumC, sumIcu;
-    std::vector<double> cpuC, cpuIcu;
+    std::vector<RunFigures> now, before;
     try {
         if (!earlier.isOpen()) {
-            earlier.open(testdb::server().params(testdb::createDatabase(QStringLiteral("icu"))));
-            earlier.execute(QStringLiteral("select P_SetColumnCollation(array['orderno', 'billorderno', 'relatedorderno', "
-                                           "'relateorderno', 'returnorderno', 'payorderno', 'jhpayorderno', "
-                                           "'xsreceiveorderno', 'ckjhcheckorderno', 'ckxscheckorderno', 'manuorderno', "
-                                           "'mplanorderno', 'wholeorderno', 'pdorderno', 'pdrelateorderno', 'goodsno', "
-                                           "'cgoodsno', 'storeno', 'instoreno', 'outstoreno', 'clientno', 'supplierno'], "
-                                           "'default')"));
+            earlier.open(testdb::server().params(testdb::createDatabase(QStringLiteral("earlier"))));
+            const QString script = qEnvironmentVariable("QUENDO_BENCH_EARLIER_SQL");
+            if (!script.isEmpty())
+                earlier.executeBatch(qdb::readScriptFile(script));
+            else
+                earlier.execute(QStringLiteral("select P_SetColumnCollation(array['orderno', 'billorderno', 'relatedorderno', "
+                                               "'relateorderno', 'returnorderno', 'payorderno', 'jhpayorderno', "
+                                               "'xsreceiveorderno', 'ckjhcheckorderno', 'ckxscheckorderno', 'manuorderno', "
+                                               "'mplanorderno', 'wholeorderno', 'pdorderno', 'pdrelateorderno', 'goodsno', "
+                                               "'cgoodsno', 'storeno', 'instoreno', 'outstoreno', 'clientno', 'supplierno'], "
+                                               "'default')"));
         }
-        const auto side = [&](qdb::Connection &db, RunFigures &sum, std::vector<double> &cpu) {
-            const RunFigures f = auditAll(db.params(), storedReceipts(db, shared), workstations);
-            sum.waits.add(f.waits);
-            cpu.push_back(f.cpuMsPerBill / 1000);
-            return f.billsPerSecond;
+        const auto side = [&](qdb::Connection &db, std::vector<RunFigures> &runs) {
+            runs.push_back(auditAll(db.params(), storedReceipts(db, shared), workstations));
+            return 1 / runs.back().billsPerSecond;
         };
-        bench::alternate(state, [&] { return 1 / side(c, sumC, cpuC); }, [&] { return 1 / side(earlier, sumIcu, cpuIcu); })
-            .report(state, "c_per_bill", "icu_per_bill", true);
+        bench::alternate(state, [&] { return side(c, now); }, [&] { return side(earlier, before); })
+            .report(state, "now_per_bill", "earlier_per_bill", true);
     } catch (const qdb::DbError &e) {
         state.SkipWithError(e.what());
         return;
     }
-    state.counters["c_bills_s"] = 1000 / state.counters["c_per_bill_ms"];
-    state.counters["icu_bills_s"] = 1000 / state.counters["icu_per_bill_ms"];
-    state.counters["c_cpu_ms_bill"] = bench::median(cpuC) * 1000;
-    state.counters["icu_cpu_ms_bill"] = bench::median(cpuIcu) * 1000;
-    for (const auto &[name, w] : {std::pair{"c_", sumC.waits}, std::pair{"icu_", sumIcu.waits}}) {
-        const double n = std::max(1.0, w.total());
-        state.counters[std::string(name) + "cpu_pct"] = 100 * w.cpu / n;
-        state.counters[std::string(name) + "txlock_pct"] = 100 * w.txLock / n;
-        state.counters[std::string(name) + "tuple_pct"] = 100 * w.tupleLock / n;
-        state.counters[std::string(name) + "wal_pct"] = 100 * w.wal / n;
-        state.counters[std::string(name) + "other_pct"] = 100 * w.other / n;
-    }
+    state.counters["now_bills_s"] = 1000 / state.counters["now_per_bill_ms"];
+    state.counters["earlier_bills_s"] = 1000 / state.counters["earlier_per_bill_ms"];
+    reportRuns(state, "now_", now);
+    reportRuns(state, "earlier_", before);
     state.SetLabel(shared ? "the same 30 goods" : "goods of their own");
 }
 BENCHMARK(BM_PostingWorkstations)
