@@ -168,7 +168,7 @@ alter table JBEmployee add column if not exists ShopTemNo citext;
 
 -- ---- stores
 
-create table if not exists JBStore (StoreNo citext primary key);
+create table if not exists JBStore (StoreNo text collate "C" primary key);
 alter table JBStore add column if not exists StoreCode citext;
 alter table JBStore add column if not exists StoreName citext;
 alter table JBStore add column if not exists Place citext;
@@ -182,7 +182,7 @@ alter table JBStore add column if not exists MrpFlag smallint default 1;
 
 -- ---- clients
 
-create table if not exists JBClient (ClientNo citext primary key);
+create table if not exists JBClient (ClientNo text collate "C" primary key);
 alter table JBClient add column if not exists ClientCode citext;
 alter table JBClient add column if not exists ClientName citext;
 alter table JBClient add column if not exists TypeNo citext;
@@ -227,7 +227,7 @@ alter table JBClient add column if not exists OperatorRight citext;
 
 -- ---- suppliers
 
-create table if not exists JBSupplier (SupplierNo citext primary key);
+create table if not exists JBSupplier (SupplierNo text collate "C" primary key);
 alter table JBSupplier add column if not exists SupplierCode citext;
 alter table JBSupplier add column if not exists SupplierName citext;
 alter table JBSupplier add column if not exists SupplierTypeNo citext;
@@ -271,7 +271,7 @@ alter table JBAccountDetail add column if not exists SysFlag smallint default 0;
 -- ---- goods: the columns pickers, switches and stock queries read (the goods
 -- editor adds the rest)
 
-create table if not exists JBGoods (GoodsNo citext primary key);
+create table if not exists JBGoods (GoodsNo text collate "C" primary key);
 alter table JBGoods add column if not exists GoodsCode citext;
 alter table JBGoods add column if not exists GoodsName citext;
 alter table JBGoods add column if not exists PinyinCode citext;
@@ -331,7 +331,7 @@ alter table JBGoods add column if not exists Picture bytea;
 
 -- extra barcodes of a goods item: UnitType 0 base, 1 small, 2 big unit
 create table if not exists JBGoodsBarCode (
-    GoodsNo  citext not null,
+    GoodsNo  text collate "C" not null,
     BarCode  citext not null,
     UnitType smallint default 0
 );
@@ -339,7 +339,7 @@ create index if not exists JBGoodsBarCode_BarCode on JBGoodsBarCode (BarCode);
 create index if not exists JBGoodsBarCode_GoodsNo on JBGoodsBarCode (GoodsNo);
 
 -- current stock, summed by GetStockQuantity (the stock postings own the table)
-create table if not exists CKCurrStore (StoreNo citext not null, GoodsNo citext not null, primary key (StoreNo, GoodsNo));
+create table if not exists CKCurrStore (StoreNo text collate "C" not null, GoodsNo text collate "C" not null, primary key (StoreNo, GoodsNo));
 alter table CKCurrStore add column if not exists Quantity t_qty default 0;
 
 -- ---- codes are unique per table

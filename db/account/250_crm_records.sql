@@ -50,7 +50,7 @@ alter table JBClient add constraint JBClient_IndustryNo_fkey foreign key (Indust
 
 create table if not exists KHContactMan (
     LinkManNo   citext primary key,
-    ClientNo    citext not null references JBClient (ClientNo),
+    ClientNo    text collate "C" not null references JBClient (ClientNo),
     LinkManCode citext,
     LinkManName citext,
     Department  citext,
@@ -70,7 +70,7 @@ create table if not exists KHContactMan (
 
 create table if not exists KHContact (
     ContactNo   citext primary key,
-    ClientNo    citext not null references JBClient (ClientNo),
+    ClientNo    text collate "C" not null references JBClient (ClientNo),
     ContactDate timestamp,
     CMeansNo    citext references KHContactMeans (CMeansNo),
     CKindNo     citext references KHContactKind (CKindNo),
@@ -82,7 +82,7 @@ create table if not exists KHContact (
 
 create table if not exists KHServer (
     KHSeverNo     citext primary key,
-    ClientNo      citext not null references JBClient (ClientNo),
+    ClientNo      text collate "C" not null references JBClient (ClientNo),
     ServerDate    timestamp,
     ServerDays    integer,
     UserNo        citext,                    -- the operator who handled it
@@ -95,7 +95,7 @@ create table if not exists KHServer (
 
 create table if not exists KHInterview (
     InteviewNo       citext primary key,
-    ClientNo         citext not null references JBClient (ClientNo),
+    ClientNo         text collate "C" not null references JBClient (ClientNo),
     InterviewDate    timestamp,
     InterViewTime    citext,
     UserNo           citext,
@@ -108,7 +108,7 @@ create table if not exists KHInterview (
 -- A sales chance; DiffAmount is the sum of its lines' DiffAmount.
 create table if not exists KHSaleChance (
     SaleChanceNo  citext primary key,
-    ClientNo      citext not null references JBClient (ClientNo),
+    ClientNo      text collate "C" not null references JBClient (ClientNo),
     Theme         citext,
     ChanceLevelNo citext references KHBChanceLevel (ChanceLevelNo),
     UserNo        citext,                    -- our quoter
@@ -125,7 +125,7 @@ create table if not exists KHSaleChance (
 -- client's, and the difference WeAmount - ClientAmount.
 create table if not exists KHSaleChanceDetail (
     SaleChanceNo citext not null references KHSaleChance (SaleChanceNo),
-    GoodsNo      citext not null references JBGoods (GoodsNo),
+    GoodsNo      text collate "C" not null references JBGoods (GoodsNo),
     CPrice       t_price,
     Quantity     t_qty default 0,
     CAmount      t_money,
@@ -140,7 +140,7 @@ create table if not exists KHSaleChanceDetail (
 
 create table if not exists KHCompact (
     CompactNo      citext primary key,
-    ClientNo       citext not null references JBClient (ClientNo),
+    ClientNo       text collate "C" not null references JBClient (ClientNo),
     EndorseDate    timestamp,
     UserNo         citext,
     LinkManNo      citext references KHContactMan (LinkManNo),
@@ -153,7 +153,7 @@ create table if not exists KHCompact (
 -- Saving one sets the client's StopFlag.
 create table if not exists KHStop (
     StopNo   citext primary key,
-    ClientNo citext not null references JBClient (ClientNo),
+    ClientNo text collate "C" not null references JBClient (ClientNo),
     StopDate timestamp,
     Reasons  citext
 );
@@ -163,7 +163,7 @@ create table if not exists KHStop (
 create table if not exists KHOPChange (
     KHOPChangeNo citext primary key,
     ChangeDate   timestamp,
-    ClientNo     citext not null references JBClient (ClientNo),
+    ClientNo     text collate "C" not null references JBClient (ClientNo),
     OldOpName    citext,
     NewOpName    citext,
     Reasons      citext,
@@ -202,7 +202,7 @@ on conflict (TableName) do nothing;
 
 drop function if exists P_MoveShareClient(text);
 create function P_MoveShareClient(condition text)
-returns table (SelectFlag smallint, ClientNo citext, ClientCode citext, ClientName citext, TypeName citext,
+returns table (SelectFlag smallint, ClientNo text, ClientCode citext, ClientName citext, TypeName citext,
                LevelName citext, ClientKindName citext, KHSoureceName citext, KHStatusNAme citext,
                CreaditNAme citext, IndustryName citext, Demand citext)
 language plpgsql stable as $$

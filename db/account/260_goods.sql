@@ -14,8 +14,8 @@ create unique index if not exists JBGoods_GoodsCode on JBGoods (GoodsCode);
 -- The components of a goods item that can be assembled or taken apart:
 -- Quantity of the component per unit, LoseRate its loss in percent.
 create table if not exists JBGoodsCombine (
-    GoodsNo  citext not null,
-    CGoodsNo citext not null,
+    GoodsNo  text collate "C" not null,
+    CGoodsNo text collate "C" not null,
     Quantity t_qty default 1,
     LoseRate t_rate default 0
 );

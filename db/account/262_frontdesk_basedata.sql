@@ -23,7 +23,7 @@ create unique index if not exists QTCards_CardsCode on QTCards (CardsCode);
 create table if not exists QTShop (ShopNo citext primary key);
 alter table QTShop
     add column if not exists ShopCode citext, add column if not exists ShopName citext,
-    add column if not exists StoreNo citext, add column if not exists Memo citext,
+    add column if not exists StoreNo text collate "C", add column if not exists Memo citext,
     add column if not exists IsRegist smallint default 0;
 create unique index if not exists QTShop_ShopCode on QTShop (ShopCode);
 

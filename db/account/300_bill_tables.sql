@@ -34,66 +34,66 @@ end $$;
 
 -- ------------------------------------------------------------------ keys
 
-create table if not exists JHOrder (OrderNo citext primary key);
-create table if not exists JHReOrder (OrderNo citext primary key);
-create table if not exists CKJHCheck (OrderNo citext primary key);         -- InOutTypeNo 1 receipt, 2 return to the supplier
-create table if not exists JHExpense (OrderNo citext primary key);
-create table if not exists JHPay (OrderNo citext primary key);
-create table if not exists XSOrder (OrderNo citext primary key);
-create table if not exists XSReOrder (OrderNo citext primary key);
-create table if not exists CKXSCheck (OrderNo citext primary key);         -- InOutTypeNo 1 delivery, 2 return from the client
-create table if not exists XSExpense (OrderNo citext primary key);
-create table if not exists XSReceive (OrderNo citext primary key);
-create table if not exists CKInitStore (OrderNo citext primary key);
-create table if not exists CKMove (OrderNo citext primary key);
-create table if not exists CKOtherInOut (OrderNo citext primary key);
-create table if not exists CKCombine (OrderNo citext primary key);
-create table if not exists CKDepart (OrderNo citext primary key);
-create table if not exists CKLose (OrderNo citext primary key);
-create table if not exists CKCheck (OrderNo citext primary key);
-create table if not exists CKWholeCheck (OrderNo citext primary key);
-create table if not exists CKSaveCheck (OrderNo citext primary key);
-create table if not exists CKAdjustPc (OrderNo citext primary key);
-create table if not exists CWExpense (OrderNo citext primary key);
-create table if not exists CWInCome (OrderNo citext primary key);
-create table if not exists CWBank (OrderNo citext primary key);
-create table if not exists SCMPlan (OrderNo citext primary key);
-create table if not exists SCManuOrder (OrderNo citext primary key);
-create table if not exists SCTakeMaterial (OrderNo citext primary key);
-create table if not exists SCReturnMaterial (OrderNo citext primary key);
-create table if not exists SCInStoreOrder (OrderNo citext primary key);
-create table if not exists QTSaleORder (OrderNo citext primary key);
-create table if not exists SMOrder (OrderNo citext primary key);
+create table if not exists JHOrder (OrderNo text collate "C" primary key);
+create table if not exists JHReOrder (OrderNo text collate "C" primary key);
+create table if not exists CKJHCheck (OrderNo text collate "C" primary key);         -- InOutTypeNo 1 receipt, 2 return to the supplier
+create table if not exists JHExpense (OrderNo text collate "C" primary key);
+create table if not exists JHPay (OrderNo text collate "C" primary key);
+create table if not exists XSOrder (OrderNo text collate "C" primary key);
+create table if not exists XSReOrder (OrderNo text collate "C" primary key);
+create table if not exists CKXSCheck (OrderNo text collate "C" primary key);         -- InOutTypeNo 1 delivery, 2 return from the client
+create table if not exists XSExpense (OrderNo text collate "C" primary key);
+create table if not exists XSReceive (OrderNo text collate "C" primary key);
+create table if not exists CKInitStore (OrderNo text collate "C" primary key);
+create table if not exists CKMove (OrderNo text collate "C" primary key);
+create table if not exists CKOtherInOut (OrderNo text collate "C" primary key);
+create table if not exists CKCombine (OrderNo text collate "C" primary key);
+create table if not exists CKDepart (OrderNo text collate "C" primary key);
+create table if not exists CKLose (OrderNo text collate "C" primary key);
+create table if not exists CKCheck (OrderNo text collate "C" primary key);
+create table if not exists CKWholeCheck (OrderNo text collate "C" primary key);
+create table if not exists CKSaveCheck (OrderNo text collate "C" primary key);
+create table if not exists CKAdjustPc (OrderNo text collate "C" primary key);
+create table if not exists CWExpense (OrderNo text collate "C" primary key);
+create table if not exists CWInCome (OrderNo text collate "C" primary key);
+create table if not exists CWBank (OrderNo text collate "C" primary key);
+create table if not exists SCMPlan (OrderNo text collate "C" primary key);
+create table if not exists SCManuOrder (OrderNo text collate "C" primary key);
+create table if not exists SCTakeMaterial (OrderNo text collate "C" primary key);
+create table if not exists SCReturnMaterial (OrderNo text collate "C" primary key);
+create table if not exists SCInStoreOrder (OrderNo text collate "C" primary key);
+create table if not exists QTSaleORder (OrderNo text collate "C" primary key);
+create table if not exists SMOrder (OrderNo text collate "C" primary key);
 
-create table if not exists JHOrderDetail (OrderNo citext not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
-create table if not exists JHReOrderDetail (OrderNo citext not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
-create table if not exists CKJHCheckDetail (OrderNo citext not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
-create table if not exists JHExpenseDetail (OrderNo citext not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
-create table if not exists JHPayDetail (OrderNo citext not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
-create table if not exists XSOrderDetail (OrderNo citext not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
-create table if not exists XSReOrderDetail (OrderNo citext not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
-create table if not exists CKXSCheckDetail (OrderNo citext not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
-create table if not exists XSExpenseDetail (OrderNo citext not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
-create table if not exists XSReceiveDetail (OrderNo citext not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
-create table if not exists CKInitStoreDetail (OrderNo citext not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
-create table if not exists CKMoveDetail (OrderNo citext not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
-create table if not exists CKOtherInOutDetail (OrderNo citext not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
-create table if not exists CKCombineDetail (OrderNo citext not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
-create table if not exists CKDepartDetail (OrderNo citext not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
-create table if not exists CKLoseDetail (OrderNo citext not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
-create table if not exists CKCheckDetail (OrderNo citext not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
-create table if not exists CKWholeCheckDetail (OrderNo citext not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
-create table if not exists CKSaveCheckDetail (OrderNo citext not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
-create table if not exists CKAdjustPcDetail (OrderNo citext not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
-create table if not exists CWExpenseDetail (OrderNo citext not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
-create table if not exists CWInComeDetail (OrderNo citext not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
-create table if not exists CWBankDetail (OrderNo citext not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
-create table if not exists SCManuOrderDetail (OrderNo citext not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
-create table if not exists SCTakeMaterialDetail (OrderNo citext not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
-create table if not exists SCReturnMaterialDetail (OrderNo citext not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
-create table if not exists SCInStoreOrderDetail (OrderNo citext not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
-create table if not exists QTSaleORderDetail (OrderNo citext not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
-create table if not exists SMOrderMember (OrderNo citext not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
+create table if not exists JHOrderDetail (OrderNo text collate "C" not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
+create table if not exists JHReOrderDetail (OrderNo text collate "C" not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
+create table if not exists CKJHCheckDetail (OrderNo text collate "C" not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
+create table if not exists JHExpenseDetail (OrderNo text collate "C" not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
+create table if not exists JHPayDetail (OrderNo text collate "C" not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
+create table if not exists XSOrderDetail (OrderNo text collate "C" not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
+create table if not exists XSReOrderDetail (OrderNo text collate "C" not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
+create table if not exists CKXSCheckDetail (OrderNo text collate "C" not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
+create table if not exists XSExpenseDetail (OrderNo text collate "C" not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
+create table if not exists XSReceiveDetail (OrderNo text collate "C" not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
+create table if not exists CKInitStoreDetail (OrderNo text collate "C" not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
+create table if not exists CKMoveDetail (OrderNo text collate "C" not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
+create table if not exists CKOtherInOutDetail (OrderNo text collate "C" not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
+create table if not exists CKCombineDetail (OrderNo text collate "C" not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
+create table if not exists CKDepartDetail (OrderNo text collate "C" not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
+create table if not exists CKLoseDetail (OrderNo text collate "C" not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
+create table if not exists CKCheckDetail (OrderNo text collate "C" not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
+create table if not exists CKWholeCheckDetail (OrderNo text collate "C" not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
+create table if not exists CKSaveCheckDetail (OrderNo text collate "C" not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
+create table if not exists CKAdjustPcDetail (OrderNo text collate "C" not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
+create table if not exists CWExpenseDetail (OrderNo text collate "C" not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
+create table if not exists CWInComeDetail (OrderNo text collate "C" not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
+create table if not exists CWBankDetail (OrderNo text collate "C" not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
+create table if not exists SCManuOrderDetail (OrderNo text collate "C" not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
+create table if not exists SCTakeMaterialDetail (OrderNo text collate "C" not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
+create table if not exists SCReturnMaterialDetail (OrderNo text collate "C" not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
+create table if not exists SCInStoreOrderDetail (OrderNo text collate "C" not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
+create table if not exists QTSaleORderDetail (OrderNo text collate "C" not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
+create table if not exists SMOrderMember (OrderNo text collate "C" not null, SerialNo integer not null, primary key (OrderNo, SerialNo));
 
 -- ------------------------------------------------------------------ masters
 
@@ -101,7 +101,7 @@ select pg_temp.add_columns(array['JHOrder', 'JHReOrder', 'CKJHCheck', 'JHExpense
         'CKXSCheck', 'XSExpense', 'XSReceive', 'CKInitStore', 'CKMove', 'CKOtherInOut', 'CKCombine', 'CKDepart', 'CKLose',
         'CKCheck', 'CKWholeCheck', 'CKSaveCheck', 'CKAdjustPc', 'CWExpense', 'CWInCome', 'CWBank', 'SCMPlan', 'SCManuOrder',
         'SCTakeMaterial', 'SCReturnMaterial', 'SCInStoreOrder', 'QTSaleORder', 'SMOrder'],
-    'OrderDate timestamp, Operator citext, Memo citext, BillOrderNo citext, CheckFlag smallint default 0,
+    'OrderDate timestamp, Operator citext, Memo citext, BillOrderNo text collate "C", CheckFlag smallint default 0,
      CheckMan citext, CheckDate timestamp, RedFlag smallint default 0, RedMan citext, RedDate timestamp,
      HasRed smallint default 0');
 
@@ -117,27 +117,27 @@ select pg_temp.add_columns(array['CKJHCheck', 'CKXSCheck', 'JHPay', 'XSReceive',
 
 -- orders and return orders: SettleTypeFlag 0 none, 1 清货, 2 预付/预收, 3 货款结清
 select pg_temp.add_columns(array['JHOrder', 'JHReOrder', 'XSOrder', 'XSReOrder'],
-    'StoreNo citext, SettleTypeFlag smallint default 0, PreAmount t_money, RePayType citext,
+    'StoreNo text collate "C", SettleTypeFlag smallint default 0, PreAmount t_money, RePayType citext,
      Amount t_money, TaxAmount t_money, FinishFlag smallint default 0, StopFlag smallint default 0,
      RecordCount integer');
 select pg_temp.add_columns(array['JHOrder', 'JHReOrder'],
-    'SupplierNo citext, BuyAmount t_money, CKJHCheckOrderNO citext, JHPayOrderNO citext');
+    'SupplierNo text collate "C", BuyAmount t_money, CKJHCheckOrderNO text collate "C", JHPayOrderNO text collate "C"');
 select pg_temp.add_columns(array['XSOrder', 'XSReOrder'],
-    'ClientNo citext, SaleAmount t_money, CKAmount t_money, CKXSCheckOrderNo citext,
-     XSReceiveOrderNo citext');
+    'ClientNo text collate "C", SaleAmount t_money, CKAmount t_money, CKXSCheckOrderNo text collate "C",
+     XSReceiveOrderNo text collate "C"');
 select pg_temp.add_columns(array['JHOrder', 'XSOrder'], 'DeliveryDate timestamp');
-select pg_temp.add_columns(array['JHReOrder', 'XSReOrder'], 'ReturnOrderNo citext, Discount t_rate, TaxRate t_rate');
+select pg_temp.add_columns(array['JHReOrder', 'XSReOrder'], 'ReturnOrderNo text collate "C", Discount t_rate, TaxRate t_rate');
 
 -- receipts and deliveries: PayAmount / AdjustAmount settled so far; CollateType 1
 -- settled at once with PatchAmount paid, ThisAdjAmount written off and
 -- OrderPreAmt taken from the order's prepayment
 select pg_temp.add_columns(array['CKJHCheck', 'CKXSCheck'],
-    'StoreNo citext, InOutTypeNo smallint, CollateType smallint default 0, RePayType citext,
+    'StoreNo text collate "C", InOutTypeNo smallint, CollateType smallint default 0, RePayType citext,
      PatchAmount t_money, ThisAdjAmount t_money, ThisPayAmount t_money,
      OrderPreAmt t_money, PayAmount t_money default 0, AdjustAmount t_money default 0,
      Amount t_money, CKAmount t_money, RecordCount integer');
-select pg_temp.add_columns(array['CKJHCheck', 'JHExpense'], 'SupplierNo citext, JHPayOrderNo citext');
-select pg_temp.add_columns(array['CKXSCheck', 'XSExpense'], 'ClientNo citext, XSReceiveOrderNo citext');
+select pg_temp.add_columns(array['CKJHCheck', 'JHExpense'], 'SupplierNo text collate "C", JHPayOrderNo text collate "C"');
+select pg_temp.add_columns(array['CKXSCheck', 'XSExpense'], 'ClientNo text collate "C", XSReceiveOrderNo text collate "C"');
 
 -- expense bills: ExpenseType 对方垫付, 我方垫付 or 自营费用
 select pg_temp.add_columns(array['JHExpense', 'XSExpense'],
@@ -149,27 +149,27 @@ select pg_temp.add_columns(array['JHExpense', 'XSExpense'],
 select pg_temp.add_columns(array['JHPay', 'XSReceive'],
     'PayType smallint, Amount t_money, TAdjustAmount t_money, RePayType citext, BankNo citext,
      LastAmount t_money, RecordCount integer');
-alter table JHPay add column if not exists SupplierNo citext;
-alter table XSReceive add column if not exists ClientNo citext;
+alter table JHPay add column if not exists SupplierNo text collate "C";
+alter table XSReceive add column if not exists ClientNo text collate "C";
 
 -- stock documents (CKMove: out of OutStoreNo into InStoreNo; CKOtherInOut:
 -- InOutFlag 0 receipt, 1 issue, InOutTypeNo a JBSTInOutType row)
 select pg_temp.add_columns(array['CKInitStore', 'CKOtherInOut', 'CKCombine', 'CKDepart', 'CKLose', 'CKCheck', 'CKWholeCheck',
         'CKSaveCheck', 'SCTakeMaterial', 'SCReturnMaterial', 'SCInStoreOrder', 'QTSaleORder'],
-    'StoreNo citext');
+    'StoreNo text collate "C"');
 select pg_temp.add_columns(array['CKInitStore', 'CKOtherInOut', 'CKLose', 'CKMove', 'SCTakeMaterial', 'SCReturnMaterial'],
     'CKAmount t_money');
 alter table CKMove
-    add column if not exists OutStoreNo citext, add column if not exists InStoreNo citext,
+    add column if not exists OutStoreNo text collate "C", add column if not exists InStoreNo text collate "C",
     add column if not exists Amount t_money;
 alter table CKOtherInOut add column if not exists InOutFlag smallint default 0, add column if not exists InOutTypeNo citext;
 -- assembly and dismantling: the header names the combined goods
 select pg_temp.add_columns(array['CKCombine', 'CKDepart', 'SCMPlan', 'SCManuOrder', 'SCInStoreOrder'],
-    'GoodsNo citext, Quantity t_qty, CKPrice t_price');
+    'GoodsNo text collate "C", Quantity t_qty, CKPrice t_price');
 select pg_temp.add_columns(array['CKCombine', 'CKDepart', 'SCManuOrder', 'SCInStoreOrder'], 'CKAmount t_money');
 select pg_temp.add_columns(array['CKCheck', 'CKWholeCheck'],
     'BeginTime citext, EndTime citext, Amount t_money');
-alter table CKSaveCheck add column if not exists WholeOrderNo citext;
+alter table CKSaveCheck add column if not exists WholeOrderNo text collate "C";
 select pg_temp.add_columns(array['CKAdjustPc', 'CWBank'], 'Amount t_money');
 select pg_temp.add_columns(array['CWExpense', 'CWInCome'], 'RePayType citext, Amount t_money');
 
@@ -182,9 +182,9 @@ alter table SCMPlan
     add column if not exists ManuQuantity t_qty default 0;
 alter table SCManuOrder
     add column if not exists BeginDate timestamp, add column if not exists EndDate timestamp,
-    add column if not exists MPlanOrderNo citext, add column if not exists InStoreQty t_qty default 0,
+    add column if not exists MPlanOrderNo text collate "C", add column if not exists InStoreQty t_qty default 0,
     add column if not exists InAllFlag smallint default 0;
-alter table SCInStoreOrder add column if not exists ManuOrderNo citext, add column if not exists ManuQuantity t_qty;
+alter table SCInStoreOrder add column if not exists ManuOrderNo text collate "C", add column if not exists ManuQuantity t_qty;
 alter table QTSaleORder add column if not exists TotalFlag smallint default 0;
 
 -- ------------------------------------------------------------------ lines
@@ -193,7 +193,7 @@ select pg_temp.add_columns(array['JHOrderDetail', 'JHReOrderDetail', 'CKJHCheckD
         'CKXSCheckDetail', 'CKInitStoreDetail', 'CKMoveDetail', 'CKOtherInOutDetail', 'CKCombineDetail', 'CKDepartDetail',
         'CKLoseDetail', 'CKCheckDetail', 'CKWholeCheckDetail', 'CKSaveCheckDetail', 'SCManuOrderDetail',
         'SCTakeMaterialDetail', 'SCReturnMaterialDetail', 'SCInStoreOrderDetail', 'QTSaleORderDetail'],
-    'GoodsNo citext, Unit citext, MixUnit citext, UnitRate t_rate, UnitQuantity t_qty,
+    'GoodsNo text collate "C", Unit citext, MixUnit citext, UnitRate t_rate, UnitQuantity t_qty,
      Quantity t_qty, CKPrice t_price, CKAmount t_money, Memo citext');
 
 -- lines with prices, discount and tax
@@ -214,9 +214,9 @@ select pg_temp.add_columns(array['JHOrderDetail', 'XSOrderDetail', 'XSReOrderDet
 -- the source line of a line made from another bill
 select pg_temp.add_columns(array['CKJHCheckDetail', 'CKXSCheckDetail', 'CKInitStoreDetail', 'CKMoveDetail',
         'CKOtherInOutDetail', 'SCTakeMaterialDetail', 'SCReturnMaterialDetail'],
-    'RelatedOrderNo citext, OrderSerialNo integer');
+    'RelatedOrderNo text collate "C", OrderSerialNo integer');
 select pg_temp.add_columns(array['JHReOrderDetail', 'XSReOrderDetail', 'SCInStoreOrderDetail'],
-    'RelateOrderNo citext, OrderSerialNo integer');
+    'RelateOrderNo text collate "C", OrderSerialNo integer');
 
 -- stock-taking: Quantity = RealQuantity (counted) - AccountQuantity (book);
 -- NoCheckFlag 1 marks a line the full count added for goods that were not counted
@@ -231,7 +231,7 @@ select pg_temp.add_columns(array['SCManuOrderDetail', 'SCInStoreOrderDetail'],
 
 -- cost price adjustment: CKOPrice the old, CkNPrice the new cost price
 alter table CKAdjustPcDetail
-    add column if not exists GoodsNo citext, add column if not exists Quantity t_qty,
+    add column if not exists GoodsNo text collate "C", add column if not exists Quantity t_qty,
     add column if not exists CKOPrice t_price, add column if not exists CkNPrice t_price,
     add column if not exists Price t_price, add column if not exists Amount t_money,
     add column if not exists Memo citext;
@@ -246,7 +246,7 @@ alter table CWBankDetail
 -- payment and collection lines: TableType 1 the settled bill is a receipt or
 -- delivery, 2 an expense bill
 select pg_temp.add_columns(array['JHPayDetail', 'XSReceiveDetail'],
-    'PayOrderNo citext, TableType smallint, NowCollated t_money, Adjust t_money,
+    'PayOrderNo text collate "C", TableType smallint, NowCollated t_money, Adjust t_money,
      Amount t_money, Memo citext');
 alter table SMOrderMember add column if not exists Memo citext;
 

@@ -5,24 +5,24 @@
 -- Goods: CostPrice is the moving weighted average cost of the goods over all
 -- stores; LastBuyPrice/LastBuyDate are stamped by audited purchase receipts;
 -- StoreFlag 1 marks goods that keep no stock (never refused for negative stock).
-create table if not exists JBGoods (GoodsNo citext primary key);
+create table if not exists JBGoods (GoodsNo text collate "C" primary key);
 alter table JBGoods
     add column if not exists GoodsCode citext, add column if not exists GoodsName citext,
     add column if not exists CostPrice t_price, add column if not exists LastBuyPrice t_price,
     add column if not exists LastBuyDate timestamp, add column if not exists StoreFlag smallint default 0,
     add column if not exists StopFlag smallint default 0, add column if not exists CombineFlag smallint default 0;
 
-create table if not exists JBStore (StoreNo citext primary key);
+create table if not exists JBStore (StoreNo text collate "C" primary key);
 alter table JBStore add column if not exists StoreCode citext, add column if not exists StoreName citext;
 
 -- Payable to a supplier (NeedPay) and the prepayment held by it (AdvanceAmount).
-create table if not exists JBSupplier (SupplierNo citext primary key);
+create table if not exists JBSupplier (SupplierNo text collate "C" primary key);
 alter table JBSupplier
     add column if not exists SupplierCode citext, add column if not exists SupplierName citext,
     add column if not exists NeedPay t_money default 0, add column if not exists AdvanceAmount t_money default 0;
 
 -- Receivable from a client (NeedRecive) and its prepayment (AdvanceAmount).
-create table if not exists JBClient (ClientNo citext primary key);
+create table if not exists JBClient (ClientNo text collate "C" primary key);
 alter table JBClient
     add column if not exists ClientCode citext, add column if not exists ClientName citext,
     add column if not exists NeedRecive t_money default 0, add column if not exists AdvanceAmount t_money default 0;
@@ -36,7 +36,7 @@ alter table JBAccountDetail
 -- Current stock per store and goods. Quantity changes only through the stock
 -- procedures; CostPrice is the goods' cost price (the same in every store) and
 -- Amount = Quantity x CostPrice; LoseQty sums what loss bills wrote off.
-create table if not exists CKCurrStore (StoreNo citext not null, GoodsNo citext not null, primary key (StoreNo, GoodsNo));
+create table if not exists CKCurrStore (StoreNo text collate "C" not null, GoodsNo text collate "C" not null, primary key (StoreNo, GoodsNo));
 alter table CKCurrStore
     add column if not exists Quantity t_qty default 0, add column if not exists CostPrice t_price,
     add column if not exists Amount t_money, add column if not exists LoseQty t_qty default 0;

@@ -66,7 +66,8 @@ begin
 end $$;
 
 -- Refuses a quantity or amount that cannot be posted.
-create or replace function P_CheckFinite(v numeric, what text, orderNo citext) returns void
+drop function if exists P_CheckFinite(numeric, text, citext);
+create or replace function P_CheckFinite(v numeric, what text, orderNo text) returns void
     language plpgsql as $$
 begin
     if v is not null and not P_IsFinite(v) then
@@ -75,7 +76,8 @@ begin
 end $$;
 
 -- Locks the goods rows (step 3 of the lock order), always sorted by GoodsNo.
-create or replace function P_LockGoods(goods citext[]) returns void language plpgsql as $$
+drop function if exists P_LockGoods(citext[]);
+create or replace function P_LockGoods(goods text[]) returns void language plpgsql as $$
 begin
     if cardinality(goods) > 200 then
         -- many goods (a whole stock-taking): planned for the list given, which
@@ -92,7 +94,8 @@ end $$;
 -- goods are distinct and locked; qty signed (in positive); amount = qty x price
 -- (null: the cost stays); lastPrice null: no stamp. A stamp does not replace
 -- one from a later receipt. Runs before the stock moves.
-create or replace function P_FoldCost(goods citext[], qty numeric[], amount numeric[],
+drop function if exists P_FoldCost(citext[], numeric[], numeric[], numeric[], timestamp);
+create or replace function P_FoldCost(goods text[], qty numeric[], amount numeric[],
                                       lastPrice numeric[] default null, lastDate timestamp default null)
     returns void language plpgsql as $$
 begin
@@ -114,7 +117,8 @@ end $$;
 -- prices into their store rows: the moved rows always, every row of the goods
 -- with carryCost (after a cost fold). qty signed (in positive); goods distinct
 -- and locked. A missing row of the store is created.
-create or replace function P_MoveStock(store citext, goods citext[], qty numeric[],
+drop function if exists P_MoveStock(citext, citext[], numeric[], boolean);
+create or replace function P_MoveStock(store text, goods text[], qty numeric[],
                                        carryCost boolean default false)
     returns void language plpgsql as $$
 declare
@@ -175,8 +179,9 @@ end $$;
 
 -- The first movement (by line position pos) that would take a goods below zero
 -- in the store; goods that keep no stock (StoreFlag 1) are never short.
-create or replace function P_FindShortfall(store citext, goods citext[], qty numeric[], pos integer[])
-    returns table (GoodsNo citext, GoodsName citext, Stock numeric) language sql stable as $$
+drop function if exists P_FindShortfall(citext, citext[], numeric[], integer[]);
+create or replace function P_FindShortfall(store text, goods text[], qty numeric[], pos integer[])
+    returns table (GoodsNo text, GoodsName citext, Stock numeric) language sql stable as $$
     select m.g, coalesce(j.GoodsName, m.g), coalesce(c.Quantity, 0)
       from unnest(goods, qty, pos) m(g, q, o)
       left join CKCurrStore c on c.StoreNo = store and c.GoodsNo = m.g
@@ -205,14 +210,16 @@ end $$;
 
 -- Each order of a list once (a bill's lines name their order line by line):
 -- thirty copies of one number would make the server plan for thirty orders and
--- read the whole order table instead of its key. Folded in "C", the keys'
--- collation (db/account/900_key_collation.sql).
-create or replace function P_DistinctOrders(orders citext[]) returns citext[] language sql immutable as $$
+-- read the whole order table instead of its key. Compared by their bytes, as
+-- the keys are (db/account/900_key_collation.sql).
+drop function if exists P_DistinctOrders(citext[]);
+create or replace function P_DistinctOrders(orders text[]) returns text[] language sql immutable as $$
     select array_agg(distinct o collate "C") from unnest(orders) o where o is not null
 $$;
 
 -- Locks the master rows of orders (step 2 of the lock order), sorted.
-create or replace function P_LockOrders(kind integer, orders citext[]) returns void language plpgsql as $$
+drop function if exists P_LockOrders(integer, citext[]);
+create or replace function P_LockOrders(kind integer, orders text[]) returns void language plpgsql as $$
 declare
     t record := P_ProgressTable(kind);
 begin
@@ -226,7 +233,8 @@ end $$;
 -- aligned; qty signed) and sets each purchase or sales order's FinishFlag: 1
 -- when every line has reached its quantity, else 0. The orders are locked by
 -- the caller (P_LockOrders).
-create or replace function P_AddProgress(kind integer, orders citext[], serials integer[], qty numeric[])
+drop function if exists P_AddProgress(integer, citext[], integer[], numeric[]);
+create or replace function P_AddProgress(kind integer, orders text[], serials integer[], qty numeric[])
     returns void language plpgsql as $$
 declare
     t record := P_ProgressTable(kind);

@@ -6,12 +6,13 @@
 -- 1 and nothing moves. ReturnQty is the store's stock afterwards (before, when
 -- refused). Red lines arrive as negative quantities; the direction that counts
 -- is that of the resulting change.
-create or replace function P_InOutCurrStock(pGoodsNo citext, pStoreNo citext, pQuantity numeric,
+drop function if exists P_InOutCurrStock(citext, citext, numeric, integer, integer);
+create or replace function P_InOutCurrStock(pGoodsNo text, pStoreNo text, pQuantity numeric,
                                             pNegInFlag integer, pInOutFlag integer,
                                             out ReturnMsg smallint, out ReturnQty numeric)
     language plpgsql as $$
 declare
-    goods citext[] := array[pGoodsNo];
+    goods text[] := array[pGoodsNo];
     qty numeric[] := array[case when pInOutFlag = 0 then 1 else -1 end * coalesce(pQuantity, 0)];
     short record;
 begin
@@ -40,7 +41,8 @@ end $$;
 
 -- Folds a receipt (InOutFlag 0) or an issue (1) of BuyQty at BuyPrice into the
 -- goods' cost price. Called before the stock moves.
-create or replace function P_UpdateCostPrice(pGoodsNo citext, pBuyQty numeric, pBuyPrice numeric,
+drop function if exists P_UpdateCostPrice(citext, numeric, numeric, integer);
+create or replace function P_UpdateCostPrice(pGoodsNo text, pBuyQty numeric, pBuyPrice numeric,
                                              pInOutFlag integer) returns void language plpgsql as $$
 declare
     qty numeric := case when pInOutFlag = 0 then 1 else -1 end * coalesce(pBuyQty, 0);
@@ -64,7 +66,8 @@ end $$;
 -- taking back) is refused with an error.
 -- (ShortStore, the store that would go short, came later: the old shape goes)
 drop function if exists P_UpdateCKStock(citext, integer, integer, integer, integer, citext, integer, citext);
-create or replace function P_UpdateCKStock(pOrderNo citext, pInOutFlag integer, pNegInFlag integer,
+drop function if exists P_UpdateCKStock(citext, integer, integer, integer, integer, citext, integer, citext);
+create or replace function P_UpdateCKStock(pOrderNo text, pInOutFlag integer, pNegInFlag integer,
                                            pChangCPrice integer, pJXFlag integer, pTableName citext,
                                            pIsUnCheck integer, pCheckMan citext,
                                            out ReturnMsg smallint, out ReturnQty numeric,
@@ -83,8 +86,8 @@ declare
     progress integer;          -- JXFlag kind of the source orders whose progress moves
     dir numeric := case when pInOutFlag = 0 then 1 else -1 end;
     sgn numeric;
-    goods citext[]; qty numeric[]; amount numeric[]; pos integer[]; lastPrice numeric[];
-    orders citext[]; serials integer[]; oqty numeric[];
+    goods text[]; qty numeric[]; amount numeric[]; pos integer[]; lastPrice numeric[];
+    orders text[]; serials integer[]; oqty numeric[];
     short record;
     rc integer;
 begin
@@ -175,7 +178,7 @@ begin
                        from (select * from m order by g) ms) x,
                     (select array_agg(o), array_agg(s), array_agg(q) from r) y',
             case when kind = 'ckjhcheck' then 'Price' else 'CKPrice' end,
-            case when progress is not null then 'RelatedOrderNo o, OrderSerialNo s' else 'null::citext o, null::integer s' end,
+            case when progress is not null then 'RelatedOrderNo o, OrderSerialNo s' else 'null::text o, null::integer s' end,
             detail)
             into goods, qty, amount, pos, lastPrice, orders, serials, oqty using pOrderNo, dir, sgn;
     end if;
@@ -260,8 +263,9 @@ end $$;
 -- SQLSTATE QS002; the message is the goods' name, the detail the store's stock
 -- and the store, separated by a tab (the client words the refusal:
 -- posting::Postings::ShortfallOf).
+drop function if exists P_RefuseShortfall(smallint, citext, numeric, citext);
 create or replace function P_RefuseShortfall(pReturnMsg smallint, pGoodsName citext, pReturnQty numeric,
-                                             pStore citext) returns void language plpgsql as $$
+                                             pStore text) returns void language plpgsql as $$
 begin
     if pReturnMsg = 1 then
         raise exception using errcode = 'QS002', message = coalesce(pGoodsName, ''),
@@ -275,7 +279,8 @@ end $$;
 -- latest other audited receipt that stands (neither red nor reversed; none:
 -- empty). Planned afresh on every call: the receipts grow
 -- without bound.
-create or replace function P_RestoreLastBuyPrice(pOrderNo citext) returns void language plpgsql
+drop function if exists P_RestoreLastBuyPrice(citext);
+create or replace function P_RestoreLastBuyPrice(pOrderNo text) returns void language plpgsql
     set plan_cache_mode = force_custom_plan as $$
 begin
     update JBGoods j
@@ -294,10 +299,11 @@ end $$;
 -- Full stock-taking: every goods held in the store that the bill does not count
 -- becomes a line of the bill counted 0 (NoCheckFlag 1), so that the audit clears
 -- its stock and the un-audit, which removes these lines again, gives it back.
-create or replace function P_CreateNoCheckGoods(pOrderNo citext, pStoreNo citext) returns void language plpgsql
+drop function if exists P_CreateNoCheckGoods(citext, citext);
+create or replace function P_CreateNoCheckGoods(pOrderNo text, pStoreNo text) returns void language plpgsql
     set plan_cache_mode = force_custom_plan as $$
 declare
-    goods citext[];
+    goods text[];
     base integer;
 begin
     perform 1 from CKCheck where OrderNo = pOrderNo for no key update;
@@ -324,10 +330,11 @@ end $$;
 
 -- The loss totals of a store: blnAdd 1 adds the quantities of the loss bill's
 -- lines to LoseQty, 0 takes them off; missing stock rows are created.
-create or replace function P_UpdateCKLose(pStoreNo citext, pORderNo citext, pblnAdd integer)
+drop function if exists P_UpdateCKLose(citext, citext, integer);
+create or replace function P_UpdateCKLose(pStoreNo text, pORderNo text, pblnAdd integer)
     returns void language plpgsql as $$
 declare
-    goods citext[];
+    goods text[];
     qty numeric[];
 begin
     select array_agg(g order by g), array_agg(q order by g) into goods, qty

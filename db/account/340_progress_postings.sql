@@ -6,7 +6,8 @@
 -- 2 sales order (OutStoreQty), 3 sales return order (OutStoreQty); 5 (not a
 -- value the documents pass) the production order lines' TakeQuantity.
 -- A line that does not exist is left alone.
-create or replace function P_UpdateJXOrderFinishi(pOrderNo citext, pSerialNo integer, pQuantity numeric,
+drop function if exists P_UpdateJXOrderFinishi(citext, integer, numeric, integer, integer);
+create or replace function P_UpdateJXOrderFinishi(pOrderNo text, pSerialNo integer, pQuantity numeric,
                                                   pAddFlag integer, pJXFlag integer) returns void language plpgsql as $$
 begin
     if coalesce(pAddFlag, -1) not in (0, 1) then
@@ -26,7 +27,8 @@ end $$;
 -- What was issued may not fall below what the order's receipts used of it
 -- (UsedQty): a return beyond the issue, or an issue taken back after a receipt
 -- consumed it, is refused.
-create or replace function P_UpdateManuFinishi(pOrderNo citext, pSerialNo integer, pQuantity numeric,
+drop function if exists P_UpdateManuFinishi(citext, integer, numeric, integer);
+create or replace function P_UpdateManuFinishi(pOrderNo text, pSerialNo integer, pQuantity numeric,
                                                pAddFlag integer) returns void language plpgsql as $$
 begin
     if coalesce(pAddFlag, -1) not in (0, 1) then

@@ -37,7 +37,8 @@ create or replace function P_SettleSign(pTable text, pInOutTypeNo integer, pExpe
         else 0 end
 $$;
 
-create or replace function P_SettleBill(pTable text, pOrderNo citext, pPay numeric, pAdjust numeric, pNew boolean)
+drop function if exists P_SettleBill(text, citext, numeric, numeric, boolean);
+create or replace function P_SettleBill(pTable text, pOrderNo text, pPay numeric, pAdjust numeric, pNew boolean)
     returns void language plpgsql as $$
 declare
     t text := lower(pTable);
@@ -78,9 +79,10 @@ begin
     end if;
 end $$;
 
-create or replace function P_PostPay(side text, pOrderNo citext, pintType integer, pIsQingKuan integer,
+drop function if exists P_PostPay(text, citext, integer, integer, citext, integer, integer, integer, citext);
+create or replace function P_PostPay(side text, pOrderNo text, pintType integer, pIsQingKuan integer,
                                      pCheckMan citext, pIsUnCheck integer, pblnAddFlag integer,
-                                     pblnGetJHPay integer, pPayOrderNo citext) returns void language plpgsql as $$
+                                     pblnGetJHPay integer, pPayOrderNo text) returns void language plpgsql as $$
 declare
     purchase boolean := side = 'JH';
     bill text := case when purchase then 'CKJHCheck' else 'CKXSCheck' end;
@@ -230,16 +232,18 @@ begin
         using pOrderNo, vPosted, vLink, checkMan;
 end $$;
 
-create or replace function P_UpdateJHPay(pOrderNo citext, pintType integer, pIsQingKuan integer, pCheckMan citext,
+drop function if exists P_UpdateJHPay(citext, integer, integer, citext, integer, integer, integer, citext);
+create or replace function P_UpdateJHPay(pOrderNo text, pintType integer, pIsQingKuan integer, pCheckMan citext,
                                          pIsUnCheck integer, pblnAddFlag integer, pblnGetJHPay integer,
-                                         pPayOrderNo citext default null) returns void language plpgsql as $$
+                                         pPayOrderNo text default null) returns void language plpgsql as $$
 begin
     perform P_PostPay('JH', pOrderNo, pintType, pIsQingKuan, pCheckMan, pIsUnCheck, pblnAddFlag, pblnGetJHPay, pPayOrderNo);
 end $$;
 
-create or replace function P_UpdateXSPay(pOrderNo citext, pintType integer, pIsQingKuan integer, pCheckMan citext,
+drop function if exists P_UpdateXSPay(citext, integer, integer, citext, integer, integer, integer, citext);
+create or replace function P_UpdateXSPay(pOrderNo text, pintType integer, pIsQingKuan integer, pCheckMan citext,
                                          pIsUnCheck integer, pblnAddFlag integer, pblnGetJHPay integer,
-                                         pPayOrderNo citext default null) returns void language plpgsql as $$
+                                         pPayOrderNo text default null) returns void language plpgsql as $$
 begin
     perform P_PostPay('XS', pOrderNo, pintType, pIsQingKuan, pCheckMan, pIsUnCheck, pblnAddFlag, pblnGetJHPay, pPayOrderNo);
 end $$;

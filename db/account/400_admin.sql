@@ -12,7 +12,7 @@ alter table JBBank add column if not exists NowAmount t_money default 0;
 
 -- Scratch list of the opening-stock bills the carry-forward generates in the
 -- old set (GoodsNo holds a bill number).
-create table if not exists AA (GoodsNo citext);
+create table if not exists AA (GoodsNo text collate "C");
 
 -- Field settings carried by upgrade packages beside the other metadata.
 create table if not exists XTSetField (

@@ -32,7 +32,7 @@ alter table QTSaleORderDetail
 -- began with how much in the cash box, what was sold and taken out of the box,
 -- when it was handed over with how much in the box, and the takings by kind
 -- of payment (cash, stored-value card, bank card, vouchers).
-create table if not exists QTOnOverORder (OrderNo citext primary key);
+create table if not exists QTOnOverORder (OrderNo text collate "C" primary key);
 alter table QTOnOverORder
     add column if not exists ShopNo citext, add column if not exists CashierNo citext,
     add column if not exists OnTime timestamp, add column if not exists OnBoxAmount t_money default 0,

@@ -1,31 +1,38 @@
 -- Machine-made keys compared by their bytes.
 --
--- The database's own collation is ICU (Chinese order for names), and a citext
--- column compares its values after folding both to lower case. Bill numbers,
--- goods, store, client and supplier numbers are made by the program
--- (organisation sign, date, serial), so their keys are declared citext with the
--- collation "C": letter case is still ignored (ASCII letters, the only ones
--- these keys hold, so a number typed in lower case still finds its bill), and
--- their order is the bytes' order, not ICU's collation. (The folding itself is
--- citext's and always under the database's collation, ICU's case mapping, for
--- every comparison and hash: docs/posting.md.) A comparison of such a column with a
--- parameter, a variable or a column of the database's collation takes "C"
--- (an explicit collation beats the default), so the posting procedures need
--- no change. Codes, names and pinyin codes, which operators type and search,
--- keep the database's collation.
+-- The database's own collation is ICU (Chinese order for names), and its
+-- character columns are citext, whose comparisons and hashes fold both sides
+-- to lower case under that collation (ICU's case mapping, whatever the
+-- column's own collation). Bill numbers, goods, store, client and supplier
+-- numbers are made by the program (organisation sign, date, serial), so
+-- their keys are declared `text collate "C"`: not folded, compared and
+-- ordered by their bytes, so that no lookup, join, lock order or index of the
+-- postings calls ICU. Where an operator types such a number (the bill finder,
+-- the conditions of the query windows, the pickers) the statement that path
+-- sends compares without letter case itself (docs/posting.md "Keys compared
+-- by their bytes"). A comparison of such a key with a citext value (a
+-- parameter, a PL/pgSQL variable, a column of another kind) is made as text
+-- in "C": citext becomes text implicitly, and an explicit collation beats the
+-- database's default. Codes, names and pinyin codes, which operators type and
+-- search, stay citext in the database's collation.
 --
 -- This script runs last when the template is built and, as an upgrade's table
--- script, on a set made by an earlier build; it changes only columns that are
--- not yet in "C", so it may run again. New tables declare such keys
--- `citext collate "C"` themselves (the script catches any that do not).
+-- script, on a set made by an earlier build (keys citext, in the database's
+-- collation or in "C"); it changes only columns not yet `text collate "C"`,
+-- so it may run again. New tables declare such keys `text collate "C"`
+-- themselves (the script catches any that do not).
 
--- Sets the collation of every column of the account set's tables named in
--- cols (lower case) whose type has one and whose collation differs: the views
--- over those columns (and the views over them) are dropped and made again
--- with their owners, options, grants and comments, and the changed tables'
--- statistics taken again. Only the indexes are rebuilt, the rows stay as they
--- are. Returns the number of columns changed.
-create or replace function P_SetColumnCollation(cols text[], coll name) returns integer
+drop function if exists P_SetColumnCollation(text[], name);
+
+-- Sets the type and collation of every column of the account set's tables
+-- named in cols (lower case) whose type has a collation and whose type or
+-- collation differs: the views over those columns (and the views over them)
+-- are dropped and made again with their owners, options, grants and
+-- comments, the foreign keys from and to them dropped and made again, and
+-- the changed tables' statistics taken again. Between the
+-- character types (citext, text, varchar) only the indexes are rebuilt, the
+-- rows stay as they are. Returns the number of columns changed.
+create or replace function P_SetColumnType(cols text[], typ regtype, coll name) returns integer
     language plpgsql as $$
 declare
     target oid := (select c.oid from pg_collation c
@@ -38,14 +45,14 @@ begin
         raise exception '排序规则 % 不存在', coll;
     end if;
     if to_regclass('pg_temp.q_collcols') is not null then
-        drop table pg_temp.q_collcols, pg_temp.q_collviews;
+        drop table if exists pg_temp.q_collcols, pg_temp.q_collviews, pg_temp.q_collfks;
     end if;
     create temp table q_collcols on commit drop as
-    select a.attrelid, a.attnum, a.attname, format_type(a.atttypid, a.atttypmod) typ
+    select a.attrelid, a.attnum, a.attname
       from pg_attribute a join pg_class c on c.oid = a.attrelid
      where c.relnamespace = 'public'::regnamespace and c.relkind in ('r', 'p')
        and lower(a.attname) = any(cols) and a.attnum > 0 and not a.attisdropped
-       and a.attcollation <> 0 and a.attcollation <> target;
+       and a.attcollation <> 0 and (a.attcollation <> target or a.atttypid <> typ);
     get diagnostics n = row_count;
     if n = 0 then
         return 0;
@@ -91,10 +98,27 @@ begin
         execute format('drop view %I.%I', v.nspname, v.relname);
     end loop;
 
-    for t in select attrelid, string_agg(format('alter column %I type %s collate %I', attname, typ, coll), ', '
+    -- the foreign keys from or to the columns: while one side is changed and
+    -- the other not yet, the two types may have no equality to check them
+    -- by, so they are dropped and made again from their definitions
+    create temp table q_collfks on commit drop as
+    select k.conrelid, k.conname, pg_get_constraintdef(k.oid) def
+      from pg_constraint k
+     where k.contype = 'f'
+       and (exists (select 1 from q_collcols q where q.attrelid = k.conrelid and q.attnum = any(k.conkey))
+            or exists (select 1 from q_collcols q where q.attrelid = k.confrelid and q.attnum = any(k.confkey)));
+    for t in select * from q_collfks loop
+        execute format('alter table %s drop constraint %I', t.conrelid::regclass, t.conname);
+    end loop;
+
+    for t in select attrelid, string_agg(format('alter column %I type %s collate %I', attname, typ::text, coll), ', '
                                          order by attnum) alters
                from q_collcols group by attrelid loop
         execute format('alter table %s %s', t.attrelid::regclass, t.alters);
+    end loop;
+
+    for t in select * from q_collfks loop
+        execute format('alter table %s add constraint %I %s', t.conrelid::regclass, t.conname, t.def);
     end loop;
 
     for v in select * from q_collviews order by depth, oid loop
@@ -127,10 +151,10 @@ begin
     return n;
 end $$;
 
-select P_SetColumnCollation(array[
+select P_SetColumnType(array[
     -- bill numbers and the bills' references to each other
     'orderno', 'billorderno', 'relatedorderno', 'relateorderno', 'returnorderno', 'payorderno',
     'jhpayorderno', 'xsreceiveorderno', 'ckjhcheckorderno', 'ckxscheckorderno',
     'manuorderno', 'mplanorderno', 'wholeorderno', 'pdorderno', 'pdrelateorderno',
     -- goods, stores, clients and suppliers
-    'goodsno', 'cgoodsno', 'storeno', 'instoreno', 'outstoreno', 'clientno', 'supplierno'], 'C');
+    'goodsno', 'cgoodsno', 'storeno', 'instoreno', 'outstoreno', 'clientno', 'supplierno'], 'text', 'C');

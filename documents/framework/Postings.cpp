@@ -106,7 +106,7 @@ std::vector<qdb::Connection::Statement> Postings::LockStatements(const QString &
     std::vector<qdb::Connection::Statement> out;
     for (const auto &[t, nos] : byTable)
         out.push_back({QStringLiteral("select 1 from ") + t +
-                           QStringLiteral(" where OrderNo = any($1::citext[]) order by OrderNo for no key update"),
+                           QStringLiteral(" where OrderNo = any($1) order by OrderNo for no key update"),
                        {pgArray(nos)},
                        true});
     return out;
@@ -154,6 +154,8 @@ void Postings::LockGoods(const QStringList &goodsNos)
 
 void Postings::LockBalances(const QStringList &supplierNos, const QStringList &clientNos, const QStringList &accSubjectNos)
 {
+    // (the array takes the key column's type: text for the supplier and
+    // client numbers, citext for the subjects)
     const struct {
         const char *table, *key;
         const QStringList &keys;
@@ -163,7 +165,7 @@ void Postings::LockBalances(const QStringList &supplierNos, const QStringList &c
         QStringList keys = r.keys;
         keys.removeAll(QString());
         if (!keys.isEmpty())
-            m_conn.execPrepared(QStringLiteral("select 1 from %1 where %2 = any($1::citext[]) order by %2 for no key update")
+            m_conn.execPrepared(QStringLiteral("select 1 from %1 where %2 = any($1) order by %2 for no key update")
                                     .arg(QLatin1String(r.table), QLatin1String(r.key)),
                                 {pgArray(keys)});
     }

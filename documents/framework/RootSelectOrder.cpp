@@ -204,7 +204,9 @@ void TfrmRootSelectOrder::btQueryClick()
                         periodCondition(dbtBeginDate->value(), dbtEndDate->value(), params);
     const QString fragment = edtOrderNo->text().trimmed();
     if (!fragment.isEmpty()) {
-        condition += QStringLiteral(" And (OrderNo Like ?)");
+        // a number typed in either letter case (bill numbers compare by
+        // their bytes, docs/posting.md)
+        condition += QStringLiteral(" And (OrderNo ILike ?)");
         params << QVariant(QStringLiteral("%") + qdb::escapeLike(fragment) + QStringLiteral("%"));
     }
     openMain(condition, params);

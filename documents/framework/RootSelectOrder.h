@@ -11,7 +11,8 @@
 // Every finder is this one class: its Name picks the caption and the two
 // XTSqlData keys from one table (FinderDefs). Any operator may open a finder.
 // The period, the number fragment and the status are conditions with their
-// values bound; the number fragment matches its "%" and "_" literally.
+// values bound; the number fragment matches its "%" and "_" literally and
+// its letters in either case.
 #include "shell/forms/RootSui.h"
 
 #include <QDate>

@@ -20,7 +20,7 @@ namespace {
 
 // A text array for a bound parameter: the values one per line.
 QString lines(const QStringList &values) { return values.join(QLatin1Char('\n')); }
-const QString kArray = QStringLiteral("string_to_array(?, chr(10))::citext[]");
+const QString kArray = QStringLiteral("string_to_array(?, chr(10))::text[]");
 const QString kTexts = QStringLiteral("string_to_array(?, chr(10))");
 
 Decimal number(const qdb::Result &r, int row, int col)

@@ -174,7 +174,7 @@ void TfrmProductionBill::CheckAction(doc::ActionContext &ctx)
         return;
     const qdb::Result audited =
         ctx.conn.query(QStringLiteral("select OrderNo from ") + orderTable() +
-                           QStringLiteral(" where OrderNo = any(string_to_array(?, chr(10))::citext[]) and CheckFlag = 1"),
+                           QStringLiteral(" where OrderNo = any(string_to_array(?, chr(10))::text[]) and CheckFlag = 1"),
                        {nos.join(QLatin1Char('\n'))});
     const QString word = orderTable() == QLatin1String("SCMPlan") ? QStringLiteral("主生产计划") : QStringLiteral("生产单");
     for (const QString &no : nos) {

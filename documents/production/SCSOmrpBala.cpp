@@ -19,7 +19,7 @@ using planning::Decimal;
 
 namespace {
 
-const QString kArray = QStringLiteral("string_to_array(?, chr(10))::citext[]");
+const QString kArray = QStringLiteral("string_to_array(?, chr(10))::text[]");
 const QString kTexts = QStringLiteral("string_to_array(?, chr(10))");
 const QString kStale = QStringLiteral("这些商品已被其他用户重新整合，请重新运算！");
 

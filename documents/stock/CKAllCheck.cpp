@@ -257,7 +257,7 @@ bool TfrmCKAllCheck::CheckCountSheets(const QString &OrderNo, int Mode)
         qdb::DataSet goods(&fw::sharedConn());
         goods.open(QStringLiteral("Select GoodsNo, GoodsCode, GoodsName, BarCode, Model, BaseUnit, SmallUnit, SmallUnitQty, "
                                   "BigUnit, BigUnitQty, ProduceArea, ProduceName, CostPrice From JBGoods "
-                                  "Where GoodsNo = any(string_to_array(?, chr(10))::citext[]) Order By GoodsCode, GoodsNo"),
+                                  "Where GoodsNo = any(string_to_array(?, chr(10))::text[]) Order By GoodsCode, GoodsNo"),
                    {more.join(QLatin1Char('\n'))});
         for (goods.first(); !goods.eof(); goods.next()) {
             const QString g = goods.fieldByName(QStringLiteral("GoodsNo")).asString();

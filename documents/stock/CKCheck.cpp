@@ -278,7 +278,7 @@ bool TfrmCKCheck::ImportCountFile(const QString &file)
         if (const QString g = rows.fieldByName(QStringLiteral("GoodsNo")).asString().trimmed(); !g.isEmpty())
             nos << g;
     qdb::DataSet goods(&fw::sharedConn());
-    goods.open(QStringLiteral("Select * From JBGoods Where GoodsNo = any(string_to_array(?, chr(10))::citext[])"),
+    goods.open(QStringLiteral("Select * From JBGoods Where GoodsNo = any(string_to_array(?, chr(10))::text[])"),
                {nos.join(QLatin1Char('\n'))});
     // the lines replaced: each counted goods filled as typed, its count and memo kept
     dtsDetail->checkBrowseMode();

@@ -100,9 +100,9 @@ void ApplyCostPrices(qdb::Connection &c, const std::vector<GoodsCost> &prices, c
     if (!goods.isEmpty()) {
         const QVariantList params{arrayOf(goods), arrayOf(values)};
         c.execute(QStringLiteral("update CKCurrStore c set CostPrice = v.p, Amount = P_Round(coalesce(c.Quantity,0) * v.p, 2) "
-                                 "from unnest($1::citext[], $2::numeric[]) v(g, p) where c.GoodsNo = v.g"),
+                                 "from unnest($1::text[], $2::numeric[]) v(g, p) where c.GoodsNo = v.g"),
                   params);
-        c.execute(QStringLiteral("update JBGoods j set CostPrice = v.p from unnest($1::citext[], $2::numeric[]) v(g, p) "
+        c.execute(QStringLiteral("update JBGoods j set CostPrice = v.p from unnest($1::text[], $2::numeric[]) v(g, p) "
                                  "where j.GoodsNo = v.g"),
                   params);
     }

@@ -45,7 +45,7 @@ QHash<QString, qdb::Decimal> BookQuantities(const QString &storeNo, const QStrin
         return out;
     const qdb::Result r = fw::sharedConn().query(
         QStringLiteral("Select GoodsNo, Sum(Quantity) From CKCurrStore Where StoreNo=? "
-                       "And GoodsNo = any(string_to_array(?, chr(10))::citext[]) Group By GoodsNo"),
+                       "And GoodsNo = any(string_to_array(?, chr(10))::text[]) Group By GoodsNo"),
         {storeNo, goodsNos.join(QLatin1Char('\n'))});
     for (int i = 0; i < r.rowCount(); ++i)
         out.insert(r.value(i, 0).toString(), qdb::Decimal::fromVariant(r.value(i, 1)).value_or(qdb::Decimal()));

@@ -146,17 +146,21 @@ QString rowCondition(int dataType, const QString &op, const QString &f, const QS
 {
     switch (dataType) {
     case 1:
+        // typed texts compare without letter case: the codes and names are
+        // citext, the machine-made numbers (bill, goods, store ... numbers)
+        // text in "C" (docs/posting.md "Keys compared by their bytes"); the
+        // cast is none on a citext column, whose index still serves "="
         if (op == QStringLiteral("等于"))
-            return f + QLatin1Char('=') + QuoteSqlText(v1);
+            return QLatin1Char('(') + f + QStringLiteral(")::citext=") + QuoteSqlText(v1);
         if (op == QStringLiteral("不等于"))
-            return f + QStringLiteral("<>") + QuoteSqlText(v1);
+            return QLatin1Char('(') + f + QStringLiteral(")::citext<>") + QuoteSqlText(v1);
         if (op == QStringLiteral("不包含"))
-            return f + QStringLiteral(" Not like ") + QuoteSqlLike(QStringLiteral("%"), v1, QStringLiteral("%"));
+            return f + QStringLiteral(" Not ilike ") + QuoteSqlLike(QStringLiteral("%"), v1, QStringLiteral("%"));
         if (op == QStringLiteral("左包含"))
-            return f + QStringLiteral(" like ") + QuoteSqlLike(QStringLiteral("%"), v1, QString());
+            return f + QStringLiteral(" ilike ") + QuoteSqlLike(QStringLiteral("%"), v1, QString());
         if (op == QStringLiteral("右包含"))
-            return f + QStringLiteral(" like ") + QuoteSqlLike(QString(), v1, QStringLiteral("%"));
-        return f + QStringLiteral(" like ") + QuoteSqlLike(QStringLiteral("%"), v1, QStringLiteral("%"));
+            return f + QStringLiteral(" ilike ") + QuoteSqlLike(QString(), v1, QStringLiteral("%"));
+        return f + QStringLiteral(" ilike ") + QuoteSqlLike(QStringLiteral("%"), v1, QStringLiteral("%"));
     case 2: {
         static const QList<std::pair<const char *, const char *>> ops = {
             {"大于", ">"}, {"小于", "<"}, {"大于等于", ">="}, {"小于等于", "<="}, {"不等于", "<>"}, {"等于", "="}};

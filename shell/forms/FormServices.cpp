@@ -186,7 +186,7 @@ QString SearchCondition(const QStringList &columns, const QString &text, QVarian
     for (const QString &c : columns) {
         CheckSqlIdentifier(c);
         params << QString(QStringLiteral("%") + qdb::escapeLike(t) + QStringLiteral("%"));
-        parts << c + QStringLiteral(" like ?");
+        parts << c + QStringLiteral(" ilike ?");
     }
     return QStringLiteral("(") + parts.join(QStringLiteral(" Or ")) + QStringLiteral(")");
 }

@@ -102,7 +102,7 @@ bool AskText(QWidget *parent, const QString &caption, const QString &prompt, QSt
 // provider writes the condition on the columns (any of them matching), its
 // values appended to params. The base data installs its fragment search (a
 // column containing the text, ASCII letters in any case); without a provider a
-// column matches when it contains the text.
+// column matches when it contains the text, ASCII letters in any case.
 QString SearchCondition(const QStringList &columns, const QString &text, QVariantList &params);
 // The provider gets the trimmed, non-empty text.
 using SearchProvider = std::function<QString(const QStringList &columns, const QString &text, QVariantList &params)>;

@@ -89,6 +89,7 @@ TEST_F(FinderTest, PeriodStatusAndNumberNarrowTheList)
             QStringList found;
         } cases[] = {{"%1", {QStringLiteral("X%1")}},
                      {"A1", {QStringLiteral("XA1")}},
+                     {"xa1", {QStringLiteral("XA1")}},
                      {"R'", {QStringLiteral("R'Q")}},
                      {"_", {}}};
         for (const auto &c : cases) {

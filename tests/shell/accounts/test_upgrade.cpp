@@ -153,34 +153,47 @@ TEST_F(AccountsTest, UpgradeFailuresChangeNothing)
     EXPECT_EQ(changedTables(tableFingerprints(conn()), ready), QStringList());
 }
 
-// A set of an earlier build, its machine-made keys in the database's (ICU)
-// collation, upgraded by a package whose table script is the template's
-// db/account/900_key_collation.sql: the keys compare in "C" again, every view
-// over them is back as it was, the rows stay, a number typed in the other
-// letter case still finds its rows, and codes and names keep the database's
-// collation; the script run again has nothing to change.
-TEST_F(AccountsTest, UpgradeDeclaresMachineKeysInC)
+// A set of an earlier build, its machine-made keys citext in the database's
+// (ICU) collation, upgraded by a package whose table script is the template's
+// db/account/900_key_collation.sql: the keys are text in "C" again, every
+// view over them is back as it was, the rows stay, codes and names stay
+// citext in the database's collation (a code typed in the other letter case
+// still finds its rows); the script run again has nothing to change.
+TEST_F(AccountsTest, UpgradeDeclaresMachineKeysTextInC)
 {
     qdb::Connection &c = conn();
     const QString keys = QStringLiteral("array['orderno', 'billorderno', 'goodsno', 'storeno', 'clientno', 'supplierno']");
-    const auto collations = [&](const QString &names) {
-        return rowsOf(c, QStringLiteral("select distinct a.attcollation::regcollation::text from pg_attribute a "
+    const auto types = [&](const QString &names) {
+        return rowsOf(c, QStringLiteral("select distinct format_type(a.atttypid, null) || ' ' || "
+                                        "a.attcollation::regcollation::text from pg_attribute a "
                                         "join pg_class t on t.oid = a.attrelid "
                                         "where t.relnamespace = 'public'::regnamespace and t.relkind = 'r' "
                                         "and lower(a.attname) = any(%1) and a.attcollation <> 0")
                              .arg(names));
     };
+    // the views and their columns' types (their texts as the server writes
+    // them back may differ in a column alias of a union's later branch)
     const auto views = [&] {
-        return rowsOf(c, QStringLiteral("select viewname || ': ' || definition from pg_views "
-                                        "where schemaname = 'public' order by 1"));
+        return rowsOf(c, QStringLiteral("select v.relname || '.' || a.attname || ' ' || format_type(a.atttypid, a.atttypmod) "
+                                        "from pg_class v join pg_attribute a on a.attrelid = v.oid and a.attnum > 0 "
+                                        "where v.relnamespace = 'public'::regnamespace and v.relkind = 'v' order by 1"));
     };
     const QStringList viewsNow = views();
-    ASSERT_GT(c.scalar(QStringLiteral("select P_SetColumnCollation(%1, 'default')").arg(keys)).toInt(), 100);
-    ASSERT_EQ(collations(keys), QStringList{QStringLiteral("\"default\"")});
+    ASSERT_GT(viewsNow.size(), 100);
+    ASSERT_GT(c.scalar(QStringLiteral("select P_SetColumnType(%1, 'citext', 'default')").arg(keys)).toInt(), 100);
+    ASSERT_NE(views(), viewsNow);
+    ASSERT_EQ(types(keys), QStringList{QStringLiteral("citext \"default\"")});
     c.execute(QStringLiteral("insert into JBStore (StoreNo, StoreCode, StoreName) values ('sx1', 'SX', '北库');"
                              "insert into JBGoods (GoodsNo, GoodsCode, GoodsName) values ('gx01', 'ab-1', '甲');"
                              "insert into CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount, LoseQty) "
                              "values ('sx1', 'gx01', 5, 2, 10, 0)"));
+
+    // the rows are not written again: the tables keep their files
+    const auto files = [&] {
+        return rowsOf(c, QStringLiteral("select pg_relation_filenode(t)::text from unnest(array['jbgoods', "
+                                        "'ckcurrstore', 'ckjhcheckdetail']) t"));
+    };
+    const QStringList filesBefore = files();
 
     const QString source = qEnvironmentVariable("QUENDO_SOURCE_DIR");
     ASSERT_FALSE(source.isEmpty());
@@ -190,16 +203,17 @@ TEST_F(AccountsTest, UpgradeDeclaresMachineKeysInC)
         Boxes boxes;
         EXPECT_EQ(admin::UpdateOldAccount(nullptr), 2) << boxes.texts().join('|').toStdString();
     }
-    EXPECT_EQ(collations(keys), QStringList{QStringLiteral("\"C\"")});
-    EXPECT_EQ(collations(QStringLiteral("array['goodscode', 'goodsname', 'pinyincode', 'storename', 'clientcode']")),
-              QStringList{QStringLiteral("\"default\"")});
+    EXPECT_EQ(types(keys), QStringList{QStringLiteral("text \"C\"")});
+    EXPECT_EQ(types(QStringLiteral("array['goodscode', 'goodsname', 'pinyincode', 'storename', 'clientcode']")),
+              QStringList{QStringLiteral("citext \"default\"")});
     EXPECT_EQ(views(), viewsNow);
+    EXPECT_EQ(files(), filesBefore);
     EXPECT_EQ(rowsOf(c, QStringLiteral("select g.GoodsName from JBGoods g "
                                        "join CKCurrStore s on s.GoodsNo = g.GoodsNo "
                                        "where g.GoodsNo = $1 and s.StoreNo = $2 and g.GoodsCode = $3"),
-                     {QStringLiteral("GX01"), QStringLiteral("SX1"), QStringLiteral("AB-1")}),
+                     {QStringLiteral("gx01"), QStringLiteral("sx1"), QStringLiteral("AB-1")}),
               QStringList{QStringLiteral("甲")});
-    EXPECT_EQ(c.scalar(QStringLiteral("select P_SetColumnCollation(%1, 'C')").arg(keys)).toInt(), 0);
+    EXPECT_EQ(c.scalar(QStringLiteral("select P_SetColumnType(%1, 'text', 'C')").arg(keys)).toInt(), 0);
 }
 
 // A new major version makes a new set with the old one's data; the old set is

@@ -46,6 +46,16 @@ QStringList found(const QString &table, const QString &condition)
     return out;
 }
 
+// The values of table that one row on its text column v finds.
+QStringList foundByRow(const QString &table, const char *op, const char *value)
+{
+    qdb::DataSet rows;
+    fill(rows, {{"v", "值", 1, 1, QString::fromUtf8(op), QString(), QString::fromUtf8(value)}});
+    QString where, explain;
+    MakeFilterString(rows, where, explain);
+    return found(table, StripLeadingConnective(where));
+}
+
 } // namespace
 
 class FilterTest : public ReportTest {};
@@ -57,7 +67,7 @@ TEST_F(FilterTest, TwoRowsGiveTheConditionAndItsWords)
     QString where, explain;
     MakeFilterString(rows, where, explain);
     EXPECT_TRUE(where.startsWith(QStringLiteral(" and ")));
-    EXPECT_EQ(StripLeadingConnective(where), QStringLiteral("F1 like E'%a%' Or F2='01'"));
+    EXPECT_EQ(StripLeadingConnective(where), QStringLiteral("F1 ilike E'%a%' Or (F2)::citext='01'"));
     EXPECT_EQ(explain, QStringLiteral("【C1 包含 a】 或者【C2 等于 01】 "));
     // no rows: nothing at all
     PrepareFilterRows(rows);
@@ -87,6 +97,28 @@ TEST_F(FilterTest, TheNumberTest)
 
 // Every value reaches SQL quoted: an apostrophe, "%", "_", "\", "[", "]", "^"
 // and ";" in what an operator typed find exactly the rows that hold them.
+// The machine-made numbers are compared by their bytes (text in "C"); a
+// number typed in the other letter case still finds its rows, by every
+// comparison of a text field.
+TEST_F(FilterTest, NumbersTypedInEitherCaseFindTheirRows)
+{
+    exec("create temporary table numbers (v text collate \"C\")");
+    exec("insert into numbers values ('JH-20260301-0001'),('XS-20260301-0002'),('jh-old')");
+    const std::vector<std::tuple<const char *, const char *, QStringList>> cases = {
+        {"等于", "jh-20260301-0001", {"JH-20260301-0001"}},
+        {"不等于", "jh-20260301-0001", {"XS-20260301-0002", "jh-old"}},
+        {"包含", "0301-000", {"JH-20260301-0001", "XS-20260301-0002"}},
+        {"右包含", "Jh-", {"JH-20260301-0001", "jh-old"}},
+        {"左包含", "-OLD", {"jh-old"}},
+        {"不包含", "JH", {"XS-20260301-0002"}},
+    };
+    for (const auto &[op, value, expected] : cases) {
+        SCOPED_TRACE(std::string(op) + " " + value);
+        EXPECT_EQ(foundByRow(QStringLiteral("numbers"), op, value), expected);
+    }
+    exec("drop table numbers");
+}
+
 TEST_F(FilterTest, HostileValuesFindThemselves)
 {
     exec("create temporary table hostile (v citext)");
@@ -110,13 +142,9 @@ TEST_F(FilterTest, HostileValuesFindThemselves)
     };
     for (const auto &[op, value, expected] : cases) {
         SCOPED_TRACE(std::string(op) + " " + value);
-        qdb::DataSet rows;
-        fill(rows, {{"v", "值", 1, 1, QString::fromUtf8(op), QString(), QString::fromUtf8(value)}});
-        QString where, explain;
-        MakeFilterString(rows, where, explain);
         QStringList want = expected;
         want.sort();
-        QStringList got = found(QStringLiteral("hostile"), StripLeadingConnective(where));
+        QStringList got = foundByRow(QStringLiteral("hostile"), op, value);
         got.sort();
         EXPECT_EQ(got, want);
     }
@@ -280,7 +308,7 @@ TEST_F(FilterTest, ConfirmedRowsStayForTheNextOpeningAndCancelReturnsNothing)
     };
     QString where, explain;
     ASSERT_TRUE(ShowFilterConditionDialog(form, where, explain));
-    EXPECT_EQ(where, QStringLiteral("b.GoodsName like E'%饼%' Or b.GoodsCode='G3' and IsNull(a.CheckFlag,0)=0 and "
+    EXPECT_EQ(where, QStringLiteral("b.GoodsName ilike E'%饼%' Or (b.GoodsCode)::citext='G3' and IsNull(a.CheckFlag,0)=0 and "
                                     "a.OrderDate>='2026-03-01' and a.OrderDate<'2026-04-01'"));
     EXPECT_EQ(explain, QStringLiteral("【商品名称 包含 饼】 或者【商品编码 等于 G3】 并且【审核状态：未审核】 "
                                       "并且【时间段：2026-03-01至2026-03-31】 "));
@@ -328,7 +356,7 @@ TEST_F(FilterTest, ARequiredFieldKeepsTheDialogOpen)
     };
     QString where, explain;
     ASSERT_TRUE(ShowFilterConditionDialog(form, where, explain));
-    EXPECT_EQ(where, QStringLiteral("a.OrderNo like E'%X%' and a.StoreNo='S01'"));
+    EXPECT_EQ(where, QStringLiteral("a.OrderNo ilike E'%X%' and a.StoreNo='S01'"));
     exec("delete from XTFCondition where ModuleNo='frmTestDemand'");
 }
 
