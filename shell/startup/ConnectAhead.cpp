@@ -31,7 +31,8 @@ bool sameParams(const qdb::ConnectParams &a, const qdb::ConnectParams &b)
 
 } // namespace
 
-void ConnectAhead(const qdb::ConnectParams &p, AheadReads reads, FurtherReads furtherReads)
+void ConnectAhead(const qdb::ConnectParams &p, AheadReads reads, FurtherReads furtherReads,
+                  std::optional<qdb::ConnectParams> likelyFurther)
 {
     DropConnectionAhead();
     auto a = std::make_unique<Ahead>();
@@ -53,9 +54,26 @@ void ConnectAhead(const qdb::ConnectParams &p, AheadReads reads, FurtherReads fu
     a->opened = first->get_future().share();
     next->opened = further->get_future().share();
     a->worker = std::async(std::launch::async, [c, p, reads = std::move(reads), furtherReads = std::move(furtherReads),
-                                                next, first, further] {
+                                                likelyFurther = std::move(likelyFurther), next, first, further] {
+        const auto openFurther = [next, &furtherReads](const qdb::ConnectParams &params) {
+            const bool opened = next->conn->tryOpen(params);
+            if (opened && furtherReads) {
+                try {
+                    furtherReads(*next->conn);
+                } catch (...) {
+                    // the taker makes them itself
+                }
+            }
+            return opened;
+        };
         std::optional<qdb::ConnectParams> then;
         const bool ok = c->tryOpen(p);
+        // the likely further session, alongside this one's reads (not its
+        // password exchange: the client library's key derivations slow each
+        // other down when run together)
+        std::future<bool> early;
+        if (ok && likelyFurther)
+            early = std::async(std::launch::async, [&openFurther, &likelyFurther] { return openFurther(*likelyFurther); });
         if (ok) {
             try {
                 then = reads(*c);
@@ -66,15 +84,17 @@ void ConnectAhead(const qdb::ConnectParams &p, AheadReads reads, FurtherReads fu
         if (then)
             next->params = *then;
         first->set_value(ok); // c is the taker's from here
-        const bool opened = then && next->conn->tryOpen(*then);
-        if (opened && furtherReads) {
-            try {
-                furtherReads(*next->conn);
-            } catch (...) {
-                // the taker makes them itself
-            }
+        std::optional<bool> opened;
+        if (early.valid()) {
+            const bool earlyOpened = early.get();
+            if (then && earlyOpened && sameParams(*then, *likelyFurther))
+                opened = true;
+            else
+                next->conn->close(); // another set, or none: as without it
         }
-        further->set_value(opened);
+        if (!opened)
+            opened = then && openFurther(*then);
+        further->set_value(*opened);
     });
     ahead() = std::move(a);
 }

@@ -25,7 +25,14 @@ using FurtherReads = std::function<void(qdb::Connection &)>;
 // Starts opening a session with p (replacing one made ahead before); reads,
 // when given, run on it as soon as it is open, and furtherReads on the further
 // session they ask for.
-void ConnectAhead(const qdb::ConnectParams &p, AheadReads reads = {}, FurtherReads furtherReads = {});
+// likelyFurther: what the reads will most likely ask for (the workstation
+// remembers it from its last start): that session is opened as soon as p's
+// is, on a worker of its own alongside p's reads, with furtherReads; it
+// becomes the further session when the reads ask for exactly it, and is
+// closed otherwise (the further session is then opened after the reads, as
+// without it).
+void ConnectAhead(const qdb::ConnectParams &p, AheadReads reads = {}, FurtherReads furtherReads = {},
+                  std::optional<qdb::ConnectParams> likelyFurther = std::nullopt);
 // The session made ahead, when it was made with exactly p and opened: into
 // takes it over and true is returned (its reads are done by then). Any
 // session made ahead is used up; a further session its reads asked for

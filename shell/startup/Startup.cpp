@@ -167,12 +167,22 @@ void OpenRegistryAhead()
         return;
     // On the worker, once the session is open: what the start-up asks the
     // registry before the account page (in one round trip after the check of
-    // the registry's objects), and the session to the set the page offers
+    // the registry's objects), and the session to the set the workstation
+    // went on with last (while listed) or else to the set the page offers
     // first, opened on the same worker (the parameters are the registry's on
     // the set's database, as the page makes them for a server named plainly;
     // the page takes the session only when they are the same).
     const bool offerFirstSet = hosted.isEmpty();
-    ConnectAhead(p, [p, offerFirstSet](qdb::Connection &reg) -> std::optional<qdb::ConnectParams> {
+    // the set this workstation went on with last time, most likely the one the
+    // registry will name: its session opens alongside the registry's
+    const QString last = offerFirstSet ? LastAccountDatabase() : QString();
+    std::optional<qdb::ConnectParams> likelySet;
+    if (!last.isEmpty()) {
+        likelySet = p;
+        likelySet->database = NormalizeDBName(last);
+    }
+    ConnectAhead(p, [p, offerFirstSet, last](qdb::Connection &reg) -> std::optional<qdb::ConnectParams> {
+        StartupMark("registry_open");
         RegistryFacts facts;
         PGconn *c = reg.raw();
         facts.session = {c, c ? PQbackendPID(c) : 0};
@@ -188,9 +198,13 @@ void OpenRegistryAhead()
                                  " and n.nspname not in ('pg_catalog','information_schema'))"
                                  " and exists(select 1 from pg_proc p join pg_namespace n on n.oid=p.pronamespace"
                                  " where p.proname='p_backupfolder' and n.nspname not in ('pg_catalog','information_schema'))")},
-                 {QStringLiteral("select (Select DBName From AccountInfo Where ") + kListedAccountsWhere +
-                      QStringLiteral(" order by AccountNo limit 1), exists(Select 1 From AccountInfo Where VersionFlag=?)"),
-                  {kVersionFlag, kVersionFlag}}});
+                 // the set to connect ahead: the one this workstation went on
+                 // with last while the registry lists it, else the first listed
+                 {QStringLiteral("select coalesce((Select DBName From AccountInfo Where ") + kListedAccountsWhere +
+                      QStringLiteral(" And DBName=? limit 1), (Select DBName From AccountInfo Where ") +
+                      kListedAccountsWhere +
+                      QStringLiteral(" order by AccountNo limit 1)), exists(Select 1 From AccountInfo Where VersionFlag=?)"),
+                  {kVersionFlag, last, kVersionFlag, kVersionFlag}}});
             facts.complete = r[0].value(0, 0).toBool();
             if (facts.complete) {
                 first = r[1].value(0, 0).toString();
@@ -205,16 +219,32 @@ void OpenRegistryAhead()
             set->database = NormalizeDBName(first);
             facts.firstSetAhead = true;
         }
+        StartupMark("registry_read");
         const std::lock_guard<std::mutex> lock(registryFactsLock);
         registryFacts = facts;
         return set;
     }, [](qdb::Connection &set) {
         // what "下一步" reads first on the set: its data version, its
         // organisation and the operators (the answers are read again then)
+        StartupMark("set_open");
         GetDBVersion(set);
         ReadOrganRows(set);
         OperatorNames(set);
-    });
+        StartupMark("set_read");
+    }, likelySet);
+}
+
+namespace {
+const QString kLastSetSection = QStringLiteral("Select");
+const QString kLastSetKey = QStringLiteral("LastDBName");
+} // namespace
+
+QString LastAccountDatabase() { return ReadIniString(configIniPath(), kLastSetSection, kLastSetKey); }
+
+void RememberAccountDatabase(const QString &dbName)
+{
+    if (dbName.compare(LastAccountDatabase(), Qt::CaseInsensitive) != 0)
+        WriteIniString(configIniPath(), kLastSetSection, kLastSetKey, dbName);
 }
 
 bool OpenRegistry(const QString &Server, const QString &UserID, const QString &Password)
@@ -320,12 +350,14 @@ bool IniMain(QWidget *owner, std::vector<qdb::Connection::Statement> windowReads
     splash->Animate1->setActive(true);
     splash->Show();
     PaintNow(splash.get());
+    StartupMark("splash_painted");
 
     // The shared connection points at the registry as the registry's own
     // connection does, but makes its session only if something uses it before
     // an account set is chosen: choosing one connects it to that set, so the
     // server sees one registry session, not two.
     const bool connected = OpenRegistry(cfg.server, cfg.login, cfg.password);
+    StartupMark("registry_taken");
     bool loggedIn;
     if (connected) {
         DMFM.PADOConnetion1.openOnFirstUse(DMFM.MSDB.params());

@@ -57,6 +57,14 @@ bool OpenRegistry(const QString &Server, const QString &UserID, const QString &P
 // network and belongs to OpenRegistry).
 void OpenRegistryAhead();
 
+// The database of the account set this workstation went on with last
+// ("下一步" on the account page), kept in ConfigServer.ini: OpenRegistryAhead
+// opens its session alongside the registry's, kept while the registry still
+// lists that set (the session made ahead is then that set's rather than the
+// first listed one's; a set no longer listed: as without it).
+QString LastAccountDatabase();
+void RememberAccountDatabase(const QString &dbName);
+
 // Creates the registry table and the procedures of the scheduled backup from
 // "account.mis" of the program folder when the registry lacks them (a failing
 // script is reported by RunSQLScript).

@@ -119,6 +119,7 @@ TfrmUseAccount::TfrmUseAccount(QWidget *owner)
         IniForm();
     });
     connect(m_ui->suiLgCancel, &QPushButton::clicked, this, [this] { Close(); });
+    StartupMark("account_dialog");
 }
 
 TfrmUseAccount::~TfrmUseAccount() = default;
@@ -277,6 +278,7 @@ void TfrmUseAccount::suibtNextClick()
     const bool connected = ServerConnectParams(cfg.server, cfg.login, chosen, cfg.password, p)
                                ? TakeConnectionAhead(p, DMFM.PADOConnetion1) || DMFM.PADOConnetion1.tryOpen(p)
                                : (DMFM.PADOConnetion1.close(), false);
+    StartupMark("set_taken");
     const QString refusal = connected ? ObsoleteSetRefusal(DMFM.PADOConnetion1, accountName) : QString();
     if (!connected || !refusal.isEmpty()) {
         // the set that was open stays open
@@ -286,6 +288,7 @@ void TfrmUseAccount::suibtNextClick()
         return;
     }
     GetAccountSet();
+    RememberAccountDatabase(chosen);
     // nobody is logged in on the set just opened
     UserNo.clear();
     UserCode.clear();

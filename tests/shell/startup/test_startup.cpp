@@ -188,6 +188,70 @@ TEST_F(StartupTest, TheFirstSetsSessionIsMadeAheadWithTheRegistrys)
     }
 }
 
+// The set the workstation went on with last (remembered by "下一步") gets its
+// session alongside the registry's reads, before the registry answers (its
+// table locked here until the session shows): taken by "下一步" while the
+// registry still lists that set, even when it is not the first; a set no
+// longer listed has its session closed and the first set's is made as before.
+TEST_F(StartupTest, TheRememberedSetsSessionOpensBeforeTheRegistryAnswers)
+{
+    const QString first = testdb::createDatabase(QStringLiteral("first"));
+    const QString second = testdb::createDatabase(QStringLiteral("second"));
+    const QString unlisted = testdb::createDatabase(QStringLiteral("unlisted"));
+    freshRegistry();
+    registerSet(1, QStringLiteral("先列出的帐套"), first);
+    registerSet(2, QStringLiteral("第二个帐套"), second);
+    DMFM.MSDB.close();
+    const auto sessions = [](const QString &db) {
+        const qdb::Result r = testdb::conn().query(
+            QStringLiteral("select pid from pg_stat_activity where datname=? and backend_type='client backend'"),
+            {db.toLower()});
+        QVariantList pids;
+        for (int i = 0; i < r.rowCount(); ++i)
+            pids << r.value(i, 0);
+        return pids;
+    };
+    struct Case {
+        const char *what;
+        QString remembered, chosen;
+        bool rememberedTaken;
+    };
+    for (const Case &c : {Case{"listed, not the first", second, second, true},
+                          Case{"no longer listed", unlisted, first, false}}) {
+        SCOPED_TRACE(c.what);
+        RememberAccountDatabase(c.remembered);
+        qdb::Connection locker;
+        locker.open(paramsFor(registryName()));
+        locker.execute(QStringLiteral("begin"));
+        locker.execute(QStringLiteral("lock table AccountInfo in access exclusive mode"));
+        OpenRegistryAhead();
+        QVariantList early;
+        for (int wait = 0; wait < 500 && early.isEmpty(); ++wait, QThread::msleep(10))
+            early = sessions(c.remembered);
+        locker.execute(QStringLiteral("rollback"));
+        ASSERT_EQ(early.size(), 1) << "no session on the remembered set while the registry had not answered";
+
+        Boxes boxes;
+        QVariantList remembered;
+        Driver wizard(QStringLiteral("frmUseAccount"), [&](TfrmRoot &f) {
+            remembered = sessions(c.remembered);
+            chooseAndLogin(f, c.chosen);
+        });
+        TfrmMain main;
+        ASSERT_TRUE(main.IniMain()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(boxes.seen.empty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(DMFM.PADOConnetion1.database(), c.chosen.toLower());
+        const QVariant own = DMFM.PADOConnetion1.scalar(QStringLiteral("select pg_backend_pid()"));
+        EXPECT_EQ(own == early.first(), c.rememberedTaken);
+        if (!c.rememberedTaken)
+            EXPECT_FALSE(remembered.contains(early.first())) << "the unlisted set's session was left open";
+        EXPECT_EQ(LastAccountDatabase(), c.chosen);
+        DMFM.PADOConnetion1.close();
+        DMFM.MSDB.close();
+        resetState();
+    }
+}
+
 // When the registry already holds what the default set would be, no default
 // set is made (and nothing is restored).
 TEST_F(StartupTest, NoDefaultSetWhereTheRegistryHoldsOne)
