@@ -5,7 +5,7 @@
 
 #include <QFile>
 #include <QHash>
-#include <mdbtools.h>
+#include "platform/lazylib/Mdb.h"
 #include <stdexcept>
 
 namespace imp {
@@ -81,21 +81,21 @@ public:
     {
         if (!QFile::exists(file))
             fail(QStringLiteral("文件'") + file + QStringLiteral("'并不存在！请检查。"));
-        m_mdb = mdb_open(QFile::encodeName(file).constData(), MDB_NOFLAGS);
-        if (!m_mdb || !mdb_read_catalog(m_mdb, MDB_TABLE))
+        m_mdb = dyn::mdb().mdb_open(QFile::encodeName(file).constData(), MDB_NOFLAGS);
+        if (!m_mdb || !dyn::mdb().mdb_read_catalog(m_mdb, MDB_TABLE))
             fail(QStringLiteral("文件'%1'不能作为 Access 数据库读取").arg(file));
     }
     ~MdbSource() override
     {
         if (m_mdb)
-            mdb_close(m_mdb);
+            dyn::mdb().mdb_close(m_mdb);
     }
     QStringList tables() override
     {
         QStringList out;
         for (guint i = 0; i < m_mdb->num_catalog; ++i) {
             auto *e = static_cast<MdbCatalogEntry *>(g_ptr_array_index(m_mdb->catalog, i));
-            if (e->object_type == MDB_TABLE && !mdb_is_system_table(e))
+            if (e->object_type == MDB_TABLE && !dyn::mdb().mdb_is_system_table(e))
                 out << QString::fromUtf8(e->object_name);
         }
         return out;
@@ -106,7 +106,7 @@ public:
         QStringList out;
         for (guint i = 0; i < t->num_cols; ++i)
             out << QString::fromUtf8(static_cast<MdbColumn *>(g_ptr_array_index(t->columns, i))->name);
-        mdb_free_tabledef(t);
+        dyn::mdb().mdb_free_tabledef(t);
         return out;
     }
     void readRows(const QString &table, const RowReader &row) override
@@ -116,24 +116,24 @@ public:
         std::vector<QByteArray> bound(size_t(n), QByteArray(MDB_BIND_SIZE, '\0'));
         std::vector<int> lengths(size_t(n), 0);
         for (int i = 0; i < n; ++i)
-            mdb_bind_column(t, i + 1, bound[size_t(i)].data(), &lengths[size_t(i)]);
-        mdb_rewind_table(t);
-        for (int number = 1; mdb_fetch_row(t); ++number) {
+            dyn::mdb().mdb_bind_column(t, i + 1, bound[size_t(i)].data(), &lengths[size_t(i)]);
+        dyn::mdb().mdb_rewind_table(t);
+        for (int number = 1; dyn::mdb().mdb_fetch_row(t); ++number) {
             QStringList values;
             for (int i = 0; i < n; ++i)
                 values << (lengths[size_t(i)] > 0 ? QString::fromUtf8(bound[size_t(i)].constData()) : QString());
             if (!row(number, values))
                 break;
         }
-        mdb_free_tabledef(t);
+        dyn::mdb().mdb_free_tabledef(t);
     }
 
 private:
     MdbTableDef *open(const QString &table)
     {
         QByteArray name = table.toUtf8();
-        MdbTableDef *t = mdb_read_table_by_name(m_mdb, name.data(), MDB_TABLE);
-        if (!t || !mdb_read_columns(t))
+        MdbTableDef *t = dyn::mdb().mdb_read_table_by_name(m_mdb, name.data(), MDB_TABLE);
+        if (!t || !dyn::mdb().mdb_read_columns(t))
             fail(QStringLiteral("数据表'%1'不能读取").arg(table));
         return t;
     }

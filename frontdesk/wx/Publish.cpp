@@ -13,7 +13,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QUrl>
-#include <curl/curl.h>
+#include "platform/lazylib/Curl.h"
 
 #include <cstring>
 #include <memory>
@@ -37,8 +37,8 @@ void runOffThread(const std::function<void()> &fn)
 }
 
 struct CurlGlobal {
-    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-    ~CurlGlobal() { curl_global_cleanup(); }
+    CurlGlobal() { dyn::curl().curl_global_init(CURL_GLOBAL_DEFAULT); }
+    ~CurlGlobal() { dyn::curl().curl_global_cleanup(); }
 };
 
 // A path segment of an FTP address: the name's GBK bytes, percent-encoded.
@@ -61,33 +61,33 @@ size_t readUpload(char *buffer, size_t size, size_t count, void *user)
 // The transfer itself (on the worker thread): the server's answer on failure.
 QString curlPut(const FtpLogin &login, const QByteArray &url, const QByteArray &data)
 {
-    std::unique_ptr<CURL, void (*)(CURL *)> c(curl_easy_init(), curl_easy_cleanup);
+    std::unique_ptr<CURL, void (*)(CURL *)> c(dyn::curl().curl_easy_init(), dyn::curl().curl_easy_cleanup);
     if (!c)
         return QStringLiteral("无法启动FTP上传");
     char error[CURL_ERROR_SIZE] = {};
     Upload upload{&data};
     const QByteArray user = qini::toGbk(login.user), password = qini::toGbk(login.password);
-    curl_easy_setopt(c.get(), CURLOPT_URL, url.constData());
-    curl_easy_setopt(c.get(), CURLOPT_USERNAME, user.constData());
-    curl_easy_setopt(c.get(), CURLOPT_PASSWORD, password.constData());
-    curl_easy_setopt(c.get(), CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(c.get(), CURLOPT_READFUNCTION, readUpload);
-    curl_easy_setopt(c.get(), CURLOPT_READDATA, &upload);
-    curl_easy_setopt(c.get(), CURLOPT_INFILESIZE_LARGE, curl_off_t(data.size()));
-    curl_easy_setopt(c.get(), CURLOPT_FTPPORT, "-"); // active mode
-    curl_easy_setopt(c.get(), CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR));
-    curl_easy_setopt(c.get(), CURLOPT_IPRESOLVE, long(CURL_IPRESOLVE_V4));
-    curl_easy_setopt(c.get(), CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(c.get(), CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(c.get(), CURLOPT_ACCEPTTIMEOUT_MS, 30000L);
-    curl_easy_setopt(c.get(), CURLOPT_FTP_RESPONSE_TIMEOUT, 60L);
-    curl_easy_setopt(c.get(), CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c.get(), CURLOPT_ERRORBUFFER, error);
-    const CURLcode r = curl_easy_perform(c.get());
+    dyn::curl().curl_easy_setopt(c.get(), CURLOPT_URL, url.constData());
+    dyn::curl().curl_easy_setopt(c.get(), CURLOPT_USERNAME, user.constData());
+    dyn::curl().curl_easy_setopt(c.get(), CURLOPT_PASSWORD, password.constData());
+    dyn::curl().curl_easy_setopt(c.get(), CURLOPT_UPLOAD, 1L);
+    dyn::curl().curl_easy_setopt(c.get(), CURLOPT_READFUNCTION, readUpload);
+    dyn::curl().curl_easy_setopt(c.get(), CURLOPT_READDATA, &upload);
+    dyn::curl().curl_easy_setopt(c.get(), CURLOPT_INFILESIZE_LARGE, curl_off_t(data.size()));
+    dyn::curl().curl_easy_setopt(c.get(), CURLOPT_FTPPORT, "-"); // active mode
+    dyn::curl().curl_easy_setopt(c.get(), CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR));
+    dyn::curl().curl_easy_setopt(c.get(), CURLOPT_IPRESOLVE, long(CURL_IPRESOLVE_V4));
+    dyn::curl().curl_easy_setopt(c.get(), CURLOPT_NOPROXY, "*");
+    dyn::curl().curl_easy_setopt(c.get(), CURLOPT_CONNECTTIMEOUT, 30L);
+    dyn::curl().curl_easy_setopt(c.get(), CURLOPT_ACCEPTTIMEOUT_MS, 30000L);
+    dyn::curl().curl_easy_setopt(c.get(), CURLOPT_FTP_RESPONSE_TIMEOUT, 60L);
+    dyn::curl().curl_easy_setopt(c.get(), CURLOPT_NOSIGNAL, 1L);
+    dyn::curl().curl_easy_setopt(c.get(), CURLOPT_ERRORBUFFER, error);
+    const CURLcode r = dyn::curl().curl_easy_perform(c.get());
     if (r == CURLE_OK)
         return QString();
     const QString text = QString::fromLocal8Bit(error).trimmed();
-    return text.isEmpty() ? QString::fromLatin1(curl_easy_strerror(r)) : text;
+    return text.isEmpty() ? QString::fromLatin1(dyn::curl().curl_easy_strerror(r)) : text;
 }
 
 QByteArray readFile(const QString &path)

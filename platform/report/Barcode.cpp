@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <memory>
-#include <zint.h>
+#include "platform/lazylib/Zint.h"
 
 namespace qreport {
 
@@ -88,7 +88,7 @@ bool encodeBarcode(BarcodeKind kind, const QString &data, BarcodeSymbol &out, QS
     if (data.isEmpty())
         return refuse(QStringLiteral("条码内容为空"));
     QByteArray input;
-    std::unique_ptr<zint_symbol, void (*)(zint_symbol *)> sym(ZBarcode_Create(), ZBarcode_Delete);
+    std::unique_ptr<zint_symbol, void (*)(zint_symbol *)> sym(dyn::zint().ZBarcode_Create(), dyn::zint().ZBarcode_Delete);
     sym->input_mode = UNICODE_MODE;
     switch (kind) {
     case BarcodeKind::Ean13:
@@ -117,7 +117,7 @@ bool encodeBarcode(BarcodeKind kind, const QString &data, BarcodeSymbol &out, QS
         out.quietLeft = out.quietRight = 4;
         break;
     }
-    const int rc = ZBarcode_Encode(sym.get(), reinterpret_cast<const unsigned char *>(input.constData()),
+    const int rc = dyn::zint().ZBarcode_Encode(sym.get(), reinterpret_cast<const unsigned char *>(input.constData()),
                                    int(input.size()));
     if (rc >= ZINT_ERROR || sym->width <= 0) {
         if (kind == BarcodeKind::Code128)

@@ -9,9 +9,7 @@
 #include <QHash>
 #include <QIODevice>
 #include <QPainterPath>
-#include <cairo-ft.h>
-#include <cairo-pdf.h>
-#include <cairo.h>
+#include "platform/lazylib/Cairo.h"
 #include <fontconfig/fontconfig.h>
 #include <memory>
 
@@ -30,32 +28,32 @@ class PdfCanvas : public PageCanvas {
 public:
     explicit PdfCanvas(cairo_t *cr) : m_cr(cr)
     {
-        m_options = cairo_font_options_create();
-        cairo_font_options_set_hint_style(m_options, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_hint_metrics(m_options, CAIRO_HINT_METRICS_OFF);
+        m_options = dyn::cairo().cairo_font_options_create();
+        dyn::cairo().cairo_font_options_set_hint_style(m_options, CAIRO_HINT_STYLE_NONE);
+        dyn::cairo().cairo_font_options_set_hint_metrics(m_options, CAIRO_HINT_METRICS_OFF);
     }
     ~PdfCanvas() override
     {
         for (cairo_font_face_t *f : std::as_const(m_faces))
             if (f)
-                cairo_font_face_destroy(f);
-        cairo_font_options_destroy(m_options);
+                dyn::cairo().cairo_font_face_destroy(f);
+        dyn::cairo().cairo_font_options_destroy(m_options);
     }
     double dpi() const override { return 0; }
     bool keepsText() const override { return true; }
 
     void line(const QPointF &a, const QPointF &b, double width) override
     {
-        cairo_set_line_width(m_cr, width);
-        cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_SQUARE);
-        cairo_move_to(m_cr, a.x(), a.y());
-        cairo_line_to(m_cr, b.x(), b.y());
-        cairo_stroke(m_cr);
+        dyn::cairo().cairo_set_line_width(m_cr, width);
+        dyn::cairo().cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_SQUARE);
+        dyn::cairo().cairo_move_to(m_cr, a.x(), a.y());
+        dyn::cairo().cairo_line_to(m_cr, b.x(), b.y());
+        dyn::cairo().cairo_stroke(m_cr);
     }
     void fill(const QRectF &r) override
     {
-        cairo_rectangle(m_cr, r.x(), r.y(), r.width(), r.height());
-        cairo_fill(m_cr);
+        dyn::cairo().cairo_rectangle(m_cr, r.x(), r.y(), r.width(), r.height());
+        dyn::cairo().cairo_fill(m_cr);
     }
     void text(const TextBlock &t) override
     {
@@ -74,30 +72,30 @@ public:
     {
         const QImage img = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         // cairo keeps the picture until the file is finished: a copy of its own
-        cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.width(), img.height());
-        cairo_surface_flush(s);
-        unsigned char *dst = cairo_image_surface_get_data(s);
-        const int stride = cairo_image_surface_get_stride(s);
+        cairo_surface_t *s = dyn::cairo().cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.width(), img.height());
+        dyn::cairo().cairo_surface_flush(s);
+        unsigned char *dst = dyn::cairo().cairo_image_surface_get_data(s);
+        const int stride = dyn::cairo().cairo_image_surface_get_stride(s);
         for (int y = 0; y < img.height(); ++y)
             memcpy(dst + y * stride, img.constScanLine(y), size_t(img.width()) * 4);
-        cairo_surface_mark_dirty(s);
-        cairo_save(m_cr);
-        cairo_rectangle(m_cr, target.x(), target.y(), target.width(), target.height());
-        cairo_clip(m_cr);
-        cairo_translate(m_cr, target.x(), target.y());
-        cairo_scale(m_cr, target.width() / img.width(), target.height() / img.height());
-        cairo_set_source_surface(m_cr, s, 0, 0);
-        cairo_paint(m_cr);
-        cairo_restore(m_cr);
-        cairo_surface_destroy(s);
+        dyn::cairo().cairo_surface_mark_dirty(s);
+        dyn::cairo().cairo_save(m_cr);
+        dyn::cairo().cairo_rectangle(m_cr, target.x(), target.y(), target.width(), target.height());
+        dyn::cairo().cairo_clip(m_cr);
+        dyn::cairo().cairo_translate(m_cr, target.x(), target.y());
+        dyn::cairo().cairo_scale(m_cr, target.width() / img.width(), target.height() / img.height());
+        dyn::cairo().cairo_set_source_surface(m_cr, s, 0, 0);
+        dyn::cairo().cairo_paint(m_cr);
+        dyn::cairo().cairo_restore(m_cr);
+        dyn::cairo().cairo_surface_destroy(s);
     }
     void clip(const QRectF &r) override
     {
-        cairo_save(m_cr);
-        cairo_rectangle(m_cr, r.x(), r.y(), r.width(), r.height());
-        cairo_clip(m_cr);
+        dyn::cairo().cairo_save(m_cr);
+        dyn::cairo().cairo_rectangle(m_cr, r.x(), r.y(), r.width(), r.height());
+        dyn::cairo().cairo_clip(m_cr);
     }
-    void unclip() override { cairo_restore(m_cr); }
+    void unclip() override { dyn::cairo().cairo_restore(m_cr); }
 
 private:
     // The font file Qt set the glyphs with (the glyph numbers are that file's).
@@ -121,7 +119,7 @@ private:
         FcChar8 *foundFamily = nullptr;
         if (found && FcPatternGetString(found, FC_FAMILY, 0, &foundFamily) == FcResultMatch &&
             QString::fromUtf8(reinterpret_cast<const char *>(foundFamily)).compare(f.familyName(), Qt::CaseInsensitive) == 0)
-            face = cairo_ft_font_face_create_for_pattern(found);
+            face = dyn::cairo().cairo_ft_font_face_create_for_pattern(found);
         if (found)
             FcPatternDestroy(found);
         FcPatternDestroy(want);
@@ -150,24 +148,24 @@ private:
                 for (int e = 0; e < path.elementCount(); ++e) {
                     const QPainterPath::Element el = path.elementAt(e);
                     if (el.isMoveTo())
-                        cairo_move_to(m_cr, el.x, el.y);
+                        dyn::cairo().cairo_move_to(m_cr, el.x, el.y);
                     else if (el.isLineTo())
-                        cairo_line_to(m_cr, el.x, el.y);
+                        dyn::cairo().cairo_line_to(m_cr, el.x, el.y);
                     else if (el.type == QPainterPath::CurveToElement) {
                         const QPainterPath::Element c1 = path.elementAt(e + 1), c2 = path.elementAt(e + 2);
-                        cairo_curve_to(m_cr, el.x, el.y, c1.x, c1.y, c2.x, c2.y);
+                        dyn::cairo().cairo_curve_to(m_cr, el.x, el.y, c1.x, c1.y, c2.x, c2.y);
                         e += 2;
                     }
                 }
             }
-            cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_WINDING);
-            cairo_fill(m_cr);
+            dyn::cairo().cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_WINDING);
+            dyn::cairo().cairo_fill(m_cr);
             return;
         }
-        cairo_set_font_face(m_cr, f);
-        cairo_set_font_size(m_cr, font.pixelSize());
-        cairo_set_font_options(m_cr, m_options);
-        cairo_show_text_glyphs(m_cr, utf8.constData(), int(utf8.size()), glyphs.data(), int(glyphs.size()),
+        dyn::cairo().cairo_set_font_face(m_cr, f);
+        dyn::cairo().cairo_set_font_size(m_cr, font.pixelSize());
+        dyn::cairo().cairo_set_font_options(m_cr, m_options);
+        dyn::cairo().cairo_show_text_glyphs(m_cr, utf8.constData(), int(utf8.size()), glyphs.data(), int(glyphs.size()),
                                clusters.data(), int(clusters.size()), cairo_text_cluster_flags_t(0));
     }
 
@@ -183,28 +181,28 @@ bool writePdf(const PreparedReport &r, QIODevice &out, int from, int to)
     if (to < 0 || to >= r.pages.size())
         to = int(r.pages.size()) - 1;
     const double w = r.page.width * 72.0 / 25.4, h = r.page.height * 72.0 / 25.4;
-    cairo_surface_t *surface = cairo_pdf_surface_create_for_stream(writeTo, &out, w, h);
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, r.title.toUtf8().constData());
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Quendo");
-    cairo_t *cr = cairo_create(surface);
+    cairo_surface_t *surface = dyn::cairo().cairo_pdf_surface_create_for_stream(writeTo, &out, w, h);
+    dyn::cairo().cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, r.title.toUtf8().constData());
+    dyn::cairo().cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Quendo");
+    cairo_t *cr = dyn::cairo().cairo_create(surface);
     {
         PdfCanvas canvas(cr);
         for (int i = std::max(0, from); i <= to; ++i) {
-            cairo_save(cr);
-            cairo_scale(cr, 72.0 / 2540.0, 72.0 / 2540.0); // from 0.01 mm
-            cairo_set_source_rgb(cr, 0, 0, 0);
+            dyn::cairo().cairo_save(cr);
+            dyn::cairo().cairo_scale(cr, 72.0 / 2540.0, 72.0 / 2540.0); // from 0.01 mm
+            dyn::cairo().cairo_set_source_rgb(cr, 0, 0, 0);
             drawPage(canvas, r, i);
-            cairo_restore(cr);
-            cairo_show_page(cr);
+            dyn::cairo().cairo_restore(cr);
+            dyn::cairo().cairo_show_page(cr);
         }
         if (r.pages.isEmpty() || to < from)
-            cairo_show_page(cr);
+            dyn::cairo().cairo_show_page(cr);
     }
-    const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    const bool written = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(surface);
+    const bool drawn = dyn::cairo().cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    dyn::cairo().cairo_destroy(cr);
+    dyn::cairo().cairo_surface_finish(surface);
+    const bool written = dyn::cairo().cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    dyn::cairo().cairo_surface_destroy(surface);
     return drawn && written;
 }
 

@@ -4,7 +4,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <libpq-fe.h>
-#include <sqlite3.h>
+#include "platform/lazylib/Sqlite.h"
 
 namespace qlocal {
 
@@ -16,26 +16,26 @@ public:
     Statement(sqlite3 *db, const QString &sql) : m_db(db)
     {
         const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
+        if (dyn::sqlite().sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
             fail();
     }
-    ~Statement() { sqlite3_finalize(m_stmt); }
+    ~Statement() { dyn::sqlite().sqlite3_finalize(m_stmt); }
     void bind(const QVariantList &params)
     {
         for (int i = 0; i < params.size(); ++i) {
             const QVariant &v = params[i];
             int rc;
             if (v.isNull() || !v.isValid())
-                rc = sqlite3_bind_null(m_stmt, i + 1);
+                rc = dyn::sqlite().sqlite3_bind_null(m_stmt, i + 1);
             else if (v.typeId() == QMetaType::QByteArray) {
                 const QByteArray b = v.toByteArray();
-                rc = sqlite3_bind_blob64(m_stmt, i + 1, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+                rc = dyn::sqlite().sqlite3_bind_blob64(m_stmt, i + 1, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
             } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong ||
                        v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::Short ||
                        v.typeId() == QMetaType::Bool)
-                rc = sqlite3_bind_int64(m_stmt, i + 1, v.toLongLong());
+                rc = dyn::sqlite().sqlite3_bind_int64(m_stmt, i + 1, v.toLongLong());
             else if (v.typeId() == QMetaType::Double)
-                rc = sqlite3_bind_double(m_stmt, i + 1, v.toDouble());
+                rc = dyn::sqlite().sqlite3_bind_double(m_stmt, i + 1, v.toDouble());
             else {
                 QString text;
                 if (v.typeId() == QMetaType::QDateTime)
@@ -45,7 +45,7 @@ public:
                 else
                     text = v.toString();
                 const QByteArray t = text.toUtf8();
-                rc = sqlite3_bind_text64(m_stmt, i + 1, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT,
+                rc = dyn::sqlite().sqlite3_bind_text64(m_stmt, i + 1, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT,
                                          SQLITE_UTF8);
             }
             if (rc != SQLITE_OK)
@@ -54,7 +54,7 @@ public:
     }
     bool step()
     {
-        const int rc = sqlite3_step(m_stmt);
+        const int rc = dyn::sqlite().sqlite3_step(m_stmt);
         if (rc == SQLITE_ROW)
             return true;
         if (rc != SQLITE_DONE)
@@ -63,28 +63,28 @@ public:
     }
     void reset()
     {
-        sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
+        dyn::sqlite().sqlite3_reset(m_stmt);
+        dyn::sqlite().sqlite3_clear_bindings(m_stmt);
     }
-    int columns() const { return sqlite3_column_count(m_stmt); }
-    QString name(int c) const { return QString::fromUtf8(sqlite3_column_name(m_stmt, c)); }
+    int columns() const { return dyn::sqlite().sqlite3_column_count(m_stmt); }
+    QString name(int c) const { return QString::fromUtf8(dyn::sqlite().sqlite3_column_name(m_stmt, c)); }
     QVariant value(int c) const
     {
-        switch (sqlite3_column_type(m_stmt, c)) {
+        switch (dyn::sqlite().sqlite3_column_type(m_stmt, c)) {
         case SQLITE_NULL: return QVariant();
-        case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(m_stmt, c)));
-        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(m_stmt, c));
+        case SQLITE_INTEGER: return QVariant(qlonglong(dyn::sqlite().sqlite3_column_int64(m_stmt, c)));
+        case SQLITE_FLOAT: return QVariant(dyn::sqlite().sqlite3_column_double(m_stmt, c));
         case SQLITE_BLOB:
-            return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, c)),
-                                       sqlite3_column_bytes(m_stmt, c)));
+            return QVariant(QByteArray(static_cast<const char *>(dyn::sqlite().sqlite3_column_blob(m_stmt, c)),
+                                       dyn::sqlite().sqlite3_column_bytes(m_stmt, c)));
         default:
-            return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, c)),
-                                              sqlite3_column_bytes(m_stmt, c)));
+            return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(dyn::sqlite().sqlite3_column_text(m_stmt, c)),
+                                              dyn::sqlite().sqlite3_column_bytes(m_stmt, c)));
         }
     }
 
 private:
-    [[noreturn]] void fail() { throw LocalError(QString::fromUtf8(sqlite3_errmsg(m_db))); }
+    [[noreturn]] void fail() { throw LocalError(QString::fromUtf8(dyn::sqlite().sqlite3_errmsg(m_db))); }
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt = nullptr;
 };
@@ -121,15 +121,15 @@ void LocalDb::open(const QString &path, Mode mode)
         throw LocalError(QStringLiteral("文件 %1 不存在").arg(path));
     const int flags = mode == ReadOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    const int rc = dyn::sqlite().sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("不能打开");
-        sqlite3_close(db);
+        const QString msg = db ? QString::fromUtf8(dyn::sqlite().sqlite3_errmsg(db)) : QStringLiteral("不能打开");
+        dyn::sqlite().sqlite3_close(db);
         throw LocalError(QStringLiteral("文件 %1 不能打开：%2").arg(path, msg));
     }
     m_db = db;
     m_path = path;
-    sqlite3_busy_timeout(m_db, 5000);
+    dyn::sqlite().sqlite3_busy_timeout(m_db, 5000);
     try {
         // a damaged or truncated file fails here rather than halfway through
         const Rows check = query(QStringLiteral("pragma integrity_check"));
@@ -145,7 +145,7 @@ void LocalDb::open(const QString &path, Mode mode)
 void LocalDb::close()
 {
     if (m_db)
-        sqlite3_close_v2(m_db);
+        dyn::sqlite().sqlite3_close_v2(m_db);
     m_db = nullptr;
 }
 
@@ -195,8 +195,8 @@ QStringList LocalDb::tableColumns(const QString &table)
 
 void LocalDb::rollback()
 {
-    if (m_db && !sqlite3_get_autocommit(m_db))
-        sqlite3_exec(m_db, "rollback", nullptr, nullptr, nullptr);
+    if (m_db && !dyn::sqlite().sqlite3_get_autocommit(m_db))
+        dyn::sqlite().sqlite3_exec(m_db, "rollback", nullptr, nullptr, nullptr);
 }
 
 int LocalDb::exportTable(qdb::Connection &server, const QString &table)

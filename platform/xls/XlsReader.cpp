@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <charconv>
 #include <cmath>
-#include <freexl.h>
+#include "platform/lazylib/FreeXL.h"
 
 namespace qxls {
 
@@ -101,15 +101,15 @@ public:
     {
         if (!QFileInfo(fileName).isFile())
             fail(FREEXL_FILE_NOT_FOUND);
-        check(freexl_open(QFile::encodeName(fileName).constData(), &m_h));
+        check(dyn::freexl().freexl_open(QFile::encodeName(fileName).constData(), &m_h));
         unsigned int crypted = 0;
-        if (freexl_get_info(m_h, FREEXL_BIFF_PASSWORD, &crypted) == FREEXL_OK && crypted == FREEXL_BIFF_OBFUSCATED)
+        if (dyn::freexl().freexl_get_info(m_h, FREEXL_BIFF_PASSWORD, &crypted) == FREEXL_OK && crypted == FREEXL_BIFF_OBFUSCATED)
             throw XlsError(QStringLiteral("读取文件“%1”失败：文件有密码保护").arg(m_name));
     }
     ~Book()
     {
         if (m_h)
-            freexl_close(m_h);
+            dyn::freexl().freexl_close(m_h);
     }
     Book(const Book &) = delete;
     Book &operator=(const Book &) = delete;
@@ -126,13 +126,13 @@ public:
     int sheetCount() const
     {
         unsigned int n = 0;
-        check(freexl_get_info(m_h, FREEXL_BIFF_SHEET_COUNT, &n));
+        check(dyn::freexl().freexl_get_info(m_h, FREEXL_BIFF_SHEET_COUNT, &n));
         return int(n);
     }
     QString sheetName(int i) const
     {
         const char *name = nullptr;
-        check(freexl_get_worksheet_name(m_h, quint16(i), &name));
+        check(dyn::freexl().freexl_get_worksheet_name(m_h, quint16(i), &name));
         return name ? QString::fromUtf8(name) : QString();
     }
     const void *handle() const { return m_h; }
@@ -161,10 +161,10 @@ XlsSheet readSheet(const QString &fileName, int index)
         book.fail(FREEXL_BIFF_ILLEGAL_SHEET_INDEX);
     XlsSheet sheet;
     sheet.name = book.sheetName(index);
-    book.check(freexl_select_active_worksheet(book.handle(), quint16(index)));
+    book.check(dyn::freexl().freexl_select_active_worksheet(book.handle(), quint16(index)));
     unsigned int rows = 0;
     unsigned short cols = 0;
-    book.check(freexl_worksheet_dimensions(book.handle(), &rows, &cols));
+    book.check(dyn::freexl().freexl_worksheet_dimensions(book.handle(), &rows, &cols));
     sheet.columnCount = cols;
     sheet.rows.reserve(rows);
     for (unsigned int r = 0; r < rows; ++r) {
@@ -172,7 +172,7 @@ XlsSheet readSheet(const QString &fileName, int index)
         row.reserve(cols);
         for (unsigned short c = 0; c < cols; ++c) {
             FreeXL_CellValue v;
-            book.check(freexl_get_cell_value(book.handle(), r, c, &v));
+            book.check(dyn::freexl().freexl_get_cell_value(book.handle(), r, c, &v));
             switch (v.type) {
             case FREEXL_CELL_INT:
                 row << QVariant(v.value.int_value);

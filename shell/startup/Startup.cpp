@@ -57,13 +57,13 @@ bool hasRow(qdb::Connection &reg, const QString &sql, const QVariant &value)
     return reg.query(sql, {value}).rowCount() > 0;
 }
 
-// Runs the account-set dialog on a page; true when an operator logged in.
-bool runAccountDialog(QWidget *owner, int page)
+// Runs the account-set dialog on a page and frees it; true when an operator
+// logged in.
+bool runAccountDialog(std::unique_ptr<TfrmUseAccount> dlg, int page)
 {
-    TfrmUseAccount dlg(owner);
-    dlg.setActivePage(page);
-    dlg.ShowModal();
-    return dlg.Loginflag;
+    dlg->setActivePage(page);
+    dlg->ShowModal();
+    return dlg->Loginflag;
 }
 
 // What the worker that opens the registry's session ahead reads there before
@@ -351,6 +351,9 @@ bool IniMain(QWidget *owner, std::vector<qdb::Connection::Statement> windowReads
     splash->Show();
     PaintNow(splash.get());
     StartupMark("splash_painted");
+    // the account dialog is made while the registry's session is on its way
+    // (it reads nothing before it is shown)
+    auto dlg = std::make_unique<TfrmUseAccount>(owner);
 
     // The shared connection points at the registry as the registry's own
     // connection does, but makes its session only if something uses it before
@@ -366,7 +369,7 @@ bool IniMain(QWidget *owner, std::vector<qdb::Connection::Statement> windowReads
         splash->Animate1->setActive(false);
         splash.reset();
         CreateDemoAccount(owner);
-        loggedIn = runAccountDialog(owner, TfrmUseAccount::PageSelectAccount);
+        loggedIn = runAccountDialog(std::move(dlg), TfrmUseAccount::PageSelectAccount);
         DropConnectionAhead(); // another set was chosen, or none
     } else {
         const QString readme = programFile(QStringLiteral("olvanread/olvanreadme.html"));
@@ -377,7 +380,7 @@ bool IniMain(QWidget *owner, std::vector<qdb::Connection::Statement> windowReads
             TfrmRoot::TerminateSelf();
         splash->Animate1->setActive(false);
         splash.reset();
-        loggedIn = runAccountDialog(owner, TfrmUseAccount::PageConnect);
+        loggedIn = runAccountDialog(std::move(dlg), TfrmUseAccount::PageConnect);
     }
     if (!loggedIn)
         return false;
