@@ -429,9 +429,9 @@ BENCHMARK(BM_EightWorkstationsAgainstOne)->Arg(0)->Arg(1)->Arg(2)->Iterations(5)
 // repetition. The earlier set is this build's with the script named by
 // QUENDO_BENCH_EARLIER_SQL run on it (an earlier build's posting procedures,
 // say `git show <commit>:db/account/320_posting_core.sql`, after whatever drops
-// the change of a signature needs); without it, the machine-made keys citext
-// in "C", folded under the database's ICU collation (as before they were
-// declared text, db/account/900_key_collation.sql).
+// the change of a signature needs; docs/latency.md "The keys as text in "C""
+// pairs the keys citext so); without it, the machine-made keys text in the
+// database's ICU collation (the collation alone, against "C").
 void BM_PostingWorkstations(benchmark::State &state)
 {
     const int workstations = int(state.range(0));
@@ -451,7 +451,7 @@ void BM_PostingWorkstations(benchmark::State &state)
                                                "'xsreceiveorderno', 'ckjhcheckorderno', 'ckxscheckorderno', 'manuorderno', "
                                                "'mplanorderno', 'wholeorderno', 'pdorderno', 'pdrelateorderno', 'goodsno', "
                                                "'cgoodsno', 'storeno', 'instoreno', 'outstoreno', 'clientno', 'supplierno'], "
-                                               "'citext', 'C')"));
+                                               "'text', 'default')"));
         }
         const auto side = [&](qdb::Connection &db, std::vector<RunFigures> &runs) {
             runs.push_back(auditAll(db.params(), storedReceipts(db, shared), workstations));
