@@ -160,6 +160,11 @@ QString ObsoleteSetRefusal(qdb::Connection &conn, const QString &accountName)
     } catch (const qdb::DbError &) {
         // no version table: not a set of this system's template
     }
+    return ObsoleteSetRefusal(version, accountName);
+}
+
+QString ObsoleteSetRefusal(const QString &version, const QString &accountName)
+{
     const std::optional<qdb::Decimal> v = qdb::Decimal::fromString(version);
     if (v && *v >= 2)
         return QString();
@@ -183,16 +188,16 @@ qdb::Connection &RegistryConnection()
     return reg;
 }
 
-qdb::Result ReadOrganRows(qdb::Connection &conn)
-{
-    return conn.query(QStringLiteral("Select * From JBOrgan order by OrganNO"));
-}
+qdb::Connection::Statement OrganRowsStatement() { return {QStringLiteral("Select * From JBOrgan order by OrganNO"), {}}; }
 
-void LoadOrganInfo()
+qdb::Result ReadOrganRows(qdb::Connection &conn) { return conn.query(OrganRowsStatement().sql); }
+
+void LoadOrganInfo() { LoadOrganInfo(ReadOrganRows(DMFM.PADOConnetion1)); }
+
+void LoadOrganInfo(const qdb::Result &r)
 {
     qdb::Connection &conn = DMFM.PADOConnetion1;
     const QString registered = OrgDptNo; // as the registry's row of the set gave it
-    const qdb::Result r = ReadOrganRows(conn);
     const bool hasRow = r.rowCount() > 0;
     if (r.column(QStringLiteral("PinyinFlag")) >= 0)
         PinyinFlag = hasRow ? r.value(0, QStringLiteral("PinyinFlag")).toInt() : 0;

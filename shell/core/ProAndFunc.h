@@ -112,6 +112,9 @@ qdb::Connection::Statement DBVersionStatement();
 // binary fractions (docs/money.md) and is not opened: the refusal naming the
 // set, or empty when conn's set can be used.
 QString ObsoleteSetRefusal(qdb::Connection &conn, const QString &accountName);
+// The same from the version read already (GetDBVersion; empty: none or no
+// version table).
+QString ObsoleteSetRefusal(const QString &version, const QString &accountName);
 // After an account set is opened: PinyinFlag and OrgDptNo from JBOrgan, which
 // gets the sign "1111" when it has none (a new row '001'/'1111'/'Olvan', or the
 // code written into the existing first row); then the registry row of AccountNo
@@ -119,8 +122,11 @@ QString ObsoleteSetRefusal(qdb::Connection &conn, const QString &accountName);
 // the registry's row gave). The account set is written first, the registry
 // last; running it again is harmless. Throws qdb::DbError.
 void LoadOrganInfo();
+// The same from JBOrgan's rows read already (ReadOrganRows).
+void LoadOrganInfo(const qdb::Result &organRows);
 // The rows of JBOrgan that LoadOrganInfo reads, in its order.
 qdb::Result ReadOrganRows(qdb::Connection &conn);
+qdb::Connection::Statement OrganRowsStatement();
 // DMFM.MSDB, the registry connection; opened on first use with the login of
 // the shared connection. Throws qdb::DbError when it cannot be opened.
 qdb::Connection &RegistryConnection();

@@ -279,7 +279,22 @@ void TfrmUseAccount::suibtNextClick()
                                ? TakeConnectionAhead(p, DMFM.PADOConnetion1) || DMFM.PADOConnetion1.tryOpen(p)
                                : (DMFM.PADOConnetion1.close(), false);
     StartupMark("set_taken");
-    const QString refusal = connected ? ObsoleteSetRefusal(DMFM.PADOConnetion1, accountName) : QString();
+    // the set's data version, organisation and operators in one round trip
+    // (a set without the version table: each read on its own, as the refusal
+    // expects)
+    std::optional<std::vector<qdb::Result>> first;
+    if (connected) {
+        try {
+            first = DMFM.PADOConnetion1.queryAll({DBVersionStatement(), OrganRowsStatement(), OperatorNamesStatement()});
+        } catch (const qdb::DbError &) {
+        }
+    }
+    const auto version = [](const qdb::Result &r) {
+        return r.rowCount() == 0 || r.value(0, 0).isNull() ? QString() : r.value(0, 0).toString();
+    };
+    const QString refusal = !connected ? QString()
+                            : first    ? ObsoleteSetRefusal(version((*first)[0]), accountName)
+                                       : ObsoleteSetRefusal(DMFM.PADOConnetion1, accountName);
     if (!connected || !refusal.isEmpty()) {
         // the set that was open stays open
         if (!DBName.isEmpty())
@@ -297,10 +312,15 @@ void TfrmUseAccount::suibtNextClick()
     SelectAccountFlag = true;
     setActivePage(PageLogin);
     try {
-        LoadOrganInfo();
+        if (first)
+            LoadOrganInfo((*first)[1]);
+        else
+            LoadOrganInfo();
     } catch (const qdb::DbError &e) {
         ShowError(e.message());
     }
+    if (first)
+        m_operatorsAhead = OperatorNames((*first)[2]);
     IniForm();
     LoadImagePluginsAhead(); // while the operator types
 }
@@ -428,9 +448,15 @@ bool TfrmUseAccount::FormKeyDown(QKeyEvent *e)
 
 // ---------------------------------------------------------------- login page
 
-QStringList OperatorNames(qdb::Connection &conn)
+qdb::Connection::Statement OperatorNamesStatement()
 {
-    const qdb::Result r = conn.query(QStringLiteral("Select UserName From JBUser order by UserNo"));
+    return {QStringLiteral("Select UserName From JBUser order by UserNo"), {}};
+}
+
+QStringList OperatorNames(qdb::Connection &conn) { return OperatorNames(conn.query(OperatorNamesStatement().sql)); }
+
+QStringList OperatorNames(const qdb::Result &r)
+{
     QStringList names;
     for (int i = 0; i < r.rowCount(); ++i)
         names << r.value(i, 0).toString();
@@ -440,7 +466,8 @@ QStringList OperatorNames(qdb::Connection &conn)
 void TfrmUseAccount::IniOperator()
 {
     m_ui->suicmbName->clear();
-    m_ui->suicmbName->addItems(OperatorNames(DMFM.PADOConnetion1));
+    m_ui->suicmbName->addItems(m_operatorsAhead ? *m_operatorsAhead : OperatorNames(DMFM.PADOConnetion1));
+    m_operatorsAhead.reset();
     if (m_ui->suicmbName->count() > 0)
         m_ui->suicmbName->setCurrentIndex(0);
     m_ui->lblAccount->setText(QStringLiteral("帐套：") + AccountName);

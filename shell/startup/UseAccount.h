@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TfrmUseAccount;
@@ -22,6 +23,8 @@ class TfrmUseAccount;
 void ReadAccountOptions(const qdb::DataSet &row);
 // The operators the login page offers, in their order.
 QStringList OperatorNames(qdb::Connection &conn);
+QStringList OperatorNames(const qdb::Result &rows);
+qdb::Connection::Statement OperatorNamesStatement();
 // Starts reading the account page's picture on a worker (the first picture
 // the program reads: the toolkit looks over its image plugins first), for the
 // next account dialog made.
@@ -97,4 +100,6 @@ private:
     void showServerSettings();
     void Label9Click();
     std::unique_ptr<Ui::TfrmUseAccount> m_ui;
+    // the operators read with the set's other first reads (once, by IniOperator)
+    std::optional<QStringList> m_operatorsAhead;
 };
