@@ -200,8 +200,11 @@ void OpenRegistryAhead()
                                  " where p.proname='p_backupfolder' and n.nspname not in ('pg_catalog','information_schema'))")},
                  // the set to connect ahead: the one this workstation went on
                  // with last while the registry lists it, else the first listed
+                 // (compared as text: citext's own comparison would load its
+                 // module into the new backend, some 1 ms)
                  {QStringLiteral("select coalesce((Select DBName From AccountInfo Where ") + kListedAccountsWhere +
-                      QStringLiteral(" And DBName=? limit 1), (Select DBName From AccountInfo Where ") +
+                      QStringLiteral(" And lower(DBName::text)=lower(cast(? as text)) limit 1), "
+                                     "(Select DBName From AccountInfo Where ") +
                       kListedAccountsWhere +
                       QStringLiteral(" order by AccountNo limit 1)), exists(Select 1 From AccountInfo Where VersionFlag=?)"),
                   {kVersionFlag, last, kVersionFlag, kVersionFlag}}});
