@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QIconEngine>
 #include <QLayout>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -11,12 +12,66 @@
 #include <QTabBar>
 #include <QTimer>
 
+#include <functional>
+#include <memory>
+
 namespace qui {
 
 namespace {
 
+// A title-bar icon read from its files when it is first drawn: a sub-window
+// puts them on its caption menu, which is seldom opened, and its title bar,
+// which a tab does not show.
+class DeferredIcon : public QIconEngine {
+public:
+    explicit DeferredIcon(std::function<QIcon()> read) : m_icon(std::make_shared<Icon>())
+    {
+        m_icon->read = std::move(read);
+    }
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    // the style has every title-bar icon
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("quiDeferredIcon"); }
+    QIconEngine *clone() const override { return new DeferredIcon(*this); }
+
+private:
+    struct Icon {
+        std::function<QIcon()> read;
+        QIcon icon;
+    };
+    QIcon &icon() const
+    {
+        if (m_icon->read) {
+            m_icon->icon = m_icon->read();
+            m_icon->read = nullptr;
+        }
+        return m_icon->icon;
+    }
+    std::shared_ptr<Icon> m_icon; // shared by the copies of the icon
+};
+
 // Every sub-window builds its caption menu from the title-bar icons, and the
-// stock style reads them from their image files each time: they are read once.
+// stock style reads them from their image files each time: they are read once,
+// when first drawn.
 class TitleIconStyle : public QProxyStyle {
 public:
     explicit TitleIconStyle(QStyle *base) : QProxyStyle(base) {}
@@ -26,8 +81,12 @@ public:
         if (opt || sp < SP_TitleBarMenuButton || sp > SP_TitleBarContextHelpButton)
             return QProxyStyle::standardIcon(sp, opt, widget);
         auto it = m_icons.constFind(sp);
-        if (it == m_icons.constEnd())
-            it = m_icons.insert(sp, QProxyStyle::standardIcon(sp, opt, widget));
+        if (it == m_icons.constEnd()) {
+            QPointer<QStyle> base = baseStyle();
+            it = m_icons.insert(sp, QIcon(new DeferredIcon([base, sp] {
+                                    return base ? base->standardIcon(sp) : QIcon();
+                                })));
+        }
         return *it;
     }
 

@@ -26,13 +26,20 @@ QString resolvePath(const QString &dir, const QString &relative)
             cur = exact;
             continue;
         }
-        QString match;
-        const QStringList entries = QDir(cur).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-        for (const QString &e : entries)
-            if (e.compare(parts[i], Qt::CaseInsensitive) == 0) {
-                match = e;
-                break;
-            }
+        // the folder unsorted (sorting by name collates every entry); only
+        // where several entries differ by letter case alone does the first
+        // in name order win
+        const auto matching = [&](QDir::SortFlags sort) {
+            QStringList out;
+            for (const QString &e : QDir(cur).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, sort))
+                if (e.compare(parts[i], Qt::CaseInsensitive) == 0)
+                    out << e;
+            return out;
+        };
+        QStringList found = matching(QDir::NoSort);
+        if (found.size() > 1)
+            found = matching(QDir::Name);
+        const QString match = found.value(0);
         if (match.isEmpty()) {
             // the rest does not exist: give it as written
             return cur + QLatin1Char('/') + parts.mid(i).join(QLatin1Char('/'));

@@ -141,9 +141,7 @@ void SetupTileControl(const QString &frameCode, TTileControl *tiles, MainMenu *m
     const QColor small[3] = {color("BtOne"), color("BtTwo"), color("BtThree")};
     const QColor large[3] = {color("BtLOne"), color("BtLTwo"), color("BtLThree")};
     const QColor font = ColorFromText(ini.readString(QStringLiteral("TileColor"), QStringLiteral("BtFont")), Qt::black);
-    QFont textFont;
-    textFont.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC")});
-    textFont.setPointSize(9);
+    const QFont textFont = TTileItem::defaultFont();
 
     QPointer<MainMenu> menuGuard(menu);
     const QList<TTileItem *> &items = tiles->items();

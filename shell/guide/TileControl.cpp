@@ -3,6 +3,7 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLinearGradient>
@@ -48,6 +49,24 @@ QColor TTileItem::defaultBegin(bool large) { return large ? QColor(0xFF, 0xF7, 0
 QColor TTileItem::defaultBorder(bool large) { return large ? QColor(0xDB, 0xB4, 0x76) : QColor(0xA9, 0xC1, 0xDB); }
 QColor TTileItem::defaultEnd(bool large) { return large ? QColor(0xF6, 0xDC, 0xAE) : QColor(0xDA, 0xE7, 0xF4); }
 
+QFont TTileItem::defaultFont()
+{
+    // The families the system lacks are left out of the request, once a
+    // process: the face found is the same, but the toolkit would ask the
+    // font configuration for a substitute of each missing one first, some
+    // milliseconds before the first tile is drawn.
+    static const QStringList families = [] {
+        QStringList wanted{QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC")};
+        while (wanted.size() > 1 && !QFontDatabase::hasFamily(wanted.first()))
+            wanted.removeFirst();
+        return wanted;
+    }();
+    QFont f;
+    f.setFamilies(families);
+    f.setPointSize(9);
+    return f;
+}
+
 TTileItem::TTileItem(const QString &name, bool large, int group, TTileControl *owner)
     : QWidget(nullptr), m_owner(owner), m_large(large), m_group(group)
 {
@@ -58,8 +77,7 @@ TTileItem::TTileItem(const QString &name, bool large, int group, TTileControl *o
     m_begin = defaultBegin(large);
     m_border = defaultBorder(large);
     m_end = defaultEnd(large);
-    m_font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC")});
-    m_font.setPointSize(9);
+    m_font = defaultFont();
     const int w = large ? 2 * TTileControl::CellSize + TTileControl::CellGap : TTileControl::CellSize;
     setFixedSize(w, TTileControl::CellSize);
 }
@@ -67,6 +85,7 @@ TTileItem::TTileItem(const QString &name, bool large, int group, TTileControl *o
 void TTileItem::setText(const QString &text)
 {
     m_text = text;
+    m_wrappedWidth = -1;
     setToolTip(text);
     update();
 }
@@ -127,6 +146,7 @@ void TTileItem::setTextColor(const QColor &c)
 void TTileItem::setTextFont(const QFont &f)
 {
     m_font = f;
+    m_wrappedWidth = -1;
     update();
 }
 
@@ -173,8 +193,11 @@ void TTileItem::paintEvent(QPaintEvent *)
     p.setFont(m_font);
     p.setPen(m_textColor);
     const QRect textRect(6, top + kGlyph + 4, width() - 12, height() - (top + kGlyph + 4) - 6);
-    p.drawText(textRect, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWrapAnywhere,
-               wrapCaption(m_text, p.fontMetrics(), textRect.width()));
+    if (m_wrappedWidth != textRect.width()) {
+        m_wrapped = wrapCaption(m_text, p.fontMetrics(), textRect.width());
+        m_wrappedWidth = textRect.width();
+    }
+    p.drawText(textRect, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWrapAnywhere, m_wrapped);
 }
 
 void TTileItem::enterEvent(QEnterEvent *)

@@ -59,6 +59,9 @@ public:
     // A click as the operator makes it: the tile's handler, then its detail page.
     void click();
 
+    // The captions' font: 9-point SimSun where the system has it, else the
+    // Simplified Chinese face of Noto Sans CJK.
+    static QFont defaultFont();
     static QColor defaultBegin(bool large);
     static QColor defaultBorder(bool large);
     static QColor defaultEnd(bool large);
@@ -87,6 +90,9 @@ private:
     mutable QString m_pictureFile; // not read yet
     QColor m_begin, m_border, m_end, m_textColor = Qt::black;
     QFont m_font;
+    // the caption as drawn (broken into two lines where too wide) for a width
+    mutable QString m_wrapped;
+    mutable int m_wrappedWidth = -1;
     QString m_detailCaption;
     QWidget *m_detail = nullptr;
     Handler m_onClick;

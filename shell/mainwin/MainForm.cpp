@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTextEdit>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
@@ -54,6 +55,29 @@ void localise()
 void settle()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The toolkit's painter spreads every tall fill over the global thread pool,
+// which starts a thread per core for the first ones (each some tenths of a
+// millisecond to make, and as many to end with the process) while the
+// start-up's windows are painted. Two do until the main window and its
+// desktop are on screen; then the pool may grow as before.
+int g_poolSize = 0;
+
+void keepThreadPoolSmall()
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    if (g_poolSize == 0) {
+        g_poolSize = pool->maxThreadCount();
+        pool->setMaxThreadCount(qMin(g_poolSize, 2));
+    }
+}
+
+void releaseThreadPool()
+{
+    if (g_poolSize > 0)
+        QThreadPool::globalInstance()->setMaxThreadCount(g_poolSize);
+    g_poolSize = -1; // once a process
 }
 
 } // namespace
@@ -123,6 +147,7 @@ TfrmMain::TfrmMain(QWidget *parent) : TfrmRoot(QStringLiteral("frmMain"), parent
         resize(1024, 700);
     setWindowState(Qt::WindowMaximized);
     frmMain = this;
+    keepThreadPoolSmall();
 }
 
 TfrmMain::~TfrmMain()
@@ -277,6 +302,7 @@ void TfrmMain::openDeskLater()
         // the set's opening steps that the window did not wait for
         RunDeferredAccountOpenSteps();
         openStartWindow(QString::fromLatin1(kStartWindows[1]));
+        releaseThreadPool();
     });
 }
 

@@ -7,8 +7,6 @@
 #include "shell/core/SaveErrors.h"
 #include "shell/forms/FilterCondition.h"
 #include "shell/mainwin/MainForm.h"
-#include "shell/mainwin/OARec.h"
-#include "shell/menu/FormRegistry.h"
 #include "shell/print/Printing.h"
 #include "shell/startup/Startup.h"
 
@@ -55,8 +53,6 @@ bool StartProgram(ProgramForms &forms)
     // a save that finds the server gone takes the guard's way: report, reconnect
     SetConnectionLostHandler(HandleEscapedError);
     forms.frmMain = std::make_unique<TfrmMain>();
-    forms.frmOARec = std::make_unique<TfrmOARec>();
-    forms.frmMobileSet.reset(FormRegistry::global().create(QStringLiteral("frmMobileSet"), nullptr));
     if (!forms.frmMain->IniMain())
         return false;
     forms.frmMain->Show();

@@ -5,7 +5,6 @@
 #include <memory>
 
 class TfrmMain;
-class TfrmOARec;
 
 // Every exception that an event handler lets escape ends here instead of
 // ending the program: it goes to the main window's connection guard (before the
@@ -20,14 +19,11 @@ public:
 // What the guard does with an escaped error's message.
 void HandleEscapedError(const QString &message);
 
-// The forms the entry creates, in this order: the main window, the OA pop-up
-// and the mobile settings (the last two stay hidden; nothing uses them). The
-// mobile settings come with the front desk, made by their Name
-// ("frmMobileSet"); without the front desk there is none.
+// The forms the entry creates: the main window. (The OA pop-ups are made by
+// the main window's poll, one a message; the mobile settings by their menu
+// item: no hidden copy of either waits from the start.)
 struct ProgramForms {
     std::unique_ptr<TfrmMain> frmMain;
-    std::unique_ptr<TfrmOARec> frmOARec;
-    std::unique_ptr<QWidget> frmMobileSet;
     ProgramForms();
     ~ProgramForms();
 };

@@ -102,6 +102,8 @@ void MainMenu::build(std::span<const MenuItemDef> table)
 {
     QList<QMenu *> parents; // parents[level - 1] holds the items of that level
     QMenuBar *bar = menuBar();
+    m_items.reserve(qsizetype(table.size()));
+    m_defs.reserve(qsizetype(table.size()));
     for (const MenuItemDef &def : table) {
         parents.resize(def.level);
         QMenu *parent = def.level > 0 ? parents.value(def.level - 1) : nullptr;
@@ -134,9 +136,10 @@ void MainMenu::build(std::span<const MenuItemDef> table)
         if (def.flags & (HiddenItem | HiddenAtStart))
             action->setVisible(false);
         if (!name.isEmpty()) {
-            m_items.insert(key(name), action);
-            m_defs.insert(key(name), &def);
-            updateEnabled(action);
+            const QString k = key(name);
+            m_items.insert(k, action);
+            m_defs.insert(k, &def);
+            updateEnabled(action, def);
         }
     }
 }
@@ -163,17 +166,20 @@ bool MainMenu::isItemShown(const QString &name) const
 
 void MainMenu::updateEnabled(QAction *action)
 {
-    const MenuItemDef *def = action ? m_defs.value(key(action->objectName())) : nullptr;
-    if (!def)
-        return;
-    switch (def->kind) {
+    if (const MenuItemDef *def = action ? m_defs.value(key(action->objectName())) : nullptr)
+        updateEnabled(action, *def);
+}
+
+void MainMenu::updateEnabled(QAction *action, const MenuItemDef &def)
+{
+    switch (def.kind) {
     case MenuKind::Module:
     case MenuKind::NewModule:
     case MenuKind::Dialog:
-        action->setEnabled(m_registry.contains(def->formName()));
+        action->setEnabled(m_registry.contains(def.formName()));
         break;
     case MenuKind::Command:
-        action->setEnabled(m_commands.contains(key(action->objectName())));
+        action->setEnabled(m_commands.contains(key(QString::fromUtf8(def.name))));
         break;
     default:
         break;

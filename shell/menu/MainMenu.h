@@ -61,6 +61,7 @@ private:
     void build(std::span<const MenuItemDef> table);
     void run(const MenuItemDef &def);
     void updateEnabled(QAction *action);
+    void updateEnabled(QAction *action, const MenuItemDef &def);
     // A submenu (and its tile) is enabled while one of its shown items is:
     // one whose every item is disabled or hidden leads nowhere.
     void updateSubmenus();

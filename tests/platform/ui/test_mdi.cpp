@@ -1,6 +1,9 @@
 #include "platform/ui/MdiHost.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QProxyStyle>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QStyle>
@@ -102,4 +105,32 @@ TEST(MdiHost, FreeWindowsAreFramedAndCentredTabbedOnesFillTheArea)
     host.setActiveSubWindow(sf);
     QTest::qWait(0);
     EXPECT_EQ(free->mapTo(&host, QPoint()), QPoint(0, 0));
+}
+
+// The caption menu's icons are read from the style when first drawn: they draw
+// what the style's own icons draw, in every window.
+TEST(MdiHost, CaptionMenuIconsDrawTheStylesIcons)
+{
+    MdiHost host;
+    host.resize(600, 400);
+    host.show();
+    auto *w = new QLabel(QStringLiteral("进货订单"));
+    QMdiSubWindow *sub = host.addForm(w);
+    ASSERT_NE(sub->systemMenu(), nullptr);
+    QStyle *base = QApplication::style();
+    const auto *proxy = qobject_cast<QProxyStyle *>(base);
+    ASSERT_NE(proxy, nullptr);
+    int checked = 0;
+    for (QAction *a : sub->systemMenu()->actions()) {
+        if (a->icon().isNull())
+            continue;
+        ++checked;
+        const QImage drawn = a->icon().pixmap(16).toImage();
+        EXPECT_FALSE(drawn.isNull()) << qPrintable(a->text());
+        EXPECT_FALSE(a->icon().availableSizes().isEmpty()) << qPrintable(a->text());
+    }
+    EXPECT_GE(checked, 3) << "restore, minimize, maximize and close carry icons";
+    const QIcon close = base->standardIcon(QStyle::SP_TitleBarCloseButton);
+    EXPECT_EQ(close.pixmap(16).toImage(),
+              proxy->baseStyle()->standardIcon(QStyle::SP_TitleBarCloseButton).pixmap(16).toImage());
 }

@@ -86,6 +86,11 @@ TEST(ProgramDir, ResolvesBackslashesAndLetterCase)
               dir.path() + QStringLiteral("/Image/DTico/MainTop.jpg"));
     EXPECT_EQ(resolvePath(dir.path(), QStringLiteral("Image\\missing\\1.png")),
               dir.path() + QStringLiteral("/Image/missing/1.png"));
+    // two folders that differ by letter case alone: always the first by name
+    QDir(dir.path()).mkpath(QStringLiteral("Data"));
+    QDir(dir.path()).mkpath(QStringLiteral("data"));
+    const QString first = QDir(dir.path()).entryList({QStringLiteral("Data"), QStringLiteral("data")}, QDir::Dirs, QDir::Name).value(0);
+    EXPECT_EQ(resolvePath(dir.path(), QStringLiteral("DATA\\x.dat")), dir.path() + QLatin1Char('/') + first + QStringLiteral("/x.dat"));
 }
 
 TEST(MessageBoxes, LineBreakPairsShowAsOneBreak)

@@ -141,6 +141,27 @@ TEST(FrameTable, DetailPagesNameFramesOfTheTable)
     EXPECT_EQ(FindFrameDef(QStringLiteral("zdh"))->tiles.at(1).caption, QStringLiteral("资料管理"));
 }
 
+// A tile draws its caption as it is now: a new caption (or font) after it was
+// drawn is broken into lines afresh, as a tile given it from the start breaks it.
+TEST(TTileItem, ACaptionChangedAfterDrawingIsDrawnAsNew)
+{
+    TTileControl tiles;
+    TTileItem *changed = tiles.addItem(QStringLiteral("a"));
+    TTileItem *fresh = tiles.addItem(QStringLiteral("b"));
+    const QString longCaption = QStringLiteral("期初库存商品录入单汇总表");
+    changed->setText(QStringLiteral("商品"));
+    const QImage before = changed->grab().toImage();
+    changed->setText(longCaption);
+    fresh->setText(longCaption);
+    EXPECT_NE(changed->grab().toImage(), before);
+    EXPECT_EQ(changed->grab().toImage(), fresh->grab().toImage());
+    QFont bigger = TTileItem::defaultFont();
+    bigger.setPointSize(14);
+    changed->setTextFont(bigger);
+    fresh->setTextFont(bigger);
+    EXPECT_EQ(changed->grab().toImage(), fresh->grab().toImage());
+}
+
 TEST(TImageEx, HotPictureShiftAndActiveChange)
 {
     TImageEx img;
