@@ -55,4 +55,12 @@ void prepareProcess()
 {
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
+    // The texts are Simplified Chinese whatever the workstation's locale:
+    // without this a system set to another language (or none, "C") draws
+    // them with the faces its fonts offer first for Han, often the Japanese
+    // or Traditional variants of the glyphs. Fontconfig takes its default
+    // language from here before the environment's locale; one set by the
+    // workstation's owner stays.
+    if (qEnvironmentVariableIsEmpty("FC_LANG"))
+        qputenv("FC_LANG", "zh-cn");
 }

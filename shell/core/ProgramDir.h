@@ -13,5 +13,6 @@ QString programFile(const QString &relative);
 QString resolvePath(const QString &dir, const QString &relative);
 
 // Process set-up done first thing in main(): a fixed time-zone source (the C
-// library otherwise re-reads the zone file for every local date it converts).
+// library otherwise re-reads the zone file for every local date it converts)
+// and Simplified Chinese as the fonts' default language.
 void prepareProcess();

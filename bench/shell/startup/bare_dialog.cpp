@@ -18,6 +18,9 @@
 int main(int argc, char **argv)
 {
     startupPhase("main");
+    // its Chinese drawn in the Simplified faces, as the program draws it
+    if (qEnvironmentVariableIsEmpty("FC_LANG"))
+        qputenv("FC_LANG", "zh-cn");
     QApplication app(argc, argv);
     startupPhase("app");
     const char *conninfo = getenv("QUENDO_BENCH_CONNINFO");
