@@ -45,6 +45,9 @@ signals:
     void groupClicked(int index);
     void collapsedChanged(bool collapsed);
 
+protected:
+    void paintEvent(QPaintEvent *) override;
+
 private:
     struct Group {
         QToolButton *button = nullptr;

@@ -162,6 +162,31 @@ TEST(TTileItem, ACaptionChangedAfterDrawingIsDrawnAsNew)
     EXPECT_EQ(changed->grab().toImage(), fresh->grab().toImage());
 }
 
+// The side bar's group buttons in their states' colours: the open group's
+// (style 5) over the one under the mouse (1), else the plain one (0); a colour
+// set later is drawn at once.
+TEST(TNavBar, GroupButtonsTakeTheirStatesColours)
+{
+    TNavBar bar;
+    for (int i = 0; i < 3; ++i)
+        bar.addGroup(QStringLiteral("g%1").arg(i), QStringLiteral("组%1").arg(i), [] { return new QWidget; });
+    bar.resize(210, 300);
+    bar.setStyleColors(0, Qt::red, Qt::red);
+    bar.setStyleColors(1, Qt::green, Qt::green);
+    bar.setStyleColors(5, Qt::blue, Qt::blue);
+    bar.setActiveGroup(1);
+    bar.show();
+    const auto colourOf = [](QWidget *button) { return button->grab().toImage().pixelColor(button->width() - 3, 3); };
+    EXPECT_EQ(colourOf(bar.groupButton(0)), QColor(Qt::red));
+    EXPECT_EQ(colourOf(bar.groupButton(1)), QColor(Qt::blue));
+    bar.groupButton(2)->setAttribute(Qt::WA_UnderMouse);
+    bar.groupButton(1)->setAttribute(Qt::WA_UnderMouse);
+    EXPECT_EQ(colourOf(bar.groupButton(2)), QColor(Qt::green));
+    EXPECT_EQ(colourOf(bar.groupButton(1)), QColor(Qt::blue)) << "the open group stays in its colour";
+    bar.setStyleColors(0, Qt::yellow, Qt::yellow);
+    EXPECT_EQ(colourOf(bar.groupButton(0)), QColor(Qt::yellow));
+}
+
 TEST(TImageEx, HotPictureShiftAndActiveChange)
 {
     TImageEx img;
