@@ -199,6 +199,17 @@ protected:
                                          "values(?,?,?,?)"),
                           {no, name, db, versionFlag});
     }
+    // A fresh registry listing a new empty set "先列出的帐套" first and the
+    // test's own database second, closed again; returns the first's database.
+    static QString registerFirstAndTestSets()
+    {
+        const QString first = testdb::createDatabase(QStringLiteral("first"));
+        freshRegistry();
+        registerSet(1, QStringLiteral("先列出的帐套"), first);
+        registerSet(2, QStringLiteral("测试帐套"), testdb::name());
+        DMFM.MSDB.close();
+        return first;
+    }
     static void openShared(const QString &db)
     {
         const ServerConfig &s = testdb::server();

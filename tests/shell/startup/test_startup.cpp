@@ -108,11 +108,7 @@ TEST_F(StartupTest, EmptyServerReachesTheMainWindowOnTheDefaultSet)
 // to the first set never stands in the way of deleting that set.
 TEST_F(StartupTest, OneRegistrySessionAndTheFirstSetDeletable)
 {
-    const QString first = testdb::createDatabase(QStringLiteral("first"));
-    freshRegistry();
-    registerSet(1, QStringLiteral("先列出的帐套"), first);
-    registerSet(2, QStringLiteral("测试帐套"), testdb::name());
-    DMFM.MSDB.close();
+    const QString first = registerFirstAndTestSets();
     Boxes boxes;
     int registrySessions = -1;
     Driver wizard(QStringLiteral("frmUseAccount"), [&](TfrmRoot &f) {
@@ -144,11 +140,7 @@ TEST_F(StartupTest, OneRegistrySessionAndTheFirstSetDeletable)
 // other set is still reached through a session of its own.
 TEST_F(StartupTest, TheFirstSetsSessionIsMadeAheadWithTheRegistrys)
 {
-    const QString first = testdb::createDatabase(QStringLiteral("first"));
-    freshRegistry();
-    registerSet(1, QStringLiteral("先列出的帐套"), first);
-    registerSet(2, QStringLiteral("测试帐套"), testdb::name());
-    DMFM.MSDB.close();
+    const QString first = registerFirstAndTestSets();
     const auto sessions = [](const QString &db) {
         const qdb::Result r = testdb::conn().query(
             QStringLiteral("select pid from pg_stat_activity where datname=? order by pid"), {db.toLower()});
