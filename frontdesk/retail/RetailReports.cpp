@@ -8,20 +8,12 @@
 #include "shell/forms/ReportCharts.h"
 #include "shell/forms/RootQryChart.h"
 
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLegendMarker>
 #include <QLineEdit>
-#include <QLineSeries>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRadioButton>
@@ -362,7 +354,7 @@ void TfrmQryHTSaleTotal::BindChartSeries()
     ChartYvalue = dtsReport->field(2).name();
     TfrmRootReport::BindChartSeries();
     lslLegend << ChartYvalue;
-    LineSeries1->setName(ChartYvalue);
+    rptchart::charts().setName(LineSeries1, ChartYvalue);
     fillExtraSeries();
     applyHideZero();
     if (m_3d || (TfrmRootQryChart::Can3D() && (m_3d = MakeBars3D(pgChart)))) {
@@ -383,6 +375,7 @@ void TfrmQryHTSaleTotal::UnbindChartSeries()
 void TfrmQryHTSaleTotal::fillExtraSeries()
 {
     qdb::DataSet &ds = *dtsReport;
+    const rptchart::Charts &charts = rptchart::charts();
     bool first = true;
     for (int i = 1; i <= ds.fieldCount() - 2; ++i) {
         const QString name = ds.field(i).name();
@@ -393,44 +386,14 @@ void TfrmQryHTSaleTotal::fillExtraSeries()
             continue;
         }
         const rptchart::Points p = rptchart::Read(ds, ChartXvalue, name);
-        auto *line = new QLineSeries;
-        rptchart::StyleLine(line);
-        line->setColor(QColor::fromHsv((lslLegend.size() * 67) % 360, 200, 200));
-        rptchart::FillLine(line, p);
-        line->setName(name);
-        dbChartLine->chart()->addSeries(line);
-        auto *bars = new QBarSeries;
-        rptchart::FillBars(bars, p, name);
-        for (QBarSet *set : bars->barSets())
-            set->setColor(line->color());
-        bars->setLabelsVisible(true);
-        dbChartBar->chart()->addSeries(bars);
-        auto *pie = new QPieSeries;
-        rptchart::FillPie(pie, p);
-        pie->setName(name);
-        dbCharPie->chart()->addSeries(pie);
-        for (QChart *chart : {dbChartLine->chart(), dbChartBar->chart()}) {
-            QAbstractSeries *added = chart == dbChartLine->chart() ? static_cast<QAbstractSeries *>(line) : bars;
-            for (QAbstractAxis *axis : chart->axes())
-                added->attachAxis(axis);
-        }
+        charts.addColumn(dbChartLine, dbChartBar, dbCharPie, p, name,
+                         QColor::fromHsv((lslLegend.size() * 67) % 360, 200, 200));
         lslLegend << name;
     }
     // several series: each named in the legend by the list's texts
-    const bool several = lslLegend.size() > 1;
-    for (QChartView *view : {dbChartLine, dbChartBar}) {
-        view->chart()->legend()->setVisible(several);
-        const QList<QLegendMarker *> markers = view->chart()->legend()->markers();
-        for (int n = 0; n < markers.size() && n < lslLegend.size(); ++n)
-            markers[n]->setLabel(lslLegend[n]);
-    }
-    const QList<QAbstractSeries *> pies = dbCharPie->chart()->series();
-    for (int n = 0; n < pies.size(); ++n) {
-        // the pies side by side
-        auto *pie = static_cast<QPieSeries *>(pies[n]);
-        pie->setHorizontalPosition((n + 0.5) / pies.size());
-        pie->setPieSize(std::min(0.7, 0.9 / pies.size()));
-    }
+    charts.nameLegend(dbChartLine, lslLegend);
+    charts.nameLegend(dbChartBar, lslLegend);
+    charts.spreadPies(dbCharPie);
 }
 
 void TfrmQryHTSaleTotal::applyHideZero()
@@ -438,18 +401,8 @@ void TfrmQryHTSaleTotal::applyHideZero()
     if (!dbChartLine)
         return;
     const bool hide = chkHideZero->isChecked();
-    for (QAbstractSeries *series : dbChartLine->chart()->series())
-        if (auto *line = qobject_cast<QLineSeries *>(series)) {
-            line->clearPointsConfiguration();
-            if (hide)
-                for (int i = 0; i < line->count(); ++i)
-                    if (line->at(i).y() == 0)
-                        line->setPointConfiguration(i, QXYSeries::PointConfiguration::LabelVisibility, false);
-        }
-    for (QAbstractSeries *series : dbCharPie->chart()->series())
-        if (auto *pie = qobject_cast<QPieSeries *>(series))
-            for (QPieSlice *slice : pie->slices())
-                slice->setLabelVisible(!(hide && slice->value() == 0));
+    rptchart::charts().hideZeroLabels(dbChartLine, hide);
+    rptchart::charts().hideZeroLabels(dbCharPie, hide);
 }
 
 void TfrmQryHTSaleTotal::suiRkRLeftChange(int position)

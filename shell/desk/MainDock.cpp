@@ -14,10 +14,8 @@
 #include "shell/framework/SqlHelpers.h"
 #include "shell/menu/FormRegistry.h"
 
-#include <QChartView>
 #include <QHeaderView>
 #include <QImage>
-#include <QLineSeries>
 #include <QPixmap>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -59,11 +57,11 @@ TfrmMainDock::TfrmMainDock(QWidget *owner)
     // the figures: each caption as wide as it is, its value beside it
     m_ui->cxListView5->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 
-    LineSeries1 = new QLineSeries;
-    LineSeries1->setObjectName(QStringLiteral("LineSeries1"));
-    dbChartLine = rptchart::MakeView(m_ui->pnlChart, "dbChartLine", LineSeries1, true);
-    dbChartLine->setMinimumHeight(180);
-    m_ui->pnlChart->layout()->addWidget(dbChartLine);
+    const rptchart::Charts &charts = rptchart::charts();
+    LineSeries1 = charts.newLine(QStringLiteral("LineSeries1"));
+    dbChartLine = charts.makeView(m_ui->pnlChart, "dbChartLine", LineSeries1, true);
+    charts.widget(dbChartLine)->setMinimumHeight(180);
+    m_ui->pnlChart->layout()->addWidget(charts.widget(dbChartLine));
 
     connect(m_ui->cxButton4, &QPushButton::clicked, this, [this] { cxButton1Click(); });
     connect(m_ui->cxButton5, &QPushButton::clicked, this, [this] { cxButton2Click(); });
@@ -366,7 +364,7 @@ void TfrmMainDock::openChart() { readLists(Chart); }
 void TfrmMainDock::BindChartSeries()
 {
     disconnect(m_chartConn);
-    rptchart::StyleLine(LineSeries1);
+    rptchart::charts().styleLine(LineSeries1);
     m_chartConn = connect(dtsReport, &qdb::DataSet::layoutReset, this, [this] { refillChart(); });
     refillChart();
 }
@@ -374,15 +372,15 @@ void TfrmMainDock::BindChartSeries()
 void TfrmMainDock::UnbindChartSeries()
 {
     disconnect(m_chartConn);
-    rptchart::KeepFirstSeries(dbChartLine->chart());
-    LineSeries1->clear();
+    rptchart::charts().keepFirstSeries(dbChartLine);
+    rptchart::charts().clear(LineSeries1);
 }
 
 void TfrmMainDock::refillChart()
 {
     const rptchart::Points p = rptchart::Read(*dtsReport, ChartXvalue, ChartYvalue);
-    rptchart::FillLine(LineSeries1, p);
-    rptchart::FitAxes(dbChartLine->chart(), p);
+    rptchart::charts().fillLine(LineSeries1, p);
+    rptchart::charts().fitAxes(dbChartLine, p);
 }
 
 void TfrmMainDock::cxListView2Click(QTreeWidgetItem *item)

@@ -5,17 +5,12 @@
 #include "shell/forms/FormServices.h"
 #include "shell/forms/ReportCharts.h"
 
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QOpenGLContext>
-#include <QPieSeries>
 #include <QPushButton>
 #include <QSlider>
 #include <QSplitter>
@@ -96,19 +91,17 @@ void TfrmRootQryChart::buildChart()
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     chartLay->addWidget(PageControl1, 1);
 
-    Series2 = new QBarSeries;
-    Series2->setObjectName(QStringLiteral("Series2"));
+    const rptchart::Charts &charts = rptchart::charts();
+    Series2 = charts.newBars(QStringLiteral("Series2"));
     m_barPage = new QStackedWidget(PageControl1);
-    DBChart2 = rptchart::MakeView(m_barPage, "DBChart2", Series2, true);
-    m_barPage->addWidget(DBChart2);
+    DBChart2 = charts.makeView(m_barPage, "DBChart2", Series2, true);
+    m_barPage->addWidget(charts.widget(DBChart2));
     PageControl1->addWidget(m_barPage);
 
-    Series1 = new QPieSeries;
-    Series1->setObjectName(QStringLiteral("Series1"));
-    DBChart1 = rptchart::MakeView(PageControl1, "DBChart1", Series1, false);
-    DBChart1->chart()->legend()->setAlignment(Qt::AlignRight);
-    DBChart1->chart()->legend()->show();
-    PageControl1->addWidget(DBChart1);
+    Series1 = charts.newPie(QStringLiteral("Series1"));
+    DBChart1 = charts.makeView(PageControl1, "DBChart1", Series1, false);
+    charts.showLegendRight(DBChart1);
+    PageControl1->addWidget(charts.widget(DBChart1));
 
     // the side panel
     auto *side = new QFrame(pnlChart);
@@ -170,8 +163,8 @@ void TfrmRootQryChart::IniForm()
 
 void TfrmRootQryChart::LoadChart()
 {
-    DBChart2->chart()->setTitle(strTitle);
-    DBChart1->chart()->setTitle(strTitle);
+    rptchart::charts().setTitle(DBChart2, strTitle);
+    rptchart::charts().setTitle(DBChart1, strTitle);
     disconnect(m_conn);
     m_conn = connect(dtsReport, &qdb::DataSet::layoutReset, this, [this] { refill(); });
     refill();
@@ -181,9 +174,10 @@ void TfrmRootQryChart::refill()
 {
     rptchart::Points p = rptchart::Read(*dtsReport, strXvalue, strYvalue);
     p.low = 0;
-    rptchart::FillBars(Series2, p, strYvalue);
-    rptchart::FitAxes(DBChart2->chart(), p);
-    rptchart::FillPie(Series1, p);
+    const rptchart::Charts &charts = rptchart::charts();
+    charts.fillBars(Series2, p, strYvalue);
+    charts.fitAxes(DBChart2, p);
+    charts.fillPie(Series1, p);
     if (Bars3D)
         Bars3D->setValues(p.values, strYvalue, p.labels);
 }
@@ -207,7 +201,7 @@ void TfrmRootQryChart::suiCheckBox1Click()
         refill();
         TrackBarChange();
     }
-    m_barPage->setCurrentWidget(want && m_3dContainer ? m_3dContainer : static_cast<QWidget *>(DBChart2));
+    m_barPage->setCurrentWidget(want && m_3dContainer ? m_3dContainer : rptchart::charts().widget(DBChart2));
 }
 
 float TfrmRootQryChart::zoomLevel() const { return float(std::max(10, suiTrackBar1->value())); }
@@ -235,10 +229,10 @@ bool TfrmRootQryChart::N11Click()
         file += QStringLiteral(".bmp");
     QImage image;
     if (cmbChartType->currentText() == QStringLiteral("饼状图"))
-        image = DBChart1->grab().toImage();
+        image = rptchart::charts().widget(DBChart1)->grab().toImage();
     else if (m_3dContainer && m_barPage->currentWidget() == m_3dContainer)
         image = Bars3D->render(m_3dContainer->size());
     else
-        image = DBChart2->grab().toImage();
+        image = rptchart::charts().widget(DBChart2)->grab().toImage();
     return !image.isNull() && image.save(file, "BMP");
 }

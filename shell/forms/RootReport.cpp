@@ -16,8 +16,6 @@
 #include "shell/framework/Rights.h"
 
 #include <QAbstractButton>
-#include <QBarSeries>
-#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -26,9 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QMenu>
-#include <QPieSeries>
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
@@ -1361,24 +1357,21 @@ void TfrmRootReport::dbgReportSortMarkingChanged()
 
 void TfrmRootReport::BindChartSeries()
 {
+    const rptchart::Charts &charts = rptchart::charts();
     if (!dbChartLine) {
-        LineSeries1 = new QLineSeries;
-        LineSeries1->setObjectName(QStringLiteral("LineSeries1"));
-        Barseris = new QBarSeries;
-        Barseris->setObjectName(QStringLiteral("Barseris"));
-        Pieseris = new QPieSeries;
-        Pieseris->setObjectName(QStringLiteral("Pieseris"));
-        dbChartLine = rptchart::MakeView(pgChart, "dbChartLine", LineSeries1, true);
-        dbChartBar = rptchart::MakeView(pgChart, "dbChartBar", Barseris, true);
-        dbCharPie = rptchart::MakeView(pgChart, "dbCharPie", Pieseris, false);
-        pgChart->addWidget(dbChartLine);
-        pgChart->addWidget(dbChartBar);
-        pgChart->addWidget(dbCharPie);
+        LineSeries1 = charts.newLine(QStringLiteral("LineSeries1"));
+        Barseris = charts.newBars(QStringLiteral("Barseris"));
+        Pieseris = charts.newPie(QStringLiteral("Pieseris"));
+        dbChartLine = charts.makeView(pgChart, "dbChartLine", LineSeries1, true);
+        dbChartBar = charts.makeView(pgChart, "dbChartBar", Barseris, true);
+        dbCharPie = charts.makeView(pgChart, "dbCharPie", Pieseris, false);
+        for (QChartView *view : {dbChartLine, dbChartBar, dbCharPie})
+            pgChart->addWidget(charts.widget(view));
         pgChart->setCurrentIndex(0);
     }
     // detached from whatever they followed, then following the report's rows
     disconnect(m_chartConn);
-    rptchart::StyleLine(LineSeries1);
+    charts.styleLine(LineSeries1);
     m_chartsBound = true;
     m_chartConn = connect(dtsReport, &qdb::DataSet::layoutReset, this, [this] { refillCharts(); });
     refillCharts();
@@ -1388,27 +1381,27 @@ void TfrmRootReport::UnbindChartSeries()
 {
     disconnect(m_chartConn);
     m_chartsBound = false;
+    if (!dbChartLine)
+        return; // no chart made yet
+    const rptchart::Charts &charts = rptchart::charts();
     for (QChartView *view : {dbChartLine, dbChartBar, dbCharPie})
-        if (view)
-            rptchart::KeepFirstSeries(view->chart());
-    if (LineSeries1)
-        LineSeries1->clear();
-    if (Barseris)
-        Barseris->clear();
-    if (Pieseris)
-        Pieseris->clear();
+        charts.keepFirstSeries(view);
+    charts.clear(LineSeries1);
+    charts.clear(Barseris);
+    charts.clear(Pieseris);
 }
 
 void TfrmRootReport::refillCharts()
 {
     if (!m_chartsBound || !LineSeries1)
         return;
+    const rptchart::Charts &charts = rptchart::charts();
     const rptchart::Points p = rptchart::Read(*dtsReport, ChartXvalue, ChartYvalue);
-    rptchart::FillLine(LineSeries1, p);
-    rptchart::FillBars(Barseris, p, ChartYvalue);
-    rptchart::FillPie(Pieseris, p);
-    rptchart::FitAxes(dbChartLine->chart(), p);
-    rptchart::FitAxes(dbChartBar->chart(), p);
+    charts.fillLine(LineSeries1, p);
+    charts.fillBars(Barseris, p, ChartYvalue);
+    charts.fillPie(Pieseris, p);
+    charts.fitAxes(dbChartLine, p);
+    charts.fitAxes(dbChartBar, p);
 }
 
 void TfrmRootReport::NChartShowClick()

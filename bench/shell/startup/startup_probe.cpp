@@ -14,10 +14,11 @@
 // --grab-connect: where the server does not answer, the question is answered
 // No and the connection page is saved as a picture.
 //
-// Phases (Phase.h): main (the libraries loaded and linked, static objects
-// made), app (the application object), account_page and login_page (on
-// screen, before the click), main_shown (the main window shown) and painted;
-// the program's own marks on the way (shell/core/StartupMarks.h) as well.
+// Phases (Phase.h): init (the libraries loaded and linked: the first of the
+// program's own static objects), main (its static objects made), app (the
+// application object), account_page and login_page (on screen, before the
+// click), main_shown (the main window shown) and painted; the program's own
+// marks on the way (shell/core/StartupMarks.h) as well.
 #include "shell/forms/Root.h"
 #include "shell/mainwin/MainForm.h"
 #include "shell/mainwin/Program.h"
@@ -95,6 +96,10 @@ void reached(QWidget *w, bool stay, const QString &picture = QString())
     fflush(stdout);
     _exit(0);
 }
+
+// before any other static object of the program (the libraries' own come
+// first)
+__attribute__((constructor(101))) void programInit() { startupPhase("init"); }
 
 } // namespace
 

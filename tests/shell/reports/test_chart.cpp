@@ -3,6 +3,8 @@
 // chart saved as a bitmap.
 #include "tests/shell/reports/ReportFixture.h"
 
+#include "platform/lazylib/LazyLibrary.h"
+#include "shell/core/ProgramDir.h"
 #include "shell/forms/Bars3D.h"
 #include "shell/forms/ReportCharts.h"
 #include "shell/forms/RootQryChart.h"
@@ -106,19 +108,36 @@ TEST_F(ChartTest, SavesTheShownChartAsABitmap)
 TEST(ChartAxes, EveryBarKeepsItsOwnLabelWhenTwoRowsShareOne)
 {
     // two goods of the same name: the axis keeps a category per bar
-    auto *series = new QBarSeries;
-    std::unique_ptr<QChartView> view(rptchart::MakeView(nullptr, "chart", series, true));
+    const rptchart::Charts &charts = rptchart::charts();
+    QBarSeries *series = charts.newBars(QStringLiteral("bars"));
+    std::unique_ptr<QChartView> view(charts.makeView(nullptr, "chart", series, true));
     rptchart::Points p;
     p.labels = {QStringLiteral("螺丝"), QStringLiteral("螺丝"), QStringLiteral("垫片"), QStringLiteral("螺丝")};
     p.values = {1, 2, 3, 4};
     p.high = 4;
-    rptchart::FillBars(series, p, QStringLiteral("Amount"));
-    rptchart::FitAxes(view->chart(), p);
+    charts.fillBars(series, p, QStringLiteral("Amount"));
+    charts.fitAxes(view.get(), p);
     const auto *axis = qobject_cast<QBarCategoryAxis *>(view->chart()->axes(Qt::Horizontal).first());
     ASSERT_NE(axis, nullptr);
     EXPECT_EQ(axis->count(), 4);
     EXPECT_EQ(axis->at(2), QStringLiteral("垫片"));
     EXPECT_EQ(axis->at(3).remove(QChar(0x200B)), QStringLiteral("螺丝"));
+}
+
+TEST(ChartModule, AMissingModuleIsToldAndLookedForAgain)
+{
+    // the charts are a module beside the program: where it is missing, the
+    // operator is told which file and what it is for
+    QTemporaryDir empty;
+    try {
+        rptchart::loadCharts({empty.path()});
+        ADD_FAILURE() << "loaded from an empty folder";
+    } catch (const dyn::MissingLibrary &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("libquendo_charts.so"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("图表")));
+    }
+    // the next use looks again, in the program's folder as well
+    EXPECT_NO_THROW(rptchart::loadCharts({empty.path(), programDir()}));
 }
 
 TEST(ChartAxes, TheThreeDimensionalFloorNamesAtMostTenCategories)
