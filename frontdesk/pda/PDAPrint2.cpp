@@ -13,10 +13,7 @@
 #include "shell/print/TemplatePrint.h"
 
 #include <QFile>
-#include <QHostInfo>
 #include <QPixmap>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 #include <netdb.h>
 
@@ -66,9 +63,14 @@ TfrmPDAPrint2::TfrmPDAPrint2(QWidget *parent)
     suiEdit2 = m_ui->suiEdit2;
     suiComboBox1 = m_ui->suiComboBox1;
     m_ui->imgPicture->setPixmap(QPixmap(programFile(QStringLiteral("Image/YDHLWBG/0.png"))));
-    TcpServer1 = new QTcpServer(this);
-    TcpServer1->setObjectName(QStringLiteral("TcpServer1"));
-    connect(TcpServer1, &QTcpServer::newConnection, this, &TfrmPDAPrint2::accept);
+    TcpServer1 = qnet::network().lineServer();
+    TcpServer1->maxLine = kMaxLine;
+    TcpServer1->idleMs = [this] { return idleTimeoutMs; };
+    TcpServer1->onLog = [this](const QString &line) { Log(line); };
+    TcpServer1->onLine = [this](int connection, const QByteArray &line) {
+        m_queue.enqueue({connection, line});
+        QTimer::singleShot(0, this, &TfrmPDAPrint2::drain);
+    };
     dtsMain = new qdb::DataSet(&m_db, this);
     dtsMain->setObjectName(QStringLiteral("dtsMain"));
     dtsDetail = new qdb::DataSet(&m_db, this);
@@ -106,14 +108,11 @@ void TfrmPDAPrint2::FormClose()
     // no further connections; those open are dropped with their requests
     TcpServer1->close();
     m_queue.clear();
-    for (QTcpSocket *s : TcpServer1->findChildren<QTcpSocket *>())
-        s->abort();
     TfrmRootMDI::FormClose();
 }
 
 bool TfrmPDAPrint2::Listen(const QString &ip, const QString &port, QString *reason)
 {
-    TcpServer1->close();
     bool ok = false;
     int number = port.trimmed().toInt(&ok);
     if (!ok) {
@@ -127,25 +126,7 @@ bool TfrmPDAPrint2::Listen(const QString &ip, const QString &port, QString *reas
         *reason = QStringLiteral("端口“%1”无效").arg(port);
         return false;
     }
-    QHostAddress address;
-    if (!address.setAddress(ip.trimmed())) {
-        // a name of this computer
-        const QHostInfo info = QHostInfo::fromName(ip.trimmed());
-        for (const QHostAddress &a : info.addresses())
-            if (a.protocol() == QAbstractSocket::IPv4Protocol) {
-                address = a;
-                break;
-            }
-        if (address.isNull()) {
-            *reason = QStringLiteral("无法识别的主机地址“%1”").arg(ip);
-            return false;
-        }
-    }
-    if (!TcpServer1->listen(address, quint16(number))) {
-        *reason = TcpServer1->errorString();
-        return false;
-    }
-    return true;
+    return TcpServer1->listen(ip, quint16(number), reason);
 }
 
 bool TfrmPDAPrint2::suiButton1Click()
@@ -174,72 +155,6 @@ bool TfrmPDAPrint2::suiButton1Click()
 
 // ---------------------------------------------------------------- the connections
 
-QString TfrmPDAPrint2::peerName(QTcpSocket *s) const
-{
-    return s->peerAddress().toString() + QLatin1Char(':') + QString::number(s->peerPort());
-}
-
-void TfrmPDAPrint2::accept()
-{
-    while (QTcpSocket *s = TcpServer1->nextPendingConnection()) {
-        auto *idle = new QTimer(s);
-        idle->setObjectName(QStringLiteral("idle"));
-        idle->setSingleShot(true);
-        connect(idle, &QTimer::timeout, this, [this, s] {
-            Log(QStringLiteral("连接长时间没有数据，已断开：") + peerName(s));
-            s->setProperty("done", true);
-            s->abort();
-        });
-        idle->start(idleTimeoutMs);
-        connect(s, &QTcpSocket::readyRead, this, [this, s] { readFrom(s); });
-        connect(s, &QTcpSocket::disconnected, this, [this, s] {
-            // the peer's close ends a line without CR LF
-            if (!s->property("done").toBool())
-                finishRead(s, s->property("line").toByteArray() + s->readAll());
-            s->deleteLater();
-        });
-        if (s->bytesAvailable() > 0)
-            readFrom(s);
-    }
-}
-
-void TfrmPDAPrint2::readFrom(QTcpSocket *s)
-{
-    if (s->property("done").toBool()) {
-        s->readAll();
-        return;
-    }
-    const QByteArray line = s->property("line").toByteArray() + s->readAll();
-    const qsizetype end = line.indexOf("\r\n");
-    if (end >= 0 && end <= kMaxLine) {
-        finishRead(s, line.left(end));
-        return;
-    }
-    if (line.size() > kMaxLine) {
-        Log(QStringLiteral("请求超过64KB，已断开：") + peerName(s));
-        s->setProperty("done", true);
-        s->abort();
-        return;
-    }
-    s->setProperty("line", line);
-    if (auto *idle = s->findChild<QTimer *>(QStringLiteral("idle")))
-        idle->start(idleTimeoutMs);
-}
-
-void TfrmPDAPrint2::finishRead(QTcpSocket *s, const QByteArray &line)
-{
-    s->setProperty("done", true);
-    s->setProperty("line", QByteArray());
-    if (auto *idle = s->findChild<QTimer *>(QStringLiteral("idle")))
-        idle->stop();
-    if (line.isEmpty()) {
-        s->disconnectFromHost();
-        return;
-    }
-    m_queue.enqueue({s, line});
-    QTimer::singleShot(0, this, &TfrmPDAPrint2::drain);
-}
-
 void TfrmPDAPrint2::drain()
 {
     if (m_draining)
@@ -248,8 +163,7 @@ void TfrmPDAPrint2::drain()
     while (!m_queue.isEmpty()) {
         const Request r = m_queue.dequeue();
         PrintRequest(qini::fromGbk(r.line), false);
-        if (r.socket)
-            r.socket->disconnectFromHost();
+        TcpServer1->finish(r.connection);
     }
     m_draining = false;
 }

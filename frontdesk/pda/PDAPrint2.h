@@ -19,6 +19,7 @@
 // bound, never pasted into the SQL. A request line is read up to 64 KB; a
 // connection that sends nothing for 30 s is closed.
 #include "platform/db/Connection.h"
+#include "shell/core/Network.h"
 #include "shell/forms/RootMDI.h"
 
 #include <QByteArray>
@@ -29,8 +30,6 @@
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
-class QTcpServer;
-class QTcpSocket;
 
 namespace Ui {
 class TfrmPDAPrint2;
@@ -67,7 +66,7 @@ public:
     static constexpr qsizetype kMaxLine = 64 * 1024;
     int idleTimeoutMs = 30000; // a peer silent this long is closed
 
-    QTcpServer *TcpServer1;
+    std::unique_ptr<qnet::LineServer> TcpServer1; // the module's (shell/core/Network.h)
     qdb::DataSet *dtsMain, *dtsDetail;
     QPlainTextEdit *Memo1;
     QLineEdit *suiEdit1, *suiEdit2;
@@ -101,18 +100,14 @@ protected:
 
 private:
     struct Peer;
-    void accept();
-    void readFrom(QTcpSocket *s);
-    void finishRead(QTcpSocket *s, const QByteArray &line);
     void drain();
-    QString peerName(QTcpSocket *s) const;
     qdb::Connection &connection();
     QString moduleSql(const QString &dataNo);
 
     std::unique_ptr<Ui::TfrmPDAPrint2> m_ui;
     qdb::Connection m_db;
     struct Request {
-        QPointer<QTcpSocket> socket;
+        int connection;
         QByteArray line;
     };
     QQueue<Request> m_queue;

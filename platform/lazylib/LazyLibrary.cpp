@@ -6,6 +6,8 @@
 #include "platform/lazylib/Sqlite.h"
 #include "platform/lazylib/Zint.h"
 
+#include <QLibrary>
+
 #include <dlfcn.h>
 
 namespace dyn {
@@ -37,6 +39,23 @@ void *libraryFunction(void *library, const char *name, const char *soname, const
         return fn;
     throw MissingLibrary(QStringLiteral("程序库 %1 缺少函数 %2，%3无法使用。请按程序说明（README）安装与本程序相配的版本。")
                              .arg(QLatin1String(soname), QLatin1String(name), QString::fromUtf8(feature)));
+}
+
+void *moduleEntry(const QString &name, const char *entry, const QStringList &dirs, const QString &feature)
+{
+    QString why;
+    for (const QString &dir : dirs) {
+        QLibrary module(dir + QLatin1Char('/') + name);
+        if (!module.load()) {
+            why = module.errorString();
+            continue;
+        }
+        if (QFunctionPointer fn = module.resolve(entry))
+            return reinterpret_cast<void *>(fn);
+        why = module.errorString();
+    }
+    throw MissingLibrary(QStringLiteral("找不到程序模块 lib%1.so，%2无法使用。请按程序说明（README）安装后再试。\n%3")
+                             .arg(name, feature, why));
 }
 
 } // namespace dyn

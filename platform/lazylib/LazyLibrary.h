@@ -14,6 +14,7 @@
 // dyn::MissingLibrary with a message for the operator (which library, which
 // feature, how to install it); the next use tries again.
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <mutex>
@@ -31,6 +32,11 @@ public:
 void *openLibrary(const char *soname, const char *feature);
 // A function of it; throws MissingLibrary naming the function.
 void *libraryFunction(void *library, const char *name, const char *soname, const char *feature);
+
+// The entry function of a module of the program's own (lib<name>.so, built
+// beside the program): from the first of dirs that holds it; throws
+// MissingLibrary naming the file and the feature.
+void *moduleEntry(const QString &name, const char *entry, const QStringList &dirs, const QString &feature);
 
 // The table of a library, its functions found the first time it is asked
 // for. Table: soname, feature and QUENDO_LAZY_TABLE(its functions).

@@ -1,14 +1,10 @@
 #include "shell/admin/Hosted.h"
 #include "platform/ini/IniFile.h"
+#include "shell/core/Network.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/core/ServerConfig.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
 #include <QUuid>
 #include <QXmlStreamReader>
 
@@ -46,29 +42,12 @@ QByteArray httpGet(const QString &url, int timeoutMs)
         throw DbError(QStringLiteral("没有设置托管服务的地址"));
     if (!QCoreApplication::instance())
         throw DbError(QStringLiteral("读取托管服务说明需要程序的事件循环"));
-    QNetworkAccessManager nam;
-    QNetworkRequest req{QUrl(url)};
-    req.setTransferTimeout(timeoutMs);
-    QNetworkReply *reply = nam.get(req);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    // a guard besides the transfer time-out, which only counts idle time
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, reply, &QNetworkReply::abort);
-    guard.start(timeoutMs + 1000);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    const QNetworkReply::NetworkError err = reply->error();
-    const QByteArray body = err == QNetworkReply::NoError ? reply->readAll() : QByteArray();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QString errText = reply->errorString();
-    reply->deleteLater();
-    if (err != QNetworkReply::NoError)
-        throw DbError(QStringLiteral("读取托管服务说明失败：%1").arg(errText));
-    if (status != 200)
-        throw DbError(QStringLiteral("读取托管服务说明失败：HTTP %1").arg(status));
-    return body;
+    const qnet::HttpReply reply = qnet::network().get(url, timeoutMs);
+    if (!reply.ok)
+        throw DbError(QStringLiteral("读取托管服务说明失败：%1").arg(reply.error));
+    if (reply.status != 200)
+        throw DbError(QStringLiteral("读取托管服务说明失败：HTTP %1").arg(reply.status));
+    return reply.body;
 }
 
 HostedDescription parseDescription(const QByteArray &xml)

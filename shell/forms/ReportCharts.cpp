@@ -5,7 +5,6 @@
 #include "shell/core/ProgramDir.h"
 
 #include <QCoreApplication>
-#include <QLibrary>
 
 namespace rptchart {
 
@@ -29,20 +28,9 @@ Points Read(const qdb::DataSet &ds, const QString &labelField, const QString &va
 
 const Charts &loadCharts(const QStringList &dirs)
 {
-    QString why;
-    for (const QString &dir : dirs) {
-        QLibrary module(dir + QStringLiteral("/quendo_charts"));
-        if (!module.load()) {
-            why = module.errorString();
-            continue;
-        }
-        if (auto make = reinterpret_cast<QuendoChartsFn>(module.resolve(QUENDO_CHARTS_ENTRY)))
-            return *make();
-        why = module.errorString();
-    }
-    throw dyn::MissingLibrary(QStringLiteral("找不到程序模块 libquendo_charts.so，报表的图表无法使用。"
-                                             "请按程序说明（README）安装后再试。\n%1")
-                                  .arg(why));
+    const auto make = reinterpret_cast<QuendoChartsFn>(
+        dyn::moduleEntry(QStringLiteral("quendo_charts"), QUENDO_CHARTS_ENTRY, dirs, QStringLiteral("报表的图表")));
+    return *make();
 }
 
 const Charts &charts()

@@ -144,7 +144,7 @@ protected:
         QFile::link(real + QStringLiteral("/Data/Tova.dat"), dir.filePath(QStringLiteral("Data/Tova.dat")));
         QFile::link(real + QStringLiteral("/Image"), dir.filePath(QStringLiteral("Image")));
         // the modules loaded when first used lie beside the program
-        for (const char *f : {"libquendo_charts.so", "libquendo_bars3d.so"})
+        for (const char *f : {"libquendo_charts.so", "libquendo_bars3d.so", "libquendo_network.so"})
             QFile::link(real + QLatin1Char('/') + QLatin1String(f), dir.filePath(QLatin1String(f)));
         qputenv("QUENDO_PROGRAM_DIR", dir.path().toLocal8Bit());
         ini = dir.filePath(QStringLiteral("ConfigServer.ini"));

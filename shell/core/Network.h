@@ -1,0 +1,71 @@
+#pragma once
+// The network of the few features that use one: the hosted service's
+// description read over HTTP (shell/admin/Hosted) and the print server of the
+// handheld terminals (frontdesk/pda). Qt Network (and with it libproxy) is
+// linked only into a module beside the program (quendo_network), loaded the
+// first time one of them is used: the program starts without those libraries.
+// A module that cannot be loaded throws dyn::MissingLibrary with a message for
+// the operator; the next use tries again.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace qnet {
+
+// A finished GET.
+struct HttpReply {
+    bool ok = false;  // answered without a transfer error
+    int status = 0;   // the HTTP status
+    QByteArray body;  // when ok
+    QString error;    // when not ok
+};
+
+// A TCP server that reads one line from each connection: up to CR LF or the
+// peer's close, at most maxLine bytes, the peer silent for no longer than
+// idleMs() between its packets. Each line is handed to onLine (the empty line
+// closes the connection at once); the connection then stays open until
+// finish. Connections dropped for size or silence are told to onLog. Runs on
+// the event loop of the thread that made it.
+class LineServer {
+public:
+    virtual ~LineServer() = default;
+    std::function<void(int connection, const QByteArray &line)> onLine;
+    std::function<void(const QString &text)> onLog;
+    std::function<int()> idleMs = [] { return 30000; };
+    qsizetype maxLine = 64 * 1024;
+
+    // Listens on ip (an address or a name of this computer) and port; false
+    // with the reason when that cannot be done (then it listens nowhere).
+    virtual bool listen(const QString &ip, quint16 port, QString *reason) = 0;
+    virtual bool isListening() const = 0;
+    // No further connections; those open are dropped.
+    virtual void close() = 0;
+    // The connection's line has been handled: closed (nothing when the peer
+    // has gone already).
+    virtual void finish(int connection) = 0;
+};
+
+class Network {
+public:
+    virtual ~Network() = default;
+    // A GET waited for under a local event loop, at most timeoutMs of silence
+    // and timeoutMs plus a second in all.
+    virtual HttpReply get(const QString &url, int timeoutMs) const = 0;
+    virtual std::unique_ptr<LineServer> lineServer() const = 0;
+};
+
+// The module's object, loaded the first time from the program's folder;
+// throws dyn::MissingLibrary.
+const Network &network();
+// The module loaded from the first of dirs that holds it; throws
+// dyn::MissingLibrary.
+const Network &loadNetwork(const QStringList &dirs);
+
+} // namespace qnet
+
+// The module's one entry point.
+#define QUENDO_NETWORK_ENTRY "quendoNetwork"
+using QuendoNetworkFn = const qnet::Network *(*)();
