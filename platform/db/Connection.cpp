@@ -166,6 +166,8 @@ void Connection::requireOpen()
         open(m_params);
     if (!m_conn)
         throw DbError(QStringLiteral("数据库连接未打开"), QStringLiteral("08003"), QString(), true);
+    if (m_answeringWork) // (the connection is in the middle of a round trip)
+        throw DbError(QStringLiteral("数据库连接正在等待服务器的回答，不能同时执行其他语句"), QStringLiteral("55000"));
     takeAsideAnswers();
 }
 
@@ -381,6 +383,9 @@ struct BoundParams {
 Result Connection::run(const QString &sql, const QVariantList &params, bool translate)
 {
     requireOpen();
+    // work waits for the answer of this round trip: sent as queryAll sends
+    if (m_whileAnswering && translate && !sql.contains(QLatin1Char(';')))
+        return queryAll({{sql, params}}).front();
     if (asideSendable()) {
         // statements of no transaction wait: a statement goes with them in
         // one pipeline, which takes one statement to a text (a text of
@@ -577,6 +582,7 @@ std::vector<Result> Connection::queryAll(const std::vector<Statement> &statement
     };
     PGresult *failure = nullptr;
     size_t failedAt = 0;
+    std::exception_ptr workError;
     for (;;) {
         // the texts first: one the dialect refuses stops everything before a
         // byte is sent
@@ -644,6 +650,9 @@ std::vector<Result> Connection::queryAll(const std::vector<Statement> &statement
                 sent = sent && PQpipelineSync(m_conn) == 1;
         }
         sent = sent && PQpipelineSync(m_conn) == 1;
+        // the client's own work while the server answers (the first time only)
+        if (sent && m_whileAnswering)
+            workError = runWhileAnswering();
 
         // Every answer is read, up to the last sync, before anything is
         // reported, so that the connection leaves pipeline mode ready for the
@@ -716,6 +725,13 @@ std::vector<Result> Connection::queryAll(const std::vector<Statement> &statement
             rest.push_back(std::move(items[i]));
         items = std::move(rest);
     }
+    if (workError) {
+        // (the answers are read: the connection is ready for the next statement)
+        if (failure)
+            PQclear(failure);
+        tellAll();
+        std::rethrow_exception(workError);
+    }
     if (failure) {
         tellAll();
         // a write that did not find its one row says so as its statement asks
@@ -737,6 +753,35 @@ std::vector<Result> Connection::queryAll(const std::vector<Statement> &statement
         fn(r);
     tellAll();
     return out;
+}
+
+void Connection::whileAnswering(const std::function<void()> &work, const std::function<void()> &body)
+{
+    m_whileAnswering = work;
+    struct Reset {
+        Connection *conn;
+        ~Reset() { conn->m_whileAnswering = nullptr; }
+    } reset{this};
+    body();
+    if (m_whileAnswering) // no round trip took it
+        if (const std::exception_ptr error = runWhileAnswering())
+            std::rethrow_exception(error);
+}
+
+std::exception_ptr Connection::runWhileAnswering()
+{
+    const std::function<void()> work = std::exchange(m_whileAnswering, nullptr);
+    if (!work)
+        return {};
+    m_answeringWork = true;
+    std::exception_ptr error;
+    try {
+        work();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    m_answeringWork = false;
+    return error;
 }
 
 void Connection::takeAsideAnswers()

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -192,6 +193,17 @@ public:
     // transaction wrote, made under its locks: what the commit makes visible.)
     std::vector<Result> commit(const std::vector<Statement> &last);
 
+    // Runs body; the client's own work runs while the server answers the
+    // first round trip body makes (its statements sent, the answers not yet
+    // read), so that work which does not depend on the answer costs the
+    // operator no time of its own. work that no round trip took (body sent
+    // nothing, or only texts of several statements) runs after body. work
+    // must not use this connection: a statement of its own is refused
+    // (DbError, SQLSTATE 55000). What work throws is thrown once the round
+    // trip's answers are read, in place of its results (body does not go on).
+    // Not nested.
+    void whileAnswering(const std::function<void()> &work, const std::function<void()> &body);
+
     // null until opened (openOnFirstUse: until used); the commands waiting
     // for the next statement are sent first, so that what the caller sends
     // runs where it belongs (a failure of theirs is thrown)
@@ -255,6 +267,11 @@ private:
     bool m_openOnFirstUse = false;
     int m_errorCount = 0;
     bool m_lost = false; // the session broke and was let go; a reopen ends it
+    // whileAnswering's work, until a round trip runs it; running: it runs now
+    std::function<void()> m_whileAnswering;
+    bool m_answeringWork = false;
+    // runs m_whileAnswering (once); what it throws is kept for after the answers
+    std::exception_ptr runWhileAnswering();
     std::vector<std::function<void(bool)>> m_txHooks;
     // open savepoints, oldest first: name, and how many hooks were registered before it
     std::vector<std::pair<QString, size_t>> m_savepoints;

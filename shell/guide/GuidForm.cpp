@@ -530,7 +530,9 @@ void TfrmGuidForm::fillTree(int group)
     if (!tree || !menu)
         return;
     tree->clear();
-    auto *root = new QTreeWidgetItem(tree, {QStringLiteral("菜单树")});
+    // the nodes made apart and given to the tree at once (each one added to a
+    // node in the tree is an insertion the view takes note of)
+    auto *root = new QTreeWidgetItem(QStringList{QStringLiteral("菜单树")});
     root->setIcon(0, m_actionIcons.value(1));
     const QString branch = QString::fromLatin1(kGroups[group].branch);
     if (branch.isEmpty()) {
@@ -538,6 +540,7 @@ void TfrmGuidForm::fillTree(int group)
     } else if (QAction *item = menu->item(branch); item && item->menu()) {
         AddMenuNodes(item->menu()->actions(), root);
     }
+    tree->addTopLevelItem(root);
     root->setExpanded(true);
 }
 

@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QTranslator>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace ProAndFunc;
 
@@ -158,11 +159,21 @@ TfrmMain::~TfrmMain()
 }
 
 // The set's opening steps and the window's own reads (the user-report menu,
-// the data version) go in one round trip, with the login's log line.
+// the data version) go in one round trip, with the login's log line. What
+// does not depend on their answers is made while the server answers: the
+// menu, the navigation window (shown by openStartWindows) and the start of
+// the reading of its pictures.
 bool TfrmMain::IniMain()
 {
     m_openingReads.reset();
-    return ::IniMain(this, windowReads(), &m_openingReads);
+    // (the menu before the navigation window: its tiles and trees show the
+    // menu's items)
+    const auto whileStepsRead = [this] {
+        buildMenu();
+        makeStartWindowAhead();
+        readStartPicturesAhead();
+    };
+    return ::IniMain(this, windowReads(), &m_openingReads, whileStepsRead);
 }
 
 bool TfrmMain::isTabbed() const { return MDIArea->isTabbed(); }
@@ -203,8 +214,9 @@ void TfrmMain::fillPanels()
     Panels[3]->setText(QStringLiteral("版本：") + QStringLiteral(" V") + version);
 }
 
-// The menu (some 400 items) is made when the window is first prepared for
-// showing, after the login, not while the operator waits for the login page.
+// The menu (some 400 items) is made after the login (while the server
+// answers the set's opening steps), not while the operator waits for the
+// login page.
 void TfrmMain::buildMenu()
 {
     if (suiMainMenu1)
@@ -216,6 +228,15 @@ void TfrmMain::buildMenu()
     suiMainMenu1->setCommand(QStringLiteral("N88"), [this] { N88Click(); });
 }
 
+void TfrmMain::readStartPicturesAhead()
+{
+    if (m_picturesAhead)
+        return;
+    m_picturesAhead = true;
+    for (const char *name : kStartWindows)
+        FormRegistry::global().prepare(QString::fromLatin1(name));
+}
+
 void TfrmMain::IniForm()
 {
     StartupMark("main_iniform");
@@ -223,9 +244,7 @@ void TfrmMain::IniForm()
     buildMenu();
     suiMainMenu1->applyAccountVisibility(USeOA, PinyinFlag);
     StartupMark("menu");
-    // the start windows' pictures are read on a worker meanwhile
-    for (const char *name : kStartWindows)
-        FormRegistry::global().prepare(QString::fromLatin1(name));
+    readStartPicturesAhead(); // (read on a worker meanwhile)
     if (FillUserReportMenu)
         FillUserReportMenu(*this);
     StartupMark("user_report_menu");
@@ -306,13 +325,27 @@ void TfrmMain::openDeskLater()
     });
 }
 
+void TfrmMain::makeStartWindowAhead()
+{
+    const QString name = QString::fromLatin1(kStartWindows[0]);
+    FormRegistry &registry = FormRegistry::global();
+    if (m_startWindowAhead || !registry.contains(name))
+        return;
+    m_startWindowAhead = registry.create(name, this);
+    StartupMark("guide_ahead");
+    if (m_startWindowAhead)
+        m_startWindowAhead->hide(); // until it is shown in the module area
+}
+
 void TfrmMain::openStartWindow(const QString &name)
 {
     FormRegistry &registry = FormRegistry::global();
     if (!registry.contains(name))
         return; // the module is not part of this build yet
     try {
-        QWidget *form = registry.create(name, this);
+        QWidget *form = name == QLatin1String(kStartWindows[0]) && m_startWindowAhead
+                            ? std::exchange(m_startWindowAhead, nullptr).data()
+                            : registry.create(name, this);
         if (auto *root = qobject_cast<TfrmRoot *>(form)) {
             root->setWindowState(Qt::WindowNoState);
             root->Show();

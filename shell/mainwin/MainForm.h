@@ -100,11 +100,16 @@ protected:
 
 private:
     void buildMenu();
+    // the start windows' pictures read on a worker from now on (once)
+    void readStartPicturesAhead();
     // the user-report menu's and the status bar's reads
     std::vector<qdb::Connection::Statement> windowReads() const;
     void fillPanels();
     void openStartWindows();
     void openStartWindow(const QString &name);
+    // the navigation window made (not shown) while the server answers the
+    // set's opening steps; openStartWindows shows it
+    void makeStartWindowAhead();
     void openDeskLater();
     void closeStartWindows();
     void afterAccountChange();
@@ -117,6 +122,8 @@ private:
     // the window's reads, read at the start-up with the set's opening steps:
     // kept from IniMain until the window has filled its menu and status bar
     std::unique_ptr<fw::ReadAhead> m_openingReads;
+    QPointer<QWidget> m_startWindowAhead;
+    bool m_picturesAhead = false;
 };
 
 // The main window of the running program (null before it exists).

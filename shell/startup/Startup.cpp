@@ -342,7 +342,8 @@ QString ConnectionFailedQuestion()
         .join(sep);
 }
 
-bool IniMain(QWidget *owner, std::vector<qdb::Connection::Statement> windowReads, std::unique_ptr<fw::ReadAhead> *keep)
+bool IniMain(QWidget *owner, std::vector<qdb::Connection::Statement> windowReads, std::unique_ptr<fw::ReadAhead> *keep,
+             std::function<void()> whileStepsRead)
 {
     ConfigIniFile = programFile(QStringLiteral("ConfigServer.ini"));
     const ServerConfig cfg = ServerConfig::read(ConfigIniFile);
@@ -396,7 +397,11 @@ bool IniMain(QWidget *owner, std::vector<qdb::Connection::Statement> windowReads
     }
     // what the main window does not wait for runs once it is painted
     StartupMark("upgrade_checked");
-    RunAccountOpenSteps(true, std::move(windowReads), keep);
+    const auto steps = [&] { RunAccountOpenSteps(true, std::move(windowReads), keep); };
+    if (whileStepsRead)
+        fw::sharedConn().whileAnswering(whileStepsRead, steps);
+    else
+        steps();
     // the login's log line went with the steps' reads; without any, it goes now
     try {
         fw::sharedConn().sendWaiting();

@@ -116,8 +116,11 @@ void LoadImagePluginsAhead();
 // false ends the program. owner: the main window (owner of the dialogs).
 // windowReads and keep: the main window's own reads, read with the set's
 // opening steps (RunAccountOpenSteps).
+// whileStepsRead: what the main window makes while the server answers the
+// round trip of the set's opening steps (its widgets: nothing that depends on
+// the answers; it must not use the shared connection). Empty: nothing.
 bool IniMain(QWidget *owner, std::vector<qdb::Connection::Statement> windowReads = {},
-             std::unique_ptr<fw::ReadAhead> *keep = nullptr);
+             std::unique_ptr<fw::ReadAhead> *keep = nullptr, std::function<void()> whileStepsRead = {});
 
 // TfrmMain.CreateDemoAccount: makes sure the registry table exists and, when
 // the registry holds no set of this system and neither the default set's

@@ -674,3 +674,68 @@ TEST(Connection, WritesWaitingWithTheCommitAreCheckedOnTheServer)
     }
     c.execute(QStringLiteral("drop table wc"));
 }
+
+// The client's own work while the server answers: it runs once, after the
+// round trip's statements are on the server and before their answers are
+// read; with no round trip it runs after the body; it cannot use the
+// connection, and what it throws comes after the answers, the connection
+// ready for the next statement.
+TEST(Connection, WorkWhileTheServerAnswers)
+{
+    Connection &c = testdb::conn();
+    const int pid = c.scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+    Connection watcher;
+    watcher.open(testdb::params());
+    int runs = 0;
+    bool sawItRunning = false;
+    QVariant answer;
+    c.whileAnswering(
+        [&] {
+            ++runs;
+            for (int i = 0; i < 200 && !sawItRunning; ++i, QThread::msleep(2))
+                sawItRunning = watcher
+                                   .scalar(QStringLiteral("select count(*) from pg_stat_activity where pid=? and "
+                                                          "state='active' and query like '%pg_sleep%'"),
+                                           {pid})
+                                   .toInt() == 1;
+        },
+        [&] {
+            answer = c.scalar(QStringLiteral("select 5 from pg_sleep(0.2)"));
+            EXPECT_EQ(runs, 1) << "ran before the answer was taken";
+            c.scalar(QStringLiteral("select 6")); // a second round trip: not again
+        });
+    EXPECT_EQ(answer.toInt(), 5);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(sawItRunning) << "the statement was on the server while the work ran";
+
+    // no round trip in the body: after it; a body that throws first: not at all
+    std::vector<std::string> order;
+    c.whileAnswering([&] { order.push_back("work"); }, [&] { order.push_back("body"); });
+    EXPECT_EQ(order, (std::vector<std::string>{"body", "work"}));
+    EXPECT_THROW(c.whileAnswering([&] { order.push_back("work"); }, [] { throw DbError(QStringLiteral("stop")); }),
+                 DbError);
+    EXPECT_EQ(order.size(), 2u);
+
+    // the work's own statement is refused (thrown once the answers are in); a
+    // failing statement of the body is thrown as its own; the connection goes on
+    const struct {
+        const char *work, *body, *state;
+    } cases[] = {{"select 2", "select 1", "55000"}, {"", "select 1/0", "22012"}};
+    for (const auto &k : cases) {
+        int ran = 0;
+        try {
+            c.whileAnswering(
+                [&] {
+                    ++ran;
+                    if (*k.work)
+                        c.scalar(QString::fromLatin1(k.work));
+                },
+                [&] { c.scalar(QString::fromLatin1(k.body)); });
+            ADD_FAILURE() << k.body;
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.sqlState(), QLatin1String(k.state)) << k.body;
+        }
+        EXPECT_EQ(ran, 1) << k.body;
+        EXPECT_EQ(c.scalar(QStringLiteral("select 3")).toInt(), 3) << k.body;
+    }
+}

@@ -11,6 +11,7 @@
 #include "shell/mainwin/MainForm.h"
 #include "shell/mainwin/Program.h"
 #include "shell/menu/FormRegistry.h"
+#include "shell/menu/MainMenu.h"
 #include "shell/startup/OpertorLogin.h"
 #include "shell/startup/UseAccount.h"
 #include "shell/startup/Waiting.h"
@@ -132,6 +133,48 @@ TEST_F(StartupTest, OneRegistrySessionAndTheFirstSetDeletable)
     EXPECT_EQ(registrySessions, 1);
     EXPECT_FALSE(boxes.saw(QStringLiteral("删除帐套失败")));
     EXPECT_EQ(DMFM.PADOConnetion1.database(), testdb::name());
+}
+
+// The menu and the navigation window are made while the server answers the
+// set's opening steps: a refused password keeps the login page with its
+// message and makes nothing; after the login the window made ahead stays
+// hidden until the main window shows it, the one navigation window there.
+TEST_F(StartupTest, WhatIsMadeWhileTheServerAnswersStaysHiddenUntilTheLogin)
+{
+    freshRegistry();
+    registerSet(1, QStringLiteral("测试帐套"), testdb::name());
+    DMFM.MSDB.close();
+    Boxes boxes;
+    TfrmMain main;
+    bool keptThePage = false;
+    Driver wizard(QStringLiteral("frmUseAccount"), [&](TfrmRoot &f) {
+        auto &w = static_cast<TfrmUseAccount &>(f);
+        ASSERT_TRUE(w.dtsAccount->locate(QStringLiteral("DBName"), testdb::name()));
+        w.ui()->suibtNext->click();
+        w.ui()->suicmbName->setCurrentText(QStringLiteral("系统管理员"));
+        w.ui()->suidbPassWord->setText(QStringLiteral("wrong"));
+        w.ui()->suibtLogin->click();
+        keptThePage = w.isVisible() && w.activePage() == TfrmUseAccount::PageLogin;
+        EXPECT_TRUE(boxes.saw(QStringLiteral("密码错误！")));
+        EXPECT_FALSE(main.isVisible());
+        EXPECT_TRUE(main.findChildren<QWidget *>(QStringLiteral("frmGuidForm")).isEmpty());
+        loginAsAdmin(w);
+    });
+    ASSERT_TRUE(main.IniMain()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(keptThePage);
+    const MainMenu *menu = main.suiMainMenu1;
+    EXPECT_NE(menu, nullptr);
+    const QList<QWidget *> made = main.findChildren<QWidget *>(QStringLiteral("frmGuidForm"));
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_FALSE(made.front()->isVisible());
+    main.Show();
+    settle();
+    EXPECT_EQ(main.suiMainMenu1, menu);
+    EXPECT_EQ(FindOpenForm(QStringLiteral("frmGuidForm")), made.front());
+    EXPECT_EQ(main.findChildren<QWidget *>(QStringLiteral("frmGuidForm")).size(), 1);
+    EXPECT_TRUE(made.front()->isVisible());
+    main.Close(); // the exit question is answered Yes
+    settle();
 }
 
 // The program's start-up opens the registry's session ahead and, on the same
