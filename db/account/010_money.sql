@@ -32,9 +32,12 @@ create or replace function P_Round(v numeric, scale integer) returns numeric
 
 -- n / d rounded once to `scale` decimals by the same rule: worked out on whole
 -- numbers (div, mod), not from a quotient the server has rounded already at a
--- scale of its own choosing. Division by zero is an error.
+-- scale of its own choosing. Division by zero is an error. Null in, null out
+-- (not declared strict, which would keep the server from writing the
+-- expression into the statement that calls it: a cost fold would run it as a
+-- function of its own for every goods, holding the goods meanwhile).
 create or replace function P_RoundDiv(n numeric, d numeric, scale integer) returns numeric
-    language sql immutable strict parallel safe as $$
+    language sql immutable parallel safe as $$
     select round(sign(n) * sign(d)
                  * (div(abs(n) * 10::numeric ^ scale, abs(d))
                     + case when 2 * mod(abs(n) * 10::numeric ^ scale, abs(d)) >= abs(d) then 1 else 0 end)

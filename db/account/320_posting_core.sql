@@ -128,17 +128,19 @@ begin
         -- a large bill (a whole stock-taking): the same statements planned for
         -- the goods it holds, which joins the rows in one pass instead of
         -- looking each goods up
-        execute 'update CKCurrStore c
+        execute 'with u as (
+                 update CKCurrStore c
                     set Quantity = coalesce(c.Quantity, 0) + case when c.StoreNo = $1 then m.q else 0 end,
                         CostPrice = coalesce(j.CostPrice, c.CostPrice),
                         Amount = P_Round((coalesce(c.Quantity, 0) + case when c.StoreNo = $1 then m.q else 0 end)
                                          * coalesce(j.CostPrice, c.CostPrice), 2)
                    from unnest($2, $3) m(g, q) left join JBGoods j on j.GoodsNo = m.g
-                  where c.GoodsNo = m.g and ($4 or c.StoreNo = $1)'
-            using store, goods, qty, carryCost;
-        get diagnostics moved = row_count;
-        -- (only the store's rows moved: one a goods, so all of them were there)
-        if store is not null and (carryCost or moved < cardinality(goods)) then
+                  where c.GoodsNo = m.g and ($4 or c.StoreNo = $1)
+                 returning c.StoreNo)
+                 select count(*) filter (where StoreNo = $1) from u'
+            into moved using store, goods, qty, carryCost;
+        -- (the store's rows moved: one a goods, so all of them were there)
+        if store is not null and moved < cardinality(goods) then
             execute 'insert into CKCurrStore as c (StoreNo, GoodsNo, Quantity, CostPrice, Amount, LoseQty)
                      select $1, m.g, m.q, j.CostPrice, P_Round(m.q * j.CostPrice, 2), 0
                        from unnest($2, $3) m(g, q) left join JBGoods j on j.GoodsNo = m.g
@@ -152,6 +154,7 @@ begin
         end if;
         return;
     end if;
+    with u as (
     update CKCurrStore c
        set Quantity = coalesce(c.Quantity, 0) + case when c.StoreNo = store then m.q else 0 end,
            CostPrice = coalesce(j.CostPrice, c.CostPrice),
@@ -161,9 +164,11 @@ begin
       -- looked up goods by goods: a few goods among many (offset 0 keeps the planner from a hash join)
       left join lateral (select CostPrice from JBGoods where GoodsNo = m.g offset 0) j on true
      where c.GoodsNo = m.g and (carryCost or c.StoreNo = store)
-       and c.GoodsNo = any(goods); -- an index condition: the work grows with the lines, not the stock rows
-    get diagnostics moved = row_count;
-    if store is null or (not carryCost and moved = cardinality(goods)) then
+       and c.GoodsNo = any(goods) -- an index condition: the work grows with the lines, not the stock rows
+    returning c.StoreNo)
+    select count(*) filter (where u.StoreNo = store) into moved from u;
+    -- every goods had its row in the store (the usual case): nothing to add
+    if store is null or moved = cardinality(goods) then
         return;
     end if;
     insert into CKCurrStore as c (StoreNo, GoodsNo, Quantity, CostPrice, Amount, LoseQty)

@@ -89,6 +89,7 @@ declare
     goods text[]; qty numeric[]; amount numeric[]; pos integer[]; lastPrice numeric[];
     orders text[]; serials integer[]; oqty numeric[];
     short record;
+    goesOut boolean;
     rc integer;
 begin
     ReturnMsg := 0; ReturnQty := 0; GoodsName := ''; ShortStore := '';
@@ -228,9 +229,11 @@ begin
             using pOrderNo, newPosted, left(coalesce(pCheckMan, ''), 50);
 
         if goods is not null then
-            -- 7. the goods, locked last; the refusal
+            -- 7. the goods, locked last; the refusal (whether any goods goes
+            --    out is known before: the goods are held from their lock on)
+            goesOut := pNegInFlag = 1 and (select min(x) from unnest(qty) x) < 0;
             perform P_LockGoods(goods);
-            if pNegInFlag = 1 and (select min(x) from unnest(qty) x) < 0 then
+            if goesOut then
                 select * into short from P_FindShortfall(vStore, goods, qty, pos);
                 if found then
                     raise exception using errcode = 'QS001'; -- caught below: everything above is undone

@@ -88,11 +88,9 @@ declare
     bill text := case when purchase then 'CKJHCheck' else 'CKXSCheck' end;
     party text := case when purchase then 'JBSupplier' else 'JBClient' end;
     partyKey text := case when purchase then 'SupplierNo' else 'ClientNo' end;
-    balance text := case when purchase then 'NeedPay' else 'NeedRecive' end;
     pay text := case when purchase then 'JHPay' else 'XSReceive' end;
-    link text := case when purchase then 'JHPayOrderNo' else 'XSReceiveOrderNo' end;
     cash numeric := case when purchase then -1 else 1 end;  -- how money paid moves the account
-    checkMan citext := left(coalesce(pCheckMan, ''), 20);
+    vCheckMan citext := left(coalesce(pCheckMan, ''), 20);
     posting boolean;
     s numeric;            -- the sign of this call's change of the payable
     d numeric;            -- the bill's own direction: 1 goods to or from the partner, -1 a return
@@ -148,12 +146,22 @@ begin
     if coalesce(pblnGetJHPay, 0) <> 0 then
         raise exception '款项过账参数不符（单据《%》）', pOrderNo;
     end if;
-    execute format('select %s, RePayType, coalesce(Amount, 0), PostedFlag, coalesce(OrderPreAmt, 0),
-                           coalesce(ThisAdjAmount, 0), PatchAmount, %s, OrderDate, DepartmentNo, EmployeeNo, Operator,
-                           coalesce(CheckFlag, 0) = 1 and coalesce(BillOrderNo, '''') <> ''''
-                      from %s where OrderNo = $1 for no key update', partyKey, link, bill)
-        into vParty, vAccount, vAmount, vPosted, vPre, vAdj, vPatch, vLink, vDate, vDept, vEmp, vOper, generated
-        using pOrderNo;
+    -- (the statements a receipt's or delivery's audit runs are written out for
+    -- each side, so that their plans are kept: an audit on goods other
+    -- workstations post holds the goods while they run, docs/latency.md)
+    if purchase then
+        select SupplierNo, RePayType, coalesce(Amount, 0), PostedFlag, coalesce(OrderPreAmt, 0),
+               coalesce(ThisAdjAmount, 0), PatchAmount, JHPayOrderNo, OrderDate, DepartmentNo, EmployeeNo, Operator,
+               coalesce(CheckFlag, 0) = 1 and coalesce(BillOrderNo, '') <> ''
+          into vParty, vAccount, vAmount, vPosted, vPre, vAdj, vPatch, vLink, vDate, vDept, vEmp, vOper, generated
+          from CKJHCheck where OrderNo = pOrderNo for no key update;
+    else
+        select ClientNo, RePayType, coalesce(Amount, 0), PostedFlag, coalesce(OrderPreAmt, 0),
+               coalesce(ThisAdjAmount, 0), PatchAmount, XSReceiveOrderNo, OrderDate, DepartmentNo, EmployeeNo, Operator,
+               coalesce(CheckFlag, 0) = 1 and coalesce(BillOrderNo, '') <> ''
+          into vParty, vAccount, vAmount, vPosted, vPre, vAdj, vPatch, vLink, vDate, vDept, vEmp, vOper, generated
+          from CKXSCheck where OrderNo = pOrderNo for no key update;
+    end if;
     get diagnostics rc = row_count;
     if rc = 0 then
         raise exception '单据《%》不存在！', pOrderNo;
@@ -175,7 +183,7 @@ begin
                                         TAdjustAmount, RePayType, CheckFlag, CheckMan, CheckDate, LastAmount, RecordCount,
                                         Memo, RedFlag, HasRed, BillOrderNo, PostedFlag)
                         values ($1, $2, $3, $4, $5, $6, 1, $7, $8, $9, 1, $10, $11, 0, 1, $12, 0, 0, $13, 1)', pay, partyKey)
-            using payNo, vDate, vParty, vDept, vEmp, vOper, d * (patch + vAdj), d * vAdj, vAccount, checkMan,
+            using payNo, vDate, vParty, vDept, vEmp, vOper, d * (patch + vAdj), d * vAdj, vAccount, vCheckMan,
                   getdate()::date::timestamp, memo, pOrderNo;
         execute format('insert into %sDetail (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust, Amount, Memo)
                         values ($1, 1, $2, 1, $3, $4, $5, $6)', pay)
@@ -213,9 +221,15 @@ begin
         vLink := null;
     end if;
 
-    execute format('update %s set %s = coalesce(%s, 0) + $2, AdvanceAmount = coalesce(AdvanceAmount, 0) + $3 where %s = $1',
-                   party, balance, balance, partyKey)
-        using vParty, s * vAmount - settled, advance;
+    if purchase then
+        update JBSupplier set NeedPay = coalesce(NeedPay, 0) + (s * vAmount - settled),
+                              AdvanceAmount = coalesce(AdvanceAmount, 0) + advance
+         where SupplierNo = vParty;
+    else
+        update JBClient set NeedRecive = coalesce(NeedRecive, 0) + (s * vAmount - settled),
+                            AdvanceAmount = coalesce(AdvanceAmount, 0) + advance
+         where ClientNo = vParty;
+    end if;
     if account <> 0 then
         update JBAccountDetail set Amount = coalesce(Amount, 0) + account where AccSubjectNo = vAccount;
     end if;
@@ -223,13 +237,27 @@ begin
     if paid <> 0 or adjusted <> 0 then
         perform P_SettleBill(bill, pOrderNo, paid, adjusted, posting);
     end if;
-    execute format('update %s set PostedFlag = $2%s%s where OrderNo = $1',
-                   bill,
-                   case when pIsQingKuan = 1 then ', ' || link || ' = $3' else '' end,
-                   case when posting then ', CheckFlag = 1, CheckMan = case when CheckFlag = 1 then CheckMan else $4 end,'
-                                          ' CheckDate = case when CheckFlag = 1 then CheckDate else date_trunc(''second'', getdate()) end'
-                        else ', CheckFlag = 0, CheckMan = '''', CheckDate = null' end)
-        using pOrderNo, vPosted, vLink, checkMan;
+    -- the posting state, the settlement payment's number (settled at once) and
+    -- the audit marks (kept when the bill already carries them)
+    if purchase then
+        update CKJHCheck h
+           set PostedFlag = vPosted,
+               JHPayOrderNo = case when pIsQingKuan = 1 then vLink else h.JHPayOrderNo end,
+               CheckFlag = case when posting then 1 else 0 end,
+               CheckMan = case when not posting then '' when h.CheckFlag = 1 then h.CheckMan else vCheckMan end,
+               CheckDate = case when not posting then null when h.CheckFlag = 1 then h.CheckDate
+                                else date_trunc('second', getdate()) end
+         where h.OrderNo = pOrderNo;
+    else
+        update CKXSCheck h
+           set PostedFlag = vPosted,
+               XSReceiveOrderNo = case when pIsQingKuan = 1 then vLink else h.XSReceiveOrderNo end,
+               CheckFlag = case when posting then 1 else 0 end,
+               CheckMan = case when not posting then '' when h.CheckFlag = 1 then h.CheckMan else vCheckMan end,
+               CheckDate = case when not posting then null when h.CheckFlag = 1 then h.CheckDate
+                                else date_trunc('second', getdate()) end
+         where h.OrderNo = pOrderNo;
+    end if;
 end $$;
 
 drop function if exists P_UpdateJHPay(citext, integer, integer, citext, integer, integer, integer, citext);

@@ -1369,7 +1369,9 @@ void TfrmRootOrder::runTransaction(ActionContext &ctx, int attempt)
         conn().rollback();
         throw;
     }
-    ctx.m_refreshed = conn().commit(ctx.m_keepLines ? refreshReads(ctx, false) : std::vector<qdb::Connection::Statement>{});
+    // (the window's reads after the COMMIT: the rows the action posted, other
+    // workstations' goods among them, are free again before they run)
+    ctx.m_refreshed = ctx.m_keepLines ? conn().commitThenRead(refreshReads(ctx, false)) : conn().commit({});
 }
 
 void TfrmRootOrder::runPhases(ActionContext &ctx, int attempt)
@@ -1691,10 +1693,10 @@ void TfrmRootOrder::showActed(ActionContext &ctx)
     if (ctx.m_keepLines) {
         // After an audit or an un-audit the window keeps the lines it shows
         // when they are the stored ones as read under the lock and nobody (the
-        // action included) wrote a line until the commit: the header as the
-        // window reads it, and the lines' versions only (read with the COMMIT;
-        // else now, both prepared: a header whose columns changed since fails
-        // and is read again below)
+        // action included) wrote a line since: the header as the window reads
+        // it, and the lines' versions only (read right after the COMMIT, in its
+        // round trip; else now, both prepared: a header whose columns changed
+        // since fails and is read again below)
         const std::vector<qdb::Connection::Statement> reads = refreshReads(ctx, ctx.m_refreshed.empty());
         try {
             const std::vector<qdb::Result> r = ctx.m_refreshed.empty() ? conn().queryAll(reads) : ctx.m_refreshed;

@@ -108,7 +108,7 @@ private:
     bool m_keepLines = false; // the window keeps its lines afterwards
     bool m_logFailed = false; // the action's log line could not be written
     bool m_marked = false;    // a posting of the action wrote (or cleared) the bill's audit marks
-    std::vector<qdb::Result> m_refreshed; // the window's reads sent with the COMMIT
+    std::vector<qdb::Result> m_refreshed; // the window's reads sent after the COMMIT, in its round trip
     bool m_refreshOnRefusal = false;
     QStringList m_notices;
 };

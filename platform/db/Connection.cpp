@@ -507,10 +507,17 @@ const QByteArray kForgiven = "qdb_forgiven";
 
 std::vector<Result> Connection::queryAll(const std::vector<Statement> &statements)
 {
+    bool afterFailed = false;
+    return queryAll(statements, {}, afterFailed);
+}
+
+std::vector<Result> Connection::queryAll(const std::vector<Statement> &statements, const std::vector<Statement> &after,
+                                         bool &afterFailed)
+{
     requireOpen();
-    std::vector<Result> out(statements.size());
+    std::vector<Result> out(statements.size() + after.size());
     const bool asides = asideSendable();
-    if (statements.empty() && m_prelude.empty() && !asides)
+    if (statements.empty() && after.empty() && m_prelude.empty() && !asides)
         return out;
 
     // What is sent, in order: the statements of no transaction that wait
@@ -559,6 +566,15 @@ std::vector<Result> Connection::queryAll(const std::vector<Statement> &statement
         Item it;
         it.st = std::make_shared<const Statement>(statements[i]);
         it.result = int(i);
+        items.push_back(std::move(it));
+    }
+    // (sent as the statements of no transaction are, after the rest)
+    for (size_t i = 0; i < after.size(); ++i) {
+        Item it;
+        it.st = std::make_shared<const Statement>(after[i]);
+        it.result = int(statements.size() + i);
+        it.aside = true;
+        it.asideFailed = [&afterFailed](const DbError &) { afterFailed = true; };
         items.push_back(std::move(it));
     }
     // (rows written one after another share their text: wrapped once)
@@ -885,10 +901,22 @@ void Connection::begin()
 
 void Connection::commit() { commit(std::vector<Statement>{}); }
 
-std::vector<Result> Connection::commit(const std::vector<Statement> &last)
+std::vector<Result> Connection::commit(const std::vector<Statement> &last) { return finish(last, {}); }
+
+std::vector<Result> Connection::commitThenRead(const std::vector<Statement> &after) { return finish({}, after); }
+
+std::vector<Result> Connection::finish(const std::vector<Statement> &last, const std::vector<Statement> &after)
 {
     if (!m_inTransaction)
         throw DbError(QStringLiteral("没有已开始的事务"));
+    bool afterFailed = false;
+    // the reads after the commit: their results, or none when one failed
+    const auto read = [&](std::vector<Result> out) {
+        if (afterFailed || std::any_of(out.end() - qsizetype(after.size()), out.end(),
+                                       [](const Result &r) { return !r.raw(); }))
+            return std::vector<Result>{};
+        return out;
+    };
     // nothing was sent, and nothing but the transaction's own commands waits:
     // nothing to commit (writes waiting go with the COMMIT below)
     const bool onlyControl = std::all_of(m_prelude.begin(), m_prelude.end(), [](const Deferred &d) {
@@ -897,7 +925,13 @@ std::vector<Result> Connection::commit(const std::vector<Statement> &last)
     if (last.empty() && beginUnsent() && onlyControl) {
         m_prelude.clear();
         endTransaction(true);
-        return {};
+        if (after.empty())
+            return {};
+        try {
+            return read(queryAll({}, after, afterFailed));
+        } catch (const DbError &) {
+            return {}; // (nothing was committed: the caller reads again)
+        }
     }
     const auto failed = [this] {
         // a waiting command that failed left the COMMIT unrun: the server
@@ -909,15 +943,15 @@ std::vector<Result> Connection::commit(const std::vector<Statement> &last)
     std::vector<Result> out;
     Result r;
     try {
-        if (last.empty() && preludePlain()) {
+        if (last.empty() && after.empty() && preludePlain()) {
             r = run(QStringLiteral("COMMIT"), {}, false);
         } else {
             // (with writes waiting or statements, in one pipeline)
             std::vector<Statement> all = last;
             all.push_back({QStringLiteral("COMMIT"), {}});
-            out = queryAll(all);
-            r = out.back();
-            out.pop_back();
+            out = queryAll(all, after, afterFailed);
+            r = out[last.size()];
+            out.erase(out.begin() + qsizetype(last.size()));
         }
     } catch (const DbError &e) {
         failed();
@@ -935,7 +969,7 @@ std::vector<Result> Connection::commit(const std::vector<Statement> &last)
         throw DbError(QStringLiteral("事务已因先前的错误而回滚"), QStringLiteral("25P02"));
     }
     endTransaction(true);
-    return out;
+    return after.empty() ? out : read(std::move(out));
 }
 
 void Connection::rollback()

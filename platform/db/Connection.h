@@ -192,6 +192,13 @@ public:
     // transaction back and is thrown as commit() throws it. (Reads of what the
     // transaction wrote, made under its locks: what the commit makes visible.)
     std::vector<Result> commit(const std::vector<Statement> &last);
+    // The COMMIT (the writes waiting in front), then reads in the same round
+    // trip, each after the commit in a transaction of its own: they see what
+    // the commit made visible and hold none of its locks (an action on rows
+    // other workstations wait for releases them before its reads run). Their
+    // results; none when one of them failed, which is no failure of the
+    // commit. A failure of the commit is thrown as commit() throws it.
+    std::vector<Result> commitThenRead(const std::vector<Statement> &after);
 
     // Runs body; the client's own work runs while the server answers the
     // first round trip body makes (its statements sent, the answers not yet
@@ -229,6 +236,13 @@ public:
 
 private:
     Result run(const QString &sql, const QVariantList &params, bool translate);
+    // commit() and commitThenRead(): last, the COMMIT, then after
+    std::vector<Result> finish(const std::vector<Statement> &last, const std::vector<Statement> &after);
+    // queryAll's, with statements after that follow, each a transaction of its
+    // own (a sync after it): their results after the statements'; a failure of
+    // theirs is not thrown but sets afterFailed (its result stays empty)
+    std::vector<Result> queryAll(const std::vector<Statement> &statements, const std::vector<Statement> &after,
+                                 bool &afterFailed);
     // Throws the error of res (or of the connection). broken: the connection
     // broke whatever its status says (a pipeline that could not be ended).
     [[noreturn]] void raise(PGresult *res, bool broken = false);

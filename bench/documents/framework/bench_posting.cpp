@@ -85,8 +85,9 @@ void auditByProcedures(qdb::Connection &c, const QString &no)
 // statements: the first locks the bill and its order, writes the log line
 // under a savepoint and reads the bill, its lines, the server's clock, the
 // lines' versions and the order with what is open on its lines; the second
-// sends the postings, the window's reads of the audited bill and the COMMIT.
-// The goods are so held only for the server's time of the second.
+// sends the postings, the COMMIT and the window's reads of the audited bill.
+// The goods are so held only for the server's time of the second, up to its
+// COMMIT.
 void auditAsWindow(qdb::Connection &c, const QString &no)
 {
     const QString order = QStringLiteral("O") + no.mid(1); // (newReceipt's numbers)
@@ -116,7 +117,7 @@ void auditAsWindow(qdb::Connection &c, const QString &no)
              {p.UpdateCKStockStatement(no, QStringLiteral("CKJHCheck"), InOut::In, true, JX::Purchase, Marks::Keep, QString()),
               p.UpdateJHPayStatement(no, {0, 0, 0, 1, 0}, QStringLiteral("张三"))})
             c.executeLater(st.sql, st.params);
-        c.commit({{QStringLiteral("select * from CKJHCheck where OrderNo=?"), {no}, true}, {versions, {no}, true}});
+        c.commitThenRead({{QStringLiteral("select * from CKJHCheck where OrderNo=?"), {no}, true}, {versions, {no}, true}});
     } catch (...) {
         c.rollback();
         throw;

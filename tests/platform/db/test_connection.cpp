@@ -198,6 +198,48 @@ TEST(Connection, LastReadsGoWithTheCommit)
     c.execute(QStringLiteral("drop table lr"));
 }
 
+// Reads sent after the COMMIT, in its round trip, see what it committed; a
+// failure among them is no failure of the commit (the caller gets no results
+// and reads again), while a failing write waiting still rolls everything back.
+TEST(Connection, ReadsAfterTheCommitSeeItAndCannotFailIt)
+{
+    Connection &c = testdb::conn();
+    c.execute(QStringLiteral("create table ra (k integer primary key)"));
+    c.execute(QStringLiteral("insert into ra values(9)"));
+    const QString all = QStringLiteral("select string_agg(k::text, ',' order by k) from ra");
+    const struct {
+        const char *name;
+        int key;            // written with executeLater; 0: nothing written
+        const char *read;   // the read after the commit
+        bool throws;        // the commit fails
+        bool results;       // the reads' results come back
+        const char *stored;
+    } cases[] = {
+        {"reads what was committed", 1, "select string_agg(k::text, ',' order by k) from ra", false, true, "1,9"},
+        {"a failing read", 1, "select 1/0", false, false, "1,9"},
+        {"a failing write", 9, "select 1", true, false, "9"},
+        {"nothing written", 0, "select string_agg(k::text, ',' order by k) from ra", false, true, "9"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        c.execute(QStringLiteral("delete from ra where k<>9"));
+        c.begin();
+        if (k.key)
+            c.executeLater(QStringLiteral("insert into ra values(?)"), {k.key});
+        std::vector<Result> r;
+        if (k.throws)
+            EXPECT_THROW(c.commitThenRead({{QLatin1String(k.read), {}}, {all, {}}}), DbError);
+        else
+            r = c.commitThenRead({{QLatin1String(k.read), {}}, {all, {}}});
+        EXPECT_FALSE(c.inTransaction());
+        ASSERT_EQ(r.size(), k.results ? 2u : 0u);
+        if (k.results)
+            EXPECT_EQ(r[0].value(0, 0).toString(), QLatin1String(k.stored));
+        EXPECT_EQ(c.scalar(all).toString(), QLatin1String(k.stored));
+    }
+    c.execute(QStringLiteral("drop table ra"));
+}
+
 // Whatever the database's defaults, a connection reads and writes as the
 // readers expect: pictures as bytes (not their escape text), backslashes in
 // literals as themselves, intervals in the server's own style.
