@@ -95,9 +95,17 @@ end $$;
 -- (null: the cost stays); lastPrice null: no stamp. A stamp does not replace
 -- one from a later receipt. Runs before the stock moves.
 drop function if exists P_FoldCost(citext[], numeric[], numeric[], numeric[], timestamp);
+-- The goods' stock rows are looked up by their index one goods at a time, not
+-- gathered as a bitmap first (here and in P_MoveStock): while workstations post
+-- the same goods, a stock row's update that cannot stay on its page leaves an
+-- index entry behind; an index scan marks such entries dead once no snapshot
+-- needs them and steps over them afterwards, a bitmap scan never does and
+-- visits their pages on every posting until the table is vacuumed (180
+-- entries for a goods' two rows seen after some hundred bills by eight
+-- workstations: the fold took 5-9 ms instead of 1, holding the goods).
 create or replace function P_FoldCost(goods text[], qty numeric[], amount numeric[],
                                       lastPrice numeric[] default null, lastDate timestamp default null)
-    returns void language plpgsql as $$
+    returns void language plpgsql set enable_bitmapscan = off as $$
 begin
     update JBGoods j
        set CostPrice = P_NewCostPrice(s.stock, j.CostPrice, m.q, m.a),
@@ -120,7 +128,7 @@ end $$;
 drop function if exists P_MoveStock(citext, citext[], numeric[], boolean);
 create or replace function P_MoveStock(store text, goods text[], qty numeric[],
                                        carryCost boolean default false)
-    returns void language plpgsql as $$
+    returns void language plpgsql set enable_bitmapscan = off as $$
 declare
     moved integer;
 begin
