@@ -48,6 +48,18 @@ void chooseAndLogin(TfrmRoot &form, const QString &db)
     loginAsAdmin(w);
 }
 
+// The client sessions open on a database, by their server process ids.
+QVariantList sessions(const QString &db)
+{
+    const qdb::Result r = testdb::conn().query(
+        QStringLiteral("select pid from pg_stat_activity where datname=? and backend_type='client backend' order by pid"),
+        {db.toLower()});
+    QVariantList pids;
+    for (int i = 0; i < r.rowCount(); ++i)
+        pids << r.value(i, 0);
+    return pids;
+}
+
 } // namespace
 
 TEST_F(StartupTest, EmptyServerReachesTheMainWindowOnTheDefaultSet)
@@ -184,14 +196,6 @@ TEST_F(StartupTest, WhatIsMadeWhileTheServerAnswersStaysHiddenUntilTheLogin)
 TEST_F(StartupTest, TheFirstSetsSessionIsMadeAheadWithTheRegistrys)
 {
     const QString first = registerFirstAndTestSets();
-    const auto sessions = [](const QString &db) {
-        const qdb::Result r = testdb::conn().query(
-            QStringLiteral("select pid from pg_stat_activity where datname=? order by pid"), {db.toLower()});
-        QVariantList pids;
-        for (int i = 0; i < r.rowCount(); ++i)
-            pids << r.value(i, 0);
-        return pids;
-    };
     struct Case {
         const char *what;
         QString db;
@@ -237,15 +241,6 @@ TEST_F(StartupTest, TheRememberedSetsSessionOpensBeforeTheRegistryAnswers)
     registerSet(1, QStringLiteral("先列出的帐套"), first);
     registerSet(2, QStringLiteral("第二个帐套"), second);
     DMFM.MSDB.close();
-    const auto sessions = [](const QString &db) {
-        const qdb::Result r = testdb::conn().query(
-            QStringLiteral("select pid from pg_stat_activity where datname=? and backend_type='client backend'"),
-            {db.toLower()});
-        QVariantList pids;
-        for (int i = 0; i < r.rowCount(); ++i)
-            pids << r.value(i, 0);
-        return pids;
-    };
     struct Case {
         const char *what;
         QString remembered, chosen;
