@@ -150,7 +150,9 @@ void MdiHost::placeFree(QMdiSubWindow *sub)
 {
     sub->showNormal();
     QSize own = sub->property(kOwnSize).toSize();
-    if (!own.isValid() && sub->widget())
+    if (own.isValid() && sub->widget())
+        own = own.expandedTo(sub->widget()->minimumSizeHint());
+    else if (sub->widget())
         own = sub->widget()->sizeHint();
     // the caption bar and the frame around the form
     QMargins frame = sub->contentsMargins();
@@ -190,7 +192,7 @@ QMdiSubWindow *MdiHost::windowOfTab(int index) const
 QMdiSubWindow *MdiHost::addForm(QWidget *form)
 {
     // the form's own size, for the times it is a free window
-    const QSize own = form->size().expandedTo(form->minimumSizeHint());
+    const QSize own = form->size(); // (at least its minimum: measured when it is freed)
     QMdiSubWindow *sub = addSubWindow(form);
     sub->setProperty(kOwnSize, own);
     sub->setAttribute(Qt::WA_DeleteOnClose);

@@ -19,14 +19,6 @@ namespace {
 const char *const kSubmenu = "NUDeRptMenu";
 const char *const kWatching = "udrMenuWatching";
 
-QMenu *menuOf(QAction *a)
-{
-    for (QObject *o : a->associatedObjects())
-        if (auto *m = qobject_cast<QMenu *>(o))
-            return m;
-    return nullptr;
-}
-
 } // namespace
 
 qdb::Connection::Statement UserReportMenuStatement()
@@ -40,7 +32,7 @@ void FillUserReportMenu(TfrmMain &main)
 {
     MainMenu *menu = main.suiMainMenu1;
     QAction *anchor = menu ? menu->item(QStringLiteral("NUDeRpt")) : nullptr;
-    QMenu *parent = anchor ? menuOf(anchor) : nullptr;
+    QAction *parent = anchor ? menu->parentItem(anchor) : nullptr;
     if (!parent)
         return;
     // a report saved or deleted in the definitions list shows in the menu at once
@@ -57,9 +49,9 @@ void FillUserReportMenu(TfrmMain &main)
         });
     }
     // what an earlier account set had is replaced
-    for (QAction *a : parent->actions())
+    for (QAction *a : menu->items(parent))
         if (a->objectName() == QLatin1String(kSubmenu)) {
-            parent->removeAction(a);
+            menu->removeItem(a);
             delete a->menu();
         }
     // the separator is the menu's last item: with nothing after it, it stays hidden
@@ -76,7 +68,7 @@ void FillUserReportMenu(TfrmMain &main)
         item->setProperty("Hint", dataNo);
         QObject::connect(item, &QAction::triggered, &main, [dataNo, &main] { OpenUserReport(dataNo, &main); });
     }
-    parent->insertMenu(anchor, sub);
+    menu->insertItem(anchor, sub->menuAction());
 }
 
 QWidget *OpenUserReport(const QString &dataNo, QWidget *owner)

@@ -490,17 +490,22 @@ void TfrmGuidForm::AddActionIcon(const QString &fileName)
     m_actionIcons.append(QIcon(pixmap));
 }
 
-bool TfrmGuidForm::AddMenuNodes(const QList<QAction *> &items, QTreeWidgetItem *parent)
+namespace {
+
+// The walk of AddMenuNodes below a node, by the menu's own list of items (a
+// submenu's QMenu is made only when the operator opens it).
+bool addMenuNodes(MainMenu &menu, const QList<QAction *> &items, QTreeWidgetItem *parent, const QList<QIcon> &icons)
 {
     bool result = false;
     for (QAction *c : items) {
         const QString caption = c->isSeparator() ? QStringLiteral("-") : c->text();
-        const bool hasChildren = c->menu() && !c->menu()->actions().isEmpty();
+        const QList<QAction *> children = menu.isSubmenu(c) ? menu.items(c) : QList<QAction *>();
+        const bool hasChildren = !children.isEmpty();
         QTreeWidgetItem *node = nullptr;
         if (parent && !caption.isEmpty() && caption != QLatin1String("-") && c->isVisible()) {
             node = new QTreeWidgetItem(parent, {PlainCaption(caption)});
-            node->setData(0, MenuNameRole, c->objectName());
-            node->setIcon(0, m_actionIcons.value(hasChildren ? 0 : 2));
+            node->setData(0, TfrmGuidForm::MenuNameRole, c->objectName());
+            node->setIcon(0, icons.value(hasChildren ? 0 : 2));
             // a function whose form is not there cannot be opened from its node
             // either, nor a submenu none of whose functions can
             if (!c->isEnabled())
@@ -508,7 +513,7 @@ bool TfrmGuidForm::AddMenuNodes(const QList<QAction *> &items, QTreeWidgetItem *
         }
         if (hasChildren) {
             // the descent hides separators below a hidden item too, adding no nodes
-            if (AddMenuNodes(c->menu()->actions(), node)) {
+            if (addMenuNodes(menu, children, node, icons)) {
                 result = true;
             } else {
                 c->setVisible(false);
@@ -521,6 +526,14 @@ bool TfrmGuidForm::AddMenuNodes(const QList<QAction *> &items, QTreeWidgetItem *
         }
     }
     return result;
+}
+
+} // namespace
+
+bool TfrmGuidForm::AddMenuNodes(const QList<QAction *> &items, QTreeWidgetItem *parent)
+{
+    MainMenu *menu = mainMenu();
+    return menu && addMenuNodes(*menu, items, parent, m_actionIcons);
 }
 
 void TfrmGuidForm::fillTree(int group)
@@ -536,9 +549,9 @@ void TfrmGuidForm::fillTree(int group)
     root->setIcon(0, m_actionIcons.value(1));
     const QString branch = QString::fromLatin1(kGroups[group].branch);
     if (branch.isEmpty()) {
-        AddMenuNodes(menu->menuBar()->actions(), root);
-    } else if (QAction *item = menu->item(branch); item && item->menu()) {
-        AddMenuNodes(item->menu()->actions(), root);
+        addMenuNodes(*menu, menu->items(), root, m_actionIcons);
+    } else if (QAction *item = menu->item(branch); menu->isSubmenu(item)) {
+        addMenuNodes(*menu, menu->items(item), root, m_actionIcons);
     }
     tree->addTopLevelItem(root);
     root->setExpanded(true);

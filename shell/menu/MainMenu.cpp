@@ -100,30 +100,25 @@ QMenuBar *MainMenu::menuBar() const { return m_window->menuBar(); }
 
 void MainMenu::build(std::span<const MenuItemDef> table)
 {
-    QList<QMenu *> parents; // parents[level - 1] holds the items of that level
+    QList<QAction *> parents; // parents[level - 1]: the submenu item holding the items of that level
+    QList<QAction *> top;
     QMenuBar *bar = menuBar();
     m_items.reserve(qsizetype(table.size()));
     m_defs.reserve(qsizetype(table.size()));
     for (const MenuItemDef &def : table) {
         parents.resize(def.level);
-        QMenu *parent = def.level > 0 ? parents.value(def.level - 1) : nullptr;
+        QAction *parent = def.level > 0 ? parents.value(def.level - 1) : nullptr;
         const QString name = QString::fromUtf8(def.name);
-        const QString caption = QString::fromUtf8(def.caption);
-        QAction *action = nullptr;
-        if (def.kind == MenuKind::Submenu) {
-            auto *menu = new QMenu(caption, parent ? static_cast<QWidget *>(parent) : bar);
-            menu->setObjectName(name);
-            action = menu->menuAction();
-            if (parent)
-                parent->addMenu(menu);
-            else
-                bar->addMenu(menu);
-            parents.append(menu);
-        } else if (def.kind == MenuKind::Separator) {
-            action = parent ? parent->addSeparator() : bar->addSeparator();
+        auto *action = new QAction(bar);
+        if (def.kind == MenuKind::Separator) {
+            action->setSeparator(true);
         } else {
-            action = new QAction(caption, parent ? static_cast<QObject *>(parent) : bar);
-            (parent ? static_cast<QWidget *>(parent) : bar)->addAction(action);
+            action->setText(QString::fromUtf8(def.caption));
+        }
+        if (def.kind == MenuKind::Submenu) {
+            m_children.insert(action, {});
+            parents.append(action);
+        } else if (def.kind != MenuKind::Separator) {
             // a twin runs the handler of the item it shares it with
             const MenuItemDef *handlerDef = &def;
             if (def.shares)
@@ -135,6 +130,12 @@ void MainMenu::build(std::span<const MenuItemDef> table)
         action->setObjectName(name);
         if (def.flags & (HiddenItem | HiddenAtStart))
             action->setVisible(false);
+        if (parent) {
+            m_children[parent].append(action);
+            m_parents.insert(action, parent);
+        } else {
+            top.append(action);
+        }
         if (!name.isEmpty()) {
             const QString k = key(name);
             m_items.insert(k, action);
@@ -142,6 +143,91 @@ void MainMenu::build(std::span<const MenuItemDef> table)
             updateEnabled(action, def);
         }
     }
+    // the menu bar's menus are there to be opened; their items come when they are
+    for (QAction *action : std::as_const(top))
+        if (isSubmenu(action))
+            ensureMenu(action);
+    bar->addActions(top);
+}
+
+QMenu *MainMenu::ensureMenu(QAction *submenu)
+{
+    if (QMenu *made = submenu->menu())
+        return made;
+    QAction *parent = parentItem(submenu);
+    QWidget *holder = parent ? static_cast<QWidget *>(ensureMenu(parent)) : menuBar();
+    auto *menu = new QMenu(holder);
+    menu->setObjectName(submenu->objectName());
+    submenu->setMenu(menu); // the item is the menu's own action: its caption is the menu's title
+    connect(menu, &QMenu::aboutToShow, this, [this, submenu] { fillMenu(submenu); });
+    return menu;
+}
+
+void MainMenu::fillMenu(QAction *submenu)
+{
+    if (m_filled.contains(submenu))
+        return;
+    m_filled.insert(submenu);
+    QMenu *menu = ensureMenu(submenu);
+    const QList<QAction *> list = items(submenu);
+    for (QAction *a : list)
+        if (m_children.contains(a))
+            ensureMenu(a);
+    menu->addActions(list);
+}
+
+QList<QAction *> MainMenu::items(const QAction *submenu) const
+{
+    if (!submenu)
+        return menuBar()->actions();
+    if (const auto it = m_children.constFind(submenu); it != m_children.cend())
+        return *it;
+    if (const QMenu *menu = submenu->menu())
+        return menu->actions();
+    return {};
+}
+
+QAction *MainMenu::parentItem(const QAction *item) const { return m_parents.value(item); }
+
+bool MainMenu::isSubmenu(const QAction *item) const
+{
+    return item && (m_children.contains(item) || item->menu());
+}
+
+QMenu *MainMenu::submenu(const QString &name)
+{
+    QAction *action = item(name);
+    if (!action || !m_children.contains(action))
+        return action ? action->menu() : nullptr;
+    fillMenu(action);
+    return action->menu();
+}
+
+void MainMenu::insertItem(QAction *before, QAction *item)
+{
+    QAction *parent = parentItem(before);
+    if (!parent || !item || m_parents.contains(item))
+        return;
+    QList<QAction *> &list = m_children[parent];
+    list.insert(std::max<qsizetype>(0, list.indexOf(before)), item);
+    m_parents.insert(item, parent);
+    connect(item, &QObject::destroyed, this, [this, item] {
+        if (QAction *holder = m_parents.take(item))
+            m_children[holder].removeOne(item);
+    });
+    if (m_filled.contains(parent))
+        parent->menu()->insertAction(before, item);
+}
+
+void MainMenu::removeItem(QAction *item)
+{
+    QAction *parent = m_parents.take(item);
+    if (!parent)
+        return;
+    disconnect(item, &QObject::destroyed, this, nullptr);
+    m_children[parent].removeOne(item);
+    if (m_filled.contains(parent))
+        parent->menu()->removeAction(item);
 }
 
 QAction *MainMenu::item(const QString &name) const { return m_items.value(key(name)); }
@@ -153,14 +239,9 @@ bool MainMenu::isItemShown(const QString &name) const
     const QAction *action = item(name);
     if (!action)
         return false;
-    while (action) {
+    for (; action; action = parentItem(action))
         if (!action->isVisible())
             return false;
-        // the menu that holds the item (a submenu's own action belongs to the submenu)
-        const QObject *holder = action->menu() ? action->menu()->parent() : action->parent();
-        const auto *menu = qobject_cast<const QMenu *>(holder);
-        action = menu ? menu->menuAction() : nullptr;
-    }
     return true;
 }
 
@@ -189,7 +270,7 @@ void MainMenu::updateEnabled(QAction *action, const MenuItemDef &def)
 bool MainMenu::click(const QString &name)
 {
     QAction *action = item(name);
-    if (!action || !action->isEnabled() || action->menu())
+    if (!action || !action->isEnabled() || isSubmenu(action))
         return false;
     action->trigger();
     return true;
@@ -197,10 +278,10 @@ bool MainMenu::click(const QString &name)
 
 bool MainMenu::popupSubmenu(const QString &name, const QPoint &globalPos)
 {
-    QAction *action = item(name);
-    if (!action || !action->menu())
+    QMenu *menu = isSubmenu(item(name)) ? submenu(name) : nullptr;
+    if (!menu)
         return false;
-    action->menu()->popup(globalPos);
+    menu->popup(globalPos);
     return true;
 }
 
@@ -235,31 +316,29 @@ void MainMenu::setCommand(const QString &name, std::function<void()> handler)
     updateSubmenus();
 }
 
-namespace {
-// Enables the submenus below menu by their items; true when menu has an
+// Enables the submenus below a submenu by their items; true when it has an
 // enabled shown item.
-bool enableByItems(QMenu *menu)
+bool MainMenu::enableByItems(const QAction *submenu)
 {
     bool any = false;
-    for (QAction *a : menu->actions()) {
+    for (QAction *a : items(submenu)) {
         if (a->isSeparator())
             continue;
         bool on = a->isEnabled();
-        if (QMenu *sub = a->menu()) {
-            on = enableByItems(sub);
+        if (isSubmenu(a)) {
+            on = enableByItems(a);
             a->setEnabled(on);
         }
         any = any || (on && a->isVisible());
     }
     return any;
 }
-} // namespace
 
 void MainMenu::updateSubmenus()
 {
-    for (QAction *top : menuBar()->actions())
-        if (QMenu *menu = top->menu())
-            top->setEnabled(enableByItems(menu));
+    for (QAction *top : items())
+        if (isSubmenu(top))
+            top->setEnabled(enableByItems(top));
 }
 
 void MainMenu::applyAccountVisibility(bool useOA, int pinyinFlag)

@@ -5,6 +5,13 @@
 // registry; items whose form is not registered yet, and commands nobody has
 // bound, are disabled. The navigation window and its tiles find the items by
 // Name (without regard to letter case) and click them with click().
+//
+// Every item's QAction is made with the menu; a submenu's QMenu is made when
+// the menu that holds it is first opened, and gets its items when it is
+// opened itself (the menu bar's menus are made with the bar). What walks the
+// menu (the navigation window's trees, the enabling of submenus, the
+// user-report menu) goes by items() and parentItem(), which know every item
+// whether or not its QMenu has been made.
 #include "shell/menu/FormRegistry.h"
 #include "shell/menu/MenuTable.h"
 
@@ -12,6 +19,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QSet>
 #include <functional>
 #include <span>
 
@@ -40,6 +48,22 @@ public:
     // Shown in the menu: the item and every submenu above it are visible.
     bool isItemShown(const QString &name) const;
 
+    // The items of a submenu in menu order, the menu bar's with none, whether
+    // or not the submenu's QMenu has been made.
+    QList<QAction *> items(const QAction *submenu = nullptr) const;
+    // The submenu item that holds an item (nullptr on the menu bar).
+    QAction *parentItem(const QAction *item) const;
+    // The item leads to a submenu (made or not).
+    bool isSubmenu(const QAction *item) const;
+    // The QMenu of a submenu with its items, made now if it was not yet;
+    // nullptr when the item is no submenu.
+    QMenu *submenu(const QString &name);
+    // Puts an item into the submenu of another, before it (the user-report
+    // menu's own submenu); removeItem takes it out again. An item put so that
+    // is destroyed leaves the menu by itself.
+    void insertItem(QAction *before, QAction *item);
+    void removeItem(QAction *item);
+
     // Clicks the item as the operator would: nothing happens (false) when there
     // is no such item or it is disabled. Hidden items can be clicked.
     bool click(const QString &name);
@@ -65,13 +89,21 @@ private:
     // A submenu (and its tile) is enabled while one of its shown items is:
     // one whose every item is disabled or hidden leads nowhere.
     void updateSubmenus();
+    bool enableByItems(const QAction *submenu);
     void addBuiltInCommands();
+    // the QMenu of a submenu item (those of the submenus above it first)
+    QMenu *ensureMenu(QAction *submenu);
+    // a submenu's items into its QMenu, the QMenus of its own submenus made
+    void fillMenu(QAction *submenu);
 
     QMainWindow *m_window;
     FormRegistry &m_registry;
     QHash<QString, QAction *> m_items;             // lower-case Name -> item
     QHash<QString, const MenuItemDef *> m_defs;     // lower-case Name -> definition
     QHash<QString, std::function<void()>> m_commands; // lower-case Name -> handler
+    QHash<const QAction *, QList<QAction *>> m_children; // submenu item -> its items
+    QHash<const QAction *, QAction *> m_parents;         // item -> the submenu item holding it
+    QSet<const QAction *> m_filled;                      // submenus whose QMenu holds its items
 };
 
 // F2 of the organisation and department dialogs.

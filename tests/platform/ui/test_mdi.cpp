@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace qui;
@@ -105,6 +106,21 @@ TEST(MdiHost, FreeWindowsAreFramedAndCentredTabbedOnesFillTheArea)
     host.setActiveSubWindow(sf);
     QTest::qWait(0);
     EXPECT_EQ(free->mapTo(&host, QPoint()), QPoint(0, 0));
+
+    // a form added smaller than its contents need comes up, freed, at least
+    // as large as they need
+    auto *tight = new QWidget;
+    auto *inner = new QLabel(QStringLiteral("内容"), tight);
+    inner->setMinimumSize(320, 240);
+    (new QVBoxLayout(tight))->addWidget(inner);
+    tight->resize(100, 80);
+    host.addForm(tight);
+    QTest::qWait(0);
+    host.setTabbed(false);
+    QTest::qWait(0);
+    EXPECT_GE(tight->width(), 320);
+    EXPECT_GE(tight->height(), 240);
+    EXPECT_LE(tight->width(), 400) << "its own size otherwise, not the area's";
 }
 
 // The caption menu's icons are read from the style when first drawn: they draw

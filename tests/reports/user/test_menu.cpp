@@ -90,10 +90,7 @@ TEST_F(UserReportMenuTest, ReportsOfTheOpenSetByNumber)
     ASSERT_NE(nullptr, anchor);
     EXPECT_TRUE(anchor->isSeparator());
     // no report: the separator stays the last item, hidden as nothing follows it; no submenu
-    QMenu *reportsMenu = nullptr;
-    for (QMenu *m : main->findChildren<QMenu *>())
-        if (m->menuAction()->objectName() == QLatin1String("NReport"))
-            reportsMenu = m;
+    QMenu *reportsMenu = main->suiMainMenu1->submenu(QStringLiteral("NReport")); // as when opened
     ASSERT_NE(nullptr, reportsMenu);
     EXPECT_EQ(anchor, reportsMenu->actions().constLast());
     ASSERT_NE(nullptr, lastShown(reportsMenu));

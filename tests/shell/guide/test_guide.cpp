@@ -245,10 +245,12 @@ TEST_F(GuideTest, TilesMirrorTheirMenuItems)
     // a tile of a submenu without a detail page opens the submenu below itself
     TModuleFrame production(QStringLiteral("SCGL"), nullptr, menu);
     production.show();
-    QMenu *mrp = menu->item(QStringLiteral("MRP1"))->menu();
-    EXPECT_FALSE(mrp->isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     production.dtxTile1->item(QStringLiteral("MRP1"))->click();
+    QMenu *mrp = menu->item(QStringLiteral("MRP1"))->menu();
+    ASSERT_NE(mrp, nullptr);
     EXPECT_TRUE(mrp->isVisible());
+    EXPECT_EQ(mrp->actions(), menu->items(menu->item(QStringLiteral("MRP1"))));
     mrp->close();
 
     // OA off: the OA tiles are hidden, the OA submenu's items included

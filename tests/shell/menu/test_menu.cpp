@@ -189,10 +189,10 @@ TEST_F(MenuTest, ItemsWithoutTheirFormAreDisabledUntilItIsRegistered)
     // a submenu none of whose items can be opened is disabled (and so its tile
     // and its node), until one of them can
     QAction *reports = menu->item(QStringLiteral("NJHReport"));
-    ASSERT_TRUE(reports && reports->menu());
+    ASSERT_TRUE(menu->isSubmenu(reports));
     QList<QAction *> items;
-    for (QAction *a : reports->menu()->actions())
-        if (!a->isSeparator() && !a->menu())
+    for (QAction *a : menu->items(reports))
+        if (!a->isSeparator() && !menu->isSubmenu(a))
             items << a;
     ASSERT_FALSE(items.isEmpty());
     for (QAction *a : std::as_const(items))
@@ -225,10 +225,12 @@ TEST_F(MenuTest, StructureNamesAndCaptions)
     EXPECT_EQ(menu->item(QStringLiteral("nqt")), menu->item(QStringLiteral("NQT")));
     // the path of an item inside its menu
     QAction *employee = menu->item(QStringLiteral("NJBEmployee"));
-    QMenu *parent = qobject_cast<QMenu *>(employee->parent());
+    QAction *parent = menu->parentItem(employee);
     ASSERT_NE(parent, nullptr);
     EXPECT_EQ(parent->objectName(), QStringLiteral("N25"));
-    EXPECT_EQ(qobject_cast<QMenu *>(parent->parent())->objectName(), QStringLiteral("N28"));
+    EXPECT_EQ(menu->parentItem(parent)->objectName(), QStringLiteral("N28"));
+    EXPECT_EQ(menu->parentItem(menu->parentItem(parent)), menu->item(QStringLiteral("NJB")));
+    EXPECT_EQ(menu->parentItem(menu->item(QStringLiteral("NJB"))), nullptr);
     // the window submenu takes the captions of the window commands
     EXPECT_EQ(menu->item(QStringLiteral("H2"))->text(), QStringLiteral("水平平铺(&H)"));
     EXPECT_EQ(PlainCaption(QStringLiteral("关闭窗口(&l)")), QStringLiteral("关闭窗口"));
@@ -244,6 +246,103 @@ TEST_F(MenuTest, StructureNamesAndCaptions)
             EXPECT_NE(menu->item(QString::fromLatin1(d.shares)), nullptr) << d.name;
         }
     }
+}
+
+namespace {
+// The menu as its items list it ("name" or "-", a submenu's items in brackets).
+QStringList listed(MainMenu &menu, const QAction *submenu = nullptr)
+{
+    QStringList out;
+    for (QAction *a : menu.items(submenu)) {
+        out << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+        if (menu.isSubmenu(a))
+            out << QStringLiteral("[") << listed(menu, a) << QStringLiteral("]");
+    }
+    return out;
+}
+// The same from the QMenus, each opened as the operator opens it.
+QStringList opened(const QList<QAction *> &actions)
+{
+    QStringList out;
+    for (QAction *a : actions) {
+        out << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+        if (QMenu *sub = a->menu()) {
+            Q_EMIT sub->aboutToShow();
+            out << QStringLiteral("[") << opened(sub->actions()) << QStringLiteral("]");
+        }
+    }
+    return out;
+}
+} // namespace
+
+TEST_F(MenuTest, SubmenusAreMadeWhenOpenedAndHoldWhatTheTableSays)
+{
+    // the bar's menus are there, empty until opened; deeper ones are not made
+    QAction *base = menu->item(QStringLiteral("NJB"));
+    QAction *other = menu->item(QStringLiteral("N28"));
+    ASSERT_NE(base->menu(), nullptr);
+    EXPECT_TRUE(base->menu()->actions().isEmpty());
+    EXPECT_EQ(other->menu(), nullptr);
+    EXPECT_TRUE(menu->isSubmenu(other));
+    EXPECT_EQ(base->menu()->title(), QStringLiteral("资料管理(&A)"));
+
+    // an item of a submenu never opened is clicked as any other
+    EXPECT_TRUE(menu->click(QStringLiteral("NJBEmployee")));
+    EXPECT_EQ(forms(QStringLiteral("frmEmployeeInfo")).size(), 1);
+    EXPECT_FALSE(menu->click(QStringLiteral("N28"))) << "a submenu is opened, not clicked";
+
+    // opened, a menu holds its items and the menus of its submenus (not theirs)
+    Q_EMIT base->menu()->aboutToShow();
+    EXPECT_EQ(base->menu()->actions(), menu->items(base));
+    ASSERT_NE(other->menu(), nullptr);
+    EXPECT_EQ(other->menu()->parent(), base->menu());
+    EXPECT_TRUE(other->menu()->actions().isEmpty());
+    EXPECT_EQ(menu->item(QStringLiteral("N25"))->menu(), nullptr);
+
+    // an item put in before the menu is made and one put in after it both show
+    QAction *early = new QAction(QStringLiteral("早"), &window);
+    menu->insertItem(menu->item(QStringLiteral("NJBEmployee")), early);
+    auto *late = new QAction(QStringLiteral("晚"), &window);
+    menu->insertItem(menu->item(QStringLiteral("NJBCompany")), late);
+    EXPECT_EQ(menu->parentItem(early), menu->item(QStringLiteral("N25")));
+    EXPECT_EQ(base->menu()->actions().value(0), late);
+    QMenu *enterprise = menu->submenu(QStringLiteral("N25"));
+    ASSERT_NE(enterprise, nullptr);
+    EXPECT_EQ(enterprise->actions().value(0), early);
+    EXPECT_EQ(enterprise->parent(), other->menu());
+    // taken out, or destroyed, it leaves the list and the menu
+    menu->removeItem(late);
+    EXPECT_FALSE(base->menu()->actions().contains(late));
+    EXPECT_FALSE(menu->items(base).contains(late));
+    delete early;
+    EXPECT_EQ(menu->items(menu->item(QStringLiteral("N25"))).size(), 2);
+    EXPECT_EQ(enterprise->actions().size(), 2);
+
+    // every menu, opened, holds what the items list, in the table's order
+    const QStringList fromItems = listed(*menu);
+    EXPECT_EQ(opened(window.menuBar()->actions()), fromItems);
+    QStringList fromTable;
+    int level = 0;
+    for (const MenuItemDef &d : mainMenuTable()) {
+        for (; level > d.level; --level)
+            fromTable << QStringLiteral("]");
+        fromTable << (d.kind == MenuKind::Separator ? QStringLiteral("-") : QString::fromUtf8(d.name));
+        if (d.kind == MenuKind::Submenu)
+            fromTable << QStringLiteral("["), ++level;
+    }
+    for (; level > 0; --level)
+        fromTable << QStringLiteral("]");
+    EXPECT_EQ(fromItems, fromTable);
+
+    // a submenu popped up by its name (a tile's) is made with the menus above it
+    MainMenu fresh(&window, registry);
+    ASSERT_TRUE(fresh.popupSubmenu(QStringLiteral("N25"), QPoint(10, 10)));
+    QMenu *popped = fresh.item(QStringLiteral("N25"))->menu();
+    ASSERT_NE(popped, nullptr);
+    EXPECT_TRUE(popped->isVisible());
+    EXPECT_EQ(popped->actions(), fresh.items(fresh.item(QStringLiteral("N25"))));
+    EXPECT_EQ(popped->parent(), fresh.item(QStringLiteral("N28"))->menu());
+    popped->close();
 }
 
 TEST_F(MenuTest, VisibilityRules)
