@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <poll.h>
 #include <utility>
 
 namespace qdb {
@@ -782,6 +783,14 @@ void Connection::whileAnswering(const std::function<void()> &work, const std::fu
     if (m_whileAnswering) // no round trip took it
         if (const std::exception_ptr error = runWhileAnswering())
             std::rethrow_exception(error);
+}
+
+bool Connection::answerArriving() const
+{
+    if (!m_conn)
+        return false;
+    pollfd fd{PQsocket(m_conn), POLLIN, 0};
+    return fd.fd >= 0 && poll(&fd, 1, 0) > 0;
 }
 
 std::exception_ptr Connection::runWhileAnswering()

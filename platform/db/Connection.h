@@ -210,6 +210,10 @@ public:
     // trip's answers are read, in place of its results (body does not go on).
     // Not nested.
     void whileAnswering(const std::function<void()> &work, const std::function<void()> &body);
+    // Whether the server's answer has begun to arrive (the session's socket
+    // has something to read): whileAnswering's work may end then. Reads
+    // nothing.
+    bool answerArriving() const;
 
     // null until opened (openOnFirstUse: until used); the commands waiting
     // for the next statement are sent first, so that what the caller sends

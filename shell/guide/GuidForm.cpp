@@ -1,6 +1,7 @@
 #include "shell/guide/GuidForm.h"
 
 #include "platform/ini/IniFile.h"
+#include "platform/ui/FirstPainting.h"
 #include "platform/ui/KeyboardRules.h"
 #include "platform/ui/PictureFiles.h"
 #include "shell/core/Messages.h"
@@ -14,9 +15,11 @@
 #include "shell/guide/TImageEx.h"
 #include "shell/guide/TileControl.h"
 #include "shell/menu/MainMenu.h"
+#include "shell/menu/MenuTable.h"
 #include "shell/menu/Support.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QColorDialog>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -659,4 +662,39 @@ namespace {
     FormRegistry::global().setPrepare(QStringLiteral("frmGuidForm"), &TfrmGuidForm::readPicturesAhead);
     return true;
 }();
+
+// The texts of the window's first painting, in the fonts they are drawn in:
+// the first page's tiles, the side bar's title and groups (the first one
+// open, in bold), the tree of the first group (the whole menu's titles) and
+// the page's caption.
+std::vector<qui::FirstPaintingText> firstPaintingTexts()
+{
+    const auto menuCaption = [](const QString &name) {
+        for (const MenuItemDef &d : mainMenuTable())
+            if (name.compare(QLatin1String(d.name), Qt::CaseInsensitive) == 0)
+                return PlainCaption(QString::fromUtf8(d.caption));
+        return QString();
+    };
+    QString tiles;
+    if (const FrameDef *first = FindFrameDef(QStringLiteral("ZDH")))
+        for (const FrameTile &t : first->tiles)
+            tiles += t.caption.isEmpty() ? menuCaption(t.name) : t.caption;
+    QString groups = QStringLiteral("菜单树");
+    for (const GroupDef &g : kGroups)
+        groups += str(g.caption);
+    for (const MenuItemDef &d : mainMenuTable())
+        if (d.level == 0)
+            groups += PlainCaption(QString::fromUtf8(d.caption));
+    const QFont font = QApplication::font();
+    QFont bold = font;
+    bold.setBold(true);
+    QFont pageCaption = bold;
+    pageCaption.setPointSize(pageCaption.pointSize() + 1);
+    const QString first = str(kGroups[0].caption);
+    return {{TTileItem::defaultFont(), tiles},
+            {font, groups},
+            {bold, QStringLiteral("功能导航") + first},
+            {pageCaption, first}};
+}
+[[maybe_unused]] const bool textsAhead = (qui::addFirstPaintingTexts(&firstPaintingTexts), true);
 } // namespace

@@ -1,5 +1,6 @@
 #include "shell/mainwin/MainForm.h"
 
+#include "platform/ui/FirstPainting.h"
 #include "platform/ui/KeyboardRules.h"
 #include "platform/ui/MdiHost.h"
 #include "shell/core/Messages.h"
@@ -11,6 +12,7 @@
 #include "shell/mainwin/OARec.h"
 #include "shell/menu/FormRegistry.h"
 #include "shell/menu/MainMenu.h"
+#include "shell/menu/MenuTable.h"
 #include "shell/startup/Startup.h"
 #include "shell/startup/UseAccount.h"
 
@@ -52,6 +54,22 @@ void localise()
     else
         delete tr;
 }
+
+// The window's own texts in its first painting (qui::drawFirstPaintingTextsAhead):
+// the menu bar's titles, the tab and its button, the status bar's captions
+// with the server and the set.
+std::vector<qui::FirstPaintingText> firstPaintingTexts()
+{
+    QString titles;
+    for (const MenuItemDef &d : mainMenuTable())
+        if (d.level == 0 && !(d.flags & (HiddenItem | HiddenAtStart)))
+            titles += QString::fromUtf8(d.caption);
+    return {{QApplication::font("QMenuBar"), titles},
+            {QApplication::font("QTabBar"), QStringLiteral("导航窗体")},
+            {QApplication::font(), QStringLiteral("拆分窗体服务器名：本机 127.0.0.1:帐套名：当前用户：版本：V0123456789") +
+                                       AccountName}};
+}
+[[maybe_unused]] const bool textsAhead = (qui::addFirstPaintingTexts(&firstPaintingTexts), true);
 
 void settle()
 {

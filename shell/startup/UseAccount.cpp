@@ -2,6 +2,7 @@
 #include "ui_TfrmUseAccount.h"
 
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/FirstPainting.h"
 #include "shell/admin/DbAdmin.h"
 #include "shell/calc/Calc.h"
 #include "shell/core/Messages.h"
@@ -503,9 +504,17 @@ void TfrmUseAccount::suibtLoginClick()
     bool ok = false;
     QString clientFilter;
     try {
-        ok = CheckOPerator(m_ui->suicmbName->currentText().trimmed(), m_ui->suidbPassWord->text().trimmed());
-        if (ok)
+        // the main window's captions drawn ahead while the server checks, the
+        // rest once the password is right
+        qdb::Connection &conn = DMFM.PADOConnetion1;
+        qui::FirstPaintingTextsAhead texts;
+        conn.whileAnswering([&] { texts.draw([&] { return conn.answerArriving(); }); },
+                            [&] { ok = CheckOPerator(m_ui->suicmbName->currentText().trimmed(),
+                                                     m_ui->suidbPassWord->text().trimmed()); });
+        if (ok) {
+            texts.draw();
             clientFilter = ClientShareFilterOf(strUseNo, m_useAdmin, false);
+        }
     } catch (const qdb::DbError &e) {
         ShowError(e.message());
         ok = false;

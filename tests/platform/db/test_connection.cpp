@@ -750,6 +750,21 @@ TEST(Connection, WorkWhileTheServerAnswers)
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(sawItRunning) << "the statement was on the server while the work ran";
 
+    // the work may ask whether the answer has come: not while the server
+    // sleeps, then yes (and the answer is still read whole)
+    bool early = true, arrived = false;
+    c.whileAnswering(
+        [&] {
+            early = c.answerArriving();
+            for (int i = 0; i < 200 && !arrived; ++i, QThread::msleep(5))
+                arrived = c.answerArriving();
+        },
+        [&] { answer = c.scalar(QStringLiteral("select 7 from pg_sleep(0.1)")); });
+    EXPECT_FALSE(early);
+    EXPECT_TRUE(arrived);
+    EXPECT_EQ(answer.toInt(), 7);
+    EXPECT_FALSE(c.answerArriving()) << "nothing left to read";
+
     // no round trip in the body: after it; a body that throws first: not at all
     std::vector<std::string> order;
     c.whileAnswering([&] { order.push_back("work"); }, [&] { order.push_back("body"); });
