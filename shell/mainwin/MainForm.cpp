@@ -268,6 +268,10 @@ void TfrmMain::IniForm()
     StartupMark("user_report_menu");
     ServerName = ReadIniString(ConfigIniFile, kServerSection, QStringLiteral("服务器名"));
     fillPanels();
+    // the status bar takes the height of its texts now: the request its
+    // labels posted would otherwise come after the window is shown and lay
+    // the whole window out a second time, one row lower
+    QCoreApplication::sendPostedEvents(suiStatusBar1, QEvent::LayoutRequest);
     m_openingReads.reset(); // read: later fillings read afresh
     StartupMark("panels");
     QString flag = ReadIniString(ConfigIniFile, QStringLiteral("MainForm"), QStringLiteral("MainShowFlag"));

@@ -11,7 +11,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QRegularExpression>
 
 namespace {
 
@@ -67,13 +66,34 @@ void arrangeMinimized(QMdiArea *area)
 
 QString PlainCaption(const QString &caption)
 {
-    // "(&A)", and the bare "(W)" of captions that lost their "&"
-    static const QRegularExpression accel(QStringLiteral("\\(&.\\)|\\([A-Za-z]\\)$"));
-    QString text = caption;
-    text.remove(accel);
-    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-    text.remove(QLatin1Char('&'));
-    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    // (called for every node and tile: no regular expression)
+    const auto ascii = [](QChar ch) {
+        return (ch >= QLatin1Char('A') && ch <= QLatin1Char('Z')) || (ch >= QLatin1Char('a') && ch <= QLatin1Char('z'));
+    };
+    const QChar open = QLatin1Char('('), close = QLatin1Char(')'), amp = QLatin1Char('&'), nl = QLatin1Char('\n');
+    // "(&A)" anywhere, and the bare "(W)" of captions that lost their "&" at the end
+    const qsizetype n = caption.size();
+    QString bare;
+    bare.reserve(n);
+    for (qsizetype i = 0; i < n;) {
+        if (caption[i] == open && i + 3 < n && caption[i + 1] == amp && caption[i + 2] != nl && caption[i + 3] == close) {
+            i += 4;
+        } else if (caption[i] == open && i + 2 < n && ascii(caption[i + 1]) && caption[i + 2] == close
+                   && (i + 3 == n || (i + 4 == n && caption[i + 3] == nl))) {
+            i += 3;
+        } else {
+            bare += caption[i++];
+        }
+    }
+    // "&&" stands for "&"; a lone "&" marks the accelerator
+    QString text;
+    text.reserve(bare.size());
+    for (qsizetype i = 0; i < bare.size(); ++i) {
+        if (bare[i] != amp)
+            text += bare[i];
+        else if (i + 1 < bare.size() && bare[i + 1] == amp)
+            text += amp, ++i;
+    }
     return text.trimmed();
 }
 

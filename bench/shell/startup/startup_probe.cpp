@@ -7,12 +7,14 @@
 //
 //   startup_probe [--registry NAME] [--splash MS] [--until login|main|desk] [--open N]
 //                 [--menu ITEM]... [--grab-login FILE] [--grab FILE] [--stay]
-//                 [--grab-connect FILE]
+//                 [--grab-connect FILE] [--grab-shown FILE]
 //
 // --until main ends once the main window is painted; --until desk waits on
 // for the simple desktop, which opens after that painting, to show its lists.
 // --grab-connect: where the server does not answer, the question is answered
-// No and the connection page is saved as a picture.
+// No and the connection page is saved as a picture. --grab-shown saves the
+// main window as its first painting draws it (the navigation window in front,
+// before the desktop opens).
 //
 // Phases (Phase.h): init (the libraries loaded and linked: the first of the
 // program's own static objects), main (its static objects made), app (the
@@ -48,7 +50,7 @@ struct Options {
     bool untilDesk = false;
     int open = 0;
     QStringList menu;
-    QString grabLogin, grab, grabConnect;
+    QString grabLogin, grab, grabConnect, grabShown;
     bool stay = false;
 };
 
@@ -73,6 +75,8 @@ Options parse(int argc, char **argv)
             o.grabLogin = next, ++i;
         else if (a == QLatin1String("--grab-connect"))
             o.grabConnect = next, ++i;
+        else if (a == QLatin1String("--grab-shown"))
+            o.grabShown = next, ++i;
         else if (a == QLatin1String("--grab"))
             o.grab = next, ++i;
         else if (a == QLatin1String("--stay"))
@@ -161,6 +165,12 @@ int main(int argc, char **argv)
         return 1;
     startupPhase("main_shown");
     driver.stop();
+    if (!o.grabShown.isEmpty()) {
+        // the layouts and the painting the showing posted; no timer yet
+        QCoreApplication::sendPostedEvents();
+        if (!forms.frmMain->grab().save(o.grabShown))
+            fprintf(stderr, "startup_probe: cannot write %s\n", qPrintable(o.grabShown));
+    }
     for (int i = 0; i < o.open; ++i)
         forms.frmMain->suiMainMenu1->click(QStringLiteral("N62"));
     for (const QString &item : o.menu)

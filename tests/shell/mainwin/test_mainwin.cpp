@@ -91,7 +91,13 @@ protected:
 TEST_F(MainTest, ShowsTheSetTheOperatorAndTheNavigationWindow)
 {
     Boxes boxes;
-    showMain();
+    main = std::make_unique<TfrmMain>();
+    main->Show();
+    // the status bar has the height its texts need when the window is shown,
+    // not one layout later (the whole window laid out again, one row lower)
+    const int statusBar = main->suiStatusBar1->height();
+    settleUntilDeskIsOpen();
+    EXPECT_EQ(main->suiStatusBar1->height(), statusBar);
     EXPECT_EQ(main->windowTitle().left(TfrmMain::ProductTitle().size()), TfrmMain::ProductTitle());
     // the local server, which the settings leave unnamed, by the address in use
     const QString server = testdb::server().server;

@@ -16,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -343,6 +344,26 @@ TEST_F(MenuTest, SubmenusAreMadeWhenOpenedAndHoldWhatTheTableSays)
     EXPECT_EQ(popped->actions(), fresh.items(fresh.item(QStringLiteral("N25"))));
     EXPECT_EQ(popped->parent(), fresh.item(QStringLiteral("N28"))->menu());
     popped->close();
+}
+
+// The captions without accelerators, against the rules written as a regular
+// expression: every caption of the menu and the odd ones.
+TEST(PlainCaptionTest, AsTheRulesSay)
+{
+    const auto byExpression = [](QString text) {
+        static const QRegularExpression accel(QStringLiteral("\\(&.\\)|\\([A-Za-z]\\)$"));
+        text.remove(accel);
+        text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+        text.remove(QLatin1Char('&'));
+        text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+        return text.trimmed();
+    };
+    QStringList captions = {"资料管理(&A)", "A(&B)(C)", "X(Y)(&Z)", "&(&A)&", "(&&)x", "R&&&D", " 窗口 ", "网络营销(1)",
+                            "(W)", "(&)", "(&))", "a(&b", "a(b)c", "报表(Ab)", "统计(I)\n", "&", "", "(&\n)"};
+    for (const MenuItemDef &d : mainMenuTable())
+        captions << QString::fromUtf8(d.caption);
+    for (const QString &c : std::as_const(captions))
+        EXPECT_EQ(PlainCaption(c), byExpression(c)) << qPrintable(c);
 }
 
 TEST_F(MenuTest, VisibilityRules)
