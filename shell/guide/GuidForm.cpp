@@ -255,6 +255,7 @@ QTreeWidget *TfrmGuidForm::makeTree(int group)
             item->setIcon(0, m_actionIcons.value(0));
     });
     connect(tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) {
+        addPendingNodes(item);
         if (m_actionIcons.size() > 1 && item->parent())
             item->setIcon(0, m_actionIcons.value(1));
     });
@@ -495,17 +496,30 @@ void TfrmGuidForm::AddActionIcon(const QString &fileName)
 
 namespace {
 
+// A submenu's node whose own nodes are made when it is first opened.
+constexpr int PendingRole = TfrmGuidForm::MenuNameRole + 1;
+
+struct MenuWalk {
+    bool result = false; // the branch holds more than separators
+    bool nodes = false;  // it has nodes (made, or to be made when opened)
+};
+
 // The walk of AddMenuNodes below a node, by the menu's own list of items (a
-// submenu's QMenu is made only when the operator opens it).
-bool addMenuNodes(MainMenu &menu, const QList<QAction *> &items, QTreeWidgetItem *parent, const QList<QIcon> &icons)
+// submenu's QMenu is made only when the operator opens it). underNode: the
+// items get nodes (under parent, or under a node whose nodes come later).
+// lazy: a submenu's node gets its own nodes when it is first opened; the walk
+// below it (which hides what it hides) is done now all the same.
+MenuWalk addMenuNodes(MainMenu &menu, const QList<QAction *> &items, QTreeWidgetItem *parent, bool underNode,
+                      const QList<QIcon> &icons, bool lazy)
 {
-    bool result = false;
+    MenuWalk walk;
     for (QAction *c : items) {
         const QString caption = c->isSeparator() ? QStringLiteral("-") : c->text();
         const QList<QAction *> children = menu.isSubmenu(c) ? menu.items(c) : QList<QAction *>();
         const bool hasChildren = !children.isEmpty();
+        const bool noded = underNode && !caption.isEmpty() && caption != QLatin1String("-") && c->isVisible();
         QTreeWidgetItem *node = nullptr;
-        if (parent && !caption.isEmpty() && caption != QLatin1String("-") && c->isVisible()) {
+        if (noded && parent) {
             node = new QTreeWidgetItem(parent, {PlainCaption(caption)});
             node->setData(0, TfrmGuidForm::MenuNameRole, c->objectName());
             node->setIcon(0, icons.value(hasChildren ? 0 : 2));
@@ -515,9 +529,17 @@ bool addMenuNodes(MainMenu &menu, const QList<QAction *> &items, QTreeWidgetItem
                 node->setDisabled(true);
         }
         if (hasChildren) {
+            // (a submenu of the user's own, known by no name, is copied at once)
+            const bool later = lazy && node && menu.item(c->objectName()) == c;
             // the descent hides separators below a hidden item too, adding no nodes
-            if (addMenuNodes(menu, children, node, icons)) {
-                result = true;
+            const MenuWalk below = addMenuNodes(menu, children, later ? nullptr : node, noded, icons, lazy);
+            if (below.result) {
+                walk.result = true;
+                walk.nodes = walk.nodes || noded;
+                if (later && below.nodes) {
+                    node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+                    node->setData(0, PendingRole, true);
+                }
             } else {
                 c->setVisible(false);
                 delete node; // hidden now, so no node either
@@ -525,10 +547,11 @@ bool addMenuNodes(MainMenu &menu, const QList<QAction *> &items, QTreeWidgetItem
         } else if (caption == QLatin1String("-")) {
             c->setVisible(false);
         } else {
-            result = true;
+            walk.result = true;
+            walk.nodes = walk.nodes || noded;
         }
     }
-    return result;
+    return walk;
 }
 
 } // namespace
@@ -536,7 +559,18 @@ bool addMenuNodes(MainMenu &menu, const QList<QAction *> &items, QTreeWidgetItem
 bool TfrmGuidForm::AddMenuNodes(const QList<QAction *> &items, QTreeWidgetItem *parent)
 {
     MainMenu *menu = mainMenu();
-    return menu && addMenuNodes(*menu, items, parent, m_actionIcons);
+    return menu && addMenuNodes(*menu, items, parent, parent != nullptr, m_actionIcons, false).result;
+}
+
+void TfrmGuidForm::addPendingNodes(QTreeWidgetItem *node)
+{
+    if (!node->data(0, PendingRole).toBool())
+        return;
+    node->setData(0, PendingRole, QVariant());
+    node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    MainMenu *menu = mainMenu();
+    if (QAction *item = menu ? menu->item(node->data(0, MenuNameRole).toString()) : nullptr)
+        addMenuNodes(*menu, menu->items(item), node, true, m_actionIcons, true);
 }
 
 void TfrmGuidForm::fillTree(int group)
@@ -551,10 +585,11 @@ void TfrmGuidForm::fillTree(int group)
     auto *root = new QTreeWidgetItem(QStringList{QStringLiteral("菜单树")});
     root->setIcon(0, m_actionIcons.value(1));
     const QString branch = QString::fromLatin1(kGroups[group].branch);
+    // (the nodes below the first level are made when their node is opened)
     if (branch.isEmpty()) {
-        addMenuNodes(*menu, menu->items(), root, m_actionIcons);
+        addMenuNodes(*menu, menu->items(), root, true, m_actionIcons, true);
     } else if (QAction *item = menu->item(branch); menu->isSubmenu(item)) {
-        addMenuNodes(*menu, menu->items(item), root, m_actionIcons);
+        addMenuNodes(*menu, menu->items(item), root, true, m_actionIcons, true);
     }
     tree->addTopLevelItem(root);
     root->setExpanded(true);
@@ -575,8 +610,8 @@ void TfrmGuidForm::groupClick(int index)
 void TfrmGuidForm::treeDblClick(QTreeWidget *tree)
 {
     QTreeWidgetItem *node = tree->currentItem();
-    if (!node || node->childCount() > 0)
-        return;
+    if (!node || node->childCount() > 0 || node->data(0, PendingRole).toBool())
+        return; // a submenu's node only folds
     const QString name = node->data(0, MenuNameRole).toString();
     if (name.isEmpty())
         return;

@@ -1,7 +1,8 @@
 #pragma once
 // TfrmGuidForm ("导航窗体"): the navigation window. A banner with five picture
 // buttons, a side bar of thirteen groups whose trees copy branches of the main
-// menu (a group's tree is made when the group is first opened), and the module
+// menu (a group's tree is made when the group is first opened, a submenu's
+// nodes when its node is first opened), and the module
 // frames of tiles. Trees and tiles carry main-menu item
 // Names and act by clicking those items, so the main menu decides what can be
 // opened. Walking the menu for the trees also hides the main menu's
@@ -94,7 +95,9 @@ private:
     void buildColorMenu();
     void applyColors();
     QTreeWidget *makeTree(int group);
+    // a tree's first level of nodes; a submenu's nodes when it is first opened
     void fillTree(int group);
+    void addPendingNodes(QTreeWidgetItem *node);
     void showPictures(bool reread);
     QColor readColor(const QString &section, const QString &key) const;
 

@@ -88,13 +88,33 @@ protected:
         QApplication::processEvents();
         return guide;
     }
+    // Every node of a tree, each opened as the operator opens it (a submenu's
+    // nodes are made when it is first opened).
     static QStringList nodeNames(QTreeWidget *tree)
     {
         QStringList names;
         QTreeWidgetItemIterator it(tree);
-        for (; *it; ++it)
+        for (; *it; ++it) {
+            if ((*it)->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator)
+                (*it)->setExpanded(true);
             names.append((*it)->data(0, TfrmGuidForm::MenuNameRole).toString());
+        }
         return names;
+    }
+    // A node and those below it as text: caption, name, disabled, with the
+    // nodes below in brackets.
+    static QStringList nodeTree(const QTreeWidgetItem *node)
+    {
+        QStringList out{QStringLiteral("%1|%2|%3")
+                            .arg(node->text(0), node->data(0, TfrmGuidForm::MenuNameRole).toString())
+                            .arg(node->isDisabled())};
+        if (node->childCount() > 0) {
+            out << QStringLiteral("[");
+            for (int i = 0; i < node->childCount(); ++i)
+                out << nodeTree(node->child(i));
+            out << QStringLiteral("]");
+        }
+        return out;
     }
 
     QTemporaryDir dir;
@@ -447,6 +467,44 @@ TEST_F(GuideTest, TreesMirrorTheMenuAndTheWalkHidesSeparators)
     EXPECT_FALSE(small.item(QStringLiteral("NA1"))->isVisible());
     EXPECT_TRUE(small.item(QStringLiteral("NA2"))->isVisible());
     EXPECT_FALSE(nodeNames(guide2->tree(0)).contains(QStringLiteral("NA1")));
+}
+
+// The whole-menu tree makes its first level with the window and a submenu's
+// nodes when that node is first opened: opened, it is the tree the walk of
+// the whole menu makes at once.
+TEST_F(GuideTest, ASubmenusNodesAreMadeWhenItIsOpened)
+{
+    TfrmGuidForm *guide = showGuide();
+    QTreeWidget *all = guide->tree(0);
+    ASSERT_NE(all, nullptr);
+    QTreeWidgetItem *root = all->topLevelItem(0);
+    QTreeWidgetItem *base = root->child(0);
+    ASSERT_EQ(base->data(0, TfrmGuidForm::MenuNameRole).toString(), QStringLiteral("NJB"));
+    EXPECT_EQ(base->childCount(), 0);
+    EXPECT_EQ(base->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator) << "it shows it can be opened";
+    EXPECT_GT(all->visualItemRect(base).height(), 0);
+    // a double click on it opens no form and keeps its icon
+    const qint64 closedIcon = base->icon(0).cacheKey();
+    all->setCurrentItem(base);
+    guide->treeDblClick(all);
+    EXPECT_EQ(base->icon(0).cacheKey(), closedIcon);
+    EXPECT_EQ(area->subWindowList().size(), 1);
+
+    // the same menu walked and copied at once
+    QTreeWidgetItem whole;
+    guide->AddMenuNodes(menu->items(), &whole);
+    base->setExpanded(true);
+    EXPECT_GT(base->childCount(), 0);
+    EXPECT_NE(base->icon(0).cacheKey(), closedIcon) << "the open folder";
+    nodeNames(all); // every node opened
+    QStringList lazily;
+    for (int i = 0; i < root->childCount(); ++i)
+        lazily << nodeTree(root->child(i));
+    QStringList atOnce;
+    for (int i = 0; i < whole.childCount(); ++i)
+        atOnce << nodeTree(whole.child(i));
+    EXPECT_EQ(lazily, atOnce);
+    EXPECT_GT(lazily.size(), 250);
 }
 
 TEST_F(GuideTest, GroupsFollowTheirMenusAndTheCollapseSettingPersists)
