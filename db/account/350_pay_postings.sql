@@ -221,18 +221,6 @@ begin
         vLink := null;
     end if;
 
-    if purchase then
-        update JBSupplier set NeedPay = coalesce(NeedPay, 0) + (s * vAmount - settled),
-                              AdvanceAmount = coalesce(AdvanceAmount, 0) + advance
-         where SupplierNo = vParty;
-    else
-        update JBClient set NeedRecive = coalesce(NeedRecive, 0) + (s * vAmount - settled),
-                            AdvanceAmount = coalesce(AdvanceAmount, 0) + advance
-         where ClientNo = vParty;
-    end if;
-    if account <> 0 then
-        update JBAccountDetail set Amount = coalesce(Amount, 0) + account where AccSubjectNo = vAccount;
-    end if;
     -- the bill's settlement: paid now and the prepayment taken over, written off
     if paid <> 0 or adjusted <> 0 then
         perform P_SettleBill(bill, pOrderNo, paid, adjusted, posting);
@@ -257,6 +245,22 @@ begin
                CheckDate = case when not posting then null when h.CheckFlag = 1 then h.CheckDate
                                 else date_trunc('second', getdate()) end
          where h.OrderNo = pOrderNo;
+    end if;
+    -- the partner's balance, then the account, last of all: every bill for
+    -- the partner changes its one row, held until this transaction's commit is
+    -- on disk, so nothing more is done while it is held (docs/posting.md,
+    -- "Locks"; the bill's own rows above are locked already)
+    if purchase then
+        update JBSupplier set NeedPay = coalesce(NeedPay, 0) + (s * vAmount - settled),
+                              AdvanceAmount = coalesce(AdvanceAmount, 0) + advance
+         where SupplierNo = vParty;
+    else
+        update JBClient set NeedRecive = coalesce(NeedRecive, 0) + (s * vAmount - settled),
+                            AdvanceAmount = coalesce(AdvanceAmount, 0) + advance
+         where ClientNo = vParty;
+    end if;
+    if account <> 0 then
+        update JBAccountDetail set Amount = coalesce(Amount, 0) + account where AccSubjectNo = vAccount;
     end if;
 end $$;
 
