@@ -67,13 +67,14 @@ void ConnectAhead(const qdb::ConnectParams &p, AheadReads reads, FurtherReads fu
             return opened;
         };
         std::optional<qdb::ConnectParams> then;
-        const bool ok = c->tryOpen(p);
-        // the likely further session, alongside this one's reads (not its
-        // password exchange: the client library's key derivations slow each
-        // other down when run together)
+        // the likely further session, alongside this one from its start: the
+        // two password exchanges run together (on a loaded workstation the
+        // first comes some milliseconds later for it, the further one ten
+        // and more sooner than after the first)
         std::future<bool> early;
-        if (ok && likelyFurther)
+        if (likelyFurther)
             early = std::async(std::launch::async, [&openFurther, &likelyFurther] { return openFurther(*likelyFurther); });
+        const bool ok = c->tryOpen(p);
         if (ok) {
             try {
                 then = reads(*c);

@@ -26,9 +26,8 @@ using FurtherReads = std::function<void(qdb::Connection &)>;
 // when given, run on it as soon as it is open, and furtherReads on the further
 // session they ask for.
 // likelyFurther: what the reads will most likely ask for (the workstation
-// remembers it from its last start): that session is opened as soon as p's
-// is, on a worker of its own alongside p's reads, with furtherReads; it
-// becomes the further session when the reads ask for exactly it, and is
+// remembers it from its last start): that session is opened together with
+// p's, on a worker of its own, with furtherReads; it becomes the further session when the reads ask for exactly it, and is
 // closed otherwise (the further session is then opened after the reads, as
 // without it).
 void ConnectAhead(const qdb::ConnectParams &p, AheadReads reads = {}, FurtherReads furtherReads = {},

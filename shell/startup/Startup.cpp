@@ -76,6 +76,7 @@ struct RegistryFacts {
     bool complete = false;
     bool hasSetOfThisSystem = false;
     bool firstSetAhead = false; // its session is being made ahead
+    std::optional<qdb::Result> accounts; // the account page's list, until taken
 };
 std::mutex registryFactsLock;
 RegistryFacts registryFacts;
@@ -95,6 +96,13 @@ std::optional<RegistryFacts> factsOfOpenRegistry()
     if (!registryFacts.session.first || registryFacts.session != registrySession())
         return std::nullopt;
     return registryFacts;
+}
+
+// The list read ahead is given no more (taken, or the registry written).
+void dropAccountListAhead()
+{
+    const std::lock_guard<std::mutex> lock(registryFactsLock);
+    registryFacts.accounts.reset();
 }
 
 bool registryComplete(qdb::Connection &reg)
@@ -207,11 +215,15 @@ void OpenRegistryAhead()
                                      "(Select DBName From AccountInfo Where ") +
                       kListedAccountsWhere +
                       QStringLiteral(" order by AccountNo limit 1)), exists(Select 1 From AccountInfo Where VersionFlag=?)"),
-                  {kVersionFlag, last, kVersionFlag, kVersionFlag}}});
+                  {kVersionFlag, last, kVersionFlag, kVersionFlag}},
+                 // what the account page lists (a plainly named server's)
+                 AccountListStatement()});
             facts.complete = r[0].value(0, 0).toBool();
             if (facts.complete) {
                 first = r[1].value(0, 0).toString();
                 facts.hasSetOfThisSystem = r[1].value(0, 1).toBool();
+                if (offerFirstSet)
+                    facts.accounts = r[2];
             }
         } catch (const qdb::DbError &) {
             // no registry table yet: EnsureRegistryTable makes it
@@ -241,6 +253,15 @@ namespace {
 const QString kLastSetSection = QStringLiteral("Select");
 const QString kLastSetKey = QStringLiteral("LastDBName");
 } // namespace
+
+std::optional<qdb::Result> TakeAccountListAhead()
+{
+    std::optional<qdb::Result> list;
+    if (const auto facts = factsOfOpenRegistry(); facts && facts->complete)
+        list = facts->accounts;
+    dropAccountListAhead();
+    return list;
+}
 
 QString LastAccountDatabase() { return ReadIniString(configIniPath(), kLastSetSection, kLastSetKey); }
 
@@ -486,6 +507,7 @@ void CreateDemoAccount(QWidget *owner)
         EnsureRegistryTable();
         if (const auto facts = factsOfOpenRegistry(); facts && facts->complete && facts->hasSetOfThisSystem)
             return; // as the registry's session read when it was opened
+        dropAccountListAhead(); // a default set may be registered below
         if (hasRow(reg, QStringLiteral("Select AccountNo From AccountInfo Where VersionFlag=?"), kVersionFlag))
             return; // an account set of this system exists
         if (hasRow(reg, QStringLiteral("Select AccountNo From AccountInfo Where DBName=?"), dbName) ||

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The start-up of the program up to the main window: the workstation's server
 // settings, the splash, the connection to the server's registry database, the
 // registry table and the default account set, the account-set dialog, the data
@@ -56,6 +57,11 @@ bool OpenRegistry(const QString &Server, const QString &UserID, const QString &P
 // session over. Nothing for a hosted server name (its resolution goes over the
 // network and belongs to OpenRegistry).
 void OpenRegistryAhead();
+// The account page's list (AccountListStatement) as the worker of
+// OpenRegistryAhead read it with its other reads, for the registry session
+// open now; given once, none when it was not read, was given already or the
+// registry was written since (CreateDemoAccount).
+std::optional<qdb::Result> TakeAccountListAhead();
 
 // The database of the account set this workstation went on with last
 // ("下一步" on the account page), kept in ConfigServer.ini: OpenRegistryAhead

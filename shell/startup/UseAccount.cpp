@@ -170,17 +170,30 @@ void TfrmUseAccount::loadAccounts()
     const bool hosted = !HostedDBName.isEmpty();
     m_ui->suibtCreateAccount->setVisible(!hosted);
     m_ui->suibtDeleteAccount->setVisible(!hosted);
-    QString sql = QStringLiteral("Select * From AccountInfo Where ") + kListedAccountsWhere;
-    QVariantList args{kVersionFlag};
-    if (hosted) {
-        sql += QStringLiteral(" And DBName=?");
-        args << HostedDBName;
+    // read with the registry's first reads when its session was opened ahead
+    if (std::optional<qdb::Result> ahead = hosted ? std::nullopt : TakeAccountListAhead()) {
+        const qdb::Connection::Statement list = AccountListStatement();
+        dtsAccount->setCommandText(list.sql, list.params);
+        dtsAccount->openResult(*ahead);
+    } else {
+        QString sql = QStringLiteral("Select * From AccountInfo Where ") + kListedAccountsWhere;
+        QVariantList args{kVersionFlag};
+        if (hosted) {
+            sql += QStringLiteral(" And DBName=?");
+            args << HostedDBName;
+        }
+        dtsAccount->open(sql + QStringLiteral(" order by AccountNo"), args);
     }
-    dtsAccount->open(sql + QStringLiteral(" order by AccountNo"), args);
     if (!dtsAccount->isEmpty()) {
         m_ui->dbgAccount->setCurrentIndex(m_ui->dbgAccount->model()->index(dtsAccount->recNo(), 1));
         m_ui->dbgAccount->setFocus();
     }
+}
+
+qdb::Connection::Statement AccountListStatement()
+{
+    return {QStringLiteral("Select * From AccountInfo Where ") + kListedAccountsWhere + QStringLiteral(" order by AccountNo"),
+            {kVersionFlag}};
 }
 
 // ---------------------------------------------------------------- connection page

@@ -25,6 +25,8 @@ void ReadAccountOptions(const qdb::DataSet &row);
 QStringList OperatorNames(qdb::Connection &conn);
 QStringList OperatorNames(const qdb::Result &rows);
 qdb::Connection::Statement OperatorNamesStatement();
+// The sets the account page lists, in their order (a server named plainly).
+qdb::Connection::Statement AccountListStatement();
 // Starts reading the account page's picture on a worker (the first picture
 // the program reads: the toolkit looks over its image plugins first), for the
 // next account dialog made.

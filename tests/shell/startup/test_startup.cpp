@@ -228,7 +228,7 @@ TEST_F(StartupTest, TheFirstSetsSessionIsMadeAheadWithTheRegistrys)
 }
 
 // The set the workstation went on with last (remembered by "下一步") gets its
-// session alongside the registry's reads, before the registry answers (its
+// session together with the registry's, before the registry answers (its
 // table locked here until the session shows): taken by "下一步" while the
 // registry still lists that set, even when it is not the first; a set no
 // longer listed has its session closed and the first set's is made as before.
@@ -276,6 +276,49 @@ TEST_F(StartupTest, TheRememberedSetsSessionOpensBeforeTheRegistryAnswers)
         if (!c.rememberedTaken)
             EXPECT_FALSE(remembered.contains(early.first())) << "the unlisted set's session was left open";
         EXPECT_EQ(LastAccountDatabase(), c.chosen);
+        DMFM.PADOConnetion1.close();
+        DMFM.MSDB.close();
+        resetState();
+    }
+}
+
+// The account page lists what the registry holds when the page is shown,
+// though its first list comes with the registry's first reads: a default set
+// registered after those reads is listed, and the page's next listing (back
+// from the login page) reads again.
+TEST_F(StartupTest, TheAccountPageListsTheRegistryAsItIsWhenShown)
+{
+    struct Case {
+        const char *what;
+        bool setOfThisSystem; // else only a set of another system: the default set is made
+    };
+    for (const Case &c : {Case{"a set of this system", true}, Case{"none of this system", false}}) {
+        SCOPED_TRACE(c.what);
+        freshRegistry();
+        registerSet(1, QStringLiteral("测试帐套"), testdb::name(), c.setOfThisSystem ? kVersionFlag : kVersionFlag - 1);
+        DMFM.MSDB.close();
+        const QString main = c.setOfThisSystem ? QStringLiteral("测试帐套") : defaultAccountName();
+        Boxes boxes;
+        QStringList first, again;
+        Driver wizard(QStringLiteral("frmUseAccount"), [&](TfrmRoot &f) {
+            auto &w = static_cast<TfrmUseAccount &>(f);
+            const auto listed = [&w] {
+                QStringList names;
+                for (w.dtsAccount->first(); !w.dtsAccount->eof(); w.dtsAccount->next())
+                    names << w.dtsAccount->value(QStringLiteral("AccountName")).toString();
+                return names;
+            };
+            first = listed();
+            registerSet(3, QStringLiteral("后登记的帐套"), testdb::name() + QStringLiteral("_later"));
+            w.IniForm(); // as "上一步" on the login page lists the sets again
+            again = listed();
+            chooseAndLogin(f, c.setOfThisSystem ? testdb::name() : defaultDbName());
+        });
+        OpenRegistryAhead();
+        TfrmMain window;
+        ASSERT_TRUE(window.IniMain()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(first, QStringList{main});
+        EXPECT_EQ(again, (QStringList{main, QStringLiteral("后登记的帐套")}));
         DMFM.PADOConnetion1.close();
         DMFM.MSDB.close();
         resetState();
