@@ -379,6 +379,8 @@ bool IniMain(QWidget *owner, std::vector<qdb::Connection::Statement> windowReads
     // the account dialog is made while the registry's session is on its way
     // (it reads nothing before it is shown)
     auto dlg = std::make_unique<TfrmUseAccount>(owner);
+    dlg->layOutAhead();
+    StartupMark("account_dialog_laid_out");
 
     // The shared connection points at the registry as the registry's own
     // connection does, but makes its session only if something uses it before

@@ -20,6 +20,7 @@
 #include <QImageReader>
 #include <future>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QScreen>
 #include <QMouseEvent>
 
@@ -129,6 +130,13 @@ void ReadAccountPageAhead()
 {
     if (!chatPictureAhead().valid())
         chatPictureAhead() = std::async(std::launch::async, readChatPicture);
+}
+
+void TfrmUseAccount::layOutAhead()
+{
+    ensurePolished();
+    if (QLayout *l = layout())
+        l->activate();
 }
 
 int TfrmUseAccount::activePage() const { return m_ui->pageControl->currentIndex(); }

@@ -69,6 +69,10 @@ public:
 
     // ---- operations
     void IniForm() override;
+    // Polishes the dialog and lays it out, every page's texts measured in
+    // their faces, as its first showing would: done while nothing else waits
+    // (the start-up, while the registry answers), that showing finds it done.
+    void layOutAhead();
     // Copies the current row of the list into the application state.
     void GetAccountSet();
     // The login check on the open set: unknown or stopped name "用户名错误！",
