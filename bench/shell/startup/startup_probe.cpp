@@ -7,7 +7,7 @@
 //
 //   startup_probe [--registry NAME] [--splash MS] [--until login|main|desk] [--open N]
 //                 [--menu ITEM]... [--grab-login FILE] [--grab FILE] [--stay]
-//                 [--grab-connect FILE] [--grab-shown FILE]
+//                 [--grab-connect FILE] [--grab-shown FILE] [--memory FILE]
 //
 // --until main ends once the main window is painted; --until desk waits on
 // for the simple desktop, which opens after that painting, to show its lists.
@@ -15,6 +15,8 @@
 // No and the connection page is saved as a picture. --grab-shown saves the
 // main window as its first painting draws it (the navigation window in front,
 // before the desktop opens).
+// --memory: at the end, the process's mappings (/proc/self/smaps) and the
+// allocator's statistics (malloc_info) are written to FILE.
 //
 // Phases (Phase.h): init (the libraries loaded and linked: the first of the
 // program's own static objects), main (its static objects made), app (the
@@ -37,8 +39,10 @@
 #include <QPushButton>
 #include "Phase.h"
 
+#include <QFile>
 #include <QTimer>
 #include <cstdio>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -50,7 +54,7 @@ struct Options {
     bool untilDesk = false;
     int open = 0;
     QStringList menu;
-    QString grabLogin, grab, grabConnect, grabShown;
+    QString grabLogin, grab, grabConnect, grabShown, memory;
     bool stay = false;
 };
 
@@ -77,12 +81,33 @@ Options parse(int argc, char **argv)
             o.grabConnect = next, ++i;
         else if (a == QLatin1String("--grab-shown"))
             o.grabShown = next, ++i;
+        else if (a == QLatin1String("--memory"))
+            o.memory = next, ++i;
         else if (a == QLatin1String("--grab"))
             o.grab = next, ++i;
         else if (a == QLatin1String("--stay"))
             o.stay = true;
     }
     return o;
+}
+
+QString memoryFile; // --memory
+
+void writeMemory()
+{
+    FILE *out = fopen(QFile::encodeName(memoryFile).constData(), "w");
+    if (!out) {
+        fprintf(stderr, "startup_probe: cannot write %s\n", qPrintable(memoryFile));
+        return;
+    }
+    if (FILE *in = fopen("/proc/self/smaps", "r")) {
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, in)) > 0;)
+            fwrite(buf, 1, n, out);
+        fclose(in);
+    }
+    malloc_info(0, out);
+    fclose(out);
 }
 
 // On screen: drawn (and saved as a picture when asked), then the process ends
@@ -95,6 +120,8 @@ void reached(QWidget *w, bool stay, const QString &picture = QString())
         QCoreApplication::processEvents();
     if (!picture.isEmpty() && !w->grab().save(picture))
         fprintf(stderr, "startup_probe: cannot write %s\n", qPrintable(picture));
+    if (!memoryFile.isEmpty())
+        writeMemory();
     if (stay)
         return;
     fflush(stdout);
@@ -113,6 +140,7 @@ int main(int argc, char **argv)
     startupMarkHook = startupPhase;
     prepareProcess();
     const Options o = parse(argc, argv);
+    memoryFile = o.memory;
     TQuendoApplication app(argc, argv);
     startupPhase("app");
     if (!o.grabConnect.isEmpty())
