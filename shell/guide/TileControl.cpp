@@ -67,8 +67,8 @@ QFont TTileItem::defaultFont()
     return f;
 }
 
-TTileItem::TTileItem(const QString &name, bool large, int group, TTileControl *owner)
-    : QWidget(nullptr), m_owner(owner), m_large(large), m_group(group)
+TTileItem::TTileItem(const QString &name, bool large, int group, TTileControl *owner, QWidget *parent)
+    : QWidget(parent), m_owner(owner), m_large(large), m_group(group)
 {
     setObjectName(name);
     setCursor(Qt::PointingHandCursor);
@@ -314,8 +314,8 @@ void TTileControl::makeDetailPage()
 
 TTileItem *TTileControl::addItem(const QString &name, bool large, int group)
 {
-    auto *tile = new TTileItem(name, large, group, this);
-    tile->setParent(m_canvas);
+    // (made in its place: a widget made without a parent is a window first)
+    auto *tile = new TTileItem(name, large, group, this, m_canvas);
     m_items.append(tile);
     relayout();
     return tile;

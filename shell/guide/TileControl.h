@@ -17,7 +17,7 @@ class TTileControl;
 class TTileItem : public QWidget {
     Q_OBJECT
 public:
-    TTileItem(const QString &name, bool large, int group, TTileControl *owner);
+    TTileItem(const QString &name, bool large, int group, TTileControl *owner, QWidget *parent);
 
     QString text() const { return m_text; }
     void setText(const QString &text);
