@@ -55,7 +55,14 @@ void localise()
         delete tr;
 }
 
-// The window's own texts in its first painting (qui::drawFirstPaintingTextsAhead):
+// The split button's and the status bar's captions (drawn ahead below as well).
+const QString kSplitCaption = QStringLiteral("拆分窗体");
+const QString kServerCaption = QStringLiteral("服务器名：");
+const QString kSetCaption = QStringLiteral("帐套名：");
+const QString kUserCaption = QStringLiteral("当前用户：");
+const QString kVersionCaption = QStringLiteral("版本：");
+
+// The window's own texts in its first painting (qui::addFirstPaintingTexts):
 // the menu bar's titles, the tab and its button, the status bar's captions
 // with the server and the set.
 std::vector<qui::FirstPaintingText> firstPaintingTexts()
@@ -66,8 +73,8 @@ std::vector<qui::FirstPaintingText> firstPaintingTexts()
             titles += QString::fromUtf8(d.caption);
     return {{QApplication::font("QMenuBar"), titles},
             {QApplication::font("QTabBar"), QStringLiteral("导航窗体")},
-            {QApplication::font(), QStringLiteral("拆分窗体服务器名：本机 127.0.0.1:帐套名：当前用户：版本：V0123456789") +
-                                       AccountName}};
+            {QApplication::font(), kSplitCaption + kServerCaption + QStringLiteral("本机 127.0.0.1:") + kSetCaption +
+                                       kUserCaption + kVersionCaption + QStringLiteral("V0123456789") + AccountName}};
 }
 [[maybe_unused]] const bool textsAhead = (qui::addFirstPaintingTexts(&firstPaintingTexts), true);
 
@@ -142,8 +149,8 @@ TfrmMain::TfrmMain(QWidget *parent) : TfrmRoot(QStringLiteral("frmMain"), parent
 
     btnSplit = new QToolButton(MDIArea);
     btnSplit->setObjectName(QStringLiteral("btnSplit"));
-    btnSplit->setText(QStringLiteral("拆分窗体"));
-    btnSplit->setToolTip(QStringLiteral("拆分窗体"));
+    btnSplit->setText(kSplitCaption);
+    btnSplit->setToolTip(kSplitCaption);
     btnSplit->setAutoRaise(true);
     connect(btnSplit, &QToolButton::clicked, this, &TfrmMain::SplitClick);
     MDIArea->installEventFilter(this);
@@ -226,10 +233,10 @@ void TfrmMain::fillPanels()
     QString server = ServerName.trimmed();
     if (server.isEmpty() || server == QLatin1String(".") || server.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
         server = QStringLiteral("本机 127.0.0.1:%1").arg(DMFM.PADOConnetion1.params().port);
-    Panels[0]->setText(QStringLiteral("服务器名：") + server);
-    Panels[1]->setText(QStringLiteral("帐套名：") + AccountName);
-    Panels[2]->setText(QStringLiteral("当前用户：") + UserName);
-    Panels[3]->setText(QStringLiteral("版本：") + QStringLiteral(" V") + version);
+    Panels[0]->setText(kServerCaption + server);
+    Panels[1]->setText(kSetCaption + AccountName);
+    Panels[2]->setText(kUserCaption + UserName);
+    Panels[3]->setText(kVersionCaption + QStringLiteral(" V") + version);
 }
 
 // The menu (some 400 items) is made after the login (while the server
@@ -529,7 +536,7 @@ void TfrmMain::runAccountDialog(int page)
         return;
     }
     if (dlg.Loginflag)
-        Panels[2]->setText(QStringLiteral("当前用户：") + UserName);
+        Panels[2]->setText(kUserCaption + UserName);
     if (!windowsClosed)
         return;
     // no other set after all: the open one stays, with the windows the

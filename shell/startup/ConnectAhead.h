@@ -27,8 +27,8 @@ using FurtherReads = std::function<void(qdb::Connection &)>;
 // session they ask for.
 // likelyFurther: what the reads will most likely ask for (the workstation
 // remembers it from its last start): that session is opened together with
-// p's, on a worker of its own, with furtherReads; it becomes the further session when the reads ask for exactly it, and is
-// closed otherwise (the further session is then opened after the reads, as
+// p's, on a worker of its own, with furtherReads; it becomes the further
+// session when the reads ask for exactly it, and is closed otherwise (the further session is then opened after the reads, as
 // without it).
 void ConnectAhead(const qdb::ConnectParams &p, AheadReads reads = {}, FurtherReads furtherReads = {},
                   std::optional<qdb::ConnectParams> likelyFurther = std::nullopt);

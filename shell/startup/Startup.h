@@ -1,5 +1,4 @@
 #pragma once
-#include <optional>
 // The start-up of the program up to the main window: the workstation's server
 // settings, the splash, the connection to the server's registry database, the
 // registry table and the default account set, the account-set dialog, the data
@@ -13,6 +12,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace fw {

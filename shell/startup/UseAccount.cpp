@@ -179,18 +179,12 @@ void TfrmUseAccount::loadAccounts()
     m_ui->suibtCreateAccount->setVisible(!hosted);
     m_ui->suibtDeleteAccount->setVisible(!hosted);
     // read with the registry's first reads when its session was opened ahead
+    const qdb::Connection::Statement list = AccountListStatement(HostedDBName);
     if (std::optional<qdb::Result> ahead = hosted ? std::nullopt : TakeAccountListAhead()) {
-        const qdb::Connection::Statement list = AccountListStatement();
         dtsAccount->setCommandText(list.sql, list.params);
         dtsAccount->openResult(*ahead);
     } else {
-        QString sql = QStringLiteral("Select * From AccountInfo Where ") + kListedAccountsWhere;
-        QVariantList args{kVersionFlag};
-        if (hosted) {
-            sql += QStringLiteral(" And DBName=?");
-            args << HostedDBName;
-        }
-        dtsAccount->open(sql + QStringLiteral(" order by AccountNo"), args);
+        dtsAccount->open(list.sql, list.params);
     }
     if (!dtsAccount->isEmpty()) {
         m_ui->dbgAccount->setCurrentIndex(m_ui->dbgAccount->model()->index(dtsAccount->recNo(), 1));
@@ -198,10 +192,15 @@ void TfrmUseAccount::loadAccounts()
     }
 }
 
-qdb::Connection::Statement AccountListStatement()
+qdb::Connection::Statement AccountListStatement(const QString &hostedDb)
 {
-    return {QStringLiteral("Select * From AccountInfo Where ") + kListedAccountsWhere + QStringLiteral(" order by AccountNo"),
-            {kVersionFlag}};
+    qdb::Connection::Statement list{QStringLiteral("Select * From AccountInfo Where ") + kListedAccountsWhere, {kVersionFlag}};
+    if (!hostedDb.isEmpty()) {
+        list.sql += QStringLiteral(" And DBName=?");
+        list.params << hostedDb;
+    }
+    list.sql += QStringLiteral(" order by AccountNo");
+    return list;
 }
 
 // ---------------------------------------------------------------- connection page

@@ -25,8 +25,9 @@ void ReadAccountOptions(const qdb::DataSet &row);
 QStringList OperatorNames(qdb::Connection &conn);
 QStringList OperatorNames(const qdb::Result &rows);
 qdb::Connection::Statement OperatorNamesStatement();
-// The sets the account page lists, in their order (a server named plainly).
-qdb::Connection::Statement AccountListStatement();
+// The sets the account page lists, in their order; on a hosted server only
+// the set of hostedDb.
+qdb::Connection::Statement AccountListStatement(const QString &hostedDb = QString());
 // Starts reading the account page's picture on a worker (the first picture
 // the program reads: the toolkit looks over its image plugins first), for the
 // next account dialog made.
