@@ -177,7 +177,11 @@ private:
 };
 
 // A date edit that can be empty: it shows nothing while empty; Delete (or
-// Backspace over the whole text) empties it.
+// Backspace over the whole text) empties it. Typing into an empty edit starts
+// from today with the year to be typed over, so that a date typed whole
+// ("2027-01-31", "20270131") is the date kept. The calendar drop-down opens
+// at the edit's date, or at today's month while the edit is empty, with
+// Chinese month and weekday names.
 class DateEdit : public QDateEdit {
     Q_OBJECT
 public:
@@ -195,6 +199,8 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 };
 
 class DBTimeEdit;
