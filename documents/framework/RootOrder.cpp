@@ -712,11 +712,9 @@ void TfrmRootOrder::bQueryExecute()
 
 void TfrmRootOrder::bExcelExecute()
 {
-    QString file =
-        FormServices::AskSaveFileName(this, QStringLiteral("导出"), QStringLiteral("Microsoft Excel 4.0工作表(*.xls)"));
+    const QString file = FormServices::AskXlsFileName(this, QStringLiteral("导出"));
     if (file.isEmpty())
         return;
-    file += QStringLiteral(".xls");
     // the lines in use only: the padding lines stay out of the sheet and come
     // back afterwards
     if (!dtsDetail->active()) {

@@ -175,6 +175,14 @@ QString AskSaveFileName(QWidget *parent, const QString &title, const QString &fi
     return file;
 }
 
+QString AskXlsFileName(QWidget *parent, const QString &title)
+{
+    QString file = AskSaveFileName(parent, title, QStringLiteral("Excel 97-2003 工作簿(*.xls)"));
+    if (!file.isEmpty() && !file.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
+        file += QStringLiteral(".xls");
+    return file;
+}
+
 QString SearchCondition(const QStringList &columns, const QString &text, QVariantList &params)
 {
     const QString t = text.trimmed();

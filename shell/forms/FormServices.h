@@ -75,6 +75,10 @@ QMenu *SetUpListGrid(TfrmRoot &form, qui::TDBGrid *grid, qdb::DataSet *ds, std::
 using SaveFileAsker = std::function<QString(QWidget *parent, const QString &title, const QString &filter)>;
 SaveFileAsker SetSaveFileAsker(SaveFileAsker asker);
 QString AskSaveFileName(QWidget *parent, const QString &title, const QString &filter);
+// The file a grid or report is exported to as a spreadsheet: the save dialog
+// offers Excel 97-2003 books (the .xls files the export writes) and ".xls" is
+// added to a name without it; empty when cancelled.
+QString AskXlsFileName(QWidget *parent, const QString &title);
 // The same with a name proposed in the dialog.
 QString AskSaveFileNameAs(QWidget *parent, const QString &title, const QString &filter, const QString &proposed);
 // The save dialog starts in the folder of the last file chosen in it, kept

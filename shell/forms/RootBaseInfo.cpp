@@ -330,11 +330,10 @@ void TfrmRootBaseInfo::bQueryExecute()
 
 void TfrmRootBaseInfo::bExcelExecute()
 {
-    const QString file =
-        FormServices::AskSaveFileName(this, QString(), QStringLiteral("Microsoft Excel 4.0工作表(*.xls)"));
+    const QString file = FormServices::AskXlsFileName(this, QString());
     if (file.isEmpty())
         return;
-    FormServices::ExportGridToXls(*dbgBaseInfo, file + QStringLiteral(".xls"));
+    FormServices::ExportGridToXls(*dbgBaseInfo, file);
 }
 
 // ---------------------------------------------------------------- report menu
