@@ -9,12 +9,14 @@
 #include "shell/forms/RootSet.h"
 #include "shell/framework/ModuleMeta.h"
 #include "shell/framework/Rights.h"
+#include "shell/menu/MenuTable.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 
 #include <algorithm>
@@ -178,6 +180,15 @@ void TfrmSelect::OpenSelect(const QString &extra, const QVariantList &params, in
 {
     if (strSelectSQL.isEmpty())
         return;
+    // a list empty without a search text says where its records are made
+    const auto told = qScopeGuard([this, searched = fragment >= 0] {
+        const QString where = MenuPath(strRightModuleNo);
+        const QString hint = where.isEmpty() ? QString() : QStringLiteral("列表为空：可在“%1”中添加").arg(where);
+        if (!searched && dtsSelect->active() && dtsSelect->isEmpty())
+            lblFound->setText(hint);
+        else if (!hint.isEmpty() && lblFound->text() == hint)
+            lblFound->clear();
+    });
     dtsSelect->close();
     dtsSelect->setConnection(&DMFM.PADOConnetion1);
     if (strTableKey.isEmpty()) {

@@ -64,7 +64,7 @@ public:
     QComboBox *suicmbSelectType;
     QPushButton *siobtQuery, *suibtSelect, *suibtEdit, *suibtAdd, *suibtQuit;
     QLabel *lblHint;
-    QLabel *lblFound; // the status line: where a keyword search found its rows
+    QLabel *lblFound; // the status line: where a keyword search found its rows, where an empty list's records are made
     QTreeWidget *suiTreeSelect;
     qui::TDBGrid *dbgSelect;
     qdb::DataSet *dtsSelect;
