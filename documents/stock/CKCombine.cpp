@@ -15,7 +15,7 @@ const DocDef kCKCombine{
     .footer = stock::CostFooter(),
     .totals = {{QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}},
     .rules = CombineRules(QStringLiteral("组装仓库不能为空！ "), QStringLiteral("组装商品不能为空！ "),
-                          QStringLiteral("组装数量不能为空！ ")),
+                          QStringLiteral("组装数量不能为空！ "), QStringLiteral("组装数量不能小于0！ ")),
     .redCopy = stock::GoodsRedCopy({QStringLiteral("Quantity"), QStringLiteral("CKAmount")}),
     // the assembled goods first (its cost, then its stock), then the components
     .postings = {{Action::Audit, {}, HeaderGoods{InOut::In, true}},

@@ -124,9 +124,12 @@ void RecalculateCostPrices(qdb::Connection &c, const ProgressStep &step)
         "  select d.GoodsNo, coalesce(d.Quantity,0), coalesce(d.CKAmount,0)"
         "    from CKInitStoreDetail d join CKInitStore h on h.OrderNo = d.OrderNo"
         "   where h.CheckFlag = 1 and d.GoodsNo is not null),"
-        " t as (select g, case when sum(q) = 0 then 0 else P_RoundDiv(sum(a), sum(q), 8) end p from r group by g)"
+        // the postings' rule: nothing left (a negative quantity) or a negative
+        // average keeps the goods' cost price
+        " t as (select g, case when sum(q) = 0 then 0 when sum(q) > 0 then P_RoundDiv(sum(a), sum(q), 8) end p"
+        "         from r group by g)"
         " update CKCurrStore c set CostPrice = t.p, Amount = P_Round(coalesce(c.Quantity,0) * t.p, 2)"
-        "   from t where c.GoodsNo = t.g"));
+        "   from t where c.GoodsNo = t.g and t.p >= 0"));
     if (step)
         step(10);
     carry(c, step);

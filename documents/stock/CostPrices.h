@@ -57,7 +57,9 @@ void ApplyCostPrices(qdb::Connection &c, const std::vector<GoodsCost> &prices, c
 // receipts or opening stock takes the goods' weighted average cost over them
 // (a receipt's quantity and BuyAmount counted negative unless its InOutTypeNo
 // is 1; red copies are audited and net the bills they reverse out), 0 when
-// the quantities sum to 0; then the statements above. Same steps.
+// the quantities sum to 0; as the postings do, a goods whose quantities sum
+// below 0 or whose average would be negative keeps its cost price. Then the
+// statements above. Same steps.
 void RecalculateCostPrices(qdb::Connection &c, const ProgressStep &step = {});
 
 } // namespace stock
