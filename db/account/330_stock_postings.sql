@@ -91,6 +91,7 @@ declare
     short record;
     goesOut boolean;
     rc integer;
+    overOrder text; overSerial integer;
 begin
     ReturnMsg := 0; ReturnQty := 0; GoodsName := ''; ShortStore := '';
     if coalesce(pInOutFlag, -1) not in (0, 1) then
@@ -216,6 +217,23 @@ begin
                      where OrderNo = pOrderNo and coalesce(RelateOrderNo, '') <> '' and OrderSerialNo is not null
                      group by RelateOrderNo, OrderSerialNo) x
              where d.OrderNo = x.o and d.SerialNo = x.s;
+            -- a receipt consumes only what was issued and not yet used: read
+            -- after the update, which waits for another receipt of the same
+            -- order line and adds to what that one used
+            if posting then
+                select d.OrderNo, d.SerialNo into overOrder, overSerial
+                  from SCManuOrderDetail d
+                  join (select distinct RelateOrderNo o, OrderSerialNo s from SCInStoreOrderDetail
+                         where OrderNo = pOrderNo and coalesce(RelateOrderNo, '') <> '' and OrderSerialNo is not null) x
+                    on d.OrderNo = x.o and d.SerialNo = x.s
+                 where coalesce(d.UsedQty, 0) > coalesce(d.TakeQuantity, 0)
+                 order by d.OrderNo, d.SerialNo
+                 limit 1;
+                if found then
+                    raise exception '生产单《%》第%行的领料数量不能小于已耗用数量！', overOrder, overSerial
+                        using errcode = 'QR001';
+                end if;
+            end if;
         end if;
         if kind = 'ckcheck' and not posting then
             delete from CKCheckDetail where OrderNo = pOrderNo and NoCheckFlag = 1;

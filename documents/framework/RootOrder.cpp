@@ -285,6 +285,10 @@ TfrmRootOrder::TfrmRootOrder(const doc::DocDef &def, QWidget *parent)
         bExcel->setVisible(false);
         bDeleteLine->setVisible(false);
         dbgDetail->setContextMenuPolicy(Qt::NoContextMenu);
+        // the panels keep their heights at the top; the room the lines took
+        // stays empty below them (else it spreads between the panels and the
+        // tool bar floats down the window)
+        m_ui->layMain->addStretch(1);
     }
 }
 
