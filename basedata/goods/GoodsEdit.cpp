@@ -12,6 +12,7 @@
 #include "platform/ui/Pictures.h"
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
+#include "shell/forms/BomComponents.h"
 #include "shell/forms/FormServices.h"
 #include "shell/framework/BillNo.h"
 #include "shell/framework/Rights.h"
@@ -401,23 +402,12 @@ void TfrmGoodsEdit::PickComponent(const QString &Text)
 {
     if (intEdit == 3)
         return;
-    const QString text = Text.trimmed();
-    if (!text.isEmpty())
-        for (const char *column : {"GoodsName", "GoodsCode"}) {
-            const qdb::Result r = DMFM.PADOConnetion1.query(
-                QStringLiteral("Select GoodsNo From JBGoods Where StopFlag=0 And CombineFlag=1 And ") +
-                    QLatin1String(column) + QStringLiteral("=? Limit 1"),
-                {text});
-            if (r.rowCount() > 0) {
-                AddComponent(r.value(0, 0).toString());
-                return;
-            }
-        }
-    TfrmSelectGoods picker(this);
-    picker.strCodeFieldValue = text;
-    picker.strNameFieldValue = text;
-    picker.strWhereSelect = QStringLiteral(" CombineFlag=1 ");
-    FormServices::RunModal(picker);
+    const QString own = dtsBaseInfo->value(QStringLiteral("GoodsNo")).toString();
+    if (const QString found = bom::FindComponent(Text, own); !found.isEmpty()) {
+        AddComponent(found);
+        return;
+    }
+    bom::PickComponents(*this, Text, own);
 }
 
 qui::LRESULT TfrmGoodsEdit::WndMessage(int msg, qui::WPARAM wParam, qui::LPARAM lParam)
@@ -460,6 +450,11 @@ void TfrmGoodsEdit::WMSelectGoods(const QString &goodsNo, qui::LPARAM lParam)
 
 void TfrmGoodsEdit::AddComponent(const QString &GoodsNo)
 {
+    if (const QString refusal = bom::OwnComponentRefusal(GoodsNo, dtsBaseInfo->value(QStringLiteral("GoodsNo")).toString());
+        !refusal.isEmpty()) {
+        ShowInfo(refusal);
+        return;
+    }
     const qdb::Result goods = DMFM.PADOConnetion1.query(QStringLiteral("Select* From JBGoods Where GoodsNo=?"), {GoodsNo});
     if (goods.rowCount() == 0)
         return;
