@@ -103,6 +103,7 @@ TfrmGoodsEdit::TfrmGoodsEdit(QWidget *owner)
                                   gridColumn("LoseRate", "损耗率(%)", 70, false)});
     m_ui->dbgCombine->column(0).editButton = true;
     m_ui->dbgCombine->setAllowAppend(true);
+    bom::FitToColumns(*m_ui->dbgCombine);
     auto *popCombine = new QMenu(m_ui->dbgCombine);
     popCombine->addAction(QStringLiteral("删除行"), this, &TfrmGoodsEdit::DeleteComponentLine);
     m_ui->dbgCombine->setContextMenuPolicy(Qt::CustomContextMenu);

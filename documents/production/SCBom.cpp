@@ -233,6 +233,7 @@ TfrmSetBom::TfrmSetBom(QWidget *owner)
          QStringLiteral("BaseUnit|基本单位|60"), QStringLiteral("Quantity|数量|70|e"), QStringLiteral("LoseRate|损耗率(%)|80|e")});
     columns[0].editButton = true;
     dbgGoodsCombine->setColumns(columns);
+    bom::FitToColumns(*dbgGoodsCombine);
     dbgGoodsCombine->setAllowAppend(true);
     auto *menu = new QMenu(dbgGoodsCombine);
     menu->addAction(QStringLiteral("删除行"), this, &TfrmSetBom::N1Click);

@@ -7,6 +7,8 @@
 #include "shell/framework/SqlHelpers.h"
 #include "shell/menu/FormRegistry.h"
 
+#include <QHeaderView>
+#include <QStyle>
 #include <memory>
 
 namespace bom {
@@ -47,6 +49,17 @@ void PickComponents(TfrmRoot &owner, const QString &text, const QString &goodsNo
         picker->strWhereSelect += QStringLiteral(" And a.GoodsNo<>") + QuoteSqlText(goodsNo);
     picker->dbgSelect->setEmptyText(QStringLiteral("没有可选的物料。") + FlagNote());
     FormServices::RunModal(*picker);
+}
+
+void FitToColumns(qui::TDBGrid &grid)
+{
+    int width = 2 * grid.frameWidth() + grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid);
+    if (!grid.verticalHeader()->isHidden())
+        width += std::max(grid.verticalHeader()->width(), grid.verticalHeader()->sizeHint().width());
+    for (int c = 0; grid.model() && c < grid.model()->columnCount(); ++c)
+        if (!grid.isColumnHidden(c))
+            width += grid.columnWidth(c);
+    grid.setMinimumWidth(width);
 }
 
 QString OwnComponentRefusal(const QString &component, const QString &goodsNo)

@@ -9,6 +9,9 @@
 #include <QString>
 
 class TfrmRoot;
+namespace qui {
+class TDBGrid;
+}
 
 namespace bom {
 
@@ -20,6 +23,10 @@ QString FindComponent(const QString &text, const QString &goodsNo);
 // The goods picker over the components goodsNo may have, narrowed to text,
 // shown modally; it hands its choice to owner.
 void PickComponents(TfrmRoot &owner, const QString &text, const QString &goodsNo);
+// The grid of the components no narrower than its columns (row numbers,
+// every visible column, frame, scroll bar): the editors are dialogs of a fixed
+// size, which then show 数量 and 损耗率 too.
+void FitToColumns(qui::TDBGrid &grid);
 // The refusal of a goods chosen as its own component (empty: none).
 QString OwnComponentRefusal(const QString &component, const QString &goodsNo);
 

@@ -7,6 +7,7 @@
 #include "basedata/forms/SelectGoods.h"
 #include "basedata/goods/GoodsEdit.h"
 #include "platform/ui/DBGrid.h"
+#include "tests/support/Shots.h"
 #include "ui_TfrmGoodsEdit.h"
 
 #include <QBuffer>
@@ -254,6 +255,15 @@ TEST_F(GoodsEditTest, TheGoodsIsNeverItsOwnComponent)
         p.suibtQuit->click();
     };
     TfrmGoodsEdit *ed = openGoods(2, QStringLiteral("1001000001"));
+    // the page of the components shows all their columns, 数量 and 损耗率 included
+    ed->ui()->suiPageControl1->setCurrentWidget(ed->ui()->tsCombine);
+    QApplication::processEvents();
+    qui::TDBGrid *g = ed->ui()->dbgCombine;
+    int columns = 0;
+    for (int c = 0; c < g->model()->columnCount(); ++c)
+        columns += g->isColumnHidden(c) ? 0 : g->columnWidth(c);
+    EXPECT_GE(g->viewport()->width(), columns);
+    testshot::save(ed, QStringLiteral("goods_components.png"));
     ed->PickComponent(QStringLiteral("螺丝"));
     EXPECT_EQ(offered, QStringList());
     EXPECT_TRUE(note.contains(QStringLiteral("“可拆分/组装”"))) << note.toStdString();

@@ -57,6 +57,13 @@ TEST_F(ProductionChainTest, APlanIsProducedIssuedReceivedAndReversed)
     EXPECT_TRUE(p->suitbExcel->isHidden());
     EXPECT_TRUE(p->btAA->isHidden());
     EXPECT_FALSE(p->N16->isVisible());
+    // the tool bar at the top, the header under it, at either size of a screen
+    for (const auto &[w, h, name] : {std::tuple{1580, 880, "master_plan_1600"}, std::tuple{1000, 640, "master_plan_1024"}}) {
+        p->resize(w, h);
+        QApplication::processEvents();
+        EXPECT_LE(p->suitbHead->geometry().top(), 4) << name;
+        picture(p, name);
+    }
     p->bAdd->trigger();
     type(child(p, "suidbGoodsName"), QStringLiteral("组合件"));
     EXPECT_EQ(header(p, "GoodsNo") + QLatin1Char('/') + header(p, "Quantity"), QStringLiteral("G5/1"));
