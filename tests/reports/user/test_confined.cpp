@@ -122,7 +122,7 @@ TEST_F(ConfinedTest, HostileTextsChangeNothing)
     QFile::remove(marker);
     const QString notOne = QString::fromUtf8(udr::kNotOneSelect), failed = QString::fromUtf8(udr::kFailed),
                   timedOut = QString::fromUtf8(udr::kTimedOut);
-    const auto calls = [&](const char *function) { return failed + QStringLiteral("自定义报表不能调用函数 ") + QLatin1String(function); };
+    const auto calls = [&](const char *function) -> QString { return failed + QStringLiteral("自定义报表不能调用函数 ") + QLatin1String(function); };
     struct Case {
         QString sql, expected; // expected: the message, or its beginning for the server's refusals
         int rows = -1;         // the rows shown (-1: none)
@@ -201,21 +201,29 @@ TEST_F(ConfinedTest, TemporaryFilesAndTheWindowAreBounded)
     udr::RunLimits limits;
     limits.seconds = 20;
     limits.tempMb = 1;
+    udr::SetLimits(limits);
+    columns(QStringLiteral("x"));
+    int sorted = 0;
+    EXPECT_EQ("查询所需的临时文件超过1MB，请缩小查询范围！",
+              runInWindow(QStringLiteral("select count(*)::text as x from (select g from generate_series(1, 1000000) g"
+                                         " order by g desc offset 0) s where %s"),
+                          &sorted)
+                  .toStdString());
+    EXPECT_EQ(-1, sorted);
+
+    limits.tempMb = 512;
     limits.rows = 3;
     limits.bytes = 1 << 20;
     udr::SetLimits(limits);
-    columns(QStringLiteral("x"));
     struct Case {
         const char *sql;
         int rows;           // shown (-1: none)
         const char *told;   // the message
     } cases[] = {
-        {"select count(*)::text as x from (select g from generate_series(1, 1000000) g order by g desc offset 0) s where %s", -1,
-         "查询所需的临时文件超过1MB，请缩小查询范围！"},
         {"select g::text as x from generate_series(1, 3) g where %s order by g", 3, ""},
         {"select g::text as x from generate_series(1, 10) g where %s order by g", 3, "结果超过3行，只显示前3行，请缩小查询范围！"},
         {"select repeat('x', 400000) as x from generate_series(1, 3) g where %s", 2, "结果超过1MB，只显示前2行，请缩小查询范围！"},
-        {"select repeat('x', 50000000) as x where %s", 0, "结果超过1MB，只显示前0行，请缩小查询范围！"},
+        {"select repeat('x', 5000000) as x where %s", 0, "结果超过1MB，只显示前0行，请缩小查询范围！"},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.sql);
@@ -316,7 +324,7 @@ TEST_F(ConfinedTest, EveryColumnTypeOfTheSetRuns)
     QStringList seen;
     for (int i = 0; i < types.rowCount(); ++i) {
         const QString table = types.text(i, 0), column = types.text(i, 1);
-        SCOPED_TRACE((table + QLatin1Char('.') + column + QLatin1Char(' ') + types.text(i, 2)).toStdString());
+        SCOPED_TRACE(QString(table + QLatin1Char('.') + column + QLatin1Char(' ') + types.text(i, 2)).toStdString());
         seen << types.text(i, 2).section(QLatin1Char('('), 0, 0);
         qdb::DataSet ds;
         EXPECT_EQ("", run(QStringLiteral("select a.%2, array[a.%2] as list, isnull(a.%2, a.%2) as same from %1 a where %s")
