@@ -292,7 +292,7 @@ TEST_F(Publish, AStalledTransferEndsAndTheOperatorMayStopIt)
     wx::SetFtpTransferLimits(limits);
     QString shown;
     QTimer operatorsHand;
-    connect(&operatorsHand, &QTimer::timeout, [&] {
+    QObject::connect(&operatorsHand, &QTimer::timeout, [&] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->objectName() == QLatin1String("dlgFtpTransfer") && w->isVisible() && w->isModal() && shown.isEmpty()) {
                 shown = w->findChild<QLabel *>()->text();
