@@ -21,6 +21,7 @@ struct HttpReply {
     int status = 0;   // the HTTP status
     QByteArray body;  // when ok
     QString error;    // when not ok
+    bool tooLarge = false; // the body (announced or received) went beyond maxBytes: not read on
 };
 
 // A TCP server that reads one line from each connection: up to CR LF or the
@@ -52,8 +53,9 @@ class Network {
 public:
     virtual ~Network() = default;
     // A GET waited for under a local event loop, at most timeoutMs of silence
-    // and timeoutMs plus a second in all.
-    virtual HttpReply get(const QString &url, int timeoutMs) const = 0;
+    // and timeoutMs plus a second in all; a body announced or arriving longer
+    // than maxBytes is dropped at once (not ok, tooLarge).
+    virtual HttpReply get(const QString &url, int timeoutMs, qint64 maxBytes) const = 0;
     virtual std::unique_ptr<LineServer> lineServer() const = 0;
 };
 

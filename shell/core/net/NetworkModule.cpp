@@ -153,12 +153,29 @@ private:
 
 class NetworkImpl final : public qnet::Network {
 public:
-    HttpReply get(const QString &url, int timeoutMs) const override
+    HttpReply get(const QString &url, int timeoutMs, qint64 maxBytes) const override
     {
         QNetworkAccessManager nam;
         QNetworkRequest req{QUrl(url)};
         req.setTransferTimeout(timeoutMs);
         QNetworkReply *reply = nam.get(req);
+        // the body is held only up to maxBytes: a longer one (announced, or
+        // arriving without an end) is dropped as soon as that is known
+        reply->setReadBufferSize(maxBytes + 1);
+        bool tooLarge = false;
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64 total) {
+            if (!tooLarge && (received > maxBytes || total > maxBytes)) {
+                tooLarge = true;
+                reply->abort();
+            }
+        });
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (!tooLarge && length.isValid() && length.toLongLong() > maxBytes) {
+                tooLarge = true;
+                reply->abort();
+            }
+        });
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         // a guard besides the transfer time-out, which only counts idle time
@@ -169,12 +186,14 @@ public:
         if (!reply->isFinished())
             loop.exec(QEventLoop::ExcludeUserInputEvents);
         HttpReply r;
-        r.ok = reply->error() == QNetworkReply::NoError;
+        r.tooLarge = tooLarge || reply->bytesAvailable() > maxBytes;
+        r.ok = reply->error() == QNetworkReply::NoError && !r.tooLarge;
         if (r.ok)
             r.body = reply->readAll();
         else
-            r.error = reply->errorString();
+            r.error = r.tooLarge ? QStringLiteral("超过%1字节").arg(maxBytes) : reply->errorString();
         r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        reply->disconnect(); // the handlers above hold this frame's locals
         reply->deleteLater();
         return r;
     }
