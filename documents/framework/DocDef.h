@@ -156,7 +156,10 @@ struct DocTable {
 // state, before anything posts: unless the source still exists, is audited,
 // is neither red nor reversed and, where the definition gives the texts, is
 // neither finished nor stopped; and, where it names the source lines, unless
-// every line stays within what is still open on its source line.
+// every line stays within what is still open on its source line. An un-audit
+// and a red reversal, which take the lines back from their source lines, read
+// those lines under the same lock where the definition says what a take-back
+// may leave behind (held).
 struct Source {
     // The column naming the source: a header column (BillOrderNo), or a line
     // column (RelatedOrderNo) when onLines (each line's source, all checked).
@@ -170,12 +173,19 @@ struct Source {
     // The quantities still open: the line columns naming each line's source
     // line (in table + "Detail"), and the expression over that source line's
     // columns of what is still open on it (empty: not checked). A line's
-    // Quantity, summed over the lines of one source line, may not exceed it
-    // (by absolute value).
+    // Quantity, summed over the lines of one source line, may not exceed it:
+    // the quantity by its absolute value, the open one as it is (an open
+    // quantity below zero, a source line with more taken than it had, refuses
+    // every line).
     QString lineOrder, lineSerial, open;
     // How the refusal of a quantity beyond the open one words what is open
     // ("未入库", "可退回").
     QString openWord;
+    // What an un-audit or red reversal may take back from a source line: the
+    // expression over its columns (empty: not checked), compared as open is
+    // ("已入库未退货": what was received and has not gone back since), and its
+    // word in the refusal.
+    QString held, heldWord;
 };
 
 struct DocDef {

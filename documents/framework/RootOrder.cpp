@@ -1290,6 +1290,14 @@ QString verbOf(Action action)
     return QStringLiteral("冲红");
 }
 
+// What a source's lines are checked against in an action: what is open on
+// them for an audit, what a take-back may give back for an un-audit or a red
+// reversal (empty: not checked).
+const QString &quantityLimit(const doc::Source &s, Action action)
+{
+    return action == Action::Audit ? s.open : s.held;
+}
+
 // "OrderNo in (?,?)" with the numbers bound.
 QString inList(const QStringList &nos, QVariantList &params)
 {
@@ -1462,22 +1470,23 @@ std::vector<qdb::Connection::Statement> TfrmRootOrder::lockPhase(ActionContext &
 
 void TfrmRootOrder::readPhase(ActionContext &ctx, std::vector<qdb::Connection::Statement> before)
 {
-    // after the stored bill: the server's clock, the lines' versions, an audit's sources
+    // after the stored bill: the server's clock, the lines' versions, an
+    // audit's sources, the source lines a take-back is checked against
     std::vector<qdb::Connection::Statement> after{{QStringLiteral("Select GetDate()"), {}}};
     if (ctx.m_keepLines)
         after.push_back(linesVersions(ident(strDTableName), ctx.orderNo));
     const size_t firstSource = after.size();
-    if (ctx.action == Action::Audit)
-        for (const ActionContext::SourceRows &s : ctx.m_sources) {
-            QVariantList params;
-            const QString in = inList(s.nos, params);
+    const bool audit = ctx.action == Action::Audit;
+    for (const ActionContext::SourceRows &s : ctx.m_sources) {
+        QVariantList params;
+        const QString in = inList(s.nos, params);
+        if (audit)
             after.push_back({QStringLiteral("select * from ") + ident(s.def->table) + QStringLiteral(" where ") + in, params});
-            if (!s.def->open.isEmpty())
-                after.push_back({QStringLiteral("select OrderNo, SerialNo, (") + s.def->open +
-                                     QStringLiteral(") as Open from ") + ident(s.def->table + QStringLiteral("Detail")) +
-                                     QStringLiteral(" where ") + in,
-                                 params});
-        }
+        if (const QString &limit = quantityLimit(*s.def, ctx.action); !limit.isEmpty())
+            after.push_back({QStringLiteral("select OrderNo, SerialNo, (") + limit + QStringLiteral(") as Open from ") +
+                                 ident(s.def->table + QStringLiteral("Detail")) + QStringLiteral(" where ") + in,
+                             params});
+    }
     std::vector<qdb::Result> r;
     ctx.state = posting::Postings::BillStateOf(
         readBill(ctx.orderNo, ctx.m_original, ctx.m_originalLines, std::move(before), after, &r));
@@ -1486,12 +1495,12 @@ void TfrmRootOrder::readPhase(ActionContext &ctx, std::vector<qdb::Connection::S
     if (ctx.m_keepLines)
         ctx.m_linesAtLock = r[1].value(0, 0).toString();
     size_t i = firstSource;
-    if (ctx.action == Action::Audit)
-        for (ActionContext::SourceRows &s : ctx.m_sources) {
+    for (ActionContext::SourceRows &s : ctx.m_sources) {
+        if (audit)
             s.heads = r[i++];
-            if (!s.def->open.isEmpty())
-                s.lines = r[i++];
-        }
+        if (!quantityLimit(*s.def, ctx.action).isEmpty())
+            s.lines = r[i++];
+    }
 }
 
 void TfrmRootOrder::lockAndRead(ActionContext &ctx, int attempt)
@@ -1540,8 +1549,7 @@ void TfrmRootOrder::lockAndRead(ActionContext &ctx, int attempt)
 void TfrmRootOrder::checkPhase(ActionContext &ctx)
 {
     checkState(ctx);
-    if (ctx.action == Action::Audit)
-        checkSources(ctx);
+    checkSources(ctx);
     CheckAction(ctx);
 }
 
@@ -1579,10 +1587,11 @@ void TfrmRootOrder::checkState(ActionContext &ctx)
 void TfrmRootOrder::checkSources(ActionContext &ctx)
 {
     for (const ActionContext::SourceRows &s : ctx.sources()) {
-        for (const QString &no : s.nos)
-            checkSourceState(s, no);
-        if (!s.def->open.isEmpty())
-            checkSourceQuantities(s, ctx.originalLines());
+        if (ctx.action == Action::Audit)
+            for (const QString &no : s.nos)
+                checkSourceState(s, no);
+        if (!quantityLimit(*s.def, ctx.action).isEmpty())
+            checkSourceQuantities(ctx.action, s, ctx.originalLines());
     }
 }
 
@@ -1613,7 +1622,7 @@ void TfrmRootOrder::checkSourceState(const ActionContext::SourceRows &s, const Q
         ActionContext::refuse(d.stopped);
 }
 
-void TfrmRootOrder::checkSourceQuantities(const ActionContext::SourceRows &s, qdb::DataSet &lines)
+void TfrmRootOrder::checkSourceQuantities(Action action, const ActionContext::SourceRows &s, qdb::DataSet &lines)
 {
     const doc::Source &d = *s.def;
     const int cOrder = lines.fieldIndex(d.lineOrder), cSerial = lines.fieldIndex(d.lineSerial),
@@ -1642,12 +1651,15 @@ void TfrmRootOrder::checkSourceQuantities(const ActionContext::SourceRows &s, qd
         for (int r = 0; !open && r < s.lines.rowCount(); ++r)
             if (s.lines.value(r, lo).toString().toLower() == line.first && s.lines.value(r, ls).toInt() == line.second)
                 open = qdb::Decimal::fromVariant(s.lines.value(r, lq)).value_or(qdb::Decimal());
-        if (open && !(t.quantity.abs() > open->abs()))
+        // (what is open below zero leaves nothing to take, whatever its size;
+        // a source line no longer there holds nothing a take-back could upset)
+        if (open ? !(t.quantity.abs() > *open) : action != Action::Audit)
             continue;
         ActionContext::refuse(QStringLiteral("该单第") + QString::number(t.firstRow + 1) + QStringLiteral("行的数量超出") +
                               d.word + QStringLiteral("《") + lines.valueAt(t.firstRow, cOrder).toString().trimmed() +
-                              QStringLiteral("》") + d.openWord + QStringLiteral("的数量（") +
-                              open.value_or(qdb::Decimal()).toPlainString() + QStringLiteral("），不能审核！"));
+                              QStringLiteral("》") + (action == Action::Audit ? d.openWord : d.heldWord) +
+                              QStringLiteral("的数量（") + open.value_or(qdb::Decimal()).toPlainString() +
+                              QStringLiteral("），不能") + verbOf(action) + QStringLiteral("！"));
     }
 }
 

@@ -180,6 +180,12 @@ void TfrmTradeOrder::CheckAction(ActionContext &ctx)
         if (mode == 3 && trade::IsReversed(m_side.bills().goodsBill, goods) &&
             !trade::IsReversed(m_side.bills().payBill, pay))
             ActionContext::refuse(QStringLiteral("该单生成的单据已单独冲红，而其结款单未冲红，不能冲红！"));
+        // taking back the goods bill it generated, as its un-audit would: the
+        // order keeps what it received (its red copy takes it back), so a
+        // return against it would send back goods that are gone
+        if (!def().returnOrder && (mode == 1 || mode == 3) && !trade::IsReversed(m_side.bills().goodsBill, goods) &&
+            IsReturnedAgainst(ctx.orderNo))
+            ActionContext::refuse(QStringLiteral("该单已被退货单引用，不能冲红！"));
         break;
     }
 }
