@@ -487,6 +487,7 @@ QString ShortfallSql(bool withNonStock)
                "       sum(x.QTQuantity)::t_qty as QTQuantity, sum(x.STQuantity)::t_qty as STQuantity,"
                "       sum(x.STQuantity-x.QTQuantity)::t_qty as Quantity"
                "  from (select v.StoreNo, v.GoodsNo, v.Quantity as QTQuantity, 0 as STQuantity from V_QTSaleDetail v"
+               "         where coalesce(v.StoreNo,'')<>''"
                "        union all"
                "        select c.StoreNo, c.GoodsNo, 0, coalesce(c.Quantity,0) from CKCurrStore c"
                "         where exists (select 1 from V_QTSaleDetail v where v.StoreNo=c.StoreNo and v.GoodsNo=c.GoodsNo)) x"

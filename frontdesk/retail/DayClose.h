@@ -58,6 +58,7 @@ QStringList CheckSales(qdb::Connection &conn, bool minusStorage, const std::func
 // The shortfall list of the check dialog: per store and goods sold quantity
 // (QTQuantity), stock (STQuantity) and stock minus sold (Quantity), the pairs
 // that go below zero. nonStock false leaves out goods that keep no stock.
+// Receipts without a store are left out: the close leaves them open.
 QString ShortfallSql(bool withNonStock);
 
 } // namespace retail
