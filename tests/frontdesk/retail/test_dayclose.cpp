@@ -132,49 +132,50 @@ TEST_F(DayCloseTest, ReceiptDaysCloseToWhatTheDrawerTook)
     };
     const struct {
         const char *name;
+        const char *drawer; // what the drawer took, worked out by hand
         std::vector<Receipt> receipts;
         QStringList leftOpen; // "number + why" as the close names them
     } cases[] = {
-        {"a free gift beside a rounded refund of the same assistant, another store's sale",
+        {"a free gift beside a rounded refund of the same assistant, another store's sale", "-1",
          {{"Q1", "2026-12-03 09:00", "S1", e2, "0", {{"G3", 1, 0, 100, 0, none}}},
           {"Q2", "2026-12-03 10:00", "S1", e2, "-0.30", {{"G1", -1, 10.3, 100, -10.3, none}}}, // refunded as 10.00
           {"Q3", "2026-12-03 11:00", "S2", none, "0", {{"G1", 1, 9, 100, 9, none}}}},
          {}},
-        {"an exchange with a free gift",
+        {"an exchange with a free gift", "-10",
          {{"Q1", "2026-12-03 09:00", "S1", e1, "-0.30", {{"G1", -1, 10.3, 100, -10.3, none}, {"G3", 1, 0, 100, 0, none}}}},
          {}},
-        {"a rounded refund alone",
+        {"a rounded refund alone", "-8.30",
          {{"Q1", "2026-12-03 09:00", "S2", e2, "0.30", {{"G2", -1, 8, 100, -8, none}}}}, {}},
-        {"the same refund beside a sale of its assistant",
+        {"the same refund beside a sale of its assistant", "9.50",
          {{"Q1", "2026-12-03 09:00", "S2", e2, "0.30", {{"G2", -1, 8, 100, -8, none}}},
           {"Q2", "2026-12-03 12:00", "S2", e2, "0.20", {{"G1", 2, 9, 100, 18, none}}}},
          {}},
-        {"round-offs both ways over days, stores and assistants",
+        {"round-offs both ways over days, stores and assistants", "13.10",
          {{"Q1", "2026-12-01 09:00", "S1", e1, "0.40", {{"G1", 3, 5.2, 100, 15.6, none}}},
           {"Q2", "2026-12-01 10:00", "S1", e1, "-0.30", {{"G2", 1, 4.7, 100, 4.7, none}}},
           {"Q3", "2026-12-01 11:00", "S1", none, "0.10", {{"G1", -1, 5.2, 100, -5.2, none}, {"G2", 2, 3, 100, 6, none}}},
           {"Q4", "2026-12-02 09:00", "S2", e2, "-0.20", {{"G1", -2, 4.9, 100, -9.8, none}}},
           {"Q5", "2026-12-02 09:30", "S1", e1, "0", {{"G2", 1, 2, 90, 1.8, none}}}},
          {}},
-        {"zero-priced and zero-quantity lines",
+        {"zero-priced and zero-quantity lines", "14.50",
          {{"Q1", "2026-12-03 09:00", "S1", e1, "0.50",
            {{"G2", 2, 0, 100, 0, none}, {"G1", 0, 5, 100, 5, none}, {"G3", 1, 10, 100, 10, none}}}},
          {}},
-        {"goods that keep no stock and lines without goods",
+        {"goods that keep no stock and lines without goods", "6",
          {{"Q1", "2026-12-03 09:00", "S1", e1, "0", {{"G4", 2, 3, 100, 6, none}, {nullptr, 1, 2, 100, 2, fee}}},
           {"Q2", "2026-12-03 10:00", "S1", e1, "0", {{nullptr, -1, 2, 100, -2, fee}}}},
          {}},
-        {"a receipt without a store",
+        {"a receipt without a store", "10",
          {{"Q1", "2026-12-03 09:00", nullptr, e1, "0", {{"G1", 1, 10, 100, 10, none}}},
           {"Q2", "2026-12-03 10:00", "S1", e1, "0", {{"G1", 1, 10, 100, 10, none}}}},
          {QStringLiteral("零售单Q1没有仓库")}},
-        {"receipts without lines",
+        {"receipts without lines", "9.80",
          {{"Q1", "2026-12-03 09:00", "S1", e1, "0", {}},
           {"Q2", "2026-12-03 09:10", "S1", e1, "0.20", {}}, // carried by the sale of its assistant
           {"Q3", "2026-12-03 09:20", "S2", none, "0.10", {}}, // nothing of its day, store and assistant to carry it
           {"Q4", "2026-12-03 10:00", "S1", e1, "0", {{"G1", 1, 10, 100, 10, none}}}},
          {QStringLiteral("零售单Q3有抹零金额")}},
-        {"a round-off on free goods only",
+        {"a round-off on free goods only", "0",
          {{"Q1", "2026-12-03 09:00", "S2", e2, "0.30", {{"G2", 1, 0, 100, 0, none}}}},
          {QStringLiteral("零售单Q1有抹零金额")}},
     };
@@ -207,6 +208,7 @@ TEST_F(DayCloseTest, ReceiptDaysCloseToWhatTheDrawerTook)
             value(c, QStringLiteral("select coalesce(sum(d.Amount),0)") + lines, kept) -
             value(c, QStringLiteral("select coalesce(sum(h.AdjustAmount),0) from QTSaleORder h") + taken, kept);
 
+        EXPECT_EQ(takings, qdb::Decimal::fromString(QLatin1String(k.drawer)).value());
         const bool any = int(open.size()) < int(k.receipts.size()) && !delivered.isEmpty();
         EXPECT_EQ(close(), any ? retail::DayCloseOutcome::Closed : retail::DayCloseOutcome::Nothing)
             << messages.join(QLatin1Char('|')).toStdString();
