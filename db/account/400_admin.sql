@@ -48,7 +48,7 @@ select t, 5, 0, 0 from unnest(array[
     'JHOrder', 'JHReOrder', 'CKJHCheck', 'JHExpense', 'JHPay', 'XSOrder', 'XSReOrder', 'CKXSCheck', 'XSExpense',
     'XSReceive', 'CKMove', 'CKOtherInOut', 'CKCombine', 'CKDepart', 'CKLose', 'CKCheck',
     'CKWholeCheck', 'CKSaveCheck', 'CKAdjustPc', 'CWExpense', 'CWInCome', 'CWBank', 'SCMPlan', 'SCManuOrder',
-    'SCTakeMaterial', 'SCReturnMaterial', 'SCInStoreOrder', 'QTSaleORder', 'SMOrder']) t
+    'SCTakeMaterial', 'SCReturnMaterial', 'SCInStoreOrder', 'QTSaleORder', 'SMOrder', 'CKRevalue']) t
 union all
 values ('CKCurrStore', 4, 0, 0), ('XTUserLog', 3, 0, 0), ('FZOAInfo', 3, 0, 0), ('XTOPRight', 2, 0, 0),
        ('JBUser', 1, 1, 0), ('JBBank', 1, 1, 0), ('QTShop', 1, 1, 0), ('QTShopTem', 1, 1, 0), ('JBOrgan', 0, 1, 0)

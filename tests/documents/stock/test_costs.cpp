@@ -1,0 +1,252 @@
+// What the stock reports reach by movements is what the stores hold: random
+// runs of stock and trade documents audited, un-audited and reversed in red
+// through their windows, with cost adjustments among them, after which the
+// in/out summary of every store and of all ends, goods by goods, on the
+// quantity and the value each store holds (up to the rounding of amounts to
+// the cent); and a cost adjustment worked out by hand.
+#include "tests/documents/framework/StockValues.h"
+#include "tests/documents/stock/StockFixture.h"
+
+#include <algorithm>
+#include <random>
+
+namespace {
+
+using namespace stockfix;
+using qdb::Decimal;
+
+const QDate kFrom(2000, 1, 1), kTo(2099, 12, 31);
+
+class CostRunTest : public StockTest {
+protected:
+    void SetUp() override
+    {
+        StockTest::SetUp();
+        db().execute(QStringLiteral("delete from CKRevalue"));
+        exec("insert into JBBill (BillName, PreNo, OrderNo, BillLine, BillCount) values ('CKXSCheck','CK',0,0,0)");
+        ProAndFunc::UnderCostSale = false;
+        stockvalues::stockAsOpeningBills(db(), QDateTime(kFrom.addDays(1), QTime(0, 0)));
+    }
+    // The invariant over all stores and each.
+    static void expectHeld()
+    {
+        for (const QString &store : {QString(), QStringLiteral("总仓"), QStringLiteral("分仓")})
+            stockvalues::expectSummaryIsHeld(db(), kFrom, kTo, store);
+    }
+    // Runs an action of the window of that Name on bill no: the messages it
+    // left (a refusal, when refused); the red reversal's question is answered.
+    QStringList act(const char *form, const QString &no, void (TfrmRootOrder::*action)())
+    {
+        messages.clear();
+        TfrmRootOrder *f = openForm(form, no);
+        if (!f)
+            return {QStringLiteral("no window")};
+        (f->*action)();
+        delete f;
+        messages.removeAll(QStringLiteral("冲红后红单将保存，确认要冲红该单吗？"));
+        return messages;
+    }
+};
+
+// A bill of the run and what was done to it.
+struct Bill {
+    const char *form, *table;
+    QString no;
+    bool red;       // offers a red reversal
+    int state = 0;  // 0 stored, 1 audited, 2 reversed in red
+};
+
+TEST_F(CostRunTest, WhatTheReportsReachByMovementsIsWhatTheStoresHold)
+{
+    for (const unsigned seed : {11u, 12u, 13u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        if (seed != 11u) {
+            TearDown();
+            SetUp();
+        }
+        std::mt19937 rnd(seed);
+        const auto pick = [&](int n) { return int(rnd() % unsigned(n)); };
+        const char *goods[] = {"G1", "G2", "G3"};
+        const char *stores[] = {"S1", "S2"};
+        // prices with cents, so that the averages are not round
+        const auto price = [&] { return Decimal::fromString(QString::number(5 + pick(15)) + QLatin1Char('.') +
+                                                           QString::number(10 + pick(90)))
+                                     .value(); };
+        std::vector<Bill> bills;
+        int made = 0, adjusted = 0;
+        for (int step = 0; step < 28; ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            const int roll = pick(10);
+            std::vector<size_t> audited;
+            for (size_t i = 0; i < bills.size(); ++i)
+                if (bills[i].state == 1)
+                    audited.push_back(i);
+            if (roll < 2 && !audited.empty()) {
+                Bill &b = bills[audited[size_t(pick(int(audited.size())))]];
+                SCOPED_TRACE(QString(QStringLiteral("un-audit ") + b.no).toStdString());
+                if (act(b.form, b.no, &TfrmRootOrder::bUnCheckExecute).isEmpty())
+                    b.state = 0;
+            } else if (roll < 4 && !audited.empty()) {
+                Bill &b = bills[audited[size_t(pick(int(audited.size())))]];
+                if (!b.red)
+                    continue;
+                SCOPED_TRACE(QString(QStringLiteral("red ") + b.no).toStdString());
+                if (act(b.form, b.no, &TfrmRootOrder::bRedExecute).isEmpty())
+                    b.state = 2;
+            } else if (roll == 4 && adjusted < 2) {
+                // a cost adjustment of one goods, up or down
+                const QString no = QStringLiteral("TJ%1").arg(++adjusted);
+                const char *g = goods[pick(3)];
+                const Decimal old = fixture::cost(db(), g);
+                const Decimal now = (old + Decimal::fromString(QStringLiteral("%1.25").arg(pick(5) - 2)).value()).rounded(8);
+                fixture::insert(db(), "CKAdjustPcDetail",
+                                {{"OrderNo", no}, {"SerialNo", 1}, {"GoodsNo", QLatin1String(g)}, {"Quantity", 0},
+                                 {"CKOPrice", fixture::dv(old)}, {"CkNPrice", fixture::dv(now)},
+                                 {"Price", fixture::dv(now - old)}, {"Amount", 0}});
+                fixture::insert(db(), "CKAdjustPc", {{"OrderNo", no}, {"OrderDate", QDateTime::currentDateTime()},
+                                                      {"Amount", 0}, {"CheckFlag", 0}, {"CheckMan", ""}});
+                SCOPED_TRACE(no.toStdString());
+                EXPECT_EQ(act("frmCKAdjPrice", no, &TfrmRootOrder::bCheckExecute), QStringList());
+            } else {
+                // a new bill, audited
+                const QString no = QStringLiteral("B%1").arg(++made);
+                const QByteArray n = no.toLatin1();
+                const char *g = goods[pick(3)], *other = goods[pick(3)];
+                const int q = 1 + pick(12);
+                Bill b{nullptr, nullptr, no, true};
+                switch (pick(9)) {
+                case 0:
+                case 1: { // purchase receipt or return to the supplier
+                    const int type = pick(4) == 0 ? 2 : 1;
+                    fixture::tradeBill(db(), "CKJHCheck", n.constData(), type, {{g, q, price()}, {other, 1 + pick(5), price()}});
+                    db().execute(QStringLiteral("update CKJHCheck set StoreNo=$2 where OrderNo=$1"), {no, QLatin1String(stores[pick(2)])});
+                    db().execute(QStringLiteral("update CKJHCheckDetail set BuyAmount=Amount where OrderNo=$1"), {no});
+                    b.form = "frmCKJHOrder";
+                    b.table = "CKJHCheck";
+                    break;
+                }
+                case 2:
+                case 3: { // delivery or return from a client, lines typed at an old cost
+                    const int type = pick(4) == 0 ? 2 : 1;
+                    fixture::tradeBill(db(), "CKXSCheck", n.constData(), type, {{g, q, price()}});
+                    db().execute(QStringLiteral("update CKXSCheck set StoreNo=$2 where OrderNo=$1"), {no, QLatin1String(stores[pick(2)])});
+                    db().execute(QStringLiteral("update CKXSCheckDetail set CKPrice=10, CKAmount=10*Quantity where OrderNo=$1"), {no});
+                    b.form = "frmCKXSOrder";
+                    b.table = "CKXSCheck";
+                    break;
+                }
+                case 4: { // transfer one way or the other
+                    const int from = pick(2);
+                    goodsBill("CKMove", n.constData(),
+                              {{"OrderNo", no}, {"OutStoreNo", QLatin1String(stores[from])},
+                               {"InStoreNo", QLatin1String(stores[1 - from])}},
+                              {{g, q}});
+                    b.form = "frmCKMove";
+                    b.table = "CKMove";
+                    break;
+                }
+                case 5: { // other receipt or issue
+                    const int flag = pick(2);
+                    goodsBill("CKOtherInOut", n.constData(),
+                              {{"OrderNo", no}, {"StoreNo", QLatin1String(stores[pick(2)])}, {"InOutFlag", flag},
+                               {"InOutTypeNo", flag ? QStringLiteral("2") : QStringLiteral("1")}},
+                              {{g, q}});
+                    b.form = "frmCKOtherInOut";
+                    b.table = "CKOtherInOut";
+                    break;
+                }
+                case 6:
+                    goodsBill("CKLose", n.constData(), {{"OrderNo", no}, {"StoreNo", QLatin1String(stores[pick(2)])}}, {{g, q}});
+                    b.form = "frmCKLose";
+                    b.table = "CKLose";
+                    break;
+                case 7: { // gift boxes made of 2 G1 and 3 G2, or taken apart
+                    const bool apart = pick(2) == 1;
+                    const int boxes = 1 + pick(3);
+                    goodsBill(apart ? "CKDepart" : "CKCombine", n.constData(),
+                              {{"OrderNo", no}, {"StoreNo", QStringLiteral("S1")}, {"GoodsNo", QStringLiteral("G5")},
+                               {"Quantity", boxes}, {"CKPrice", 50}, {"CKAmount", 50 * boxes}},
+                              {{"G1", 2 * boxes}, {"G2", 3 * boxes}});
+                    b.form = apart ? "frmCKDepart" : "frmCKCombine";
+                    b.table = apart ? "CKDepart" : "CKCombine";
+                    break;
+                }
+                default: { // a count of S1: one goods off by a few, another as the books have it
+                    const char *same = goods[(std::find(goods, goods + 3, g) - goods + 1) % 3];
+                    Decimal counted = fixture::stock(db(), "S1", g) + Decimal(pick(5) - 2);
+                    if (counted < Decimal())
+                        counted = Decimal();
+                    fixture::stockBill(db(), "CKCheck", n.constData(),
+                                       {{g, counted, 10}, {same, fixture::stock(db(), "S1", same), 10}});
+                    answerMethod(0);
+                    b.form = "frmCKCheck";
+                    b.table = "CKCheck";
+                    b.red = false;
+                    break;
+                }
+                }
+                SCOPED_TRACE(QString(QStringLiteral("audit ") + no + QLatin1Char(' ') + QLatin1String(b.table)).toStdString());
+                const QStringList said = act(b.form, no, &TfrmRootOrder::bCheckExecute);
+                // (a shortfall refused: the bill stays stored)
+                if (said.isEmpty())
+                    b.state = 1;
+                else
+                    EXPECT_TRUE(said.join(QString()).contains(QStringLiteral("库存变为负数"))) << said.join(QLatin1Char('|')).toStdString();
+                bills.push_back(b);
+            }
+            if (step % 7 == 6)
+                expectHeld();
+        }
+        expectHeld();
+    }
+}
+
+// A cost adjustment raising G1 from 10 to 12 and G3 to 12.5, after 10 G1 went
+// out of S1 at 10: every store's stock is worth more by its quantity times the
+// rise (S1 90 × 2, S2 10 × 2, G3's 20 × 2.5), shown as 成本调整 of the
+// adjustment, and the delivery, which takes the new cost by the system's rule,
+// by what it now says it took out (10 × 2), at its own date: the summary ends
+// on what the stores hold, and the adjustment's row opens it. Its un-audit
+// takes all of it back.
+TEST_F(CostRunTest, ACostAdjustmentShowsAsTheRevaluationOfEveryStore)
+{
+    fixture::tradeBill(db(), "CKXSCheck", "D1", 1, {{"G1", 10, 15}});
+    ASSERT_EQ(act("frmCKXSOrder", QStringLiteral("D1"), &TfrmRootOrder::bCheckExecute), QStringList());
+    db().execute(QStringLiteral(
+        "insert into CKAdjustPcDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKOPrice, CkNPrice, Price, Amount) "
+        "values ('TJ1',1,'G1',100,10,12,2,200), ('TJ1',2,'G3',20,10,12.5,2.5,50)"));
+    fixture::insert(db(), "CKAdjustPc", {{"OrderNo", "TJ1"}, {"OrderDate", QDateTime::currentDateTime()},
+                                          {"Amount", 250}, {"CheckFlag", 0}, {"CheckMan", ""}});
+    ASSERT_EQ(act("frmCKAdjPrice", QStringLiteral("TJ1"), &TfrmRootOrder::bCheckExecute), QStringList());
+
+    const auto all = stockvalues::inOut(db(), kFrom, kTo);
+    EXPECT_EQ(all.at(QStringLiteral("G1")).adjust, 220);
+    EXPECT_EQ(all.at(QStringLiteral("G1")).endAmount, 1200);
+    EXPECT_EQ(all.at(QStringLiteral("G1")).outAmount, 120); // the delivery at the new cost
+    EXPECT_EQ(all.at(QStringLiteral("G3")).adjust, 50);
+    EXPECT_EQ(all.at(QStringLiteral("G3")).endAmount, 250);
+    EXPECT_EQ(stockvalues::inOut(db(), kFrom, kTo, QStringLiteral("总仓")).at(QStringLiteral("G1")).adjust, 200);
+    EXPECT_EQ(stockvalues::inOut(db(), kFrom, kTo, QStringLiteral("分仓")).at(QStringLiteral("G1")).adjust, 20);
+    expectHeld();
+    // the detail's rows: the adjustment's and the delivery's, after its lines
+    const qdb::Result rows = stockvalues::runReport(db(), "SQLQryCKDetail",
+        {{QStringLiteral("BeginDate"), QDateTime(kFrom, QTime(0, 0))}, {QStringLiteral("EndDate"), QDateTime(kTo, QTime(0, 0))},
+         {QStringLiteral("GoodsCode"), QStringLiteral("G1")}, {QStringLiteral("StoreName"), QStringLiteral("总仓")}});
+    QStringList adjustments;
+    for (int i = 0; i < rows.rowCount(); ++i)
+        if (rows.value(i, rows.column(QStringLiteral("Type"))).toString() == QStringLiteral("成本调整"))
+            adjustments << rows.value(i, rows.column(QStringLiteral("OrderNO"))).toString() + QLatin1Char(' ') +
+                               rows.value(i, rows.column(QStringLiteral("OrderType"))).toString() + QLatin1Char(' ') +
+                               rows.value(i, rows.column(QStringLiteral("InAmount"))).toString() + QLatin1Char(' ') +
+                               (rows.value(i, rows.column(QStringLiteral("InQuantity"))).isNull() ? "-" : "qty");
+    adjustments.sort();
+    EXPECT_EQ(adjustments.join(QLatin1Char('|')), QStringLiteral("D1 销售发货出库单 20.00 -|TJ1 成本调价单 180.00 -"));
+
+    ASSERT_EQ(act("frmCKAdjPrice", QStringLiteral("TJ1"), &TfrmRootOrder::bUnCheckExecute), QStringList());
+    const auto back = stockvalues::inOut(db(), kFrom, kTo);
+    EXPECT_EQ(back.at(QStringLiteral("G1")).adjust, 0);
+    EXPECT_EQ(back.at(QStringLiteral("G1")).endAmount, 1000);
+    expectHeld();
+}
+
+} // namespace
