@@ -1,10 +1,12 @@
 // The stock reports checked against the books of the fixture firm: the in/out
-// summary's End is its Begin plus what came in less what went out, per goods
-// and for each store or all; its End to today is the stock of CKCurrStore
-// (the quantity per goods and store, the value per goods over all stores);
+// summary's End is its Begin plus what came in less what went out plus the
+// revaluations, per goods and for each store or all; its End to today is the
+// stock of CKCurrStore (the quantity and the value per goods and store, the
+// value up to the rounding of amounts to the cent);
 // the movement detail adds up to it row by row; the monthly report's month
 // end is the in/out End; the alarms list what the simple desktop counts.
 #include "tests/reports/FirmFixture.h"
+#include "tests/documents/framework/StockValues.h"
 
 #include "platform/ui/DataControls.h"
 #include "reports/stock/StockReports.h"
@@ -40,10 +42,11 @@ protected:
         EXPECT_TRUE(r->dtsReport->active());
         return r;
     }
-    // Begin + in - out of a row (the quantities or the amounts).
+    // Begin + in - out of a row (the quantities or the amounts, with their revaluations).
     static Decimal computedEnd(TfrmRootReport *r, int row, const QStringList &f)
     {
-        return dec(r, row, f[0]) + dec(r, row, f[1]) + dec(r, row, f[2]) - dec(r, row, f[3]) - dec(r, row, f[4]);
+        return dec(r, row, f[0]) + dec(r, row, f[1]) + dec(r, row, f[2]) - dec(r, row, f[3]) - dec(r, row, f[4]) +
+               (f == kAmounts ? dec(r, row, QStringLiteral("TAdjustAmount")) : Decimal());
     }
 };
 
@@ -68,16 +71,17 @@ TEST_F(StockTest, TheInOutSummaryEndsOnTheStockOfEachStoreAndAll)
             EXPECT_EQ(computedEnd(r, i, kQuantities), dec(r, i, QStringLiteral("EndQuantity")));
             EXPECT_EQ(computedEnd(r, i, kAmounts), dec(r, i, QStringLiteral("EndAmount")));
             EXPECT_EQ(dec(r, i, QStringLiteral("EndQuantity")), books[goods].first);
-            // values are one average over all stores: they add up over all stores only
-            if (store.isEmpty())
-                EXPECT_EQ(dec(r, i, QStringLiteral("EndAmount")), books[goods].second);
+            // one average over all stores: with the revaluations, each store's
+            // value too
+            EXPECT_LE((dec(r, i, QStringLiteral("EndAmount")) - books[goods].second).abs(),
+                      stockvalues::roundingAllowed(db(), goods, store));
         }
         // every goods held is listed
         for (const auto &[goods, held] : books)
             if (!held.first.isZero())
                 EXPECT_TRUE(listed.contains(goods)) << goods.toStdString();
         // the footer sums the rows
-        for (const QString &f : kQuantities + kAmounts) {
+        for (const QString &f : kQuantities + kAmounts + QStringList{QStringLiteral("TAdjustAmount")}) {
             Decimal sum;
             for (int i = 0; i < r->dtsReport->recordCount(); ++i)
                 sum += dec(r, i, f);
