@@ -38,8 +38,6 @@ class TfrmQryCKDetail : public TfrmQryCKTotal {
 public:
     TfrmQryCKDetail(QWidget *owner, const FormArgs &args);
     static const rpt::ReportDef &Definition();
-
-protected:
     // Besides the documents of every report, the cost price adjustment a
     // revaluation row (成本调整) names.
     void OpenOrderForm(const QString &OrderType) override;
