@@ -111,8 +111,15 @@ TEST_F(CostTest, AnIssueTakesTheCostOfItsAudit)
                   QLatin1String(k.name) == QLatin1String("stock-taking") ? QStringLiteral("-66.00") : QStringLiteral("66.00"));
         EXPECT_EQ(cost(c, "G1"), 11);
         expectHeld();
-        // (a line counted as the books have it is no movement)
+        // (a line counted as the books have it is no movement: no row of
+        // 库存收发明细表 either)
         EXPECT_EQ(value(c, QStringLiteral("select count(distinct SerialNo) from V_CKMovement where OrderNo='B1'")), 1);
+        const qdb::Result g2 = stockvalues::runReport(c, "SQLQryCKDetail",
+                                                      {{QStringLiteral("BeginDate"), QDateTime(kFrom, QTime(0, 0))},
+                                                       {QStringLiteral("EndDate"), QDateTime(kTo, QTime(0, 0))},
+                                                       {QStringLiteral("GoodsCode"), QStringLiteral("G2")}});
+        for (int i = 0; i < g2.rowCount(); ++i)
+            EXPECT_NE(g2.value(i, g2.column(QStringLiteral("OrderNO"))).toString(), QStringLiteral("B1"));
 
         k.audit(*this, false);
         c.execute(QStringLiteral("update %1 set CheckFlag=0 where OrderNo='B1'").arg(QLatin1String(k.table)));

@@ -1,14 +1,15 @@
 // What the stock reports reach by movements is what the stores hold: random
-// runs of stock and trade documents audited, un-audited and reversed in red
-// through their windows, with cost adjustments among them, after which the
-// in/out summary of every store and of all ends, goods by goods, on the
-// quantity and the value each store holds (up to the rounding of amounts to
-// the cent); and a cost adjustment worked out by hand.
+// runs of stock, trade and production documents audited, un-audited and
+// reversed in red through their windows, with cost adjustments among them,
+// after which the in/out summary of every store and of all ends, goods by
+// goods, on the quantity and the value each store holds (up to the rounding
+// of amounts to the cent); and a cost adjustment worked out by hand.
 #include "tests/documents/framework/StockValues.h"
 #include "tests/documents/stock/StockFixture.h"
 
 #include <algorithm>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -26,6 +27,14 @@ protected:
         exec("insert into JBBill (BillName, PreNo, OrderNo, BillLine, BillCount) values ('CKXSCheck','CK',0,0,0)");
         ProAndFunc::UnderCostSale = false;
         stockvalues::stockAsOpeningBills(db(), QDateTime(kFrom.addDays(1), QTime(0, 0)));
+        // the production bills: the firm's audited order M1 of G3 (line 1 G1,
+        // line 2 G2) for the workshop D1, enough of it for any run
+        exec("insert into JBBill (BillName, PreNo, OrderNo, BillLine, BillCount) values ('SCTakeMaterial','LL',0,0,0),"
+             " ('SCReturnMaterial','TL',0,0,0), ('SCInStoreOrder','CR',0,0,0) on conflict (BillName) do nothing");
+        exec("insert into JBDepartMent (DepartmentNo, DepartmentCode, DepartmentName) select 'D1','01','一车间'"
+             " where not exists (select 1 from JBDepartMent where DepartmentNo='D1')");
+        exec("update SCManuOrder set DepartmentNo='D1', Quantity=1000 where OrderNo='M1'");
+        exec("update SCManuOrderDetail set Quantity=case SerialNo when 1 then 2000 else 1000 end where OrderNo='M1'");
     }
     // The invariant over all stores and each.
     static void expectHeld()
@@ -58,6 +67,7 @@ struct Bill {
 
 TEST_F(CostRunTest, WhatTheReportsReachByMovementsIsWhatTheStoresHold)
 {
+    std::set<std::string> kinds; // the kinds of bill the runs audited
     for (const unsigned seed : {11u, 12u, 13u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         if (seed != 11u) {
@@ -74,7 +84,7 @@ TEST_F(CostRunTest, WhatTheReportsReachByMovementsIsWhatTheStoresHold)
                                      .value(); };
         std::vector<Bill> bills;
         int made = 0, adjusted = 0;
-        for (int step = 0; step < 28; ++step) {
+        for (int step = 0; step < 40; ++step) {
             SCOPED_TRACE("step " + std::to_string(step));
             const int roll = pick(10);
             std::vector<size_t> audited;
@@ -114,7 +124,7 @@ TEST_F(CostRunTest, WhatTheReportsReachByMovementsIsWhatTheStoresHold)
                 const char *g = goods[pick(3)], *other = goods[pick(3)];
                 const int q = 1 + pick(12);
                 Bill b{nullptr, nullptr, no, true};
-                switch (pick(9)) {
+                switch (pick(12)) {
                 case 0:
                 case 1: { // purchase receipt or return to the supplier
                     const int type = pick(4) == 0 ? 2 : 1;
@@ -160,15 +170,45 @@ TEST_F(CostRunTest, WhatTheReportsReachByMovementsIsWhatTheStoresHold)
                     b.form = "frmCKLose";
                     b.table = "CKLose";
                     break;
-                case 7: { // gift boxes made of 2 G1 and 3 G2, or taken apart
-                    const bool apart = pick(2) == 1;
-                    const int boxes = 1 + pick(3);
+                case 7: { // gift boxes made of 2 G1 and 3 G2, or taken apart (one, when S1 holds any)
+                    const bool apart = pick(2) == 1 && fixture::stock(db(), "S1", "G5") >= Decimal(1);
+                    const int boxes = apart ? 1 : 1 + pick(3);
                     goodsBill(apart ? "CKDepart" : "CKCombine", n.constData(),
                               {{"OrderNo", no}, {"StoreNo", QStringLiteral("S1")}, {"GoodsNo", QStringLiteral("G5")},
                                {"Quantity", boxes}, {"CKPrice", 50}, {"CKAmount", 50 * boxes}},
                               {{"G1", 2 * boxes}, {"G2", 3 * boxes}});
                     b.form = apart ? "frmCKDepart" : "frmCKCombine";
                     b.table = apart ? "CKDepart" : "CKCombine";
+                    break;
+                }
+                case 9:
+                case 10: { // material issued to M1 or returned from it
+                    const bool issue = pick(3) != 0;
+                    const char *table = issue ? "SCTakeMaterial" : "SCReturnMaterial";
+                    goodsBill(table, n.constData(),
+                              {{"OrderNo", no}, {"StoreNo", QLatin1String(stores[pick(2)])}, {"DepartmentNo", "D1"}},
+                              {{"G1", q}, {"G2", 1 + pick(6)}});
+                    db().execute(QStringLiteral("update %1Detail set RelatedOrderNo='M1', OrderSerialNo=SerialNo "
+                                                "where OrderNo=$1")
+                                     .arg(QLatin1String(table)),
+                                 {no});
+                    b.form = issue ? "frmSCTakeMaterial" : "frmReturnMaterial";
+                    b.table = table;
+                    break;
+                }
+                case 11: { // G3 made of M1's material: 2 G1 and 1 G2 each, at a cost of its own
+                    const int units = 1 + pick(3);
+                    const Decimal each = price();
+                    goodsBill("SCInStoreOrder", n.constData(),
+                              {{"OrderNo", no}, {"StoreNo", QLatin1String(stores[pick(2)])}, {"DepartmentNo", "D1"},
+                               {"GoodsNo", "G3"}, {"Quantity", units}, {"ManuOrderNo", "M1"}, {"CKPrice", fixture::dv(each)},
+                               {"CKAmount", fixture::dv(Decimal::mul(each, Decimal(units), 2))}},
+                              {{"G1", 2 * units}, {"G2", units}});
+                    db().execute(QStringLiteral("update SCInStoreOrderDetail set RelateOrderNo='M1', OrderSerialNo=SerialNo "
+                                                "where OrderNo=$1"),
+                                 {no});
+                    b.form = "frmSCInStoreOrder";
+                    b.table = "SCInStoreOrder";
                     break;
                 }
                 default: { // a count of S1: one goods off by a few, another as the books have it
@@ -187,11 +227,16 @@ TEST_F(CostRunTest, WhatTheReportsReachByMovementsIsWhatTheStoresHold)
                 }
                 SCOPED_TRACE(QString(QStringLiteral("audit ") + no + QLatin1Char(' ') + QLatin1String(b.table)).toStdString());
                 const QStringList said = act(b.form, no, &TfrmRootOrder::bCheckExecute);
-                // (a shortfall refused: the bill stays stored)
-                if (said.isEmpty())
+                // (a shortfall refused, or material returned or used beyond what
+                // was issued: the bill stays stored)
+                if (said.isEmpty()) {
                     b.state = 1;
+                    kinds.insert(b.table);
+                }
                 else
-                    EXPECT_TRUE(said.join(QString()).contains(QStringLiteral("库存变为负数"))) << said.join(QLatin1Char('|')).toStdString();
+                    EXPECT_TRUE(said.join(QString()).contains(QStringLiteral("库存变为负数")) ||
+                                said.join(QString()).contains(QStringLiteral("耗用数量")))
+                        << said.join(QLatin1Char('|')).toStdString();
                 bills.push_back(b);
             }
             if (step % 7 == 6)
@@ -199,6 +244,9 @@ TEST_F(CostRunTest, WhatTheReportsReachByMovementsIsWhatTheStoresHold)
         }
         expectHeld();
     }
+    for (const char *kind : {"CKJHCheck", "CKXSCheck", "CKMove", "CKOtherInOut", "CKLose", "CKCombine", "CKDepart",
+                             "CKCheck", "SCTakeMaterial", "SCReturnMaterial", "SCInStoreOrder"})
+        EXPECT_TRUE(kinds.count(kind)) << kind << " never audited in the runs";
 }
 
 // A cost adjustment raising G1 from 10 to 12 and G3 to 12.5, after 10 G1 went
