@@ -42,6 +42,7 @@ protected:
         for (const QString &store : {QString(), QStringLiteral("总仓"), QStringLiteral("分仓")})
             stockvalues::expectSummaryIsHeld(db(), kFrom, kTo, store);
     }
+public:
     // Runs an action of the window of that Name on bill no: the messages it
     // left (a refusal, when refused); the red reversal's question is answered.
     QStringList act(const char *form, const QString &no, void (TfrmRootOrder::*action)())
@@ -247,6 +248,86 @@ TEST_F(CostRunTest, WhatTheReportsReachByMovementsIsWhatTheStoresHold)
     for (const char *kind : {"CKJHCheck", "CKXSCheck", "CKMove", "CKOtherInOut", "CKLose", "CKCombine", "CKDepart",
                              "CKCheck", "SCTakeMaterial", "SCReturnMaterial", "SCInStoreOrder"})
         EXPECT_TRUE(kinds.count(kind)) << kind << " never audited in the runs";
+}
+
+// The bills that post their stock from the window take the cost of their
+// audit too: each is typed while G1 costs 10, then a receipt of 110 G1 at 12
+// into 总仓 is audited (G1 held then at 10: the cost becomes the average), then
+// the bill is audited through its window. Its lines store that cost, the
+// header its total (the goods assembled the sum, per unit; the goods
+// dismantled their own cost, typed stale at 40); the un-audit leaves them so.
+TEST_F(CostRunTest, TheBillsOfTheWindowsTakeTheCostOfTheirAudit)
+{
+    const struct {
+        const char *name, *form, *table;
+        std::function<void(CostRunTest &)> lay;  // Z1 typed at 10
+        const char *lines, *header;              // CKPrice:CKAmount of the lines; the header's
+    } cases[] = {
+        // 220 G1 held: (110 × 10 + 110 × 12) / 220 = 11; G5 (4 × 11 + 6 × 10) / 2
+        {"assembly", "frmCKCombine", "CKCombine",
+         [](CostRunTest &) {
+             goodsBill("CKCombine", "Z1", {{"OrderNo", "Z1"}, {"StoreNo", "S1"}, {"GoodsNo", "G5"}, {"Quantity", 2},
+                                           {"CKPrice", 50}, {"CKAmount", 100}},
+                       {{"G1", 4}, {"G2", 6}});
+         },
+         "11.00000000:44.00 10.00000000:60.00", "52.00000000:104.00"},
+        // 2 G5 assembled first at 50 (G1 216 held: (106 × 10 + 110 × 12) / 216
+        // = 11.01851852); one taken apart
+        {"dismantling", "frmCKDepart", "CKDepart",
+         [](CostRunTest &t) {
+             goodsBill("CKCombine", "Z0", {{"OrderNo", "Z0"}, {"StoreNo", "S1"}, {"GoodsNo", "G5"}, {"Quantity", 2},
+                                           {"CKPrice", 50}, {"CKAmount", 100}},
+                       {{"G1", 4}, {"G2", 6}});
+             ASSERT_EQ(t.act("frmCKCombine", QStringLiteral("Z0"), &TfrmRootOrder::bCheckExecute), QStringList());
+             goodsBill("CKDepart", "Z1", {{"OrderNo", "Z1"}, {"StoreNo", "S1"}, {"GoodsNo", "G5"}, {"Quantity", 1},
+                                          {"CKPrice", 40}, {"CKAmount", 40}},
+                       {{"G1", 2}, {"G2", 3}});
+         },
+         "11.01851852:22.04 10.00000000:30.00", "50.00000000:50.00"},
+        {"material issue", "frmSCTakeMaterial", "SCTakeMaterial",
+         [](CostRunTest &) {
+             goodsBill("SCTakeMaterial", "Z1", {{"OrderNo", "Z1"}, {"StoreNo", "S1"}, {"DepartmentNo", "D1"}},
+                       {{"G1", 6}, {"G2", 4}});
+             db().execute(QStringLiteral("update SCTakeMaterialDetail set RelatedOrderNo='M1', OrderSerialNo=SerialNo"));
+         },
+         "11.00000000:66.00 10.00000000:40.00", ":106.00"},
+        {"material return", "frmReturnMaterial", "SCReturnMaterial",
+         [](CostRunTest &) {
+             goodsBill("SCReturnMaterial", "Z1", {{"OrderNo", "Z1"}, {"StoreNo", "S1"}, {"DepartmentNo", "D1"}},
+                       {{"G1", 6}, {"G2", 4}});
+             db().execute(QStringLiteral("update SCReturnMaterialDetail set RelatedOrderNo='M1', OrderSerialNo=SerialNo"));
+         },
+         "11.00000000:66.00 10.00000000:40.00", ":106.00"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        if (&k != &cases[0]) {
+            TearDown();
+            SetUp();
+        }
+        k.lay(*this);
+        fixture::tradeBill(db(), "CKJHCheck", "R9", 1, {{"G1", 110, 12}});
+        db().execute(QStringLiteral("update CKJHCheckDetail set BuyAmount=Amount where OrderNo='R9'"));
+        ASSERT_EQ(act("frmCKJHOrder", QStringLiteral("R9"), &TfrmRootOrder::bCheckExecute), QStringList());
+
+        ASSERT_EQ(act(k.form, QStringLiteral("Z1"), &TfrmRootOrder::bCheckExecute), QStringList());
+        const QString lines = QStringLiteral("select string_agg(CKPrice || ':' || CKAmount, ' ' order by SerialNo) "
+                                             "from %1Detail where OrderNo='Z1'")
+                                  .arg(QLatin1String(k.table));
+        const QString header = QStringLiteral("select %1 || ':' || CKAmount from %2 where OrderNo='Z1'")
+                                   .arg(QString::fromLatin1(k.table).startsWith(QLatin1String("SC"))
+                                            ? QStringLiteral("''")
+                                            : QStringLiteral("CKPrice"),
+                                        QLatin1String(k.table));
+        EXPECT_EQ(text(lines), QLatin1String(k.lines));
+        EXPECT_EQ(text(header), QLatin1String(k.header));
+        expectHeld();
+
+        ASSERT_EQ(act(k.form, QStringLiteral("Z1"), &TfrmRootOrder::bUnCheckExecute), QStringList());
+        EXPECT_EQ(text(lines), QLatin1String(k.lines));
+        EXPECT_EQ(text(header), QLatin1String(k.header));
+        expectHeld();
+    }
 }
 
 // A cost adjustment raising G1 from 10 to 12 and G3 to 12.5, after 10 G1 went
