@@ -58,6 +58,18 @@ public:
     }
 };
 
+// A stored material issue or return (table) from store for the workshop D1
+// against the lines of the firm's production order M1 (G1 its line 1, G2 its
+// line 2).
+void materialBill(const char *table, const char *no, const char *store, const std::vector<GoodsLine> &lines)
+{
+    goodsBill(table, no, {{"OrderNo", QLatin1String(no)}, {"StoreNo", QLatin1String(store)}, {"DepartmentNo", "D1"}},
+              lines);
+    db().execute(QStringLiteral("update %1Detail set RelatedOrderNo='M1', OrderSerialNo=SerialNo where OrderNo=$1")
+                     .arg(QLatin1String(table)),
+                 {QLatin1String(no)});
+}
+
 // A bill of the run and what was done to it.
 struct Bill {
     const char *form, *table;
@@ -186,13 +198,7 @@ TEST_F(CostRunTest, WhatTheReportsReachByMovementsIsWhatTheStoresHold)
                 case 10: { // material issued to M1 or returned from it
                     const bool issue = pick(3) != 0;
                     const char *table = issue ? "SCTakeMaterial" : "SCReturnMaterial";
-                    goodsBill(table, n.constData(),
-                              {{"OrderNo", no}, {"StoreNo", QLatin1String(stores[pick(2)])}, {"DepartmentNo", "D1"}},
-                              {{"G1", q}, {"G2", 1 + pick(6)}});
-                    db().execute(QStringLiteral("update %1Detail set RelatedOrderNo='M1', OrderSerialNo=SerialNo "
-                                                "where OrderNo=$1")
-                                     .arg(QLatin1String(table)),
-                                 {no});
+                    materialBill(table, n.constData(), stores[pick(2)], {{"G1", q}, {"G2", 1 + pick(6)}});
                     b.form = issue ? "frmSCTakeMaterial" : "frmReturnMaterial";
                     b.table = table;
                     break;
@@ -285,18 +291,10 @@ TEST_F(CostRunTest, TheBillsOfTheWindowsTakeTheCostOfTheirAudit)
          },
          "11.01851852:22.04 10.00000000:30.00", "50.00000000:50.00"},
         {"material issue", "frmSCTakeMaterial", "SCTakeMaterial",
-         [](CostRunTest &) {
-             goodsBill("SCTakeMaterial", "Z1", {{"OrderNo", "Z1"}, {"StoreNo", "S1"}, {"DepartmentNo", "D1"}},
-                       {{"G1", 6}, {"G2", 4}});
-             db().execute(QStringLiteral("update SCTakeMaterialDetail set RelatedOrderNo='M1', OrderSerialNo=SerialNo"));
-         },
+         [](CostRunTest &) { materialBill("SCTakeMaterial", "Z1", "S1", {{"G1", 6}, {"G2", 4}}); },
          "11.00000000:66.00 10.00000000:40.00", ":106.00"},
         {"material return", "frmReturnMaterial", "SCReturnMaterial",
-         [](CostRunTest &) {
-             goodsBill("SCReturnMaterial", "Z1", {{"OrderNo", "Z1"}, {"StoreNo", "S1"}, {"DepartmentNo", "D1"}},
-                       {{"G1", 6}, {"G2", 4}});
-             db().execute(QStringLiteral("update SCReturnMaterialDetail set RelatedOrderNo='M1', OrderSerialNo=SerialNo"));
-         },
+         [](CostRunTest &) { materialBill("SCReturnMaterial", "Z1", "S1", {{"G1", 6}, {"G2", 4}}); },
          "11.00000000:66.00 10.00000000:40.00", ":106.00"},
     };
     for (const auto &k : cases) {
