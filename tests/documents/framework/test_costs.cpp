@@ -209,4 +209,25 @@ TEST_F(CostTest, AReceiptIntoOneStoreRevaluesTheOthers)
     expectHeld();
 }
 
+// The reset posts the opening stock again from its bills (the stock and the
+// revaluations emptied first): 10 G3 opened in S2 at 16 beside S1's 20 at 10
+// make it 12 again, and S1's stock is revalued for that bill as its audit did,
+// so that each store's summary ends on what it holds.
+TEST_F(CostTest, TheOpeningStockPostedAgainRevaluesTheOtherStores)
+{
+    stockBill(c, "CKInitStore", "QX", {{"G3", 10, 16}});
+    c.execute(QStringLiteral("update CKInitStore set StoreNo='S2', OrderDate='2026-01-01' where OrderNo='QX'"));
+    stockCall("CKInitStore", "QX", InOut::In, true, JX::Stock, Marks::Audit);
+    const QString revalued = QStringLiteral("select string_agg(OrderNo || ' ' || StoreNo || ' ' || Amount, ', ' "
+                                            "order by StoreNo) from CKRevalue where GoodsNo='G3'");
+    EXPECT_EQ(text(revalued), QStringLiteral("QX S1 40.00, QX S2 -40.00"));
+    expectHeld();
+
+    c.executeBatch(QStringLiteral("delete from CKRevalue; delete from CKCurrStore; update JBGoods set CostPrice=0;"
+                                  "select P_RepostOpeningStock()"));
+    EXPECT_EQ(cost(c, "G3"), 12);
+    EXPECT_EQ(text(revalued), QStringLiteral("QX S1 40.00, QX S2 -40.00"));
+    expectHeld();
+}
+
 } // namespace
