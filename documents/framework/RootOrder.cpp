@@ -1783,16 +1783,18 @@ QString TfrmRootOrder::storeRedCopy(ActionContext &ctx)
 
 namespace {
 
-// The header's goods in or out of its store (the HeaderGoods step).
-void postHeaderGoods(posting::Postings &p, qdb::DataSet &h, const doc::step::HeaderGoods &s)
+// The header's goods in or out of its store (the HeaderGoods step); taken
+// back (an un-audit, a red reversal) at the cost it carries.
+void postHeaderGoods(posting::Postings &p, qdb::DataSet &h, const doc::step::HeaderGoods &s, bool takenBack)
 {
     const QString goods = h.fieldByName(QStringLiteral("GoodsNo")).asString();
     const QString store = h.fieldByName(QStringLiteral("StoreNo")).asString();
     const qdb::Decimal q = h.fieldByName(QStringLiteral("Quantity")).asDecimal();
     if (goods.isEmpty())
         return;
-    if (s.cost)
-        p.UpdateCostPrice(goods, s.inOut, posting::Qty(q), posting::Price(h.fieldByName(QStringLiteral("CKPrice")).asDecimal()));
+    if (s.cost || takenBack)
+        p.UpdateCostPrice(goods, s.inOut, posting::Qty(q), posting::Price(h.fieldByName(QStringLiteral("CKPrice")).asDecimal()),
+                          store);
     const bool refuse = !s.refusal.isEmpty() && !p.minusStorage();
     qdb::Decimal stock;
     if (p.InOutCurrStock(goods, store, q, refuse ? posting::NegIn::Refuse : posting::NegIn::Allow, s.inOut, stock) == 1 &&
@@ -1830,6 +1832,9 @@ void postLineAccounts(posting::Postings &p, qdb::DataSet &lines, posting::Sign s
 void TfrmRootOrder::postRows(ActionContext &ctx)
 {
     qdb::DataSet &h = ctx.header();
+    // what the client's postings revalue is the posted bill's (the red copy's)
+    ctx.post.setStockBill({strMTableName, h.fieldByName(QStringLiteral("OrderNo")).asString(),
+                           h.fieldByName(QStringLiteral("OrderDate")).asDateTime()});
     std::vector<const doc::Step *> steps;
     bool headerGoods = false;
     for (const doc::PostRow &row : m_def.postings)
@@ -1900,7 +1905,10 @@ void TfrmRootOrder::postStep(ActionContext &ctx, const doc::Step &step)
                        strMTableName.compare(sale ? QLatin1String("CKXSCheck") : QLatin1String("CKJHCheck"),
                                              Qt::CaseInsensitive) == 0);
             } else if constexpr (std::is_same_v<S, LinesStock>) {
-                p.PostLinesStock(lines, text(s.store), s.inOut, s.cost);
+                p.PostLinesStock(lines, text(s.store), s.inOut,
+                                 s.cost                         ? posting::LineCost::Own
+                                 : ctx.action == Action::Audit ? posting::LineCost::Current
+                                                                : posting::LineCost::Carried);
             } else if constexpr (std::is_same_v<S, Progress>) {
                 p.UpdateOrderFinish(lines, s.addFlag, s.jx, s.line);
             } else if constexpr (std::is_same_v<S, ManuProgress>) {
@@ -1920,7 +1928,10 @@ void TfrmRootOrder::postStep(ActionContext &ctx, const doc::Step &step)
             } else if constexpr (std::is_same_v<S, LastBuyPrice>) {
                 p.RestoreLastBuyPrice(ctx.orderNo);
             } else if constexpr (std::is_same_v<S, HeaderGoods>) {
-                postHeaderGoods(p, h, s);
+                postHeaderGoods(p, h, s, ctx.action != Action::Audit);
+            } else if constexpr (std::is_same_v<S, CurrentCost>) {
+                p.TakeCurrentCost(strMTableName, billNo, s.header);
+                readBill(billNo, ctx.m_header, ctx.m_lines);
             } else if constexpr (std::is_same_v<S, LossTotals>) {
                 p.UpdateCKLose(text(QStringLiteral("StoreNo")), billNo, s.sign);
             } else if constexpr (std::is_same_v<S, LineAccounts>) {
