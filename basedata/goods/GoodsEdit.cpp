@@ -55,6 +55,19 @@ TfrmGoodsEdit::TfrmGoodsEdit(QWidget *owner)
                        static_cast<QWidget *>(m_ui->btAddBarCode), static_cast<QWidget *>(m_ui->btDelBarCode)})
         markEditControl(w);
 
+    setUpRequired();
+    setUpBrands();
+    // component lines and extra barcodes: read here, written by the save
+    setUpComponentLines();
+    setUpBarCodes();
+    connectButtons();
+    setUpRowHooks();
+}
+
+// What must be filled, and filled consistently, before a save: each with its
+// message and the control the operator is taken to.
+void TfrmGoodsEdit::setUpRequired()
+{
     auto text = [this](const char *field) { return !fieldEmpty(QLatin1String(field)); };
     auto quantity = [this](const char *field) {
         const qdb::Field *f = dtsBaseInfo->findField(QLatin1String(field));
@@ -87,12 +100,19 @@ TfrmGoodsEdit::TfrmGoodsEdit(QWidget *owner)
                                  [quantity, text, rule] { return text(rule.unit) && !(quantity(rule.quantity) > qdb::Decimal()); },
                                  ratioBoxes[i]));
     }
+}
 
+void TfrmGoodsEdit::setUpBrands()
+{
     dtsBrand = new qdb::DataSet(&DMFM.PADOConnetion1, this);
     dtsBrand->setObjectName(QStringLiteral("dtsBrand"));
     m_ui->suidbBrandNo->setListSource(dtsBrand, QStringLiteral("BrandNo"), QStringLiteral("BrandName"));
+}
 
-    // component lines and extra barcodes: read here, written by the save
+// The component lines' grid: its columns, "删除行", and a pick on a double
+// click or the code cell's button.
+void TfrmGoodsEdit::setUpComponentLines()
+{
     dtsGoodsCombine = new qdb::DataSet(&DMFM.PADOConnetion1, this);
     dtsGoodsCombine->setObjectName(QStringLiteral("dtsGoodsCombine"));
     m_ui->dbgCombine->setDataSet(dtsGoodsCombine);
@@ -117,7 +137,11 @@ TfrmGoodsEdit::TfrmGoodsEdit(QWidget *owner)
         if (!m_ui->dbgCombine->isReadOnly())
             PickComponent(QString());
     });
+}
 
+// The extra barcodes' grid, read only: a double click shows the barcode.
+void TfrmGoodsEdit::setUpBarCodes()
+{
     dtsBarCode = new qdb::DataSet(&DMFM.PADOConnetion1, this);
     dtsBarCode->setObjectName(QStringLiteral("dtsBarCode"));
     m_ui->dbgBarCode->setDataSet(dtsBarCode);
@@ -133,7 +157,10 @@ TfrmGoodsEdit::TfrmGoodsEdit(QWidget *owner)
         show.intBarType = dtsBarCode->value(QStringLiteral("UnitType")).toInt();
         FormServices::RunModal(show);
     });
+}
 
+void TfrmGoodsEdit::connectButtons()
+{
     connect(m_ui->btGoodsType, &QToolButton::clicked, this, &TfrmGoodsEdit::btGoodsTypeClick);
     enterClicks = {{m_ui->suiGoodsType, m_ui->btGoodsType}};
     connect(m_ui->btAddBrand, &QPushButton::clicked, this, &TfrmGoodsEdit::btAddBrandClick);
@@ -153,7 +180,11 @@ TfrmGoodsEdit::TfrmGoodsEdit(QWidget *owner)
     connect(m_ui->btDelBarCode, &QPushButton::clicked, this, &TfrmGoodsEdit::DeleteBarCode);
     connect(m_ui->suidbGoodsName, &QLineEdit::textEdited, this, &TfrmGoodsEdit::nameEdited);
     connect(m_ui->suidbCombineFlag, &QCheckBox::clicked, this, [this] { showCombinePage(); });
+}
 
+// What the rows do as they are read, started and typed into.
+void TfrmGoodsEdit::setUpRowHooks()
+{
     // prices hidden from the operator stay hidden whenever the row is read
     dtsBaseInfo->afterOpen = [](qdb::DataSet &ds) {
         if (ds.findField(QStringLiteral("CostPrice")))
