@@ -79,6 +79,10 @@ select format('revoke %I from quendo_report', r.rolname)
   from pg_auth_members m join pg_roles r on r.oid = m.roleid
  where m.member = (select oid from pg_roles where rolname = 'quendo_report') \gexec
 select format('grant quendo_report to %I', :'role') \gexec
+-- a user report's temporary files are bounded: the login sets the bound for
+-- the run (temp_file_limit is the administrator's setting; the report's own
+-- text, run as quendo_report, cannot raise it)
+select format('grant set on parameter temp_file_limit to %I', :'role') \gexec
 select format('create database msdb owner %I encoding %L template template0', :'role', 'UTF8')
   where not exists (select from pg_database where datname = 'msdb') \gexec
 SQL

@@ -12,6 +12,7 @@
 #include "platform/ui/Pictures.h"
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
+#include "shell/forms/BomComponents.h"
 #include "shell/forms/FormServices.h"
 #include "shell/framework/BillNo.h"
 #include "shell/framework/Rights.h"
@@ -54,6 +55,19 @@ TfrmGoodsEdit::TfrmGoodsEdit(QWidget *owner)
                        static_cast<QWidget *>(m_ui->btAddBarCode), static_cast<QWidget *>(m_ui->btDelBarCode)})
         markEditControl(w);
 
+    setUpRequired();
+    setUpBrands();
+    // component lines and extra barcodes: read here, written by the save
+    setUpComponentLines();
+    setUpBarCodes();
+    connectButtons();
+    setUpRowHooks();
+}
+
+// What must be filled, and filled consistently, before a save: each with its
+// message and the control the operator is taken to.
+void TfrmGoodsEdit::setUpRequired()
+{
     auto text = [this](const char *field) { return !fieldEmpty(QLatin1String(field)); };
     auto quantity = [this](const char *field) {
         const qdb::Field *f = dtsBaseInfo->findField(QLatin1String(field));
@@ -86,12 +100,19 @@ TfrmGoodsEdit::TfrmGoodsEdit(QWidget *owner)
                                  [quantity, text, rule] { return text(rule.unit) && !(quantity(rule.quantity) > qdb::Decimal()); },
                                  ratioBoxes[i]));
     }
+}
 
+void TfrmGoodsEdit::setUpBrands()
+{
     dtsBrand = new qdb::DataSet(&DMFM.PADOConnetion1, this);
     dtsBrand->setObjectName(QStringLiteral("dtsBrand"));
     m_ui->suidbBrandNo->setListSource(dtsBrand, QStringLiteral("BrandNo"), QStringLiteral("BrandName"));
+}
 
-    // component lines and extra barcodes: read here, written by the save
+// The component lines' grid: its columns, "删除行", and a pick on a double
+// click or the code cell's button.
+void TfrmGoodsEdit::setUpComponentLines()
+{
     dtsGoodsCombine = new qdb::DataSet(&DMFM.PADOConnetion1, this);
     dtsGoodsCombine->setObjectName(QStringLiteral("dtsGoodsCombine"));
     m_ui->dbgCombine->setDataSet(dtsGoodsCombine);
@@ -102,6 +123,7 @@ TfrmGoodsEdit::TfrmGoodsEdit(QWidget *owner)
                                   gridColumn("LoseRate", "损耗率(%)", 70, false)});
     m_ui->dbgCombine->column(0).editButton = true;
     m_ui->dbgCombine->setAllowAppend(true);
+    bom::FitToColumns(*m_ui->dbgCombine);
     auto *popCombine = new QMenu(m_ui->dbgCombine);
     popCombine->addAction(QStringLiteral("删除行"), this, &TfrmGoodsEdit::DeleteComponentLine);
     m_ui->dbgCombine->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -115,7 +137,11 @@ TfrmGoodsEdit::TfrmGoodsEdit(QWidget *owner)
         if (!m_ui->dbgCombine->isReadOnly())
             PickComponent(QString());
     });
+}
 
+// The extra barcodes' grid, read only: a double click shows the barcode.
+void TfrmGoodsEdit::setUpBarCodes()
+{
     dtsBarCode = new qdb::DataSet(&DMFM.PADOConnetion1, this);
     dtsBarCode->setObjectName(QStringLiteral("dtsBarCode"));
     m_ui->dbgBarCode->setDataSet(dtsBarCode);
@@ -131,7 +157,10 @@ TfrmGoodsEdit::TfrmGoodsEdit(QWidget *owner)
         show.intBarType = dtsBarCode->value(QStringLiteral("UnitType")).toInt();
         FormServices::RunModal(show);
     });
+}
 
+void TfrmGoodsEdit::connectButtons()
+{
     connect(m_ui->btGoodsType, &QToolButton::clicked, this, &TfrmGoodsEdit::btGoodsTypeClick);
     enterClicks = {{m_ui->suiGoodsType, m_ui->btGoodsType}};
     connect(m_ui->btAddBrand, &QPushButton::clicked, this, &TfrmGoodsEdit::btAddBrandClick);
@@ -151,7 +180,11 @@ TfrmGoodsEdit::TfrmGoodsEdit(QWidget *owner)
     connect(m_ui->btDelBarCode, &QPushButton::clicked, this, &TfrmGoodsEdit::DeleteBarCode);
     connect(m_ui->suidbGoodsName, &QLineEdit::textEdited, this, &TfrmGoodsEdit::nameEdited);
     connect(m_ui->suidbCombineFlag, &QCheckBox::clicked, this, [this] { showCombinePage(); });
+}
 
+// What the rows do as they are read, started and typed into.
+void TfrmGoodsEdit::setUpRowHooks()
+{
     // prices hidden from the operator stay hidden whenever the row is read
     dtsBaseInfo->afterOpen = [](qdb::DataSet &ds) {
         if (ds.findField(QStringLiteral("CostPrice")))
@@ -401,23 +434,12 @@ void TfrmGoodsEdit::PickComponent(const QString &Text)
 {
     if (intEdit == 3)
         return;
-    const QString text = Text.trimmed();
-    if (!text.isEmpty())
-        for (const char *column : {"GoodsName", "GoodsCode"}) {
-            const qdb::Result r = DMFM.PADOConnetion1.query(
-                QStringLiteral("Select GoodsNo From JBGoods Where StopFlag=0 And CombineFlag=1 And ") +
-                    QLatin1String(column) + QStringLiteral("=? Limit 1"),
-                {text});
-            if (r.rowCount() > 0) {
-                AddComponent(r.value(0, 0).toString());
-                return;
-            }
-        }
-    TfrmSelectGoods picker(this);
-    picker.strCodeFieldValue = text;
-    picker.strNameFieldValue = text;
-    picker.strWhereSelect = QStringLiteral(" CombineFlag=1 ");
-    FormServices::RunModal(picker);
+    const QString own = dtsBaseInfo->value(QStringLiteral("GoodsNo")).toString();
+    if (const QString found = bom::FindComponent(Text, own); !found.isEmpty()) {
+        AddComponent(found);
+        return;
+    }
+    bom::PickComponents(*this, Text, own);
 }
 
 qui::LRESULT TfrmGoodsEdit::WndMessage(int msg, qui::WPARAM wParam, qui::LPARAM lParam)
@@ -460,6 +482,11 @@ void TfrmGoodsEdit::WMSelectGoods(const QString &goodsNo, qui::LPARAM lParam)
 
 void TfrmGoodsEdit::AddComponent(const QString &GoodsNo)
 {
+    if (const QString refusal = bom::OwnComponentRefusal(GoodsNo, dtsBaseInfo->value(QStringLiteral("GoodsNo")).toString());
+        !refusal.isEmpty()) {
+        ShowInfo(refusal);
+        return;
+    }
     const qdb::Result goods = DMFM.PADOConnetion1.query(QStringLiteral("Select* From JBGoods Where GoodsNo=?"), {GoodsNo});
     if (goods.rowCount() == 0)
         return;

@@ -74,6 +74,14 @@ protected:
     void FormClose() override;
 
 private:
+    // set-up, in the order the constructor runs it
+    void setUpRequired();
+    void setUpBrands();
+    void setUpComponentLines();
+    void setUpBarCodes();
+    void connectButtons();
+    void setUpRowHooks();
+
     void btGoodsTypeClick();
     void btAddBrandClick();
     void nameEdited(const QString &text);

@@ -223,6 +223,238 @@ void resolveNames(const NameToKey &ref, int column, QList<QStringList> &rows)
         row[column] = keys.value(row[column].trimmed());
 }
 
+
+// The pairs of the mapping that have both sides, by source column position.
+struct Pairs {
+    QList<std::pair<int, QString>> list;
+    // the source column mapped to the field, -1 for none
+    int column(const QString &field) const
+    {
+        for (const auto &[col, target] : list)
+            if (target.compare(field, Qt::CaseInsensitive) == 0)
+                return col;
+        return -1;
+    }
+};
+
+Pairs mappedPairs(const QStringList &sourceColumns, const QList<Mapping> &mapping)
+{
+    Pairs pairs;
+    for (const Mapping &m : mapping) {
+        const int col = int(sourceColumns.indexOf(m.source));
+        if (col >= 0 && !m.source.isEmpty() && !m.target.trimmed().isEmpty())
+            pairs.list.append({col, m.target.trimmed()});
+    }
+    return pairs;
+}
+
+// The refusal of an import whose code or name field is not mapped; empty when
+// both are.
+QString missingRequired(const TargetKind &kind, const Pairs &pairs)
+{
+    for (const auto &[field, caption] : {std::pair{kind.codeField, kind.codeCaption}, std::pair{kind.nameField, kind.nameCaption}})
+        if (pairs.column(field) < 0)
+            return QStringLiteral("导入初始化失败！原因：在目的字段中没有") + caption + QStringLiteral("字段。");
+    return {};
+}
+
+// Every row of the source, as text, with its number in the source.
+void readAll(ImportSource &source, const QString &table, const ImportOptions &options, QList<QStringList> &rows,
+             QList<int> &numbers)
+{
+    source.readRows(table, [&](int number, const QStringList &row) {
+        rows << row;
+        numbers << number;
+        if (options.progress && rows.size() % 500 == 0)
+            options.progress(int(rows.size()), 0);
+        return true;
+    });
+}
+
+// Where a column of the insert takes its value from: a source column (0 and
+// up), or one of these drawn here.
+enum Drawn { PinyinCode = -2, DownLogNo = -3, ParentNo = -4, AutoCode = -5, Key = -6 };
+
+// The insert of an import: the mapped columns of the table, the keys of the
+// names, the drawn values, the key last.
+struct InsertPlan {
+    Columns columns;
+    QStringList names;
+    QList<int> sourceOf; // per column: the source column, or a Drawn value
+    RowColumns described;
+    QString text;
+    int nameColumn = -1; // the source column of the kind's name
+};
+
+// each column under the caption the operator mapped it by
+void describeColumns(const TargetKind &kind, const QStringList &sourceColumns, InsertPlan &plan)
+{
+    QHash<QString, QString> captions;
+    for (const TargetField &f : TargetFields(kind))
+        captions.insert(f.field.toLower(), f.caption);
+    for (int i = 0; i < plan.names.size(); ++i) {
+        const int src = plan.sourceOf[i];
+        QString caption = captions.value(plan.names[i].toLower());
+        if (caption.isEmpty())
+            caption = src >= 0 ? sourceColumns.value(src) : plan.names[i];
+        plan.described.names << plan.names[i];
+        plan.described.captions << caption;
+        plan.described.types << plan.columns.type(plan.names[i]);
+    }
+}
+
+InsertPlan planInsert(const TargetKind &kind, const Pairs &pairs, const QStringList &sourceColumns)
+{
+    InsertPlan plan;
+    plan.columns = tableColumns(kind.table);
+    QSet<QString> taken;
+    const auto add = [&](const QString &column, int src) {
+        if (!plan.columns.has(column) || taken.contains(column.toLower()))
+            return;
+        taken.insert(column.toLower());
+        plan.names << plan.columns.spelled(column);
+        plan.sourceOf << src;
+    };
+    for (const auto &[col, target] : pairs.list)
+        if (target.compare(kind.keyField, Qt::CaseInsensitive) != 0 &&
+            target.compare(QLatin1String("DownLogNo"), Qt::CaseInsensitive) != 0)
+            add(target, col);
+    for (const NameToKey &ref : kind.names)
+        if (const int col = pairs.column(ref.nameField); col >= 0)
+            add(ref.keyColumn, col);
+    plan.nameColumn = pairs.column(kind.nameField);
+    const bool makePinyin = ProAndFunc::PinyinFlag != 0 && pairs.column(QStringLiteral("PinyinCode")) < 0 &&
+                            plan.columns.has(QStringLiteral("PinyinCode"));
+    if (makePinyin)
+        add(QStringLiteral("PinyinCode"), PinyinCode);
+    if (kind.downLog)
+        add(QStringLiteral("DownLogNo"), DownLogNo);
+    if (kind.isType) {
+        add(QStringLiteral("ParentNo"), ParentNo);
+        add(QStringLiteral("AutoCode"), AutoCode);
+    }
+    taken.remove(kind.keyField.toLower());
+    add(kind.keyField, Key);
+    QStringList marks;
+    for (int i = 0; i < plan.names.size(); ++i)
+        marks << QStringLiteral("?");
+    describeColumns(kind, sourceColumns, plan);
+    plan.text = QStringLiteral("insert into %1(%2) values(%3)")
+                    .arg(kind.table, plan.names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    return plan;
+}
+
+// a row whose goods could not be counted in a unit it names is not written
+QString unitRefusal(const TargetKind &kind, const Pairs &pairs, const QStringList &row)
+{
+    if (!kind.unitRatios)
+        return {};
+    for (const goods::UnitRatioRule &rule : goods::UnitRatioRules) {
+        const int unit = pairs.column(QLatin1String(rule.unit));
+        if (unit < 0 || row.value(unit).trimmed().isEmpty())
+            continue;
+        const int quantity = pairs.column(QLatin1String(rule.quantity));
+        const auto value = quantity < 0 ? std::nullopt : qdb::Decimal::fromString(row.value(quantity).trimmed());
+        if (!value || !(*value > qdb::Decimal()))
+            return QString::fromUtf8(rule.message);
+    }
+    return {};
+}
+
+// a value its column cannot take: told before the server is asked
+QString firstValueProblem(const InsertPlan &plan, const QStringList &row, const QString &where)
+{
+    for (int i = 0; i < plan.names.size(); ++i)
+        if (plan.sourceOf[i] >= 0)
+            if (const QString p = valueProblem(plan.described.types[i], row.value(plan.sourceOf[i])); !p.isEmpty())
+                return where + QStringLiteral(" %1“%2”%3")
+                                   .arg(plan.described.captions[i], row.value(plan.sourceOf[i]).trimmed(), p);
+    return {};
+}
+
+// The row's values for the insert, as text (an empty one NULL, a blank
+// number 0).
+QVariantList insertValues(const InsertPlan &plan, const QStringList &row, const QString &name, const QString &key,
+                          qlonglong downLog)
+{
+    QVariantList params;
+    for (int i = 0; i < plan.names.size(); ++i) {
+        const int src = plan.sourceOf[i];
+        QString v;
+        switch (src) {
+        case PinyinCode: v = MakePinyinCode(name); break;
+        case DownLogNo: v = QString::number(downLog); break;
+        case ParentNo: v = QStringLiteral("0"); break;
+        case AutoCode:
+        case Key: v = key; break;
+        default: v = row.value(src); break;
+        }
+        if (v.trimmed().isEmpty() && isNumberType(plan.columns.type(plan.names[i])))
+            v = QStringLiteral("0");
+        params << (v.isEmpty() ? QVariant() : QVariant(v));
+    }
+    return params;
+}
+
+QString failedLine(const QString &name, const QString &reason)
+{
+    return QStringLiteral("【") + name + QStringLiteral("】导入失败！\r\n      原因：") + reason;
+}
+
+// The lines a batch leaves in the log, and its counts.
+struct BatchOutcome {
+    QStringList lines;
+    int imported = 0, failed = 0;
+};
+
+// Rows [start, end) in one transaction, each under a savepoint of its own.
+BatchOutcome writeBatch(const TargetKind &kind, const Pairs &pairs, InsertPlan &plan, const QList<QStringList> &rows,
+                        const QList<int> &numbers, int start, int end)
+{
+    BatchOutcome out;
+    qdb::inTransaction(conn(), [&] {
+        // keys drawn once per batch under the table's lock, then counted up
+        conn().execute(QStringLiteral("lock table %1 in share row exclusive mode").arg(kind.table));
+        QString key = NextSerialNo(kind.table, kind.keyField, kind.keyWidth);
+        qlonglong downLog = kind.downLog ? GetMaxFieldValue(kind.table, QStringLiteral("DownLogNo")) + 1 : 0;
+        for (int r = start; r < end; ++r) {
+            const QStringList &row = rows[r];
+            const QString name = plan.nameColumn >= 0 ? row.value(plan.nameColumn) : QString();
+            const QString where = QStringLiteral("第%1行").arg(numbers[r]);
+            QString problem = unitRefusal(kind, pairs, row);
+            if (problem.isEmpty())
+                problem = firstValueProblem(plan, row, where);
+            if (!problem.isEmpty()) {
+                out.lines << failedLine(name, problem);
+                ++out.failed;
+                continue;
+            }
+            const QVariantList params = insertValues(plan, row, name, key, downLog);
+            conn().savepoint(QStringLiteral("import_row"));
+            try {
+                conn().execPrepared(plan.text, params);
+                conn().releaseSavepoint(QStringLiteral("import_row"));
+                out.lines << QStringLiteral("【") + name + QStringLiteral("】导入成功！");
+                ++out.imported;
+                key = nextKey(key, kind.keyWidth);
+                ++downLog;
+            } catch (const qdb::DbError &e) {
+                conn().rollbackToSavepoint(QStringLiteral("import_row"));
+                plan.described.values = params;
+                out.lines << failedLine(name, serverReason(e, where, plan.described));
+                ++out.failed;
+            }
+        }
+    });
+    return out;
+}
+
+void fillCardDefaults()
+{
+    conn().execute(QStringLiteral("Update QTCards Set CardType='普通会员卡' Where IsNull(CardType,'')=''"));
+    conn().execute(QStringLiteral("Update QTCards Set SalesType='固定折扣' Where IsNull(SalesType,'')=''"));
+    conn().execute(QStringLiteral("Update QTCards Set Discount=100 Where IsNull(Discount,0)=0"));
+}
 } // namespace
 
 const QList<TargetKind> &TargetKinds()
@@ -265,6 +497,9 @@ QList<Mapping> AutoMap(const QStringList &sourceColumns, const QList<TargetField
     return out;
 }
 
+// An import in steps: the mapped pairs; the code and name fields checked;
+// every row read; names to keys; the insert; the rows written in batches; the
+// cards' defaults.
 ImportResult RunImport(const TargetKind &kind, ImportSource &source, const QString &table,
                        const QList<Mapping> &mapping, const ImportOptions &options)
 {
@@ -273,125 +508,29 @@ ImportResult RunImport(const TargetKind &kind, ImportSource &source, const QStri
         if (options.log)
             options.log(line);
     };
-    // the pairs that have both sides, by source column position
     const QStringList sourceColumns = source.columns(table);
-    QList<std::pair<int, QString>> pairs;
-    for (const Mapping &m : mapping) {
-        const int col = int(sourceColumns.indexOf(m.source));
-        if (col >= 0 && !m.source.isEmpty() && !m.target.trimmed().isEmpty())
-            pairs.append({col, m.target.trimmed()});
-    }
-    if (pairs.isEmpty())
+    const Pairs pairs = mappedPairs(sourceColumns, mapping);
+    if (pairs.list.isEmpty())
         return result;
-    const auto mappedColumn = [&](const QString &field) {
-        for (const auto &[col, target] : pairs)
-            if (target.compare(field, Qt::CaseInsensitive) == 0)
-                return col;
-        return -1;
-    };
 
     if (options.clearLog)
         options.clearLog();
     log(QStringLiteral("------------系统开始检查数据--------------"));
-    for (const auto &[field, caption] : {std::pair{kind.codeField, kind.codeCaption}, std::pair{kind.nameField, kind.nameCaption}})
-        if (mappedColumn(field) < 0) {
-            result.refused = QStringLiteral("导入初始化失败！原因：在目的字段中没有") + caption + QStringLiteral("字段。");
-            log(result.refused);
-            return result;
-        }
+    if (const QString refused = missingRequired(kind, pairs); !refused.isEmpty()) {
+        result.refused = refused;
+        log(result.refused);
+        return result;
+    }
     log(QStringLiteral("------------检查数据完毕！--------------"));
     result.started = true;
 
-    // every row of the source, as text, with its number in the source
     QList<QStringList> rows;
     QList<int> numbers;
-    source.readRows(table, [&](int number, const QStringList &row) {
-        rows << row;
-        numbers << number;
-        if (options.progress && rows.size() % 500 == 0)
-            options.progress(int(rows.size()), 0);
-        return true;
-    });
-
-    // names to keys
+    readAll(source, table, options, rows, numbers);
     for (const NameToKey &ref : kind.names)
-        if (const int col = mappedColumn(ref.nameField); col >= 0)
+        if (const int col = pairs.column(ref.nameField); col >= 0)
             resolveNames(ref, col, rows);
-
-    // the statement: mapped columns of the table, the keys of the names, the
-    // drawn values, the key last
-    const Columns columns = tableColumns(kind.table);
-    QStringList names;
-    QList<int> sourceOf; // per column: the source column, or -1 for a drawn value
-    QSet<QString> taken;
-    const auto add = [&](const QString &column, int src) {
-        if (!columns.has(column) || taken.contains(column.toLower()))
-            return;
-        taken.insert(column.toLower());
-        names << columns.spelled(column);
-        sourceOf << src;
-    };
-    for (const auto &[col, target] : pairs)
-        if (target.compare(kind.keyField, Qt::CaseInsensitive) != 0 &&
-            target.compare(QLatin1String("DownLogNo"), Qt::CaseInsensitive) != 0)
-            add(target, col);
-    for (const NameToKey &ref : kind.names)
-        if (const int col = mappedColumn(ref.nameField); col >= 0)
-            add(ref.keyColumn, col);
-    const int nameCol = mappedColumn(kind.nameField);
-    const bool makePinyin = ProAndFunc::PinyinFlag != 0 && mappedColumn(QStringLiteral("PinyinCode")) < 0 &&
-                            columns.has(QStringLiteral("PinyinCode"));
-    enum Drawn { PinyinCode = -2, DownLogNo = -3, ParentNo = -4, AutoCode = -5, Key = -6 };
-    if (makePinyin)
-        add(QStringLiteral("PinyinCode"), PinyinCode);
-    if (kind.downLog)
-        add(QStringLiteral("DownLogNo"), DownLogNo);
-    if (kind.isType) {
-        add(QStringLiteral("ParentNo"), ParentNo);
-        add(QStringLiteral("AutoCode"), AutoCode);
-    }
-    taken.remove(kind.keyField.toLower());
-    add(kind.keyField, Key);
-    QStringList marks;
-    for (int i = 0; i < names.size(); ++i)
-        marks << QStringLiteral("?");
-    // each column under the caption the operator mapped it by
-    RowColumns described;
-    {
-        QHash<QString, QString> captions;
-        for (const TargetField &f : TargetFields(kind))
-            captions.insert(f.field.toLower(), f.caption);
-        for (int i = 0; i < names.size(); ++i) {
-            const int src = sourceOf[i];
-            QString caption = captions.value(names[i].toLower());
-            if (caption.isEmpty())
-                caption = src >= 0 ? sourceColumns.value(src) : names[i];
-            described.names << names[i];
-            described.captions << caption;
-            described.types << columns.type(names[i]);
-        }
-    }
-    const QString insert = QStringLiteral("insert into %1(%2) values(%3)")
-                               .arg(kind.table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-
-    // a row whose goods could not be counted in a unit it names is not written
-    const auto refusal = [&](const QStringList &row) -> QString {
-        if (!kind.unitRatios)
-            return {};
-        for (const goods::UnitRatioRule &rule : goods::UnitRatioRules) {
-            const int unit = mappedColumn(QLatin1String(rule.unit));
-            if (unit < 0 || row.value(unit).trimmed().isEmpty())
-                continue;
-            const int quantity = mappedColumn(QLatin1String(rule.quantity));
-            const auto value = quantity < 0 ? std::nullopt : qdb::Decimal::fromString(row.value(quantity).trimmed());
-            if (!value || !(*value > qdb::Decimal()))
-                return QString::fromUtf8(rule.message);
-        }
-        return {};
-    };
-    const auto failedLine = [](const QString &name, const QString &reason) -> QString {
-        return QStringLiteral("【") + name + QStringLiteral("】导入失败！\r\n      原因：") + reason;
-    };
+    InsertPlan plan = planInsert(kind, pairs, sourceColumns);
 
     if (options.clearLog)
         options.clearLog();
@@ -399,78 +538,16 @@ ImportResult RunImport(const TargetKind &kind, ImportSource &source, const QStri
     const int total = int(rows.size());
     const int batch = qMax(1, options.batchSize);
     for (int start = 0; start < total; start += batch) {
-        QStringList lines;
-        int imported = 0, failed = 0;
-        qdb::inTransaction(conn(), [&] {
-            // keys drawn once per batch under the table's lock, then counted up
-            conn().execute(QStringLiteral("lock table %1 in share row exclusive mode").arg(kind.table));
-            QString key = NextSerialNo(kind.table, kind.keyField, kind.keyWidth);
-            qlonglong downLog = kind.downLog ? GetMaxFieldValue(kind.table, QStringLiteral("DownLogNo")) + 1 : 0;
-            for (int r = start; r < qMin(total, start + batch); ++r) {
-                const QStringList &row = rows[r];
-                const QString name = nameCol >= 0 ? row.value(nameCol) : QString();
-                const QString where = QStringLiteral("第%1行").arg(numbers[r]);
-                if (const QString refused = refusal(row); !refused.isEmpty()) {
-                    lines << failedLine(name, refused);
-                    ++failed;
-                    continue;
-                }
-                // a value its column cannot take: told before the server is asked
-                QString problem;
-                for (int i = 0; i < names.size() && problem.isEmpty(); ++i)
-                    if (sourceOf[i] >= 0)
-                        if (const QString p = valueProblem(described.types[i], row.value(sourceOf[i])); !p.isEmpty())
-                            problem = where + QStringLiteral(" %1“%2”%3")
-                                                  .arg(described.captions[i], row.value(sourceOf[i]).trimmed(), p);
-                if (!problem.isEmpty()) {
-                    lines << failedLine(name, problem);
-                    ++failed;
-                    continue;
-                }
-                QVariantList params;
-                for (int i = 0; i < names.size(); ++i) {
-                    const int src = sourceOf[i];
-                    QString v;
-                    switch (src) {
-                    case PinyinCode: v = MakePinyinCode(name); break;
-                    case DownLogNo: v = QString::number(downLog); break;
-                    case ParentNo: v = QStringLiteral("0"); break;
-                    case AutoCode:
-                    case Key: v = key; break;
-                    default: v = row.value(src); break;
-                    }
-                    if (v.trimmed().isEmpty() && isNumberType(columns.type(names[i])))
-                        v = QStringLiteral("0");
-                    params << (v.isEmpty() ? QVariant() : QVariant(v));
-                }
-                conn().savepoint(QStringLiteral("import_row"));
-                try {
-                    conn().execPrepared(insert, params);
-                    conn().releaseSavepoint(QStringLiteral("import_row"));
-                    lines << QStringLiteral("【") + name + QStringLiteral("】导入成功！");
-                    ++imported;
-                    key = nextKey(key, kind.keyWidth);
-                    ++downLog;
-                } catch (const qdb::DbError &e) {
-                    conn().rollbackToSavepoint(QStringLiteral("import_row"));
-                    described.values = params;
-                    lines << failedLine(name, serverReason(e, where, described));
-                    ++failed;
-                }
-            }
-        });
-        result.imported += imported;
-        result.failed += failed;
-        for (const QString &l : lines)
+        const BatchOutcome written = writeBatch(kind, pairs, plan, rows, numbers, start, qMin(total, start + batch));
+        result.imported += written.imported;
+        result.failed += written.failed;
+        for (const QString &l : written.lines)
             log(l);
         if (options.progress)
             options.progress(qMin(total, start + batch), total);
     }
-    if (kind.isCards) {
-        conn().execute(QStringLiteral("Update QTCards Set CardType='普通会员卡' Where IsNull(CardType,'')=''"));
-        conn().execute(QStringLiteral("Update QTCards Set SalesType='固定折扣' Where IsNull(SalesType,'')=''"));
-        conn().execute(QStringLiteral("Update QTCards Set Discount=100 Where IsNull(Discount,0)=0"));
-    }
+    if (kind.isCards)
+        fillCardDefaults();
     log(QStringLiteral("--------------系统开始导入数据完毕！------------"));
     return result;
 }

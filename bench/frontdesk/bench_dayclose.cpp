@@ -127,7 +127,7 @@ void BM_DayClose20000Receipts(benchmark::State &state)
             retail::DayCloseRun r;
             r.userName = QStringLiteral("系统管理员");
             r.unattended = true;
-            r.message = [&](const QString &text, bool) { failure = text; };
+            r.message = [&](const QString &text, retail::DayCloseNote) { failure = text; };
             const double s = bench::timed([&] {
                 if (retail::RunDayClose(db(), r) != retail::DayCloseOutcome::Closed && failure.isEmpty())
                     failure = QStringLiteral("nothing closed");

@@ -136,6 +136,10 @@ select pg_temp.add_columns(array['CKJHCheck', 'CKXSCheck'],
      PatchAmount t_money, ThisAdjAmount t_money, ThisPayAmount t_money,
      OrderPreAmt t_money, PayAmount t_money default 0, AdjustAmount t_money default 0,
      Amount t_money, CKAmount t_money, RecordCount integer');
+-- CopiedPreAmt: the order's prepayment the bill was filled with, kept while an
+-- audit that found less of it standing holds a smaller OrderPreAmt (null
+-- otherwise); the un-audit gives it back to OrderPreAmt
+select pg_temp.add_columns(array['CKJHCheck', 'CKXSCheck'], 'CopiedPreAmt t_money');
 select pg_temp.add_columns(array['CKJHCheck', 'JHExpense'], 'SupplierNo text collate "C", JHPayOrderNo text collate "C"');
 select pg_temp.add_columns(array['CKXSCheck', 'XSExpense'], 'ClientNo text collate "C", XSReceiveOrderNo text collate "C"');
 

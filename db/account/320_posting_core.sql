@@ -94,7 +94,18 @@ end $$;
 -- goods are distinct and locked; qty signed (in positive); amount = qty x price
 -- (null: the cost stays); lastPrice null: no stamp. A stamp does not replace
 -- one from a later receipt. Runs before the stock moves.
+--
+-- With the store the goods move in (store, and the bill: its table, number
+-- and date), what the fold revalues is written to CKRevalue: each other
+-- store's stock by the change of the cost (its quantity x (new - old), rounded
+-- to the cent), and the store moved in by the rest of the whole change, that
+-- is the stock of every store at the new cost less the stock at the old cost
+-- and the movement's amount (worked out exactly, rounded once): so that the
+-- rows of one fold add up over all stores to what the average leaves of the
+-- movement, which is nothing up to the price's rounding. Rows of 0.00 are not
+-- written.
 drop function if exists P_FoldCost(citext[], numeric[], numeric[], numeric[], timestamp);
+drop function if exists P_FoldCost(text[], numeric[], numeric[], numeric[], timestamp);
 -- The goods' stock rows are looked up by their index one goods at a time, not
 -- gathered as a bitmap first (here and in P_MoveStock): while workstations post
 -- the same goods, a stock row's update that cannot stay on its page leaves an
@@ -104,9 +115,34 @@ drop function if exists P_FoldCost(citext[], numeric[], numeric[], numeric[], ti
 -- entries for a goods' two rows seen after some hundred bills by eight
 -- workstations: the fold took 5-9 ms instead of 1, holding the goods).
 create or replace function P_FoldCost(goods text[], qty numeric[], amount numeric[],
-                                      lastPrice numeric[] default null, lastDate timestamp default null)
+                                      lastPrice numeric[] default null, lastDate timestamp default null,
+                                      store text default null, billKind text default null,
+                                      billNo text default null, billDate timestamp default null)
     returns void language plpgsql set enable_bitmapscan = off as $$
 begin
+    if store is not null and amount is not null then
+        with f as (
+            select m.g, coalesce(j.CostPrice, 0) c0,
+                   coalesce(P_NewCostPrice(s.stock, j.CostPrice, m.q, m.a), 0) c1,
+                   coalesce(s.stock, 0) * (coalesce(P_NewCostPrice(s.stock, j.CostPrice, m.q, m.a), 0)
+                                           - coalesce(j.CostPrice, 0))
+                       + m.q * coalesce(P_NewCostPrice(s.stock, j.CostPrice, m.q, m.a), 0) - m.a whole
+              from unnest(goods, qty, amount) m(g, q, a)
+              join JBGoods j on j.GoodsNo = m.g
+              left join lateral (select sum(c.Quantity) stock from CKCurrStore c where c.GoodsNo = m.g) s on true
+             where m.a is not null and P_IsFinite(m.q) and P_IsFinite(m.a)
+               and j.GoodsNo = any(goods)),
+        o as (
+            select f.g, c.StoreNo st, P_Round(coalesce(c.Quantity, 0) * (f.c1 - f.c0), 2) v
+              from f join CKCurrStore c on c.GoodsNo = f.g
+             where c.StoreNo <> store and f.c1 <> f.c0 and c.GoodsNo = any(goods)),
+        r as (
+            select g, st, v from o
+            union all
+            select f.g, store, P_Round(f.whole, 2) - coalesce((select sum(o.v) from o where o.g = f.g), 0) from f)
+        insert into CKRevalue (OrderKind, OrderNo, OrderDate, StoreNo, GoodsNo, Amount)
+        select lower(billKind), billNo, coalesce(billDate, getdate()), r.st, r.g, r.v from r where r.v <> 0;
+    end if;
     update JBGoods j
        set CostPrice = P_NewCostPrice(s.stock, j.CostPrice, m.q, m.a),
            LastBuyPrice = case when lastPrice is not null

@@ -40,10 +40,15 @@ begin
 end $$;
 
 -- Folds a receipt (InOutFlag 0) or an issue (1) of BuyQty at BuyPrice into the
--- goods' cost price. Called before the stock moves.
+-- goods' cost price. Called before the stock moves. Given the store the goods
+-- then move in and the bill posted (its table, number and date), what the fold
+-- revalues is written to CKRevalue (P_FoldCost).
 drop function if exists P_UpdateCostPrice(citext, numeric, numeric, integer);
+drop function if exists P_UpdateCostPrice(text, numeric, numeric, integer);
 create or replace function P_UpdateCostPrice(pGoodsNo text, pBuyQty numeric, pBuyPrice numeric,
-                                             pInOutFlag integer) returns void language plpgsql as $$
+                                             pInOutFlag integer, pStoreNo text default null,
+                                             pBillKind text default null, pOrderNo text default null,
+                                             pOrderDate timestamp default null) returns void language plpgsql as $$
 declare
     qty numeric := case when pInOutFlag = 0 then 1 else -1 end * coalesce(pBuyQty, 0);
 begin
@@ -54,8 +59,75 @@ begin
         raise exception '商品《%》的数量无效：%', pGoodsNo, pBuyQty;
     end if;
     perform P_LockGoods(array[pGoodsNo]);
-    perform P_FoldCost(array[pGoodsNo], array[qty], array[qty * pBuyPrice]);
+    perform P_FoldCost(array[pGoodsNo], array[qty], array[qty * pBuyPrice], null, null,
+                       nullif(pStoreNo, ''), pBillKind, pOrderNo, pOrderDate);
     perform P_MoveStock(null, array[pGoodsNo], array[0::numeric], true);
+end $$;
+
+-- The lines of a bill that moves goods at their cost take the goods' current
+-- cost price at its audit (not the price they showed when typed): CKPrice
+-- and CKAmount = Quantity x CKPrice rounded to the cent, and the header's
+-- total of them (CKAmount; the stock-takings' Amount). pHeader 1: the header's
+-- goods too (the goods dismantled: CKPrice its cost, CKAmount its quantity x
+-- that); 2: the header's goods at the cost of its lines (the goods assembled:
+-- CKAmount their sum, CKPrice that per unit). The goods are locked first,
+-- unless pLocked (the caller holds them): the cost read is the one the
+-- movement takes. Writes only what changes.
+create or replace function P_TakeCurrentCost(pKind text, pOrderNo text, pHeader integer default 0,
+                                             pLocked boolean default false) returns void
+    language plpgsql as $$
+declare
+    kind text := lower(coalesce(pKind, ''));
+    total text;
+    goods text[];
+    part text;
+begin
+    if kind not in ('ckxscheck', 'ckotherinout', 'cklose', 'ckmove', 'ckcheck', 'ckwholecheck', 'ckcombine',
+                    'ckdepart', 'sctakematerial', 'screturnmaterial') then
+        raise exception '该单据类型不按当前成本过账：%', pKind;
+    end if;
+    total := case when kind in ('ckcheck', 'ckwholecheck') then 'Amount'
+                  when kind in ('ckcombine', 'ckdepart') then null else 'CKAmount' end;
+    if not pLocked then
+        execute format('select array_agg(g) from (select GoodsNo g from %1$sdetail where OrderNo = $1%2$s) u
+                         where g is not null',
+                       kind, case when pHeader <> 0 then format(' union select GoodsNo from %s where OrderNo = $1', kind)
+                                  else '' end)
+            into goods using pOrderNo;
+        if goods is not null then
+            perform P_LockGoods(goods);
+        end if;
+    end if;
+    -- the lines, and the goods dismantled, at their goods' cost
+    foreach part in array array['detail', ''] loop
+        continue when part = '' and pHeader <> 1;
+        execute format('update %s%s x set CKPrice = j.CostPrice, CKAmount = P_Round(coalesce(x.Quantity, 0) * j.CostPrice, 2)
+                          from JBGoods j
+                         where x.OrderNo = $1 and j.GoodsNo = x.GoodsNo
+                           and (x.CKPrice is distinct from j.CostPrice
+                                or x.CKAmount is distinct from P_Round(coalesce(x.Quantity, 0) * j.CostPrice, 2))',
+                       kind, part)
+            using pOrderNo;
+    end loop;
+    -- the header's total of the lines
+    if total is not null then
+        execute format('update %1$s h set %2$s = s.a
+                          from (select coalesce(sum(CKAmount), 0) a from %1$sdetail where OrderNo = $1) s
+                         where h.OrderNo = $1 and h.%2$s is distinct from s.a', kind, total)
+            using pOrderNo;
+    end if;
+    -- the goods assembled at the cost of its lines
+    if pHeader = 2 then
+        execute format('update %1$s h set CKAmount = s.a,
+                               CKPrice = case when coalesce(h.Quantity, 0) <> 0 then P_RoundDiv(s.a, h.Quantity, 8)
+                                              else h.CKPrice end
+                          from (select coalesce(sum(CKAmount), 0) a from %1$sdetail where OrderNo = $1) s
+                         where h.OrderNo = $1
+                           and (h.CKAmount is distinct from s.a
+                                or (coalesce(h.Quantity, 0) <> 0 and h.CKPrice is distinct from P_RoundDiv(s.a, h.Quantity, 8)))',
+                       kind)
+            using pOrderNo;
+    end if;
 end $$;
 
 -- Posts the stock effect of one whole stored bill (see docs/posting.md for the
@@ -90,7 +162,9 @@ declare
     orders text[]; serials integer[]; oqty numeric[];
     short record;
     goesOut boolean;
+    folds boolean;
     rc integer;
+    overOrder text; overSerial integer;
 begin
     ReturnMsg := 0; ReturnQty := 0; GoodsName := ''; ShortStore := '';
     if coalesce(pInOutFlag, -1) not in (0, 1) then
@@ -216,9 +290,30 @@ begin
                      where OrderNo = pOrderNo and coalesce(RelateOrderNo, '') <> '' and OrderSerialNo is not null
                      group by RelateOrderNo, OrderSerialNo) x
              where d.OrderNo = x.o and d.SerialNo = x.s;
+            -- a receipt consumes only what was issued and not yet used: read
+            -- after the update, which waits for another receipt of the same
+            -- order line and adds to what that one used
+            if posting then
+                select d.OrderNo, d.SerialNo into overOrder, overSerial
+                  from SCManuOrderDetail d
+                  join (select distinct RelateOrderNo o, OrderSerialNo s from SCInStoreOrderDetail
+                         where OrderNo = pOrderNo and coalesce(RelateOrderNo, '') <> '' and OrderSerialNo is not null) x
+                    on d.OrderNo = x.o and d.SerialNo = x.s
+                 where coalesce(d.UsedQty, 0) > coalesce(d.TakeQuantity, 0)
+                 order by d.OrderNo, d.SerialNo
+                 limit 1;
+                if found then
+                    raise exception '生产单《%》第%行的领料数量不能小于已耗用数量！', overOrder, overSerial
+                        using errcode = 'QR001';
+                end if;
+            end if;
         end if;
         if kind = 'ckcheck' and not posting then
             delete from CKCheckDetail where OrderNo = pOrderNo and NoCheckFlag = 1;
+            -- (the audit's total counted them)
+            update CKCheck h set Amount = s.a
+              from (select sum(CKAmount) a from CKCheckDetail where OrderNo = pOrderNo) s
+             where h.OrderNo = pOrderNo and h.Amount is distinct from s.a;
         end if;
 
         -- 6. the bill's posting state and audit marks
@@ -240,12 +335,22 @@ begin
                 end if;
             end if;
 
-            -- 8. cost (and the last purchase price of a receipt), then stock
-            if pChangCPrice = 1 or (kind = 'ckjhcheck' and vType = 1 and posting) then
-                perform P_FoldCost(goods, qty, case when pChangCPrice = 1 then amount end,
-                                   case when kind = 'ckjhcheck' and vType = 1 and posting then lastPrice end, vDate);
+            -- 8. the cost (and the last purchase price of a receipt), then
+            --    the stock. A bill of its own prices (ChangCPrice 1) folds
+            --    them in; any other bill moves its goods at their current
+            --    cost, which its lines take now, under the goods' locks; taking
+            --    a bill back folds in the cost its lines carry, so that the
+            --    goods go back at what they came or went at
+            folds := pChangCPrice = 1 or not posting;
+            if not folds and kind not in ('ckjhcheck', 'ckinitstore', 'scinstoreorder') then
+                perform P_TakeCurrentCost(kind, pOrderNo, 0, true);
             end if;
-            perform P_MoveStock(vStore, goods, qty, pChangCPrice = 1);
+            if folds or (kind = 'ckjhcheck' and vType = 1 and posting) then
+                perform P_FoldCost(goods, qty, case when folds then amount end,
+                                   case when kind = 'ckjhcheck' and vType = 1 and posting then lastPrice end, vDate,
+                                   vStore, kind, pOrderNo, vDate);
+            end if;
+            perform P_MoveStock(vStore, goods, qty, folds);
         end if;
         if kind = 'ckjhcheck' and vType = 1 and not posting then
             perform P_RestoreLastBuyPrice(pOrderNo);

@@ -10,17 +10,21 @@
 -- cost takes them in at), every other movement at the cost its line carries
 -- (CKAmount). Red copies have negative quantities and net out the bills they
 -- reverse. Kind: 1 purchases and their returns, 2 sales and their returns,
--- 3 every other movement. A stock-taking line moves its difference in (盘盈)
--- or out (盘亏). Cost adjustments move no stock and are not movements.
+-- 3 every other movement, 4 the revaluations (CKRevalue, "成本调整": what a
+-- store's stock gained or lost in value without moving, one row per bill,
+-- store and goods, no quantity). A stock-taking line moves its difference in
+-- (盘盈) or out (盘亏); a line counted as the books had it moves nothing.
 
 -- The branches of the movements, one per kind of bill and side: the table (a)
 -- with its lines (d) or its header's goods, the store, the goods, the kind,
--- the document's kind (OrderType) and the movement's type, and the quantity
--- and amount in and out.
+-- the document's kind (OrderType) and the movement's type, the quantity and
+-- amount in and out, and what else a row meets besides its bill's audit.
 create or replace function pg_temp.stock_branches()
 returns table (n integer, t text, lines boolean, store text, goods text, kind integer, ordertype text, type text,
-               inq text, ina text, outq text, outa text) language sql immutable as $$
-    select * from (values
+               inq text, ina text, outq text, outa text, cond text) language sql immutable as $$
+    select n, t, lines, store, goods, kind, ordertype, type, inq, ina, outq, outa,
+           case when t in ('CKCheck', 'CKWholeCheck') then 'Coalesce(d.Quantity,0)<>0' end
+    from (values
         (1, 'CKJHCheck', true, 'a.StoreNo', 'd.GoodsNo', 1,
          'case when a.InOutTypeNo = 2 then ''采购退货出库单'' else ''采购收货入库单'' end',
          'case when a.InOutTypeNo = 2 then ''进货退货'' else ''进货收货'' end',
@@ -70,8 +74,23 @@ returns table (n integer, t text, lines boolean, store text, goods text, kind in
         (15, 'SCReturnMaterial', true, 'a.StoreNo', 'd.GoodsNo', 3, '''退料单''', '''生产加工退料''',
          'd.Quantity', 'Coalesce(d.CKAmount, 0)', '0', '0'),
         (16, 'SCInStoreOrder', false, 'a.StoreNo', 'a.GoodsNo', 3, '''生产验收入库单''', '''生产加工验收入库''',
-         'a.Quantity', 'Coalesce(a.CKAmount, 0)', '0', '0')
-    ) v
+         'a.Quantity', 'Coalesce(a.CKAmount, 0)', '0', '0'),
+        -- the revaluations of each bill, store and goods: a gain in, a loss out
+        (17, '(Select r.OrderKind, r.OrderNo, r.OrderDate, r.StoreNo, r.GoodsNo, Sum(r.Amount) As Amount,'
+             || ' Null::citext As DepartmentNo, Null::citext As EmployeeNo, 1 As CheckFlag From CKRevalue r'
+             || ' Group By r.OrderKind, r.OrderNo, r.OrderDate, r.StoreNo, r.GoodsNo Having Sum(r.Amount)<>0)',
+         false, 'a.StoreNo', 'a.GoodsNo', 4,
+         'case a.OrderKind when ''ckjhcheck'' then ''采购收货入库单'' when ''ckxscheck'' then ''销售发货出库单'''
+         || ' when ''ckinitstore'' then ''期初库存录入单'' when ''ckmove'' then ''调拨单'''
+         || ' when ''ckotherinout'' then ''其他收发货单'' when ''ckcombine'' then ''组装单'''
+         || ' when ''ckdepart'' then ''拆卸单'' when ''cklose'' then ''报损单'' when ''ckcheck'' then ''盘点单(方法一)'''
+         || ' when ''ckwholecheck'' then ''盘点单(方法二)'' when ''sctakematerial'' then ''领料单'''
+         || ' when ''screturnmaterial'' then ''退料单'' when ''scinstoreorder'' then ''生产验收入库单'''
+         || ' when ''ckadjustpc'' then ''成本调价单'' when ''jhorder'' then ''进货订单'''
+         || ' when ''jhreorder'' then ''进货退回单'' when ''xsorder'' then ''销售订单'''
+         || ' when ''xsreorder'' then ''销售退回单'' end',
+         '''成本调整''', '0', 'greatest(a.Amount, 0)', '0', 'greatest(-a.Amount, 0)')
+    ) v (n, t, lines, store, goods, kind, ordertype, type, inq, ina, outq, outa)
 $$;
 
 -- The movements as one text: every column (p_Full, the view) or only what the
@@ -82,12 +101,14 @@ create or replace function pg_temp.stock_movements(p_Full boolean) returns text 
             then 'a.OrderNo, (' || b.ordertype || ')::citext as OrderType, (' || b.type || ')::citext as Type, '
             else '' end
         || 'a.OrderDate, ' || b.store || ' as StoreNo, '
-        || case when p_Full then (case when b.lines then 'd.SerialNo' else '0' end) || ' as SerialNo, ' else '' end
+        -- (a revaluation after the lines of its bill)
+        || case when p_Full then (case when b.lines then 'd.SerialNo' when b.kind = 4 then '2147483647' else '0' end)
+                                 || ' as SerialNo, ' else '' end
         || b.goods || ' as GoodsNo, a.DepartmentNo, a.EmployeeNo, ' || b.kind || '::smallint as Kind, '
         || '(' || b.inq || ')::numeric as InQty, (' || b.ina || ')::numeric as InAmount, '
         || '(' || b.outq || ')::numeric as OutQty, (' || b.outa || ')::numeric as OutAmount'
         || ' from ' || b.t || ' a' || case when b.lines then ' join ' || b.t || 'Detail d on d.OrderNo = a.OrderNo' else '' end
-        || ' where a.CheckFlag = 1', ' union all ' order by b.n)
+        || ' where a.CheckFlag = 1' || coalesce(' and ' || b.cond, ''), ' union all ' order by b.n)
     from pg_temp.stock_branches() b
 $$;
 
@@ -120,8 +141,8 @@ $$;
 -- The in/out summary's sums, one pass per branch of the movements: each
 -- branch's movements up to p_Until summed by goods, before the first day (B*)
 -- and in the period by category: purchases net of returns (Buy*), other
--- receipts (NotBuy*), sales net of returns (Sale*), other issues (NotSale*); a
--- category a branch cannot move is 0 without a sum.
+-- receipts (NotBuy*), sales net of returns (Sale*), other issues (NotSale*),
+-- revaluations (AdjA); a category a branch cannot move is 0 without a sum.
 create or replace function pg_temp.stock_sums(p_Until text) returns text language sql immutable as $$
     select string_agg(
         'Select ' || b.goods || ' As GoodsNo'
@@ -141,11 +162,15 @@ create or replace function pg_temp.stock_sums(p_Until text) returns text languag
                 then format(', Sum(%s) Filter (Where %s) As NotSaleQ, Sum(%s) Filter (Where %s) As NotSaleA',
                     b.outq, q.period, b.outa, q.period)
                 else ', 0 As NotSaleQ, 0 As NotSaleA' end
+        || case when b.kind = 4 then format(', Sum(%s) Filter (Where %s) As AdjA',
+                    pg_temp.stock_net(b.ina, b.outa), q.period)
+                else ', 0 As AdjA' end
         || format(', Count(*) Filter (Where %s) As Moves', q.period)
         || ' From ' || b.t || ' a' || case when b.lines then ' Join ' || b.t || 'Detail d On d.OrderNo=a.OrderNo' else '' end
         || ' Left Join JBStore t On t.StoreNo=' || b.store
         || ' Left Join JBDepartMent dp On dp.DepartmentNo=a.DepartmentNo Left Join JBEmployee e On e.EmployeeNo=a.EmployeeNo'
-        || ' Where a.CheckFlag=1 And a.OrderDate < ' || p_Until || pg_temp.stock_filters(b.goods)
+        || ' Where a.CheckFlag=1 And a.OrderDate < ' || p_Until || coalesce(' And ' || b.cond, '')
+        || pg_temp.stock_filters(b.goods)
         || ' Group By ' || b.goods, ' Union All ' order by b.n)
     from pg_temp.stock_branches() b,
          (select 'a.OrderDate < :BeginDate::timestamp' as before, 'a.OrderDate >= :BeginDate::timestamp' as period) q
@@ -166,8 +191,9 @@ $$;
 -- ------------------------------------------------------------------ the in/out summary and the movement detail
 
 -- Begin: before the first day; purchases (net of returns to suppliers), other
--- receipts, sales (net of returns from clients), other issues in the period;
--- End = Begin + purchases + other receipts - sales - other issues.
+-- receipts, sales (net of returns from clients), other issues and the
+-- revaluations (成本调整) in the period; End = Begin + purchases + other
+-- receipts - sales - other issues + revaluations.
 select pg_temp.report_text('SQLQryCKTotal', '仓库出入库汇总表',
     'Select g.GoodsNo, g.GoodsCode, g.GoodsName, g.Model, g.BaseUnit, gt.GoodsTypeName,'
     || ' Cast(Coalesce(Sum(s.BQ),0) As t_qty) As BeginQuantity, Cast(Coalesce(Sum(s.BA),0) As t_money) As BeginAmount,'
@@ -177,10 +203,11 @@ select pg_temp.report_text('SQLQryCKTotal', '仓库出入库汇总表',
     || ' Cast(Coalesce(Sum(s.SaleQ),0) As t_qty) As TSaleQuantity, Cast(Coalesce(Sum(s.SaleA),0) As t_money) As TSaleAmount,'
     || ' Cast(Coalesce(Sum(s.NotSaleQ),0) As t_qty) As TNotSaleQuantity,'
     || ' Cast(Coalesce(Sum(s.NotSaleA),0) As t_money) As TNotSaleAmount,'
+    || ' Cast(Coalesce(Sum(s.AdjA),0) As t_money) As TAdjustAmount,'
     || ' Cast(Coalesce(Sum(s.BQ),0)+Coalesce(Sum(s.BuyQ),0)+Coalesce(Sum(s.NotBuyQ),0)-Coalesce(Sum(s.SaleQ),0)'
     || '-Coalesce(Sum(s.NotSaleQ),0) As t_qty) As EndQuantity,'
     || ' Cast(Coalesce(Sum(s.BA),0)+Coalesce(Sum(s.BuyA),0)+Coalesce(Sum(s.NotBuyA),0)-Coalesce(Sum(s.SaleA),0)'
-    || '-Coalesce(Sum(s.NotSaleA),0) As t_money) As EndAmount'
+    || '-Coalesce(Sum(s.NotSaleA),0)+Coalesce(Sum(s.AdjA),0) As t_money) As EndAmount'
     || ' From (' || pg_temp.stock_sums(':EndDate::timestamp + interval ''1 day''') || ') s'
     || ' Join JBGoods g On g.GoodsNo=s.GoodsNo Left Join JBGoodsType gt On gt.GoodsTypeNo=g.GoodsTypeNo'
     || ' Group By g.GoodsNo, gt.GoodsTypeNo'
@@ -193,13 +220,16 @@ select pg_temp.report_fields('SQLQryCKTotal', array['GoodsNo|商品内码|0', 'G
     'TNotBuyQuantity|其他入库|数量|75', 'TNotBuyAmount|其他入库|金额|85',
     'TSaleQuantity|销售出库|数量|75', 'TSaleAmount|销售出库|金额|85',
     'TNotSaleQuantity|其他出库|数量|75', 'TNotSaleAmount|其他出库|金额|85',
+    'TAdjustAmount|成本调整|金额|85',
     'EndQuantity|期末|数量|75', 'EndAmount|期末|金额|85']);
 
 -- Each goods' stock before the first day, then its movements in the period in
 -- the order of their dates, with the stock after each.
 select pg_temp.report_text('SQLQryCKDetail', '库存收发明细表',
-    'With f As (Select m.OrderNo, m.OrderType, m.Type, m.OrderDate, m.SerialNo, m.GoodsNo, t.StoreName, m.InQty, m.InAmount,'
-    || ' m.OutQty, m.OutAmount' || pg_temp.stock_moves(':EndDate::timestamp + interval ''1 day''') || ')'
+    'With f As (Select m.OrderNo, m.OrderType, m.Type, m.OrderDate, m.SerialNo, m.GoodsNo, t.StoreName,'
+    || ' Case When m.Kind<>4 Then m.InQty End As InQty, m.InAmount,'
+    || ' Case When m.Kind<>4 Then m.OutQty End As OutQty, m.OutAmount'
+    || pg_temp.stock_moves(':EndDate::timestamp + interval ''1 day''') || ')'
     || ' Select x.OrderNo As OrderNO, x.OrderType, x.Type, x.OrderDate, x.StoreName, g.GoodsCode, g.GoodsName, g.Model,'
     || ' g.BaseUnit, Cast(x.InQty As t_qty) As InQuantity, Cast(x.InAmount As t_money) As InAmount,'
     || ' Cast(x.OutQty As t_qty) As OutQuantity, Cast(x.OutAmount As t_money) As OutAmount,'

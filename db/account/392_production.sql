@@ -114,6 +114,11 @@ on conflict (BillName) do nothing;
 
 select pg_temp.trade_modules(2008, '生产管理', array['frmSCMPlan|主生产计划单', 'frmSCManuOrder|加工单',
     'frmSCTakeMaterial|领料单', 'frmReturnMaterial|退料单', 'frmSCInStoreOrder|生产验收入库单']);
+-- the bills of materials and planning: an operator opens them only with
+-- their open right (the editor of the components, which writes them, too)
+select pg_temp.report_modules(2008, '生产管理', array['frmSCBom|物料清单', 'frmSetBom|物料维护',
+    'frmSCCBOM|产品结构逆向展开', 'frmQryMaterialAny|物料需求分析', 'frmAutoCreatePlan|销售订单转主生产计划单',
+    'frmSCSOmrpBala|销售订单需求整合', 'frmQrySCRequery|需求整合查询', 'frmMRPCalculate|MRP运算']);
 
 -- plan and order: no store; the goods they make
 select pg_temp.trade_find(array['frmSCMPlan', 'frmSelectSCMPlan'], '',
@@ -244,8 +249,9 @@ $$;
 -- The open sales-order lines of combination goods not yet planned: audited
 -- orders neither stopped, finished, red nor reversed; delivery (else order)
 -- date from BeginDate to EndDate by day; number and goods code containing the
--- texts given. PQuantity proposes the open remainder, FinishDate a day before
--- the delivery.
+-- texts given; only lines of goods marked 可拆分/组装 (CombineFlag 1), which
+-- alone can be planned. PQuantity proposes the open remainder, FinishDate the
+-- delivery date, or today when the order has none or it has passed.
 create or replace function P_AutoCreatePlan(BeginDate timestamp, EndDate timestamp, ORderNo citext, GoodsCode citext)
 returns table (btSelect integer, OrderDate timestamp, DeliveryDate timestamp, OrderNo citext, SerialNo integer,
                GoodsNo citext, GoodsCode citext, GoodsName citext, Model citext, BaseUnit citext, Quantity numeric,
@@ -253,7 +259,10 @@ returns table (btSelect integer, OrderDate timestamp, DeliveryDate timestamp, Or
 language sql stable as $$
     select 0, h.OrderDate, coalesce(h.DeliveryDate, h.OrderDate), d.OrderNo, d.SerialNo, d.GoodsNo, g.GoodsCode,
            g.GoodsName, g.Model, g.BaseUnit, d.Quantity, coalesce(d.Quantity, 0) - coalesce(d.OutStoreQty, 0),
-           coalesce(h.DeliveryDate, h.OrderDate) - interval '1 day'
+           -- finished for the delivery; today where the order has no delivery
+           -- date or it has passed
+           case when h.DeliveryDate::date >= getdate()::date then date_trunc('day', h.DeliveryDate)
+                else date_trunc('day', getdate()) end
       from XSOrderDetail d
       join XSOrder h on h.OrderNo = d.OrderNo
       join JBGoods g on g.GoodsNo = d.GoodsNo

@@ -48,7 +48,7 @@ select t, 5, 0, 0 from unnest(array[
     'JHOrder', 'JHReOrder', 'CKJHCheck', 'JHExpense', 'JHPay', 'XSOrder', 'XSReOrder', 'CKXSCheck', 'XSExpense',
     'XSReceive', 'CKMove', 'CKOtherInOut', 'CKCombine', 'CKDepart', 'CKLose', 'CKCheck',
     'CKWholeCheck', 'CKSaveCheck', 'CKAdjustPc', 'CWExpense', 'CWInCome', 'CWBank', 'SCMPlan', 'SCManuOrder',
-    'SCTakeMaterial', 'SCReturnMaterial', 'SCInStoreOrder', 'QTSaleORder', 'SMOrder']) t
+    'SCTakeMaterial', 'SCReturnMaterial', 'SCInStoreOrder', 'QTSaleORder', 'SMOrder', 'CKRevalue']) t
 union all
 values ('CKCurrStore', 4, 0, 0), ('XTUserLog', 3, 0, 0), ('FZOAInfo', 3, 0, 0), ('XTOPRight', 2, 0, 0),
        ('JBUser', 1, 1, 0), ('JBBank', 1, 1, 0), ('QTShop', 1, 1, 0), ('QTShopTem', 1, 1, 0), ('JBOrgan', 0, 1, 0)
@@ -60,9 +60,11 @@ on conflict (TableName) do nothing;
 
 -- ---- opening stock posted again
 -- Posts the audited opening-stock bills into the goods' cost prices and the
--- stores' stock, one goods, store and price at a time (the system reset and
--- the carry-forward call it on a set whose current stock has been emptied).
--- Runs in the caller's transaction.
+-- stores' stock, one goods, store, price and bill at a time (the system reset
+-- and the carry-forward call it on a set whose current stock and
+-- revaluations have been emptied); what a fold revalues in the other stores
+-- is written for its bill, as its audit does. Runs in the caller's
+-- transaction.
 create or replace function P_RepostOpeningStock() returns integer language plpgsql as $$
 declare
     r record;
@@ -70,14 +72,14 @@ declare
     moved record;
 begin
     for r in
-        select a.GoodsNo, sum(coalesce(a.Quantity, 0)) as Quantity, b.StoreNo, a.CKPrice
+        select a.GoodsNo, sum(coalesce(a.Quantity, 0)) as Quantity, b.StoreNo, a.CKPrice, b.OrderNo, b.OrderDate
           from CKInitStoreDetail a
           left join CKInitStore b on a.OrderNo = b.OrderNo
          where coalesce(b.CheckFlag, 0) = 1
-         group by a.GoodsNo, b.StoreNo, a.CKPrice
-         order by a.GoodsNo, b.StoreNo, a.CKPrice
+         group by a.GoodsNo, b.StoreNo, a.CKPrice, b.OrderNo, b.OrderDate
+         order by a.GoodsNo, b.StoreNo, a.CKPrice, b.OrderNo
     loop
-        perform P_UpdateCostPrice(r.GoodsNo, r.Quantity, r.CKPrice, 0);
+        perform P_UpdateCostPrice(r.GoodsNo, r.Quantity, r.CKPrice, 0, r.StoreNo, 'CKInitStore', r.OrderNo, r.OrderDate);
         select * into moved from P_InOutCurrStock(r.GoodsNo, r.StoreNo, r.Quantity, 0, 0);
         n := n + 1;
     end loop;

@@ -16,7 +16,8 @@
 -- JBEmployee with QTEmployeeFlag), who took the money (the cashier), the
 -- member or stored-value card shown, the total of the lines (Amount), what the
 -- customer owed after the round-off (RealAmount) and the round-off itself
--- (AdjustAmount, Amount - RealAmount). TotalFlag: null or 0 open, 1 taken by
+-- (AdjustAmount, Amount - RealAmount, signed as the receipt took it: a refund
+-- of 10.30 paid out as 10.00 has -0.30). TotalFlag: null or 0 open, 1 taken by
 -- the retail day close; Memo '1' marks the receipts a running close takes.
 alter table QTSaleORder
     add column if not exists EmployeeNo citext, add column if not exists CashierNo citext,

@@ -67,7 +67,11 @@ struct BillPay {
     posting::PayFlags flags;
     bool collate = false;
 };
-// The lines posted one by one into the header's store column.
+// The lines posted one by one into the header's store column. With cost, at
+// their own prices folded into the cost (the purchase side, the opening
+// stock); without, at the goods' cost: an audit moves them at the current cost
+// (which a CurrentCost step has given the lines), an un-audit and a red
+// reversal at the cost the lines carry, folded back in.
 struct LinesStock {
     posting::InOut inOut;
     bool cost;
@@ -107,7 +111,8 @@ struct AccountBalance {
 // reversal).
 struct LastBuyPrice {};
 // The header's goods (GoodsNo, Quantity at CKPrice, into or out of StoreNo):
-// with cost, folded into its cost price first (P_UpdateCostPrice), then the
+// with cost, or when an un-audit or a red reversal takes it back at the cost
+// it carries, folded into its cost price first (P_UpdateCostPrice), then the
 // stock (P_InOutCurrStock). refusal empty: negative stock allowed whatever the
 // account set says; otherwise refused unless the account set allows negative
 // stock, with this text ("%1" the goods' name, "%2" the store's stock).
@@ -126,6 +131,13 @@ struct LossTotals {
 struct LineAccounts {
     posting::Sign sign;
 };
+// The lines (and, as header says, the header's goods) take the goods' current
+// cost under the goods' locks, before anything moves: an audit of a bill that
+// moves its goods at their cost (TakeCurrentCost). The steps after it see the
+// bill as it now stands.
+struct CurrentCost {
+    posting::HeaderCost header = posting::HeaderCost::None;
+};
 // What only this document posts.
 struct Own {
     std::function<void(ActionContext &)> run;
@@ -134,7 +146,7 @@ struct Own {
 
 using Step = std::variant<step::BillStock, step::BillPay, step::LinesStock, step::Progress, step::ManuProgress,
                           step::ReturnQty, step::PartnerBalance, step::AccountBalance, step::LastBuyPrice,
-                          step::HeaderGoods, step::LossTotals, step::LineAccounts, step::Own>;
+                          step::HeaderGoods, step::LossTotals, step::LineAccounts, step::CurrentCost, step::Own>;
 
 // A row of a document's posting table: in which action, only when the stored
 // header meets the condition (filter syntax; empty: always), which step.
@@ -156,7 +168,10 @@ struct DocTable {
 // state, before anything posts: unless the source still exists, is audited,
 // is neither red nor reversed and, where the definition gives the texts, is
 // neither finished nor stopped; and, where it names the source lines, unless
-// every line stays within what is still open on its source line.
+// every line stays within what is still open on its source line. An un-audit
+// and a red reversal, which take the lines back from their source lines, read
+// those lines under the same lock where the definition says what a take-back
+// may leave behind (held).
 struct Source {
     // The column naming the source: a header column (BillOrderNo), or a line
     // column (RelatedOrderNo) when onLines (each line's source, all checked).
@@ -170,12 +185,19 @@ struct Source {
     // The quantities still open: the line columns naming each line's source
     // line (in table + "Detail"), and the expression over that source line's
     // columns of what is still open on it (empty: not checked). A line's
-    // Quantity, summed over the lines of one source line, may not exceed it
-    // (by absolute value).
+    // Quantity, summed over the lines of one source line, may not exceed it:
+    // the quantity by its absolute value, the open one as it is (an open
+    // quantity below zero, a source line with more taken than it had, refuses
+    // every line).
     QString lineOrder, lineSerial, open;
     // How the refusal of a quantity beyond the open one words what is open
     // ("未入库", "可退回").
     QString openWord;
+    // What an un-audit or red reversal may take back from a source line: the
+    // expression over its columns (empty: not checked), compared as open is
+    // ("已入库未退货": what was received and has not gone back since), and its
+    // word in the refusal.
+    QString held, heldWord;
 };
 
 struct DocDef {

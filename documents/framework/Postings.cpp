@@ -245,20 +245,31 @@ int Postings::InOutCurrStock(const QString &goodsNo, const QString &storeNo, con
     return sp.value(QStringLiteral("@ReturnMsg")).toInt();
 }
 
-void Postings::UpdateCostPrice(const QString &goodsNo, InOut inOut, Qty quantity, Price price)
+void Postings::UpdateCostPrice(const QString &goodsNo, InOut inOut, Qty quantity, Price price, const QString &storeNo)
 {
-    m_conn.execPrepared(QStringLiteral("select P_UpdateCostPrice($1, $2, $3, $4)"),
-                        {goodsNo, param(quantity.value), param(price.value), int(inOut)});
+    m_conn.execPrepared(QStringLiteral("select P_UpdateCostPrice($1, $2, $3, $4, $5, $6, $7, $8)"),
+                        {goodsNo, param(quantity.value), param(price.value), int(inOut),
+                         storeNo.isEmpty() ? QVariant() : QVariant(storeNo),
+                         m_bill.table.isEmpty() ? QVariant() : QVariant(m_bill.table),
+                         m_bill.orderNo.isEmpty() ? QVariant() : QVariant(m_bill.orderNo),
+                         m_bill.date.isValid() ? QVariant(m_bill.date) : QVariant()});
 }
 
 void Postings::PostLinesStock(qdb::DataSet &lines, const QString &storeNo, InOut inOut, bool updateCost)
+{
+    PostLinesStock(lines, storeNo, inOut, updateCost ? LineCost::Own : LineCost::Current);
+}
+
+void Postings::PostLinesStock(qdb::DataSet &lines, const QString &storeNo, InOut inOut, LineCost cost)
 {
     const Lines l(lines);
     if (l.count() == 0)
         return;
     const int cGoods = l.column("GoodsNo"), cQty = l.column("Quantity");
-    // the opening stock posts its cost prices, every other document its prices
-    const int cPrice = l.column(m_moduleNo == QLatin1String("frmInitStoreGoods") ? "CKPrice" : "Price");
+    // the opening stock posts its cost prices, every other document its
+    // prices; what is taken back goes at the cost its line carries
+    const int cPrice = l.column(cost == LineCost::Carried || m_moduleNo == QLatin1String("frmInitStoreGoods") ? "CKPrice"
+                                                                                                            : "Price");
     QStringList goods;
     for (int i = 0; i < l.count(); ++i)
         goods << l.text(i, cGoods);
@@ -268,8 +279,8 @@ void Postings::PostLinesStock(qdb::DataSet &lines, const QString &storeNo, InOut
         if (g.isEmpty())
             continue;
         const qdb::Decimal q = l.number(i, cQty);
-        if (updateCost)
-            UpdateCostPrice(g, inOut, Qty(q), Price(l.number(i, cPrice)));
+        if (cost != LineCost::Current)
+            UpdateCostPrice(g, inOut, Qty(q), Price(l.number(i, cPrice)), storeNo);
         qdb::Decimal stock;
         if (InOutCurrStock(g, storeNo, q, negInFlag(), inOut, stock) == 1 && !m_minusStorage) {
             const QString name =
@@ -279,6 +290,12 @@ void Postings::PostLinesStock(qdb::DataSet &lines, const QString &storeNo, InOut
                                 name, stock, storeNo);
         }
     }
+}
+
+void Postings::TakeCurrentCost(const QString &table, const QString &orderNo, HeaderCost header)
+{
+    m_conn.execPrepared(QStringLiteral("select P_TakeCurrentCost($1, $2, $3::integer)"),
+                        {table, orderNo, int(header)});
 }
 
 void Postings::UpdateCKLose(const QString &storeNo, const QString &orderNo, Sign sign)

@@ -99,6 +99,33 @@ private:
     QString m_storeNo;
 };
 
+// What a line movement folds into the goods' cost price (PostLinesStock):
+enum class LineCost {
+    // nothing: the goods move at their current cost, which the lines took at
+    // this audit (TakeCurrentCost)
+    Current,
+    // the line's own price (Price; the opening stock's CKPrice): the purchase
+    // side, the opening stock
+    Own,
+    // the cost the line carries (CKPrice): a bill taken back or reversed in
+    // red, whose goods go back at what they came or went at
+    Carried,
+};
+// TakeCurrentCost: whether the header's goods take a cost too.
+enum class HeaderCost : int {
+    None = 0,
+    Goods = 1, // its own current cost (the goods dismantled)
+    Lines = 2, // the cost of its lines (the goods assembled)
+};
+
+// The bill a posting posts for (its table, number and date): the revaluations
+// the cost folds of the client's postings write (CKRevalue) name it.
+struct StockBill {
+    QString table;
+    QString orderNo;
+    QDateTime date;
+};
+
 // A bill another table holds (a source order, a bill a payment settles, a bill
 // generated from the one posted).
 struct BillRef {
@@ -164,12 +191,25 @@ public:
     // returns @ReturnMsg (1: refused for lack of stock) and the store's stock.
     int InOutCurrStock(const QString &goodsNo, const QString &storeNo, const qdb::Decimal &quantity, NegIn negIn,
                        InOut inOut, qdb::Decimal &returnQty);
-    // Folds a receipt or an issue into the goods' cost price (before the stock moves).
-    void UpdateCostPrice(const QString &goodsNo, InOut inOut, Qty quantity, Price price);
+    // Folds a receipt or an issue into the goods' cost price (before the stock
+    // moves). Given the store the goods move in, what the fold revalues is
+    // written for the stock bill (setStockBill).
+    void UpdateCostPrice(const QString &goodsNo, InOut inOut, Qty quantity, Price price,
+                         const QString &storeNo = QString());
     // Posts lines (GoodsNo, Quantity, Price or CKPrice) one by one into a store:
-    // the cost first when updateCost, then the stock; a shortfall throws
+    // the cost first (as cost says), then the stock; a shortfall throws
     // NegativeStock (earlier lines stay posted until the caller rolls back).
+    void PostLinesStock(qdb::DataSet &lines, const QString &storeNo, InOut inOut, LineCost cost);
+    // The same; updateCost: LineCost::Own, else LineCost::Current.
     void PostLinesStock(qdb::DataSet &lines, const QString &storeNo, InOut inOut, bool updateCost);
+    // P_TakeCurrentCost: the lines of the stored bill (and the header's goods,
+    // as header says) take the goods' current cost, under the goods' locks
+    // (taken here): an audit that moves goods at their cost, before it moves
+    // them.
+    void TakeCurrentCost(const QString &table, const QString &orderNo, HeaderCost header);
+    // The bill the client's postings post for from now on (empty: none).
+    void setStockBill(const StockBill &bill) { m_bill = bill; }
+    const StockBill &stockBill() const { return m_bill; }
     // P_UpdateCKLose: the quantities of the loss bill orderNo's lines added to
     // (Add) or taken off (Subtract) the loss totals (LoseQty) of the store, a
     // stock row made where the store has none.
@@ -257,6 +297,7 @@ private:
     bool m_minusStorage;
     QString m_userName;
     QString m_moduleNo;
+    StockBill m_bill;
 };
 
 } // namespace posting

@@ -288,6 +288,10 @@ TfrmRootOrder::TfrmRootOrder(const doc::DocDef &def, QWidget *parent)
         bExcel->setVisible(false);
         bDeleteLine->setVisible(false);
         dbgDetail->setContextMenuPolicy(Qt::NoContextMenu);
+        // the panels keep their heights at the top; the room the lines took
+        // stays empty below them (else it spreads between the panels and the
+        // tool bar floats down the window)
+        m_ui->layMain->addStretch(1);
     }
 }
 
@@ -1296,6 +1300,14 @@ QString verbOf(Action action)
     return QStringLiteral("冲红");
 }
 
+// What a source's lines are checked against in an action: what is open on
+// them for an audit, what a take-back may give back for an un-audit or a red
+// reversal (empty: not checked).
+const QString &quantityLimit(const doc::Source &s, Action action)
+{
+    return action == Action::Audit ? s.open : s.held;
+}
+
 // "OrderNo in (?,?)" with the numbers bound.
 QString inList(const QStringList &nos, QVariantList &params)
 {
@@ -1468,22 +1480,23 @@ std::vector<qdb::Connection::Statement> TfrmRootOrder::lockPhase(ActionContext &
 
 void TfrmRootOrder::readPhase(ActionContext &ctx, std::vector<qdb::Connection::Statement> before)
 {
-    // after the stored bill: the server's clock, the lines' versions, an audit's sources
+    // after the stored bill: the server's clock, the lines' versions, an
+    // audit's sources, the source lines a take-back is checked against
     std::vector<qdb::Connection::Statement> after{{QStringLiteral("Select GetDate()"), {}}};
     if (ctx.m_keepLines)
         after.push_back(linesVersions(ident(strDTableName), ctx.orderNo));
     const size_t firstSource = after.size();
-    if (ctx.action == Action::Audit)
-        for (const ActionContext::SourceRows &s : ctx.m_sources) {
-            QVariantList params;
-            const QString in = inList(s.nos, params);
+    const bool audit = ctx.action == Action::Audit;
+    for (const ActionContext::SourceRows &s : ctx.m_sources) {
+        QVariantList params;
+        const QString in = inList(s.nos, params);
+        if (audit)
             after.push_back({QStringLiteral("select * from ") + ident(s.def->table) + QStringLiteral(" where ") + in, params});
-            if (!s.def->open.isEmpty())
-                after.push_back({QStringLiteral("select OrderNo, SerialNo, (") + s.def->open +
-                                     QStringLiteral(") as Open from ") + ident(s.def->table + QStringLiteral("Detail")) +
-                                     QStringLiteral(" where ") + in,
-                                 params});
-        }
+        if (const QString &limit = quantityLimit(*s.def, ctx.action); !limit.isEmpty())
+            after.push_back({QStringLiteral("select OrderNo, SerialNo, (") + limit + QStringLiteral(") as Open from ") +
+                                 ident(s.def->table + QStringLiteral("Detail")) + QStringLiteral(" where ") + in,
+                             params});
+    }
     std::vector<qdb::Result> r;
     ctx.state = posting::Postings::BillStateOf(
         readBill(ctx.orderNo, ctx.m_original, ctx.m_originalLines, std::move(before), after, &r));
@@ -1492,12 +1505,12 @@ void TfrmRootOrder::readPhase(ActionContext &ctx, std::vector<qdb::Connection::S
     if (ctx.m_keepLines)
         ctx.m_linesAtLock = r[1].value(0, 0).toString();
     size_t i = firstSource;
-    if (ctx.action == Action::Audit)
-        for (ActionContext::SourceRows &s : ctx.m_sources) {
+    for (ActionContext::SourceRows &s : ctx.m_sources) {
+        if (audit)
             s.heads = r[i++];
-            if (!s.def->open.isEmpty())
-                s.lines = r[i++];
-        }
+        if (!quantityLimit(*s.def, ctx.action).isEmpty())
+            s.lines = r[i++];
+    }
 }
 
 void TfrmRootOrder::lockAndRead(ActionContext &ctx, int attempt)
@@ -1546,8 +1559,7 @@ void TfrmRootOrder::lockAndRead(ActionContext &ctx, int attempt)
 void TfrmRootOrder::checkPhase(ActionContext &ctx)
 {
     checkState(ctx);
-    if (ctx.action == Action::Audit)
-        checkSources(ctx);
+    checkSources(ctx);
     CheckAction(ctx);
 }
 
@@ -1585,10 +1597,11 @@ void TfrmRootOrder::checkState(ActionContext &ctx)
 void TfrmRootOrder::checkSources(ActionContext &ctx)
 {
     for (const ActionContext::SourceRows &s : ctx.sources()) {
-        for (const QString &no : s.nos)
-            checkSourceState(s, no);
-        if (!s.def->open.isEmpty())
-            checkSourceQuantities(s, ctx.originalLines());
+        if (ctx.action == Action::Audit)
+            for (const QString &no : s.nos)
+                checkSourceState(s, no);
+        if (!quantityLimit(*s.def, ctx.action).isEmpty())
+            checkSourceQuantities(ctx.action, s, ctx.originalLines());
     }
 }
 
@@ -1619,7 +1632,7 @@ void TfrmRootOrder::checkSourceState(const ActionContext::SourceRows &s, const Q
         ActionContext::refuse(d.stopped);
 }
 
-void TfrmRootOrder::checkSourceQuantities(const ActionContext::SourceRows &s, qdb::DataSet &lines)
+void TfrmRootOrder::checkSourceQuantities(Action action, const ActionContext::SourceRows &s, qdb::DataSet &lines)
 {
     const doc::Source &d = *s.def;
     const int cOrder = lines.fieldIndex(d.lineOrder), cSerial = lines.fieldIndex(d.lineSerial),
@@ -1648,12 +1661,15 @@ void TfrmRootOrder::checkSourceQuantities(const ActionContext::SourceRows &s, qd
         for (int r = 0; !open && r < s.lines.rowCount(); ++r)
             if (s.lines.value(r, lo).toString().toLower() == line.first && s.lines.value(r, ls).toInt() == line.second)
                 open = qdb::Decimal::fromVariant(s.lines.value(r, lq)).value_or(qdb::Decimal());
-        if (open && !(t.quantity.abs() > open->abs()))
+        // (what is open below zero leaves nothing to take, whatever its size;
+        // a source line no longer there holds nothing a take-back could upset)
+        if (open ? !(t.quantity.abs() > *open) : action != Action::Audit)
             continue;
         ActionContext::refuse(QStringLiteral("该单第") + QString::number(t.firstRow + 1) + QStringLiteral("行的数量超出") +
                               d.word + QStringLiteral("《") + lines.valueAt(t.firstRow, cOrder).toString().trimmed() +
-                              QStringLiteral("》") + d.openWord + QStringLiteral("的数量（") +
-                              open.value_or(qdb::Decimal()).toPlainString() + QStringLiteral("），不能审核！"));
+                              QStringLiteral("》") + (action == Action::Audit ? d.openWord : d.heldWord) +
+                              QStringLiteral("的数量（") + open.value_or(qdb::Decimal()).toPlainString() +
+                              QStringLiteral("），不能") + verbOf(action) + QStringLiteral("！"));
     }
 }
 
@@ -1777,16 +1793,18 @@ QString TfrmRootOrder::storeRedCopy(ActionContext &ctx)
 
 namespace {
 
-// The header's goods in or out of its store (the HeaderGoods step).
-void postHeaderGoods(posting::Postings &p, qdb::DataSet &h, const doc::step::HeaderGoods &s)
+// The header's goods in or out of its store (the HeaderGoods step); taken
+// back (an un-audit, a red reversal) at the cost it carries.
+void postHeaderGoods(posting::Postings &p, qdb::DataSet &h, const doc::step::HeaderGoods &s, bool takenBack)
 {
     const QString goods = h.fieldByName(QStringLiteral("GoodsNo")).asString();
     const QString store = h.fieldByName(QStringLiteral("StoreNo")).asString();
     const qdb::Decimal q = h.fieldByName(QStringLiteral("Quantity")).asDecimal();
     if (goods.isEmpty())
         return;
-    if (s.cost)
-        p.UpdateCostPrice(goods, s.inOut, posting::Qty(q), posting::Price(h.fieldByName(QStringLiteral("CKPrice")).asDecimal()));
+    if (s.cost || takenBack)
+        p.UpdateCostPrice(goods, s.inOut, posting::Qty(q), posting::Price(h.fieldByName(QStringLiteral("CKPrice")).asDecimal()),
+                          store);
     const bool refuse = !s.refusal.isEmpty() && !p.minusStorage();
     qdb::Decimal stock;
     if (p.InOutCurrStock(goods, store, q, refuse ? posting::NegIn::Refuse : posting::NegIn::Allow, s.inOut, stock) == 1 &&
@@ -1824,6 +1842,9 @@ void postLineAccounts(posting::Postings &p, qdb::DataSet &lines, posting::Sign s
 void TfrmRootOrder::postRows(ActionContext &ctx)
 {
     qdb::DataSet &h = ctx.header();
+    // what the client's postings revalue is the posted bill's (the red copy's)
+    ctx.post.setStockBill({strMTableName, h.fieldByName(QStringLiteral("OrderNo")).asString(),
+                           h.fieldByName(QStringLiteral("OrderDate")).asDateTime()});
     std::vector<const doc::Step *> steps;
     bool headerGoods = false;
     for (const doc::PostRow &row : m_def.postings)
@@ -1894,7 +1915,10 @@ void TfrmRootOrder::postStep(ActionContext &ctx, const doc::Step &step)
                        strMTableName.compare(sale ? QLatin1String("CKXSCheck") : QLatin1String("CKJHCheck"),
                                              Qt::CaseInsensitive) == 0);
             } else if constexpr (std::is_same_v<S, LinesStock>) {
-                p.PostLinesStock(lines, text(s.store), s.inOut, s.cost);
+                p.PostLinesStock(lines, text(s.store), s.inOut,
+                                 s.cost                         ? posting::LineCost::Own
+                                 : ctx.action == Action::Audit ? posting::LineCost::Current
+                                                                : posting::LineCost::Carried);
             } else if constexpr (std::is_same_v<S, Progress>) {
                 p.UpdateOrderFinish(lines, s.addFlag, s.jx, s.line);
             } else if constexpr (std::is_same_v<S, ManuProgress>) {
@@ -1914,7 +1938,10 @@ void TfrmRootOrder::postStep(ActionContext &ctx, const doc::Step &step)
             } else if constexpr (std::is_same_v<S, LastBuyPrice>) {
                 p.RestoreLastBuyPrice(ctx.orderNo);
             } else if constexpr (std::is_same_v<S, HeaderGoods>) {
-                postHeaderGoods(p, h, s);
+                postHeaderGoods(p, h, s, ctx.action != Action::Audit);
+            } else if constexpr (std::is_same_v<S, CurrentCost>) {
+                p.TakeCurrentCost(strMTableName, billNo, s.header);
+                readBill(billNo, ctx.m_header, ctx.m_lines);
             } else if constexpr (std::is_same_v<S, LossTotals>) {
                 p.UpdateCKLose(text(QStringLiteral("StoreNo")), billNo, s.sign);
             } else if constexpr (std::is_same_v<S, LineAccounts>) {

@@ -79,9 +79,10 @@ public:
     qdb::DataSet &originalLines() { return *m_originalLines; }
     const SideDef &side() const;
 
-    // A declared source as an audit read it under the lock: its numbers, their
-    // header rows and (when the definition checks quantities) the open
-    // quantity of their lines (OrderNo, SerialNo, Open).
+    // A declared source as an action read it under the lock: its numbers,
+    // their header rows (an audit) and, when the definition checks the
+    // quantities of the action, what its lines have open for an audit or
+    // held for a take-back (OrderNo, SerialNo, Open).
     struct SourceRows {
         const Source *def = nullptr;
         QStringList nos;
@@ -332,7 +333,7 @@ private:
     void checkState(doc::ActionContext &ctx);
     void checkSources(doc::ActionContext &ctx);
     void checkSourceState(const doc::ActionContext::SourceRows &source, const QString &no);
-    void checkSourceQuantities(const doc::ActionContext::SourceRows &source, qdb::DataSet &lines);
+    void checkSourceQuantities(doc::Action action, const doc::ActionContext::SourceRows &source, qdb::DataSet &lines);
     // 4
     void postPhase(doc::ActionContext &ctx);
     QString storeRedCopy(doc::ActionContext &ctx);

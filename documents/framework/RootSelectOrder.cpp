@@ -343,13 +343,14 @@ void MaskCostPriceLines(qdb::DataSet &lines)
         MaskCostPriceFields(lines, present.value(0), present.value(1));
 }
 
-QString SelectOrderNo(const QString &finderName, const QString &where, QWidget *owner)
+QString SelectOrderNo(const QString &finderName, const QString &where, QWidget *owner, const QString &emptyText)
 {
     std::unique_ptr<QWidget> w(FormRegistry::global().create(finderName, owner));
     auto *finder = qobject_cast<TfrmRootSelectOrder *>(w.get());
     if (!finder)
         return QString();
     finder->strWhere = where;
+    finder->dbgMain->setEmptyText(emptyText);
     finder->strwhereExplain.clear();
     FormServices::RunModal(*finder);
     return finder->strOrderNo;

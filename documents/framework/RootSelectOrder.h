@@ -116,5 +116,7 @@ void MaskBuyPriceLines(qdb::DataSet &lines);
 void MaskCostPriceLines(qdb::DataSet &lines);
 
 // Opens the finder of that Name modally with the opener's condition and
-// returns the chosen bill number (empty: none).
-QString SelectOrderNo(const QString &finderName, const QString &where = QString(), QWidget *owner = nullptr);
+// returns the chosen bill number (empty: none). emptyText: what its list says
+// while it lists no bill (which bills the opener offers, and how one gets there).
+QString SelectOrderNo(const QString &finderName, const QString &where = QString(), QWidget *owner = nullptr,
+                      const QString &emptyText = QString());

@@ -103,6 +103,29 @@ Outcome runMrp(qdb::Connection &conn, const std::vector<planning::Plan> &plans, 
         in.events[events.value(i, 0).toString()].push_back({events.value(i, 1).toDateTime(), events.value(i, 2).toString(),
                                                             events.value(i, 3).toString(), events.value(i, 4).toInt(),
                                                             number(events, i, 5), QString()});
+    // an open document without the date it is planned by cannot be placed
+    // in time: named, before a number is drawn
+    QStringList undated;
+    const auto lacks = [&](const QString &name, const QString &no) {
+        static const std::map<QString, QString> dates = {
+            {QStringLiteral("销售订单"), QStringLiteral("销售订单《%1》没有送货日期")},
+            {QStringLiteral("进货订单"), QStringLiteral("进货订单《%1》没有交货日期")},
+            {QStringLiteral("加工单领料"), QStringLiteral("加工单《%1》没有开工日期")},
+            {QStringLiteral("加工单"), QStringLiteral("加工单《%1》没有完工日期")},
+            {QStringLiteral("主生产计划单"), QStringLiteral("主生产计划单《%1》没有计划完工日期")}};
+        const auto it = dates.find(name);
+        const QString line = (it == dates.end() ? name + QStringLiteral("《%1》没有日期") : it->second).arg(no);
+        if (!undated.contains(line))
+            undated << line;
+    };
+    for (const planning::Plan &p : plans)
+        if (!p.finish.isValid())
+            lacks(QStringLiteral("主生产计划单"), p.no);
+    for (int i = 0; i < events.rowCount(); ++i)
+        if (events.isNull(i, 1))
+            lacks(events.value(i, 2).toString(), events.value(i, 3).toString());
+    if (!undated.isEmpty())
+        throw qdb::DbError(undated.join(QStringLiteral("，")) + QStringLiteral("，不能运算，请先补上日期！"));
     in.plans = plans;
     in.useSafety = useSafety;
     in.useLoss = useLoss;
@@ -144,6 +167,28 @@ Outcome runMrp(qdb::Connection &conn, const std::vector<planning::Plan> &plans, 
 }
 
 } // namespace
+
+QString TfrmMRPCalculate::RunSummary(const QString &no, int plans, const QStringList &stopped)
+{
+    QStringList text{QStringLiteral("MRP运算完毕，运算单号：%1。").arg(no),
+                     QStringLiteral("参加运算的主生产计划单：%1张。").arg(plans)};
+    // the plans this list never shows: those still to be audited
+    const qdb::Result waiting = fw::sharedConn().query(
+        QStringLiteral("select OrderNo from SCMPlan where coalesce(CheckFlag, 0) <> 1 and coalesce(StopFlag, 0) = 0 "
+                       "and coalesce(Quantity, 0) - coalesce(ManuQuantity, 0) > 0 order by OrderNo"));
+    if (const int n = waiting.rowCount(); n > 0) {
+        QStringList nos;
+        for (int i = 0; i < std::min(n, 10); ++i)
+            nos << waiting.value(i, 0).toString();
+        text << QStringLiteral("未参加运算：%1张主生产计划单未审核（%2%3），审核后才能运算。")
+                    .arg(n)
+                    .arg(nos.join(QStringLiteral("、")), n > 10 ? QStringLiteral("等") : QString());
+    }
+    if (!stopped.isEmpty())
+        text << QStringLiteral("以下物料已停用，仍在物料清单中：\n") + stopped.join(QLatin1Char('\n'));
+    text << QStringLiteral("运算结果：请在“物料需求分析”中按单据编号 %1 查询。").arg(no);
+    return text.join(QLatin1Char('\n'));
+}
 
 TfrmMRPCalculate::TfrmMRPCalculate(QWidget *owner)
     : TfrmRootDialog(QStringLiteral("frmMRPCalculate"), owner), m_ui(std::make_unique<Ui::TfrmMRPCalculate>())
@@ -201,8 +246,7 @@ QString TfrmMRPCalculate::suiButton1Click()
         return QString();
     }
     edtMrpOrder->setText(out.no);
-    if (!out.stopped.isEmpty())
-        ShowInfo(QStringLiteral("以下物料已停用，仍在物料清单中：\n") + out.stopped.join(QLatin1Char('\n')));
+    ShowInfo(RunSummary(out.no, int(plans.size()), out.stopped));
     return out.no;
 }
 

@@ -4,8 +4,11 @@
 // every goods below the ticked ones (refused, before a number is drawn, when
 // it holds a cycle or names a goods that does not exist), their planning
 // stock, safety stock and open orders read once each, the rows stored under
-// the run's number. The number shows; components that are stopped are named
-// after the run. A failure stores nothing and says why.
+// the run's number. An open document without its date (a plan without its
+// finish date, a production order without its dates) refuses the run, named.
+// The number shows, and a notice says how many plans ran, which plans were
+// left out as not audited, the stopped components met and where the result
+// is read. A failure stores nothing and says why.
 #include "shell/forms/RootSui.h"
 
 #include <memory>
@@ -33,8 +36,13 @@ public:
     QCheckBox *suiCheckBox1, *suiCheckBox2;
     QPushButton *spbtSelectAll, *spbtClear, *suiButton1, *suiButton2;
 
-    // "运  算": the run's number, empty when nothing was stored.
+    // "运  算": the run's number, empty when nothing was stored. A run says
+    // what it did (RunSummary); a failure why nothing was stored.
     QString suiButton1Click();
+    // What a run tells: its number, how many plans it ran, the plans it could
+    // not run (not audited), the stopped components it met and where its
+    // result is read.
+    static QString RunSummary(const QString &no, int plans, const QStringList &stopped);
 
 protected:
     void FormShow() override;

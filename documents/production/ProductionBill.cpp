@@ -86,7 +86,7 @@ QString TfrmProductionBill::chosenDepartment()
     return department;
 }
 
-QString TfrmProductionBill::PickManuOrder(const QString &condition)
+QString TfrmProductionBill::PickManuOrder(const QString &condition, const QString &emptyText)
 {
     if (!bSave->isEnabled()) {
         ShowInfo(QStringLiteral("单据不在编辑状态，不能选生产单！"));
@@ -99,7 +99,7 @@ QString TfrmProductionBill::PickManuOrder(const QString &condition)
     const QString no = SelectOrderNo(QStringLiteral("frmSelectSCManu"),
                                      condition + QStringLiteral(" And a.DepartmentNo=") + QuoteSqlText(department) +
                                          QLatin1Char(' '),
-                                     this);
+                                     this, emptyText);
     if (no.isEmpty())
         return QString();
     if (ordersOf(*dtsMain, *dtsDetail).contains(no, Qt::CaseInsensitive)) {

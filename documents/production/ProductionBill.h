@@ -38,8 +38,9 @@ public:
     void SelectManuGoods(const QString &field, const QString &typed);
     // The header quantity changed: the lines scaled to it.
     void QuantityChanged();
-    // "选生产单": the number of the production order picked (empty: none).
-    QString PickManuOrder(const QString &condition);
+    // "选生产单": the number of the production order picked (empty: none);
+    // emptyText is what the list says while it offers none.
+    QString PickManuOrder(const QString &condition, const QString &emptyText = QString());
 
     // The header takes the goods and the quantity of the source bill no (the
     // row sql reads: GoodsNo, GoodsCode, GoodsName, Model, BaseUnit,

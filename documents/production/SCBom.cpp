@@ -5,10 +5,12 @@
 #include "platform/db/DataSet.h"
 #include "platform/report/ListPrint.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/WindowMessages.h"
 #include "shell/core/Messages.h"
-#include "shell/framework/BillNo.h"
 #include "shell/core/ProAndFunc.h"
-#include "shell/forms/Lookups.h"
+#include "shell/forms/BomComponents.h"
+#include "shell/forms/FormServices.h"
+#include "shell/framework/BillNo.h"
 #include "shell/framework/DataSetUtils.h"
 #include "shell/framework/Rights.h"
 #include "shell/framework/SqlHelpers.h"
@@ -201,7 +203,8 @@ void TfrmSCBom::suiButton1Click()
 {
     QTreeWidgetItem *item = suitreeBase->currentItem();
     if (!item || item->childCount() == 0) {
-        ShowInfo(QStringLiteral("该商品不包含物料，不能进行物料清单维护"));
+        ShowInfo(QStringLiteral("该商品不包含物料，不能进行物料清单维护。\n物料清单在商品资料中录入：勾选“可拆分/组装”，"
+                                "在“商品组成”页添加物料（物料也须是勾选了“可拆分/组装”且未停用的商品）。"));
         return;
     }
     suitreeBaseClick();
@@ -210,7 +213,7 @@ void TfrmSCBom::suiButton1Click()
     editor.strGoodsCode = lblCode->text();
     editor.strGoodsName = lblName->text();
     editor.strGoodsModel = lblModel->text();
-    editor.ShowModal();
+    FormServices::RunModal(editor);
     if (editor.blnOK)
         QueryTree();
 }
@@ -230,6 +233,7 @@ TfrmSetBom::TfrmSetBom(QWidget *owner)
          QStringLiteral("BaseUnit|基本单位|60"), QStringLiteral("Quantity|数量|70|e"), QStringLiteral("LoseRate|损耗率(%)|80|e")});
     columns[0].editButton = true;
     dbgGoodsCombine->setColumns(columns);
+    bom::FitToColumns(*dbgGoodsCombine);
     dbgGoodsCombine->setAllowAppend(true);
     auto *menu = new QMenu(dbgGoodsCombine);
     menu->addAction(QStringLiteral("删除行"), this, &TfrmSetBom::N1Click);
@@ -238,10 +242,22 @@ TfrmSetBom::TfrmSetBom(QWidget *owner)
             [this, menu](const QPoint &p) { menu->popup(dbgGoodsCombine->viewport()->mapToGlobal(p)); });
     connect(dbgGoodsCombine, &qui::TDBGrid::editButtonClicked, this, [this](int) { LookupComponent(QString()); });
     connect(m_ui->suiButton1, &QPushButton::clicked, this, [this] { suiButton1Click(); });
-    connect(m_ui->suiButton2, &QPushButton::clicked, this, [this] { Close(); });
+    // "取消" gives the typed components up; Esc and the close box ask first
+    connect(m_ui->suiButton2, &QPushButton::clicked, this, [this] { CloseDiscarding(); });
 }
 
 TfrmSetBom::~TfrmSetBom() = default;
+
+bool TfrmSetBom::FormCloseQuery()
+{
+    if (blnOK || !HasUnsavedWork())
+        return true;
+    if (!AskYesNo(QStringLiteral("物料清单没有保存，确实要退出吗？"), QStringLiteral("提示"), MsgIcon::Question,
+                  MsgResult::No))
+        return false;
+    DiscardUnsavedWork();
+    return true;
+}
 
 void TfrmSetBom::FormShow()
 {
@@ -267,17 +283,61 @@ void TfrmSetBom::OpenComponents()
 
 void TfrmSetBom::LookupComponent(const QString &text)
 {
-    qdb::DataSet found(&DMFM.PADOConnetion1);
-    qdb::Field *code = dtsGoodsCombine->findField(QStringLiteral("GoodsCode"));
+    qdb::DataSet &lines = *dtsGoodsCombine;
+    qdb::Field *code = lines.findField(QStringLiteral("GoodsCode"));
     const qdb::FieldEventsOff quiet{code};
-    if (RunLookup(LookupKind::Goods, QStringLiteral("GoodsCode"), text.trimmed(),
-                  QStringLiteral("IsNull(StopFlag,0)=0 And IsNull(CombineFlag,0)=1"), found) &&
-        found.active() && !found.isEmpty())
-        AddComponent(found.fieldByName(QStringLiteral("GoodsNo")).asString());
+    if (const QString found = bom::FindComponent(text, strGoodsNo); !found.isEmpty()) {
+        AddComponent(found);
+        return;
+    }
+    const int row = lines.recNo();
+    m_firstPick = true;
+    bom::PickComponents(*this, text, strGoodsNo);
+    // a typed text that named no goods does not stay on a line without one
+    if (row >= 0 && row < lines.recordCount() && code && !isComponent(row) && !lines.valueAt(row, code->index()).isNull()) {
+        lines.checkBrowseMode();
+        lines.setRecNo(row);
+        lines.edit();
+        code->setValue(QVariant());
+        lines.post();
+    }
+}
+
+bool TfrmSetBom::isComponent(int row) const
+{
+    const int c = dtsGoodsCombine->fieldIndex(QStringLiteral("CGoodsNo"));
+    return c >= 0 && !dtsGoodsCombine->valueAt(row, c).toString().trimmed().isEmpty();
+}
+
+qui::LRESULT TfrmSetBom::WndMessage(int msg, qui::WPARAM wParam, qui::LPARAM lParam)
+{
+    if (msg != qui::WM_SELECTGOODS)
+        return TfrmRootDialog::WndMessage(msg, wParam, lParam);
+    // the first goods chosen takes the current line, the others a blank line
+    // each (the first one below, else a new one): no component is replaced
+    qdb::DataSet &lines = *dtsGoodsCombine;
+    lines.checkBrowseMode();
+    if (!m_firstPick || lines.isEmpty()) {
+        int r = std::max(lines.recNo(), 0);
+        while (r < lines.recordCount() && isComponent(r))
+            ++r;
+        if (r < lines.recordCount())
+            lines.setRecNo(r);
+        else
+            lines.append();
+    }
+    m_firstPick = false;
+    AddComponent(QString::number(qlonglong(wParam)));
+    lines.checkBrowseMode();
+    return 1;
 }
 
 void TfrmSetBom::AddComponent(const QString &goodsNo)
 {
+    if (const QString refusal = bom::OwnComponentRefusal(goodsNo, strGoodsNo); !refusal.isEmpty()) {
+        ShowInfo(refusal);
+        return;
+    }
     const qdb::Result g = fw::sharedConn().query(
         QStringLiteral("select GoodsNo, GoodsCode, GoodsName, Model, BaseUnit from JBGoods where GoodsNo=?"), {goodsNo});
     if (g.rowCount() == 0)

@@ -8,10 +8,12 @@
 // level (PrintTemplate, the module's default template).
 //
 // "物料维护" (TfrmSetBom): the components of one goods among the combination
-// goods not stopped, each once, saved in one transaction under the bills of
-// materials' lock: a quantity of 0 or less, a negative loss rate or a
-// component that contains the goods itself is refused, and a failed save
-// leaves the stored components and the editor's lines as they were.
+// goods not stopped (never the goods itself; the multi-select picker hands
+// over every goods chosen, BomComponents.h), each once, saved in one
+// transaction under the bills of materials' lock: a quantity of 0 or less, a
+// negative loss rate or a component that contains the goods itself is
+// refused, and a failed save leaves the stored components and the editor's
+// lines as they were. Closing with typed components not saved asks first.
 #include "platform/report/Template.h"
 #include "shell/forms/RootReport.h"
 #include "shell/forms/RootSui.h"
@@ -73,11 +75,18 @@ public:
     // "确定": true when saved.
     bool suiButton1Click();
     void N1Click();
+    // The goods picker's choice, one goods a message: the first on the current
+    // line, the others on blank lines.
+    qui::LRESULT WndMessage(int msg, qui::WPARAM wParam, qui::LPARAM lParam) override;
 
 protected:
     void FormShow() override;
+    // Typed components not saved: asked before they are given up.
+    bool FormCloseQuery() override;
 
 private:
     void OpenComponents();
+    bool isComponent(int row) const;
+    bool m_firstPick = true;
     std::unique_ptr<Ui::TfrmSetBom> m_ui;
 };

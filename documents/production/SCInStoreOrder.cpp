@@ -78,7 +78,9 @@ TfrmSCInStoreOrder::TfrmSCInStoreOrder(QWidget *parent)
 
 void TfrmSCInStoreOrder::btBBClick()
 {
-    const QString no = PickManuOrder(QStringLiteral(" IsNull(InAllFlag,0)=1 And CheckFlag=1 "));
+    const QString no = PickManuOrder(QStringLiteral(" IsNull(InAllFlag,0)=1 And CheckFlag=1 "),
+                                     QStringLiteral("没有可入库的生产单。这里列出本部门车间已审核、已完工的加工单："
+                                                    "加工单审核后，在加工单中按“完工”，即可在此选到。"));
     if (no.isEmpty())
         return;
     if (!TakeHeaderFrom(

@@ -1,10 +1,10 @@
 #include "documents/production/SCManuOrder.h"
 #include "ui_TfrmSCManuOrder.h"
 
+#include "documents/framework/DocHelpers.h"
 #include "documents/framework/RootSelectOrder.h"
 #include "documents/stock/StockRules.h"
 #include "shell/core/Messages.h"
-#include "shell/core/ProAndFunc.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/framework/SqlHelpers.h"
 #include "shell/menu/FormRegistry.h"
@@ -71,6 +71,19 @@ TfrmSCManuOrder::TfrmSCManuOrder(QWidget *parent)
     btBB->setVisible(true);
     connect(btAA, &QToolButton::clicked, this, &TfrmSCManuOrder::btAAClick);
     connect(btBB, &QToolButton::clicked, this, &TfrmSCManuOrder::btBBClick);
+}
+
+void TfrmSCManuOrder::bAddExecute()
+{
+    TfrmProductionBill::bAddExecute();
+    if (!dtsMain->active() || dtsMain->isEmpty())
+        return;
+    const QDate today = dtsMain->fieldByName(QStringLiteral("OrderDate")).asDateTime().date();
+    if (!today.isValid())
+        return;
+    dtsMain->edit();
+    for (const char *column : {"BeginDate", "EndDate"})
+        doc::setIf(*dtsMain, QLatin1String(column), QDateTime(today, QTime()));
 }
 
 void TfrmSCManuOrder::GoodsChosen(const QString &goods)

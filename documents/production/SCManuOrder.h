@@ -25,6 +25,9 @@ public:
 
     void ValidateOrder(qdb::DataSet &Header, qdb::DataSet &Lines, QString &ErrText) override;
     void SaveOrder(int Flag, QString &ErrText) override;
+    // A new order starts and ends on the bill's date (today); a plan taken
+    // gives its own end.
+    void bAddExecute() override;
 
 protected:
     void GoodsChosen(const QString &goods) override;

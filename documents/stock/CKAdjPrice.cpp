@@ -25,10 +25,10 @@ const DocDef kCKAdjPrice{
     .zeroQuantity = true,
     .red = false,
     .postings = {{Action::Audit, {}, Own{[](ActionContext &ctx) {
-                      static_cast<TfrmCKAdjPrice &>(ctx.form).ApplyCostPrices(ctx.lines(), true);
+                      static_cast<TfrmCKAdjPrice &>(ctx.form).ApplyCostPrices(ctx.lines(), true, ctx.post.stockBill());
                   }}},
                  {Action::UnAudit, {}, Own{[](ActionContext &ctx) {
-                      static_cast<TfrmCKAdjPrice &>(ctx.form).ApplyCostPrices(ctx.lines(), false);
+                      static_cast<TfrmCKAdjPrice &>(ctx.form).ApplyCostPrices(ctx.lines(), false, ctx.post.stockBill());
                   }}}},
     .finder = QStringLiteral("frmSelectCKAdjPrice"),
     .finderWhere = QStringLiteral(" 1=1 "),
@@ -82,14 +82,14 @@ void TfrmCKAdjPrice::LineAmountChanged(qdb::Field &field)
                                                      p.asDecimal(), amount.scale() >= 0 ? amount.scale() : 2)));
 }
 
-void TfrmCKAdjPrice::ApplyCostPrices(qdb::DataSet &lines, bool useNew)
+void TfrmCKAdjPrice::ApplyCostPrices(qdb::DataSet &lines, bool useNew, const posting::StockBill &bill)
 {
     std::vector<stock::GoodsCost> prices;
     const int goods = lines.fieldIndex(QStringLiteral("GoodsNo"));
     const int price = lines.fieldIndex(useNew ? QStringLiteral("CkNPrice") : QStringLiteral("CKOPrice"));
     for (int r = 0; r < lines.recordCount(); ++r)
         prices.push_back({lines.valueAt(r, goods).toString(), Decimal::fromVariant(lines.valueAt(r, price)).value_or(Decimal())});
-    stock::ApplyCostPrices(lines.connection() ? *lines.connection() : DMFM.PADOConnetion1, prices, m_step);
+    stock::ApplyCostPrices(lines.connection() ? *lines.connection() : DMFM.PADOConnetion1, prices, m_step, bill);
 }
 
 void TfrmCKAdjPrice::AuditOrder(qdb::DataSet &Header, qdb::DataSet &Lines, QString &ErrText)

@@ -23,8 +23,9 @@ public:
     void AuditOrder(qdb::DataSet &Header, qdb::DataSet &Lines, QString &ErrText) override;
     void UnAuditOrder(qdb::DataSet &Header, qdb::DataSet &Lines, QString &ErrText) override;
 
-    // The prices of the stored lines (the action's), new or old, applied.
-    void ApplyCostPrices(qdb::DataSet &lines, bool useNew);
+    // The prices of the stored lines (the action's), new or old, applied; what
+    // they revalue is the bill's.
+    void ApplyCostPrices(qdb::DataSet &lines, bool useNew, const posting::StockBill &bill = {});
 
 protected:
     void dtsDetailAfterOpen() override;

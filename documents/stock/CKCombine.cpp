@@ -15,10 +15,12 @@ const DocDef kCKCombine{
     .footer = stock::CostFooter(),
     .totals = {{QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}},
     .rules = CombineRules(QStringLiteral("组装仓库不能为空！ "), QStringLiteral("组装商品不能为空！ "),
-                          QStringLiteral("组装数量不能为空！ ")),
+                          QStringLiteral("组装数量不能为空！ "), QStringLiteral("组装数量不能小于0！ ")),
     .redCopy = stock::GoodsRedCopy({QStringLiteral("Quantity"), QStringLiteral("CKAmount")}),
+    // the components at their current cost, the assembled goods at theirs;
     // the assembled goods first (its cost, then its stock), then the components
-    .postings = {{Action::Audit, {}, HeaderGoods{InOut::In, true}},
+    .postings = {{Action::Audit, {}, CurrentCost{posting::HeaderCost::Lines}},
+                 {Action::Audit, {}, HeaderGoods{InOut::In, true}},
                  {Action::Audit, {}, LinesStock{InOut::Out, false}},
                  {Action::UnAudit, {}, HeaderGoods{InOut::Out, true}},
                  {Action::UnAudit, {}, LinesStock{InOut::In, false}},

@@ -19,9 +19,11 @@ const DocDef kCKDepart{
     .footer = stock::CostFooter(),
     .totals = {{QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}},
     .rules = CombineRules(QStringLiteral("拆卸仓库不能为空！ "), QStringLiteral("拆卸商品不能为空！ "),
-                          QStringLiteral("拆卸数量不能为空！ ")),
+                          QStringLiteral("拆卸数量不能为空！ "), QStringLiteral("拆卸数量不能小于0！ ")),
     .redCopy = stock::GoodsRedCopy({QStringLiteral("Quantity"), QStringLiteral("CKAmount")}),
-    .postings = {{Action::Audit, {}, HeaderGoods{InOut::Out, false, kShort}},
+    // the goods dismantled and the components, each at its current cost
+    .postings = {{Action::Audit, {}, CurrentCost{posting::HeaderCost::Goods}},
+                 {Action::Audit, {}, HeaderGoods{InOut::Out, false, kShort}},
                  {Action::Audit, {}, LinesStock{InOut::In, false}},
                  {Action::UnAudit, {}, HeaderGoods{InOut::In, false}},
                  {Action::UnAudit, {}, LinesStock{InOut::Out, false}},

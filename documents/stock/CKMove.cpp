@@ -13,13 +13,14 @@ using posting::Marks;
 namespace {
 
 // One leg of the red copy: its (negative) lines posted into the store of the
-// header column, a shortfall refused in the transfer's words.
+// header column at the cost they carry, a shortfall refused in the transfer's
+// words.
 Step redLeg(const char *storeColumn, InOut way)
 {
     return Own{[storeColumn, way](ActionContext &ctx) {
         try {
             ctx.post.PostLinesStock(ctx.lines(), ctx.header().fieldByName(QLatin1String(storeColumn)).asString(), way,
-                                    false);
+                                    posting::LineCost::Carried);
         } catch (const posting::NegativeStock &e) {
             throw posting::NegativeStock(QStringLiteral("商品\"") + e.goodsName() +
                                              QStringLiteral("\" 的出库数量可能使库存变为负数！，该商品当前库存为") +

@@ -73,6 +73,7 @@ void TfrmCKOtherInOut::openTypes(const QString &condition)
 {
     dtsListType->close();
     dtsListType->open(strListSQL.arg(condition) + QStringLiteral(" Order By STInOutTypeNo"));
+    m_types = condition;
     // no type to choose: the box says where types are made
     suidblkbInOutType->setPlaceholderText(
         dtsListType->isEmpty()
@@ -90,6 +91,9 @@ void TfrmCKOtherInOut::dtsMainAfterOpen()
         index = f->isNull() || f->asInteger() == 0 ? 0 : f->asInteger() == 1 ? 1 : -1;
     const QSignalBlocker quiet(suiCmbStoreType);
     suiCmbStoreType->setCurrentIndex(index);
+    // the bill's type shows, whatever direction the list was narrowed to last
+    if (m_types != QStringLiteral("1=1"))
+        openTypes(QStringLiteral("1=1"));
 }
 
 void TfrmCKOtherInOut::suiCmbStoreTypeChange()
@@ -138,6 +142,12 @@ void TfrmCKOtherInOut::SaveOrder(int Flag, QString &ErrText)
         if (text == QStringLiteral("入库类") || text == QStringLiteral("出库类")) {
             dtsMain->edit();
             dtsMain->fieldByName(QStringLiteral("InOutFlag")).setValue(text == QStringLiteral("入库类") ? 0 : 1);
+        }
+        // the type is the one the box shows: a stored type of the other
+        // direction, which the narrowed list does not show, is none
+        if (suidblkbInOutType->currentIndex() < 0) {
+            dtsMain->edit();
+            dtsMain->fieldByName(QStringLiteral("InOutTypeNo")).setValue(QVariant());
         }
     }
     TfrmStockBill::SaveOrder(Flag, ErrText);

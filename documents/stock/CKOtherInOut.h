@@ -3,8 +3,9 @@
 // InOutFlag 0) or out of it (出库类, 1) for a reason the firm names with its
 // own types (JBSTInOutType). The direction box is chosen first while the bill
 // is entered: it filters the type box, which waits for it (also when a stored
-// bill is edited); the save writes the direction into the header. The
-// postings follow the direction alone.
+// bill is edited); the save writes the direction into the header, and the
+// type only when the box shows it: a type of the other direction is refused
+// as none ("收发货类型不能为空！ "). The postings follow the direction alone.
 #include "documents/stock/StockBill.h"
 
 class QComboBox;
@@ -37,4 +38,5 @@ protected:
 
 private:
     void openTypes(const QString &condition);
+    QString m_types; // the condition the type list was opened with
 };

@@ -26,11 +26,13 @@ int scaleOf(const qdb::Field *f, int fallback) { return f && f->scale() >= 0 ? f
 
 } // namespace
 
-std::vector<doc::Rule> CombineRules(const QString &store, const QString &goods, const QString &quantity)
+std::vector<doc::Rule> CombineRules(const QString &store, const QString &goods, const QString &quantity,
+                                    const QString &negative)
 {
     return stock::Rules({stock::Required(QStringLiteral("StoreNo"), store, QStringLiteral("suidbStoreName")),
                          stock::Required(QStringLiteral("GoodsNo"), goods, QStringLiteral("suidbGoodsName")),
-                         {QStringLiteral("Quantity=Null"), quantity, QStringLiteral("suidbQuantity")}});
+                         {QStringLiteral("Quantity=Null"), quantity, QStringLiteral("suidbQuantity")},
+                         {QStringLiteral("Quantity<0"), negative, QStringLiteral("suidbQuantity")}});
 }
 
 TfrmCombineBill::TfrmCombineBill(const doc::DocDef &def, const Words &words, QWidget *parent)

@@ -53,6 +53,9 @@ private:
     Words m_words;
 };
 
-// The header goods' checks of both bills (store, goods, quantity); a quantity
-// of 0 is refused before them all (ValidateOrder).
-std::vector<doc::Rule> CombineRules(const QString &store, const QString &goods, const QString &quantity);
+// The header goods' checks of both bills (store, goods, quantity, a quantity
+// below 0: the audit would take the components back in and the goods out,
+// unchecked against the stock); a quantity of 0 is refused before them all
+// (ValidateOrder).
+std::vector<doc::Rule> CombineRules(const QString &store, const QString &goods, const QString &quantity,
+                                    const QString &negative);

@@ -36,6 +36,31 @@ void carry(qdb::Connection &c, const ProgressStep &step)
     }
 }
 
+// The value of every stock row before anything changes, and afterwards what
+// changed, as revaluations of the bill (none: dated now).
+void keepStockValues(qdb::Connection &c)
+{
+    c.execute(QStringLiteral("drop table if exists pg_temp.cost_before"));
+    c.execute(QStringLiteral("create temp table cost_before on commit drop as "
+                             "select StoreNo, GoodsNo, coalesce(Amount,0) as a from CKCurrStore"));
+}
+
+void writeRevaluations(qdb::Connection &c, const posting::StockBill &bill)
+{
+    c.execute(QStringLiteral(
+                  "insert into CKRevalue (OrderKind, OrderNo, OrderDate, StoreNo, GoodsNo, Amount) "
+                  "select lower($1), $2, coalesce($3::timestamp, getdate()), s.StoreNo, s.GoodsNo, s.v "
+                  "from (select coalesce(c.StoreNo, b.StoreNo) as StoreNo, coalesce(c.GoodsNo, b.GoodsNo) as GoodsNo,"
+                  "             coalesce(c.Amount,0) - coalesce(b.a,0) as v"
+                  "        from CKCurrStore c full join pg_temp.cost_before b"
+                  "          on b.StoreNo = c.StoreNo and b.GoodsNo = c.GoodsNo) s "
+                  "where s.v <> 0"),
+              {bill.table.isEmpty() ? QVariant() : QVariant(bill.table),
+               bill.orderNo.isEmpty() ? QVariant() : QVariant(bill.orderNo),
+               bill.date.isValid() ? QVariant(bill.date) : QVariant()});
+    c.execute(QStringLiteral("drop table pg_temp.cost_before"));
+}
+
 } // namespace
 
 const std::vector<CostStatement> &CarryStatements()
@@ -57,6 +82,25 @@ const std::vector<CostStatement> &CarryStatements()
          "                 having count(distinct CostPrice) > 1 or count(CostPrice) <> count(*)) d "
          "where c.GoodsNo = d.g and j.GoodsNo = d.g and c.CostPrice is distinct from j.CostPrice",
          10},
+        // what 4 and 6 change in the cost an audited delivery moved its goods
+        // at (its lines' CKAmount as the stock movements read it): kept as a
+        // revaluation of that delivery, at its date, so that the value by
+        // movements stays the value held (out: up by what the cost went up)
+        {"insert into CKRevalue (OrderKind, OrderNo, OrderDate, StoreNo, GoodsNo, Amount) "
+         "select 'ckxscheck', h.OrderNo, coalesce(h.OrderDate, getdate()), h.StoreNo, d.GoodsNo, "
+         "       sum(case when h.InOutTypeNo = 2 then -1 else 1 end * "
+         "           (P_Round(coalesce(case when j.GoodsNo is not null then j.CostPrice else d.CKPrice end, 0) "
+         "                    * coalesce(d.Quantity, 0), 2) "
+         "            - coalesce(d.CKAmount, P_Round(d.Quantity * d.CKPrice, 2), 0))) "
+         "from CKXSCheckDetail d join CKXSCheck h on h.OrderNo = d.OrderNo "
+         "left join JBGoods j on j.GoodsNo = d.GoodsNo "
+         "where h.CheckFlag = 1 and h.StoreNo is not null and d.GoodsNo is not null "
+         "group by h.OrderNo, h.OrderDate, h.StoreNo, d.GoodsNo "
+         "having sum(case when h.InOutTypeNo = 2 then -1 else 1 end * "
+         "           (P_Round(coalesce(case when j.GoodsNo is not null then j.CostPrice else d.CKPrice end, 0) "
+         "                    * coalesce(d.Quantity, 0), 2) "
+         "            - coalesce(d.CKAmount, P_Round(d.Quantity * d.CKPrice, 2), 0))) <> 0",
+         0},
         // 3, 4. the sales' cost prices
         {"update QTSaleORderDetail d set CKPrice = j.CostPrice from JBGoods j "
          "where j.GoodsNo = d.GoodsNo and d.CKPrice is distinct from j.CostPrice",
@@ -80,9 +124,11 @@ const std::vector<CostStatement> &CarryStatements()
     return all;
 }
 
-void ApplyCostPrices(qdb::Connection &c, const std::vector<GoodsCost> &prices, const ProgressStep &step)
+void ApplyCostPrices(qdb::Connection &c, const std::vector<GoodsCost> &prices, const ProgressStep &step,
+                     const posting::StockBill &bill)
 {
     lockForCosts(c);
+    keepStockValues(c);
     // a goods named twice takes its last price
     QStringList goods, values;
     QHash<QString, qsizetype> at;
@@ -109,11 +155,13 @@ void ApplyCostPrices(qdb::Connection &c, const std::vector<GoodsCost> &prices, c
     if (step)
         step(10);
     carry(c, step);
+    writeRevaluations(c, bill);
 }
 
 void RecalculateCostPrices(qdb::Connection &c, const ProgressStep &step)
 {
     lockForCosts(c);
+    keepStockValues(c);
     c.execute(QStringLiteral(
         "with r as ("
         "  select d.GoodsNo g, case when h.InOutTypeNo = 1 then 1 else -1 end * coalesce(d.Quantity,0) q,"
@@ -124,12 +172,16 @@ void RecalculateCostPrices(qdb::Connection &c, const ProgressStep &step)
         "  select d.GoodsNo, coalesce(d.Quantity,0), coalesce(d.CKAmount,0)"
         "    from CKInitStoreDetail d join CKInitStore h on h.OrderNo = d.OrderNo"
         "   where h.CheckFlag = 1 and d.GoodsNo is not null),"
-        " t as (select g, case when sum(q) = 0 then 0 else P_RoundDiv(sum(a), sum(q), 8) end p from r group by g)"
+        // the postings' rule: nothing left (a negative quantity) or a negative
+        // average keeps the goods' cost price
+        " t as (select g, case when sum(q) = 0 then 0 when sum(q) > 0 then P_RoundDiv(sum(a), sum(q), 8) end p"
+        "         from r group by g)"
         " update CKCurrStore c set CostPrice = t.p, Amount = P_Round(coalesce(c.Quantity,0) * t.p, 2)"
-        "   from t where c.GoodsNo = t.g"));
+        "   from t where c.GoodsNo = t.g and t.p >= 0"));
     if (step)
         step(10);
     carry(c, step);
+    writeRevaluations(c, {});
 }
 
 } // namespace stock

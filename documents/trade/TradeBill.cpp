@@ -320,7 +320,9 @@ void TfrmTradeBill::takePrepayment(ActionContext &ctx)
     const Decimal take = r[1].rowCount() ? Decimal() : std::min(copied, prepaid);
     if (take == copied)
         return;
-    ctx.conn.execute(QStringLiteral("Update ") + strMTableName + QStringLiteral(" Set OrderPreAmt=$2 Where OrderNo=$1"),
+    // (what the bill was filled with is kept for its un-audit)
+    ctx.conn.execute(QStringLiteral("Update ") + strMTableName +
+                         QStringLiteral(" Set CopiedPreAmt=OrderPreAmt, OrderPreAmt=$2 Where OrderNo=$1"),
                      {ctx.orderNo, QVariant::fromValue(take)});
     const QString prepayment = QStringLiteral("订单《") + order + QStringLiteral("》的") + m_side.prepayWord + QStringLiteral("款");
     ctx.tell(take.isZero() ? QString(prepayment + QStringLiteral("已被其他单据冲抵或已不存在，本单不再冲抵。"))
@@ -331,6 +333,14 @@ void TfrmTradeBill::PostAction(ActionContext &ctx)
 {
     if (ctx.action == Action::Red)
         redMoney(ctx, ctx.original().fieldByName(QStringLiteral("InOutTypeNo")).asInteger() == 2 ? -1 : 1);
+    // an audit that took less of the order's prepayment than the bill was
+    // filled with: the un-audit gives the bill that figure back (after the
+    // settlement, which takes back what the audit took)
+    const qdb::Field *copied = ctx.original().findField(QStringLiteral("CopiedPreAmt"));
+    if (ctx.action == Action::UnAudit && copied && !copied->isNull())
+        ctx.conn.executeLater(QStringLiteral("Update ") + strMTableName +
+                                  QStringLiteral(" Set OrderPreAmt=CopiedPreAmt, CopiedPreAmt=Null Where OrderNo=$1"),
+                              {ctx.orderNo});
 }
 
 // The money of a red reversal. The audit moved the partner's balance by

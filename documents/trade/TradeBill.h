@@ -75,7 +75,8 @@ private:
     // A bill settled at once takes over its order's prepayment only while the
     // order still has it and no other bill made from it holds it (re-read
     // under the order's lock); otherwise the bill's OrderPreAmt follows what
-    // stands, and the operator is told.
+    // stands (what it was filled with kept in CopiedPreAmt, given back by the
+    // un-audit), and the operator is told.
     void takePrepayment(doc::ActionContext &ctx);
 
     const trade::TradeSide &m_side;

@@ -180,6 +180,12 @@ void TfrmTradeOrder::CheckAction(ActionContext &ctx)
         if (mode == 3 && trade::IsReversed(m_side.bills().goodsBill, goods) &&
             !trade::IsReversed(m_side.bills().payBill, pay))
             ActionContext::refuse(QStringLiteral("该单生成的单据已单独冲红，而其结款单未冲红，不能冲红！"));
+        // taking back the goods bill it generated, as its un-audit would: the
+        // order keeps what it received (its red copy takes it back), so a
+        // return against it would send back goods that are gone
+        if (!def().returnOrder && (mode == 1 || mode == 3) && !trade::IsReversed(m_side.bills().goodsBill, goods) &&
+            IsReturnedAgainst(ctx.orderNo))
+            ActionContext::refuse(QStringLiteral("该单已被退货单引用，不能冲红！"));
         break;
     }
 }
@@ -215,6 +221,11 @@ void TfrmTradeOrder::audit(ActionContext &ctx, int mode)
     if (mode != 2) {
         goods = b.goodsBill(h, lines, memo);
         SetOrderField(strMTableName, ctx.orderNo, s.goodsLink, goods);
+        // a return at the goods' cost: its bill takes the cost under the goods'
+        // locks (after its number, in the one lock order), which its stock
+        // posting below then holds
+        if (d < 0 && !m_side.cost)
+            ctx.post.TakeCurrentCost(s.goodsBill, goods, posting::HeaderCost::None);
         if (d > 0) {
             ctx.post.UpdateCKStock(goods, s.goodsBill, m_side.goodsIn, m_side.cost, m_side.orderJX, Marks::Keep, QString());
             if (mode == 1)
@@ -267,8 +278,20 @@ void TfrmTradeOrder::unAudit(ActionContext &ctx, int mode)
                 b.pay(goods, {0, 0, 1, 0, 0});
             drop(s.goodsBill, goods, s.goodsLink);
         } else {
+            // a return at the goods' cost (the sales side) takes its goods back
+            // at the cost its generated bill brought them in at, folded in, as
+            // every bill taken back does
+            qdb::DataSet generated(&ctx.conn);
+            if (!m_side.cost && !goods.isEmpty())
+                generated.open(QStringLiteral("select GoodsNo, Quantity, CKPrice from ") + m_side.lines(s.goodsBill) +
+                                   QStringLiteral(" where OrderNo=$1 and GoodsNo is not null order by SerialNo"),
+                               {goods});
             drop(s.goodsBill, goods, s.goodsLink);
-            ctx.post.PostLinesStock(lines, b.text(QStringLiteral("StoreNo")), m_side.goodsIn, m_side.cost);
+            if (generated.active())
+                ctx.post.PostLinesStock(generated, b.text(QStringLiteral("StoreNo")), m_side.goodsIn,
+                                        posting::LineCost::Carried);
+            else
+                ctx.post.PostLinesStock(lines, b.text(QStringLiteral("StoreNo")), m_side.goodsIn, m_side.cost);
             if (mode == 1)
                 b.partner(Balance::Payable, b.amount(QStringLiteral("Amount")), signOf(-d));
             ctx.post.UpdateOrderFinish(lines, 1, m_side.returnJX, posting::OrderLine::Own);
@@ -308,6 +331,9 @@ void TfrmTradeOrder::red(ActionContext &ctx, int mode)
     if (mode != 2) {
         if (!trade::IsReversed(s.goodsBill, oldGoods)) {
             goods = b.goodsBill(h, lines, memo);
+            // (at the goods' cost: taken under their locks, as in the audit)
+            if (!m_side.cost)
+                ctx.post.TakeCurrentCost(s.goodsBill, goods, posting::HeaderCost::None);
             ctx.post.PostLinesStock(lines, b.text(QStringLiteral("StoreNo")),
                                     d > 0 ? m_side.goodsIn : trade::flip(m_side.goodsIn), m_side.cost);
             if (mode == 1)

@@ -93,15 +93,18 @@ std::vector<doc::Source> BillSources(const TradeSide &side)
 {
     // a line of the bill takes at most what its source line has not yet
     // received (delivered); a return made from a return order besides at most
-    // what the order it returns against received and has not had back yet
+    // what the order it returns against received and has not had back yet.
+    // Taking a receipt (delivery) back leaves the order line no less received
+    // than it has had back: it gives back at most what the line holds.
     const QString open = QStringLiteral("Abs(IsNull(Quantity,0))-Abs(IsNull(") + side.progress + QStringLiteral(",0))");
+    const QString held = QStringLiteral("IsNull(") + side.progress + QStringLiteral(",0)-IsNull(ReturnQty,0)");
     const QString orderLines = side.lines(side.order), returnLines = side.lines(side.returnOrder);
     const QString returnOpen = QStringLiteral("Least(") + open + QStringLiteral(", Coalesce((Select IsNull(o.") +
                                side.progress + QStringLiteral(",0)-IsNull(o.ReturnQty,0) From ") + orderLines +
                                QStringLiteral(" o Where o.OrderNo=") + returnLines + QStringLiteral(".RelateOrderNo And o.SerialNo=") +
                                returnLines + QStringLiteral(".OrderSerialNo), ") + open + QStringLiteral("))");
     const auto source = [&](const QString &table, const QString &type, const QString &word, const QString &openQty,
-                            const QString &openWord) {
+                            const QString &openWord, const QString &heldQty, const QString &heldWord) {
         return doc::Source{.link = QStringLiteral("BillOrderNo"),
                            .table = table,
                            .when = QStringLiteral("InOutTypeNo=") + type,
@@ -111,10 +114,12 @@ std::vector<doc::Source> BillSources(const TradeSide &side)
                            .lineOrder = QStringLiteral("RelatedOrderNo"),
                            .lineSerial = QStringLiteral("OrderSerialNo"),
                            .open = openQty,
-                           .openWord = openWord};
+                           .openWord = openWord,
+                           .held = heldQty,
+                           .heldWord = heldWord};
     };
-    return {source(side.order, QStringLiteral("1"), side.orderWord, open, side.notYetMoved),
-            source(side.returnOrder, QStringLiteral("2"), side.returnWord, returnOpen, QStringLiteral("未退货"))};
+    return {source(side.order, QStringLiteral("1"), side.orderWord, open, side.notYetMoved, held, side.keptMoved),
+            source(side.returnOrder, QStringLiteral("2"), side.returnWord, returnOpen, QStringLiteral("未退货"), {}, {})};
 }
 
 std::vector<doc::Source> ReturnOrderSources(const TradeSide &side)

@@ -47,6 +47,7 @@ const TradeSide &purchaseSide()
         t.quantityGuard = QStringLiteral("订货数量不能小于入库数量!");
         t.typeMissing = QStringLiteral("请选择入库类型");
         t.notYetMoved = QStringLiteral("未入库");
+        t.keptMoved = QStringLiteral("已入库未退货");
         t.expenseParty = -1;
         t.payTypes = {QStringLiteral("应付款"), QStringLiteral("预付款"), QStringLiteral("预付冲应付"),
                       QStringLiteral("应付转预付"), QStringLiteral("直接付款")};
@@ -91,6 +92,7 @@ const TradeSide &salesSide()
         t.notReceived = QStringLiteral("该销售订单商品未出库！");
         t.typeMissing = QStringLiteral("请选择出库类型");
         t.notYetMoved = QStringLiteral("未出库");
+        t.keptMoved = QStringLiteral("已出库未退货");
         t.payTypes = {QStringLiteral("应收款"), QStringLiteral("预收款"), QStringLiteral("预收冲应收"),
                       QStringLiteral("应收转预收"), QStringLiteral("直接收款")};
         t.chooser = QStringLiteral("frmSelectReciveDetail");

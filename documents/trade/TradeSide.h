@@ -69,6 +69,7 @@ struct TradeSide {
     QString notReceived;     // a return order's order with nothing received: 该进货订单商品未入库！
     QString typeMissing;     // a receipt / delivery without its type: 请选择入库类型 / 请选择出库类型
     QString notYetMoved;     // what an order line has still open: 未入库 / 未出库
+    QString keptMoved;       // what it received and has not had back: 已入库未退货 / 已出库未退货
 
     // An expense advanced by the firm ("我方垫付") moves the party's balance
     // by expenseParty × its amount, one advanced by the party ("对方垫付") the

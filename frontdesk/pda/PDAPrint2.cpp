@@ -65,6 +65,7 @@ TfrmPDAPrint2::TfrmPDAPrint2(QWidget *parent)
     m_ui->imgPicture->setPixmap(QPixmap(programFile(QStringLiteral("Image/YDHLWBG/0.png"))));
     TcpServer1 = qnet::network().lineServer();
     TcpServer1->maxLine = kMaxLine;
+    TcpServer1->maxConnections = kMaxTerminals;
     TcpServer1->idleMs = [this] { return idleTimeoutMs; };
     TcpServer1->onLog = [this](const QString &line) { Log(line); };
     TcpServer1->onLine = [this](int connection, const QByteArray &line) {
@@ -205,6 +206,11 @@ void TfrmPDAPrint2::PrintRequest(const QString &text, bool design)
         dtsMain->close();
         dtsMain->setConnection(&m_db);
         dtsMain->open(header + QStringLiteral(" where OrderNo=? "), {request.number});
+        if (!design && dtsMain->isEmpty()) {
+            // an empty template on paper would pass for a print
+            Log(kind->name + QStringLiteral("《") + request.number + QStringLiteral("》不存在，未打印"));
+            return;
+        }
         dtsDetail->close();
         dtsDetail->setConnection(&m_db);
         dtsDetail->open(lines + QStringLiteral(" where a.OrderNo=? Order By a.SerialNo"), {request.number});

@@ -9,15 +9,18 @@
 //   "3" + number   stock-taking      PDAPrint/CKCheck.frf
 //
 // and the workstation prints that document at once, one copy on the default
-// printer, no dialog. Nothing is answered; the connection is closed when the
-// request has been handled. The log Memo1 keeps a line per request.
+// printer, no dialog; a number that names no bill prints nothing. Nothing is
+// answered; the connection is closed when the request has been handled. The
+// log Memo1 keeps a line per request.
 //
 // Requests are served from the event loop, one at a time, on a read-only
 // connection of the server's own (the account set's database) and with a
 // report of its own: a request never runs inside an operator's transaction or
 // print, and a terminal never opens a box on the workstation. The number is
 // bound, never pasted into the SQL. A request line is read up to 64 KB; a
-// connection that sends nothing for 30 s is closed.
+// connection that sends nothing for 30 s is closed; at most kMaxTerminals
+// connections are open at once (a fleet is a few terminals), and one beyond
+// them is closed at once and logged.
 #include "platform/db/Connection.h"
 #include "shell/core/Network.h"
 #include "shell/forms/RootMDI.h"
@@ -64,6 +67,7 @@ public:
     ~TfrmPDAPrint2() override;
 
     static constexpr qsizetype kMaxLine = 64 * 1024;
+    static constexpr int kMaxTerminals = 32;
     int idleTimeoutMs = 30000; // a peer silent this long is closed
 
     std::unique_ptr<qnet::LineServer> TcpServer1; // the module's (shell/core/Network.h)

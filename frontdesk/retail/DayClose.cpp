@@ -22,6 +22,13 @@ const QString kNothing = QStringLiteral("没有汇总的零售数据！");
 
 // The receipts a running close takes: open and marked.
 const QString kMarked = QStringLiteral("coalesce(h.TotalFlag,0)=0 and h.Memo='1'");
+// A receipt without a store: its goods would leave no stock, so the close
+// leaves it open and the check names it.
+const QString kNoStore = QStringLiteral("coalesce(h.StoreNo,'')=''");
+// Why a receipt stays open, as the close and the check tell it.
+const QString kWhyNoStore = QStringLiteral("没有仓库");
+const QString kWhyLoneRoundOff = QStringLiteral("有抹零金额，而同日、同仓库、同导购员的零售单没有金额可以承载");
+const QString kNotClosed = QStringLiteral("，日结时不处理，请修改后再日结！");
 
 void report(const DayCloseRun &run, int position)
 {
@@ -29,17 +36,77 @@ void report(const DayCloseRun &run, int position)
         run.progress(position);
 }
 
-void tell(const DayCloseRun &run, const QString &text, bool failure = false)
+void tell(const DayCloseRun &run, const QString &text, DayCloseNote note = DayCloseNote::Info)
 {
-    if (run.message && (failure || !run.unattended))
-        run.message(text, failure);
+    if (run.message && (note != DayCloseNote::Info || !run.unattended))
+        run.message(text, note);
 }
 
-// The working sets, on the server for the transaction's length: the marked
+// Receipt numbers (or lines) in a message: the first ten, then how many in all.
+QString ListOf(const QStringList &items, const QString &unit)
+{
+    constexpr int kShown = 10;
+    QString s = items.mid(0, kShown).join(QStringLiteral("、"));
+    if (items.size() > kShown)
+        s += QStringLiteral("等%1%2").arg(items.size()).arg(unit);
+    return s;
+}
+
+QStringList Column(const qdb::Result &r)
+{
+    QStringList out;
+    for (int i = 0; i < r.rowCount(); ++i)
+        out << r.value(i, 0).toString();
+    return out;
+}
+
+// The receipts whose round-off no bill can carry, among the receipts of
+// `source` (OrderNo, Day, StoreNo, EmployeeNo, Adjust): those with a round-off
+// of a day, store and shop assistant whose round-offs do not net to nothing
+// while its lines, sold and returned, come to nothing each (no lines, or
+// free goods only). The bill that carries a round-off settles it against its
+// amount; these stay open for the front desk to mend.
+QString LoneRoundOffSql(const QString &source)
+{
+    return QStringLiteral(
+               "with r as materialized (") + source + QStringLiteral("),"
+               " k as (select Day, StoreNo, EmployeeNo from r group by Day, StoreNo, EmployeeNo having sum(Adjust)<>0),"
+               " a as (select Day, StoreNo, EmployeeNo from"
+               "        (select x.Day, x.StoreNo, x.EmployeeNo, d.Quantity<0 as Back, sum(coalesce(d.Amount,0)) as Amount"
+               "           from r x join QTSaleORderDetail d on d.OrderNo=x.OrderNo where d.Quantity is not null"
+               "          group by 1, 2, 3, 4) y"
+               "        where Amount<>0 group by Day, StoreNo, EmployeeNo),"
+               " bad as (select k.* from k where not exists (select 1 from a where a.Day=k.Day and a.StoreNo=k.StoreNo"
+               "                                               and a.EmployeeNo is not distinct from k.EmployeeNo))"
+               " select r.OrderNo from r join bad b on b.Day=r.Day and b.StoreNo=r.StoreNo"
+               "   and b.EmployeeNo is not distinct from r.EmployeeNo where r.Adjust<>0");
+}
+
+// The receipts this close takes, locked in number order, with what the
+// grouping needs (dc_receipts). Skip: 0 taken; left open 1 without a store, 2
+// with a round-off no bill can carry (LoneRoundOffSql). A receipt marked
+// after this statement (the front desk writing meanwhile, another close's
+// marks) is not in it and waits for the next close.
+void TakeMarkedSales(qdb::Connection &conn)
+{
+    conn.execute(QStringLiteral(
+        "create temp table dc_receipts on commit drop as"
+        " select h.OrderNo, h.OrderDate::date as Day, h.StoreNo, h.EmployeeNo,"
+        "        coalesce(h.AdjustAmount,0)::numeric as Adjust, case when ") + kNoStore + QStringLiteral(
+        " then 1 else 0 end as Skip"
+        "   from QTSaleORder h where ") + kMarked + QStringLiteral(" order by h.OrderNo for update"));
+    conn.execute(QStringLiteral("update dc_receipts set Skip=2 where OrderNo in (") +
+                 LoneRoundOffSql(QStringLiteral("select OrderNo, Day, StoreNo, EmployeeNo, Adjust from dc_receipts"
+                                                " where Skip=0")) +
+                 QStringLiteral(")"));
+}
+
+// The working sets, on the server for the transaction's length: the taken
 // receipts' lines summed per group line (direction 0 sales, 1 returns with the
 // sums made positive), numbered in the walk order day → store → shop
 // assistant (GroupId) and within a group (SerialNo); the groups with their
-// amount and the round-off of the receipts they take.
+// amount and the round-off of the receipts they take. A line without goods
+// is summed like any other and moves no stock.
 void BuildGroups(qdb::Connection &conn)
 {
     conn.execute(QStringLiteral(
@@ -50,11 +117,11 @@ void BuildGroups(qdb::Connection &conn)
         "        Dir, Day, StoreNo, EmployeeNo, GoodsNo, Price, Discount, CKPrice, Memo,"
         "        case Dir when 1 then -sum(Quantity) else sum(Quantity) end as Quantity,"
         "        case Dir when 1 then -sum(Amount) else sum(Amount) end as Amount"
-        "   from (select case when d.Quantity < 0 then 1 else 0 end as Dir, h.OrderDate::date as Day, h.StoreNo,"
-        "                h.EmployeeNo, d.GoodsNo, d.Price, d.Discount, d.CKPrice, coalesce(d.Memo,'') as Memo,"
+        "   from (select case when d.Quantity < 0 then 1 else 0 end as Dir, r.Day, r.StoreNo, r.EmployeeNo,"
+        "                d.GoodsNo, d.Price, d.Discount, d.CKPrice, coalesce(d.Memo,'') as Memo,"
         "                d.Quantity, coalesce(d.Amount,0) as Amount"
-        "           from QTSaleORder h join QTSaleORderDetail d on d.OrderNo=h.OrderNo"
-        "          where ") + kMarked + QStringLiteral(" and d.Quantity is not null) x"
+        "           from dc_receipts r join QTSaleORderDetail d on d.OrderNo=r.OrderNo"
+        "          where r.Skip=0 and d.Quantity is not null) x"
         "  group by Dir, Day, StoreNo, EmployeeNo, GoodsNo, Price, Discount, CKPrice, Memo"));
     conn.execute(QStringLiteral(
         "create temp table dc_groups on commit drop as"
@@ -62,23 +129,81 @@ void BuildGroups(qdb::Connection &conn)
         "   from dc_lines group by GroupId, Dir, Day, StoreNo, EmployeeNo"));
     conn.execute(QStringLiteral("analyze dc_lines"));
     conn.execute(QStringLiteral("analyze dc_groups"));
-    // Each receipt's round-off once: in the sales group of its day, store and
-    // shop assistant, or the return group when that has no sales group. The
-    // receipts are summed per day, store and shop assistant first.
+    // The round-offs of a day, store and shop assistant (AdjustAmount, the
+    // receipt's Amount − RealAmount, signed as the receipt took it; a receipt
+    // without lines included), summed first, are carried by one of its bills:
+    // the sales bill, or the return bill when the sales bill has no amount
+    // (free goods only) or there is none. Whichever carries it, it comes off
+    // the takings with its own sign: a return group keeps its figures made
+    // positive, so it holds the round-off negated.
     conn.execute(QStringLiteral(
-        "update dc_groups g set Adjust=a.Adj"
-        "  from (select k.Adj, coalesce("
-        "           (select s.GroupId from dc_groups s where s.Dir=0 and s.Day=k.Day"
-        "             and s.StoreNo is not distinct from k.StoreNo and s.EmployeeNo is not distinct from k.EmployeeNo),"
-        "           (select r.GroupId from dc_groups r where r.Dir=1 and r.Day=k.Day"
-        "             and r.StoreNo is not distinct from k.StoreNo and r.EmployeeNo is not distinct from k.EmployeeNo))"
-        "           as GroupId"
-        "          from (select h.OrderDate::date as Day, h.StoreNo, h.EmployeeNo, sum(coalesce(h.AdjustAmount,0)) as Adj"
-        "                  from QTSaleORder h where ") + kMarked + QStringLiteral(
-        "                 group by 1, 2, 3) k) a"
-        " where a.GroupId=g.GroupId"));
+        "update dc_groups g set Adjust=case g.Dir when 1 then -k.Adj else k.Adj end"
+        "  from (select distinct on (Day, StoreNo, EmployeeNo) GroupId, Day, StoreNo, EmployeeNo from dc_groups"
+        "         order by Day, StoreNo, EmployeeNo, Amount=0, Dir) c"
+        "  join (select Day, StoreNo, EmployeeNo, sum(Adjust) as Adj from dc_receipts where Skip=0"
+        "         group by Day, StoreNo, EmployeeNo) k"
+        "    on k.Day=c.Day and k.StoreNo=c.StoreNo and k.EmployeeNo is not distinct from c.EmployeeNo"
+        " where g.GroupId=c.GroupId"));
     conn.execute(QStringLiteral("create temp table dc_numbers (GroupId integer primary key, DeliveryNo citext,"
                                 " ReceiveNo citext) on commit drop"));
+}
+
+// The receipts left open and why, one message (empty when none).
+QString LeftOpen(qdb::Connection &conn)
+{
+    QStringList parts;
+    const std::pair<int, QString> reasons[] = {{1, kWhyNoStore}, {2, kWhyLoneRoundOff}};
+    for (const auto &[skip, why] : reasons) {
+        const QStringList orders =
+            Column(conn.query(QStringLiteral("select OrderNo from dc_receipts where Skip=$1 order by OrderNo"), {skip}));
+        if (!orders.isEmpty())
+            parts << QStringLiteral("零售单") + ListOf(orders, QStringLiteral("张")) + why + kNotClosed;
+    }
+    return parts.join(QLatin1Char('\n'));
+}
+
+// The group a failure names by one of the numbers drawn for it (its delivery
+// or collection), told by what the operator knows: its receipts, day, store,
+// shop assistant and direction; the numbers die with the rolled-back
+// transaction. Returns the message unchanged when it names none.
+QString NameFailedGroup(qdb::Connection &conn, const qdb::DbError &e, const std::vector<int> &ids,
+                        const QStringList &deliveries, const QStringList &receipts)
+{
+    QString text = e.message();
+    const QString both = text + QLatin1Char('\n') + e.detail();
+    // the longest number named (a number may begin another one)
+    int found = -1;
+    qsizetype length = 0;
+    for (int i = 0; i < int(ids.size()); ++i)
+        for (const QString &no : {deliveries[i], receipts[i]})
+            if (no.size() > length && both.contains(no)) {
+                found = i;
+                length = no.size();
+            }
+    if (found < 0)
+        return text;
+    for (const auto &[no, word] : {std::pair{deliveries[found], QStringLiteral("生成的出库单")},
+                                   std::pair{receipts[found], QStringLiteral("生成的收款单")}}) {
+        text.replace(QStringLiteral("单据《") + no + QStringLiteral("》"), word);
+        text.replace(no, word);
+    }
+    const qdb::Result g = conn.query(QStringLiteral(
+            "select to_char(g.Day,'YYYY-MM-DD'), g.Dir, coalesce(s.StoreName, g.StoreNo),"
+            "       coalesce(e.EmployeeName, g.EmployeeNo, '无'),"
+            "       (select string_agg(r.OrderNo, '|' order by r.OrderNo) from dc_receipts r"
+            "         where r.Skip=0 and r.Day=g.Day and r.StoreNo=g.StoreNo"
+            "           and r.EmployeeNo is not distinct from g.EmployeeNo"
+            "           and (g.Adjust<>0 and r.Adjust<>0 or exists (select 1 from QTSaleORderDetail x"
+            "                 where x.OrderNo=r.OrderNo and x.Quantity is not null and (x.Quantity<0)=(g.Dir=1))))"
+            "  from dc_groups g left join JBStore s on s.StoreNo=g.StoreNo"
+            "  left join JBEmployee e on e.EmployeeNo=g.EmployeeNo where g.GroupId=$1"),
+                                     {ids[size_t(found)]});
+    if (g.rowCount() == 0)
+        return text;
+    return QStringLiteral("零售单%1（%2，仓库：%3，导购员：%4，%5）不能日结：%6")
+        .arg(ListOf(g.value(0, 4).toString().split(QLatin1Char('|')), QStringLiteral("张")), g.value(0, 0).toString(),
+             g.value(0, 2).toString(), g.value(0, 3).toString(),
+             g.value(0, 1).toInt() == 1 ? QStringLiteral("退货") : QStringLiteral("销售"), text);
 }
 
 // Hands the drawn numbers to the server, several rows a statement.
@@ -111,7 +236,7 @@ void CheckShortfall(qdb::Connection &conn)
         "  from (select GroupId, SerialNo, StoreNo, GoodsNo, Quantity,"
         "               sum(Quantity) over (partition by StoreNo, GoodsNo order by GroupId, SerialNo) as cum"
         "          from dc_lines"
-        "         where Dir=0 and (StoreNo, GoodsNo) in"
+        "         where Dir=0 and GoodsNo is not null and (StoreNo, GoodsNo) in"
         "               (select t.StoreNo, t.GoodsNo from dc_lines t where t.Dir=0 group by t.StoreNo, t.GoodsNo"
         "                 having sum(t.Quantity) > coalesce((select x.Quantity from CKCurrStore x"
         "                                                    where x.StoreNo=t.StoreNo and x.GoodsNo=t.GoodsNo),0)"
@@ -131,50 +256,10 @@ void CheckShortfall(qdb::Connection &conn)
                                  name, qdb::Decimal::fromString(stock).value_or(qdb::Decimal()));
 }
 
-// Steps 5 to 8 in the transaction opened by the caller; false when another
-// close took the receipts meanwhile.
-bool PostGroups(qdb::Connection &conn, const DayCloseRun &run)
+// The bills of the groups with their numbers stored: deliveries, settlements,
+// stock, collections, the retail account and the receipts' flags.
+void WriteBills(qdb::Connection &conn, const DayCloseRun &run, posting::Postings &post)
 {
-    posting::Postings post(conn, run.minusStorage, run.userName);
-    // 1. the marked receipts: a second close waits here, then finds them closed;
-    // a receipt's delete waits here too
-    conn.query(QStringLiteral("select count(*) from (select 1 from QTSaleORder h where ") + kMarked +
-               QStringLiteral(" order by h.OrderNo for update) x"));
-    BuildGroups(conn);
-    report(run, 20);
-    const qdb::Result groups = conn.query(QStringLiteral("select GroupId from dc_groups order by GroupId"));
-    if (groups.rowCount() == 0)
-        return false;
-    report(run, 30);
-    std::vector<int> ids;
-    ids.reserve(size_t(groups.rowCount()));
-    for (int i = 0; i < groups.rowCount(); ++i)
-        ids.push_back(groups.value(i, 0).toInt());
-
-    // 2. the deliveries' numbering, 3. the goods, 4. the collections' numbering,
-    // 5. the settlement account: the lock order of every posting
-    QStringList deliveries, receipts;
-    for (size_t i = 0; i < ids.size(); ++i) {
-        deliveries << GetBillNo(conn, QStringLiteral("CKXSCheck"), true);
-        if (deliveries.last().isEmpty())
-            throw qdb::DbError(QStringLiteral("未找到该表相关单类型名"));
-    }
-    QStringList goods;
-    const qdb::Result g = conn.query(QStringLiteral("select distinct GoodsNo from dc_lines order by 1"));
-    for (int i = 0; i < g.rowCount(); ++i)
-        goods << g.value(i, 0).toString();
-    post.LockGoods(goods);
-    for (size_t i = 0; i < ids.size(); ++i) {
-        receipts << GetBillNo(conn, QStringLiteral("XSReceive"), true);
-        if (receipts.last().isEmpty())
-            throw qdb::DbError(QStringLiteral("未找到该表相关单类型名"));
-    }
-    EnsureRetailAccount(conn);
-    post.LockBalances({}, {}, {QStringLiteral("003")});
-    StoreNumbers(conn, ids, deliveries, receipts);
-    report(run, 50);
-    report(run, 65);
-
     // the deliveries, linked to their collections, their lines at the goods'
     // cost price, the totals from the lines, then their settlement by the
     // collection (signed as the bill owes: a return owes the client)
@@ -207,15 +292,16 @@ bool PostGroups(qdb::Connection &conn, const DayCloseRun &run)
         " where g.Amount<>0 or g.Adjust<>0"));
     report(run, 75);
 
-    // the stock: sold lines out, returned lines in; with negative stock
-    // forbidden the first short line refuses the whole close
+    // the stock: sold lines out, returned lines in, lines without goods
+    // nowhere; with negative stock forbidden the first short line refuses the
+    // whole close
     if (!run.minusStorage)
         CheckShortfall(conn);
     conn.query(QStringLiteral(
         "select count(P_MoveStock(StoreNo, goods, qty))"
         "  from (select StoreNo, array_agg(GoodsNo order by GoodsNo) as goods, array_agg(q order by GoodsNo) as qty"
         "          from (select StoreNo, GoodsNo, sum(case Dir when 0 then -Quantity else Quantity end) as q"
-        "                  from dc_lines where StoreNo is not null group by StoreNo, GoodsNo) m"
+        "                  from dc_lines where GoodsNo is not null group by StoreNo, GoodsNo) m"
         "         group by StoreNo) s"));
     report(run, 80);
 
@@ -235,7 +321,7 @@ bool PostGroups(qdb::Connection &conn, const DayCloseRun &run)
         "   cross join lateral (select case g.Dir when 1 then -1 else 1 end as k) s"));
     report(run, 85);
 
-    // the takings less the round-offs: sales in, returns out
+    // the takings: what the receipts took, their round-offs off
     const qdb::Decimal takings = qdb::Decimal::fromVariant(conn.scalar(QStringLiteral(
         "select coalesce(sum(case Dir when 1 then -1 else 1 end*(Amount-Adjust)),0) from dc_groups")))
                                      .value_or(qdb::Decimal());
@@ -244,7 +330,71 @@ bool PostGroups(qdb::Connection &conn, const DayCloseRun &run)
                                   takings.abs());
     FlagClosedSales(conn);
     report(run, 100);
-    return true;
+}
+
+struct Posted {
+    bool closed = false; // false: nothing to close (another close took the receipts meanwhile)
+    QString leftOpen;    // the receipts left open and why
+};
+
+// Steps 5 to 8 in the transaction opened by the caller.
+Posted PostGroups(qdb::Connection &conn, const DayCloseRun &run)
+{
+    posting::Postings post(conn, run.minusStorage, run.userName);
+    // 1. the marked receipts: a second close waits here, then finds them closed;
+    // a receipt's delete waits here too
+    TakeMarkedSales(conn);
+    BuildGroups(conn);
+    report(run, 20);
+    Posted out;
+    out.leftOpen = LeftOpen(conn);
+    const qdb::Result groups = conn.query(QStringLiteral("select GroupId from dc_groups order by GroupId"));
+    if (groups.rowCount() == 0)
+        return out;
+    report(run, 30);
+    std::vector<int> ids;
+    ids.reserve(size_t(groups.rowCount()));
+    for (int i = 0; i < groups.rowCount(); ++i)
+        ids.push_back(groups.value(i, 0).toInt());
+
+    // 2. the deliveries' numbering, 3. the goods, 4. the collections' numbering,
+    // 5. the settlement account: the lock order of every posting
+    QStringList deliveries, receipts;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        deliveries << GetBillNo(conn, QStringLiteral("CKXSCheck"), true);
+        if (deliveries.last().isEmpty())
+            throw qdb::DbError(QStringLiteral("未找到该表相关单类型名"));
+    }
+    post.LockGoods(Column(conn.query(QStringLiteral("select distinct GoodsNo from dc_lines where GoodsNo is not null"
+                                                    " order by 1"))));
+    for (size_t i = 0; i < ids.size(); ++i) {
+        receipts << GetBillNo(conn, QStringLiteral("XSReceive"), true);
+        if (receipts.last().isEmpty())
+            throw qdb::DbError(QStringLiteral("未找到该表相关单类型名"));
+    }
+    EnsureRetailAccount(conn);
+    post.LockBalances({}, {}, {QStringLiteral("003")});
+    StoreNumbers(conn, ids, deliveries, receipts);
+    report(run, 50);
+    report(run, 65);
+
+    // a failure naming a bill of the close is told by its group instead
+    const QString mark = QStringLiteral("dc_bills");
+    conn.savepoint(mark);
+    try {
+        WriteBills(conn, run, post);
+    } catch (const qdb::DbError &e) {
+        if (e.connectionLost())
+            throw;
+        conn.rollbackToSavepoint(mark);
+        const QString named = NameFailedGroup(conn, e, ids, deliveries, receipts);
+        if (named == e.message())
+            throw;
+        throw qdb::DbError(named, e.sqlState());
+    }
+    conn.releaseSavepoint(mark);
+    out.closed = true;
+    return out;
 }
 
 } // namespace
@@ -286,7 +436,8 @@ void EnsureRetailAccount(qdb::Connection &conn)
 
 void FlagClosedSales(qdb::Connection &conn)
 {
-    conn.execute(QStringLiteral("update QTSaleORder h set TotalFlag=1, Memo='' where ") + kMarked);
+    conn.execute(QStringLiteral("update QTSaleORder h set TotalFlag=1, Memo='' from dc_receipts r"
+                                " where r.OrderNo=h.OrderNo and r.Skip=0"));
 }
 
 DayCloseOutcome RunDayClose(qdb::Connection &conn, const DayCloseRun &run)
@@ -300,24 +451,26 @@ DayCloseOutcome RunDayClose(qdb::Connection &conn, const DayCloseRun &run)
     }
     report(run, 10);
     EnsureRetailClient(conn);
-    bool closed = false;
+    Posted posted;
     try {
         conn.begin();
-        closed = PostGroups(conn, run);
-        if (closed)
+        posted = PostGroups(conn, run);
+        if (posted.closed)
             conn.commit();
         else
             conn.rollback();
     } catch (const qdb::DbError &e) {
         conn.rollback();
-        tell(run, QStringLiteral("零售日结失败！失败原因:") + e.message(), true);
+        tell(run, QStringLiteral("零售日结失败！失败原因:") + e.message(), DayCloseNote::Failure);
         return DayCloseOutcome::Failed;
     } catch (const std::exception &e) {
         conn.rollback();
-        tell(run, QStringLiteral("零售日结失败！失败原因:") + QString::fromLocal8Bit(e.what()), true);
+        tell(run, QStringLiteral("零售日结失败！失败原因:") + QString::fromLocal8Bit(e.what()), DayCloseNote::Failure);
         return DayCloseOutcome::Failed;
     }
-    if (!closed) {
+    if (!posted.leftOpen.isEmpty())
+        tell(run, posted.leftOpen, DayCloseNote::LeftOpen);
+    if (!posted.closed) {
         tell(run, kNothing);
         return DayCloseOutcome::Nothing;
     }
@@ -334,6 +487,7 @@ QString ShortfallSql(bool withNonStock)
                "       sum(x.QTQuantity)::t_qty as QTQuantity, sum(x.STQuantity)::t_qty as STQuantity,"
                "       sum(x.STQuantity-x.QTQuantity)::t_qty as Quantity"
                "  from (select v.StoreNo, v.GoodsNo, v.Quantity as QTQuantity, 0 as STQuantity from V_QTSaleDetail v"
+               "         where coalesce(v.StoreNo,'')<>''"
                "        union all"
                "        select c.StoreNo, c.GoodsNo, 0, coalesce(c.Quantity,0) from CKCurrStore c"
                "         where exists (select 1 from V_QTSaleDetail v where v.StoreNo=c.StoreNo and v.GoodsNo=c.GoodsNo)) x"
@@ -373,6 +527,25 @@ QStringList CheckSales(qdb::Connection &conn, bool minusStorage, const std::func
             messages << QString::fromUtf8(t.message);
         at(t.progress);
     }
+    // what the close leaves open, and the lines it posts without stock
+    const QString open = QStringLiteral("coalesce(h.TotalFlag,0)=0");
+    const QStringList noStore = Column(conn.query(QStringLiteral("select h.OrderNo from QTSaleORder h where ") + open +
+                                                  QStringLiteral(" and ") + kNoStore + QStringLiteral(" order by 1")));
+    if (!noStore.isEmpty())
+        messages << QStringLiteral("零售单") + ListOf(noStore, QStringLiteral("张")) + kWhyNoStore + kNotClosed;
+    const QStringList loneRoundOff = Column(conn.query(
+        LoneRoundOffSql(QStringLiteral("select h.OrderNo, h.OrderDate::date as Day, h.StoreNo, h.EmployeeNo,"
+                                       " coalesce(h.AdjustAmount,0) as Adjust from QTSaleORder h where ") +
+                        open + QStringLiteral(" and not (") + kNoStore + QStringLiteral(")")) +
+        QStringLiteral(" order by 1")));
+    if (!loneRoundOff.isEmpty())
+        messages << QStringLiteral("零售单") + ListOf(loneRoundOff, QStringLiteral("张")) + kWhyLoneRoundOff + kNotClosed;
+    const QStringList noGoods = Column(conn.query(QStringLiteral(
+        "select h.OrderNo||'第'||d.SerialNo||'行' from QTSaleORder h join QTSaleORderDetail d on d.OrderNo=h.OrderNo"
+        " where ") + open + QStringLiteral(" and d.GoodsNo is null and d.Quantity is not null order by h.OrderNo, d.SerialNo")));
+    if (!noGoods.isEmpty())
+        messages << QStringLiteral("零售单") + ListOf(noGoods, QStringLiteral("行")) +
+                        QStringLiteral("没有商品，日结时只计金额，不出库。");
     if (!minusStorage && conn.query(ShortfallSql(false) + QStringLiteral(" limit 1")).rowCount() > 0)
         messages << QStringLiteral("系统在检查库存时发生错误！某些商品可能产生负库存！");
     at(100);
@@ -390,9 +563,11 @@ const bool installed = [] {
         run.minusStorage = ProAndFunc::MinusStorage;
         run.userName = ProAndFunc::UserName;
         run.unattended = ProAndFunc::AutoRunFlag == 1;
-        run.message = [](const QString &text, bool failure) {
-            if (failure)
+        run.message = [](const QString &text, DayCloseNote note) {
+            if (note == DayCloseNote::Failure)
                 ShowMessageBox({QString(), text, MsgIcon::Error});
+            else if (note == DayCloseNote::LeftOpen)
+                ShowWarning(text);
             else
                 ShowInfo(text);
         };

@@ -17,15 +17,19 @@ class Connection;
 
 namespace retail {
 
+// What a message of the close is: the close's own words (not shown when
+// unattended), the receipts it left open for the front desk to mend, its
+// failure ("零售日结失败！…"); the last two are shown unattended too.
+enum class DayCloseNote { Info, LeftOpen, Failure };
+
 // Who runs the close and how it reports.
 struct DayCloseRun {
     bool minusStorage = false; // negative stock allowed (MinusStorage)
     QString userName;          // the auditor of the stored bills (UserName)
-    bool unattended = false;   // AutoRunFlag 1: no progress, no box but the failure's
+    bool unattended = false;   // AutoRunFlag 1: no progress, no box but the failure's and the receipts left open
     // progress positions 10 … 100 (never called when unattended)
     std::function<void(int)> progress;
-    // the close's messages: failure true for "零售日结失败！…" (also unattended)
-    std::function<void(const QString &text, bool failure)> message;
+    std::function<void(const QString &text, DayCloseNote note)> message;
 };
 
 enum class DayCloseOutcome { Nothing, Closed, Failed };
@@ -44,7 +48,8 @@ bool HasMarkedSales(qdb::Connection &conn);
 QString EnsureRetailClient(qdb::Connection &conn);
 // The retail settlement account "003", made when missing (in the transaction).
 void EnsureRetailAccount(qdb::Connection &conn);
-// Flags the marked receipts closed (TotalFlag 1, Memo '').
+// Flags the receipts this close took (TotalFlag 1, Memo ''): those it locked
+// and grouped, never one marked after it read them.
 void FlagClosedSales(qdb::Connection &conn);
 
 // ---- the data check (changes nothing)
@@ -53,6 +58,7 @@ QStringList CheckSales(qdb::Connection &conn, bool minusStorage, const std::func
 // The shortfall list of the check dialog: per store and goods sold quantity
 // (QTQuantity), stock (STQuantity) and stock minus sold (Quantity), the pairs
 // that go below zero. nonStock false leaves out goods that keep no stock.
+// Receipts without a store are left out: the close leaves them open.
 QString ShortfallSql(bool withNonStock);
 
 } // namespace retail

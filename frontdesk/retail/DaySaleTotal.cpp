@@ -35,10 +35,12 @@ void TfrmQTDaySale_Total::suiButton1Click()
     run.userName = ProAndFunc::UserName;
     run.unattended = ProAndFunc::AutoRunFlag == 1;
     run.progress = [this](int p) { showProgress(p); };
-    run.message = [this](const QString &text, bool failure) {
+    run.message = [this](const QString &text, retail::DayCloseNote note) {
         m_ui->pgbBackup->setVisible(false);
-        if (failure)
+        if (note == retail::DayCloseNote::Failure)
             ShowError(text);
+        else if (note == retail::DayCloseNote::LeftOpen)
+            ShowWarning(text);
         else
             ShowInfo(text);
     };

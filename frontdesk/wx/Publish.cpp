@@ -7,14 +7,22 @@
 #include "shell/core/ProgramDir.h"
 #include "shell/startup/Waiting.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include "platform/lazylib/Curl.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -24,15 +32,88 @@ namespace wx {
 
 namespace {
 
-// Runs fn on a thread of its own while this thread's event loop turns (the
-// operator's notice animates, a server on this thread answers).
-void runOffThread(const std::function<void()> &fn)
+FtpLimits g_ftpLimits;
+
+// One file's transfer as the worker thread and the operator's window share it.
+struct Transfer {
+    std::atomic<qint64> sent{0};
+    std::atomic<bool> stop{false};
+    QString lastAnswer; // the FTP server's last answer (the worker's, read after it ended)
+};
+
+// The window of a transfer that takes more than a moment: the file, its
+// progress, and "停止" (Esc and closing the window stop it too; the window
+// stays until the transfer has ended).
+class TransferWindow : public QDialog {
+public:
+    TransferWindow(Transfer &t, const QString &name, qint64 size)
+        : QDialog(QApplication::activeWindow()), m_t(t), m_name(name), m_size(size)
+    {
+        setObjectName(QStringLiteral("dlgFtpTransfer"));
+        setWindowTitle(QStringLiteral("上传到服务器"));
+        setWindowModality(Qt::ApplicationModal);
+        auto *lay = new QVBoxLayout(this);
+        m_label = new QLabel(this);
+        m_bar = new QProgressBar(this);
+        m_bar->setRange(0, 1000);
+        m_stop = new QPushButton(QStringLiteral("停止"), this);
+        lay->addWidget(m_label);
+        lay->addWidget(m_bar);
+        lay->addWidget(m_stop, 0, Qt::AlignRight);
+        connect(m_stop, &QPushButton::clicked, this, [this] { reject(); });
+        auto *tick = new QTimer(this);
+        connect(tick, &QTimer::timeout, this, [this] { refresh(); });
+        tick->start(200);
+        refresh();
+        setMinimumWidth(360);
+    }
+    void reject() override
+    {
+        m_t.stop = true;
+        m_stop->setEnabled(false);
+        m_label->setText(QStringLiteral("正在停止上传 %1……").arg(m_name));
+    }
+
+private:
+    void refresh()
+    {
+        if (m_t.stop)
+            return;
+        const qint64 sent = m_t.sent;
+        m_label->setText(
+            QStringLiteral("正在上传 %1（%2 / %3 KB）……").arg(m_name).arg(sent / 1024).arg((m_size + 1023) / 1024));
+        m_bar->setValue(m_size > 0 ? int(std::min<qint64>(1000, 1000 * sent / m_size)) : 0);
+    }
+    Transfer &m_t;
+    QString m_name;
+    qint64 m_size;
+    QLabel *m_label;
+    QProgressBar *m_bar;
+    QPushButton *m_stop;
+};
+
+// Runs fn on a thread of its own while this thread's event loop turns (a
+// server on this thread answers). A transfer still running after a moment
+// shows its TransferWindow, modal; until then no input is taken, so that
+// nothing else starts meanwhile.
+void runTransfer(const std::function<void()> &fn, Transfer &t, const QString &name, qint64 size)
 {
     std::unique_ptr<QThread> worker(QThread::create(fn));
     QEventLoop loop;
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
     worker->start();
+    QTimer moment;
+    moment.setSingleShot(true);
+    QObject::connect(&moment, &QTimer::timeout, &loop, &QEventLoop::quit);
+    moment.start(300);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+    moment.stop();
+    if (!worker->isFinished()) {
+        TransferWindow window(t, name, size);
+        window.show();
+        while (!worker->isFinished())
+            loop.exec();
+    }
     worker->wait();
 }
 
@@ -58,36 +139,94 @@ size_t readUpload(char *buffer, size_t size, size_t count, void *user)
     return n;
 }
 
-// The transfer itself (on the worker thread): the server's answer on failure.
-QString curlPut(const FtpLogin &login, const QByteArray &url, const QByteArray &data)
+// libcurl's progress, about once a second even while nothing moves: the
+// bytes sent, and whether the operator stopped.
+int transferProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent)
+{
+    auto *t = static_cast<Transfer *>(user);
+    t->sent = qint64(sent);
+    return t->stop ? 1 : 0;
+}
+
+// What the FTP server said: its answers come as header lines.
+int serverAnswers(CURL *, curl_infotype type, char *data, size_t size, void *user)
+{
+    if (type == CURLINFO_HEADER_IN) {
+        const QString line = QString::fromLocal8Bit(data, qsizetype(size)).trimmed();
+        if (!line.isEmpty())
+            static_cast<Transfer *>(user)->lastAnswer = line;
+    }
+    return 0;
+}
+
+// The cause of a failed transfer in the operator's words. (libcurl's own
+// error text is its first remark of the transfer, which need not be the
+// failure: an address it could not print, say, before a time-out.)
+QString failure(CURLcode r, const Transfer &t, const FtpLogin &login)
+{
+    const QString server = QStringLiteral("%1:%2").arg(login.host).arg(login.port);
+    switch (r) {
+    case CURLE_ABORTED_BY_CALLBACK:
+        return QStringLiteral("已停止上传");
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("传输超时：FTP服务器%1秒内没有接收数据或应答，或上传超过%2秒")
+            .arg(g_ftpLimits.lowSpeedSeconds)
+            .arg(g_ftpLimits.totalSeconds);
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("无法连接到FTP服务器 %1").arg(server);
+    case CURLE_FTP_ACCEPT_FAILED:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+    case CURLE_FTP_PORT_FAILED:
+        return QStringLiteral("FTP服务器 %1 没有建立数据连接（主动模式）").arg(server);
+    case CURLE_LOGIN_DENIED:
+        return QStringLiteral("FTP服务器拒绝登录：") + t.lastAnswer;
+    default:
+        break;
+    }
+    const QString why = QString::fromLatin1(dyn::curl().curl_easy_strerror(r));
+    // a refusal of the server's: its answer
+    if (!t.lastAnswer.isEmpty() && (t.lastAnswer.startsWith(QLatin1Char('4')) || t.lastAnswer.startsWith(QLatin1Char('5'))))
+        return QStringLiteral("FTP服务器的应答：") + t.lastAnswer;
+    return why;
+}
+
+// The transfer itself (on the worker thread): the cause on failure.
+QString curlPut(const FtpLogin &login, const QByteArray &url, const QByteArray &data, Transfer &t)
 {
     std::unique_ptr<CURL, void (*)(CURL *)> c(dyn::curl().curl_easy_init(), dyn::curl().curl_easy_cleanup);
     if (!c)
         return QStringLiteral("无法启动FTP上传");
-    char error[CURL_ERROR_SIZE] = {};
     Upload upload{&data};
     const QByteArray user = qini::toGbk(login.user), password = qini::toGbk(login.password);
-    dyn::curl().curl_easy_setopt(c.get(), CURLOPT_URL, url.constData());
-    dyn::curl().curl_easy_setopt(c.get(), CURLOPT_USERNAME, user.constData());
-    dyn::curl().curl_easy_setopt(c.get(), CURLOPT_PASSWORD, password.constData());
-    dyn::curl().curl_easy_setopt(c.get(), CURLOPT_UPLOAD, 1L);
-    dyn::curl().curl_easy_setopt(c.get(), CURLOPT_READFUNCTION, readUpload);
-    dyn::curl().curl_easy_setopt(c.get(), CURLOPT_READDATA, &upload);
-    dyn::curl().curl_easy_setopt(c.get(), CURLOPT_INFILESIZE_LARGE, curl_off_t(data.size()));
-    dyn::curl().curl_easy_setopt(c.get(), CURLOPT_FTPPORT, "-"); // active mode
-    dyn::curl().curl_easy_setopt(c.get(), CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR));
-    dyn::curl().curl_easy_setopt(c.get(), CURLOPT_IPRESOLVE, long(CURL_IPRESOLVE_V4));
-    dyn::curl().curl_easy_setopt(c.get(), CURLOPT_NOPROXY, "*");
-    dyn::curl().curl_easy_setopt(c.get(), CURLOPT_CONNECTTIMEOUT, 30L);
-    dyn::curl().curl_easy_setopt(c.get(), CURLOPT_ACCEPTTIMEOUT_MS, 30000L);
-    dyn::curl().curl_easy_setopt(c.get(), CURLOPT_FTP_RESPONSE_TIMEOUT, 60L);
-    dyn::curl().curl_easy_setopt(c.get(), CURLOPT_NOSIGNAL, 1L);
-    dyn::curl().curl_easy_setopt(c.get(), CURLOPT_ERRORBUFFER, error);
-    const CURLcode r = dyn::curl().curl_easy_perform(c.get());
-    if (r == CURLE_OK)
-        return QString();
-    const QString text = QString::fromLocal8Bit(error).trimmed();
-    return text.isEmpty() ? QString::fromLatin1(dyn::curl().curl_easy_strerror(r)) : text;
+    const auto &curl = dyn::curl();
+    curl.curl_easy_setopt(c.get(), CURLOPT_URL, url.constData());
+    curl.curl_easy_setopt(c.get(), CURLOPT_USERNAME, user.constData());
+    curl.curl_easy_setopt(c.get(), CURLOPT_PASSWORD, password.constData());
+    curl.curl_easy_setopt(c.get(), CURLOPT_UPLOAD, 1L);
+    curl.curl_easy_setopt(c.get(), CURLOPT_READFUNCTION, readUpload);
+    curl.curl_easy_setopt(c.get(), CURLOPT_READDATA, &upload);
+    curl.curl_easy_setopt(c.get(), CURLOPT_INFILESIZE_LARGE, curl_off_t(data.size()));
+    curl.curl_easy_setopt(c.get(), CURLOPT_FTPPORT, "-"); // active mode
+    curl.curl_easy_setopt(c.get(), CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR));
+    curl.curl_easy_setopt(c.get(), CURLOPT_IPRESOLVE, long(CURL_IPRESOLVE_V4));
+    curl.curl_easy_setopt(c.get(), CURLOPT_NOPROXY, "*");
+    curl.curl_easy_setopt(c.get(), CURLOPT_CONNECTTIMEOUT, 30L);
+    curl.curl_easy_setopt(c.get(), CURLOPT_ACCEPTTIMEOUT_MS, 30000L);
+    curl.curl_easy_setopt(c.get(), CURLOPT_FTP_RESPONSE_TIMEOUT, long(g_ftpLimits.responseSeconds));
+    // a data connection that stalls, or a transfer without end, ends
+    curl.curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_LIMIT, long(g_ftpLimits.lowSpeedBytes));
+    curl.curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_TIME, long(g_ftpLimits.lowSpeedSeconds));
+    curl.curl_easy_setopt(c.get(), CURLOPT_TIMEOUT, long(g_ftpLimits.totalSeconds));
+    curl.curl_easy_setopt(c.get(), CURLOPT_NOPROGRESS, 0L);
+    curl.curl_easy_setopt(c.get(), CURLOPT_XFERINFOFUNCTION, transferProgress);
+    curl.curl_easy_setopt(c.get(), CURLOPT_XFERINFODATA, &t);
+    curl.curl_easy_setopt(c.get(), CURLOPT_VERBOSE, 1L); // (for the server's answers: to serverAnswers only)
+    curl.curl_easy_setopt(c.get(), CURLOPT_DEBUGFUNCTION, serverAnswers);
+    curl.curl_easy_setopt(c.get(), CURLOPT_DEBUGDATA, &t);
+    curl.curl_easy_setopt(c.get(), CURLOPT_NOSIGNAL, 1L);
+    const CURLcode r = curl.curl_easy_perform(c.get());
+    return r == CURLE_OK ? QString() : failure(r, t, login);
 }
 
 QByteArray readFile(const QString &path)
@@ -146,8 +285,9 @@ void RunOnHost(const std::function<void()> &work)
 
 void OpenHosted(qdb::Connection &hosted, bool use2)
 {
-    if (!ConnectWebDatabase(hosted, use2))
-        throw DbError(QStringLiteral("无法连接到托管服务器的数据库"));
+    QString why;
+    if (!ConnectWebDatabase(hosted, use2, &why))
+        throw DbError(QStringLiteral("无法连接到托管服务器的数据库：") + why);
 }
 
 FtpLogin ReadFtpLogin()
@@ -173,10 +313,14 @@ void FtpPutFile(const FtpLogin &login, const QString &wxNo, const QString &remot
     const QByteArray url = "ftp://" + host.toUtf8() + ':' + QByteArray::number(login.port) + "/dovurud/wx/" +
                            segment(wxNo) + '/' + segment(remoteName);
     QString error;
-    runOffThread([&] { error = curlPut(login, url, data); });
+    Transfer t;
+    runTransfer([&] { error = curlPut(login, url, data, t); }, t, remoteName, data.size());
     if (!error.isEmpty())
         throw DbError(QStringLiteral("上传文件 %1 失败：%2").arg(remoteName, error));
 }
+
+const FtpLimits &FtpTransferLimits() { return g_ftpLimits; }
+void SetFtpTransferLimits(const FtpLimits &limits) { g_ftpLimits = limits; }
 
 QString PublicAddress(const QString &wxNo, const QString &name)
 {

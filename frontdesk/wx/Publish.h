@@ -47,9 +47,22 @@ struct FtpLogin {
 FtpLogin ReadFtpLogin();
 // Stores the local file as remoteName in the folder dovurud/wx/<wxNo> of the
 // FTP server, replacing a file of that name. The transfer runs on a thread of
-// its own while the caller's event loop turns. Throws qdb::DbError with the
-// server's answer.
+// its own while the caller's event loop turns; one still running after a
+// moment shows its progress in a modal window whose "停止" ends it. A
+// transfer slower than the low-speed limit for its time, or longer than the
+// overall limit, ends. Throws qdb::DbError with the cause: the server's
+// answer, a time-out, the operator's stop.
 void FtpPutFile(const FtpLogin &login, const QString &wxNo, const QString &remoteName, const QString &localPath);
+
+// The limits of one file's transfer (tests lower them).
+struct FtpLimits {
+    int lowSpeedBytes = 1024;  // per second, ...
+    int lowSpeedSeconds = 30;  // ... for this long
+    int responseSeconds = 60;  // the server's answer to a command
+    int totalSeconds = 600;    // the whole file
+};
+const FtpLimits &FtpTransferLimits();
+void SetFtpTransferLimits(const FtpLimits &limits);
 
 // The public address of an uploaded file.
 QString PublicAddress(const QString &wxNo, const QString &name);

@@ -157,10 +157,12 @@ bool TfrmWeixinSys::suibtSaveClick()
                                             ds.value(QStringLiteral("ClientSAPSW")).toString(), flag("QryK"),
                                             flag("QryS"), flag("QryVIP")});
         });
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         if (!ds.isEmpty() && ds.state() == qdb::DataSet::Browse)
             ds.edit();
-        ShowError(QStringLiteral("保存失败"));
+        // the reason too: a setting missing from ConfigServer.ini is named
+        const auto *db = dynamic_cast<const qdb::DbError *>(&e);
+        ShowError(QStringLiteral("保存失败：") + (db ? db->message() : QString::fromLocal8Bit(e.what())));
         return false;
     }
     ProAndFunc::WXNo = ds.value(QStringLiteral("WXNo")).toString();

@@ -1,5 +1,6 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Filter.h"
+#include "platform/db/WriteBack.h"
 
 #include <libpq-fe.h>
 
@@ -1515,7 +1516,9 @@ void DataSet::cancelUpdates()
     notifyReset();
 }
 
-// The base table of the write-back and its columns as the dataset shows them.
+// The base table of the write-back and its columns as the dataset shows them;
+// and, nested in the dataset so that they may read its rows, the steps of a
+// write-back (DataSet::writeBack runs them in order).
 struct DataSet::WriteTarget {
     struct Column {
         QString name;
@@ -1523,11 +1526,64 @@ struct DataSet::WriteTarget {
         bool asText = false;     // compared as text (citext, json, xml)
         std::vector<int> fields; // the fields showing it, in field order
     };
+    // One row's statement; no text for a Modified row whose changes touch no
+    // column of the table.
+    struct Write {
+        int phys;
+        QString sql;
+        QVariantList params;
+        // per column: the parameter that carried its value (-1 none)
+        std::vector<int> paramOfColumn = {};
+    };
     QString table;
     std::vector<Column> columns;
     std::vector<int> keys; // positions in columns
     // per field: its position in columns (and so in a write's RETURNING list), -1 for none
     std::shared_ptr<const std::vector<int>> columnOfField;
+
+    // 1. the table
+    static Connection::TableInfo tableOf(const DataSet &ds, Connection &conn);
+    static const Connection::TableInfo &namedTable(const DataSet &ds, Connection &conn);
+    static unsigned mostFieldsFrom(const DataSet &ds, Connection &conn);
+    static const Connection::TableInfo &withColumnsAddedSince(const DataSet &ds, Connection &conn,
+                                                              const Connection::TableInfo &known);
+    // 2. its columns and key
+    static WriteTarget of(const DataSet &ds, const Connection::TableInfo &table);
+    void findKeys(const DataSet &ds, const Connection::TableInfo &table);
+    QStringList keyNames() const;
+    // 3. the statements
+    std::vector<Write> plan(const DataSet &ds, bool later) const;
+    static QVariant asRead(const DataSet &ds, int phys, int field, bool &exact);
+    QString whereKey(const DataSet &ds, int phys, QVariantList &params) const;
+    Write deleteOf(const DataSet &ds, int phys, bool later) const;
+    Write updateOf(const DataSet &ds, int phys, const QString &returning) const;
+    Write insertOf(const DataSet &ds, int phys, const QString &returning, const Write *last) const;
+    struct Save;
+};
+
+// 4. the writes sent, their answers checked and taken: what the writes of one
+// write-back share with their answers (now, or with the caller's next
+// statement).
+struct DataSet::WriteTarget::Save {
+    DataSet *ds;
+    std::shared_ptr<const WriteTarget> target;
+    std::shared_ptr<const std::vector<Write>> plan;
+    // the log of what changed, undone by a rollback
+    std::shared_ptr<std::vector<UndoEntry>> log;
+    // rows whose values changed by what was read back
+    std::shared_ptr<std::vector<int>> shown;
+
+    void undoOnRollback(Connection &conn) const;
+    void queue(Connection &conn) const;
+    int send(Connection &conn, bool own) const;
+    void check(const Write &w, const Result &res) const;
+    // 5. the rows and the change log afterwards
+    void accept(const Write &w, const Result &res) const;
+    std::unique_ptr<Stored> readBack(const Write &w, const Result &res, Row &r, UndoEntry &u) const;
+    bool keepsValue(const Write &w, size_t column, const Row &r, const UndoEntry &u, const char *text, int len) const;
+    std::pair<const char *, int> textBefore(const Row &r, const UndoEntry &u, int field) const;
+    void showReadBack(Row &r, UndoEntry &u, const Column &col, FieldType type, const QVariant &back) const;
+    void notifyShown() const;
 };
 
 bool DataSet::storedText(int phys, int col, QVariant &text) const
@@ -1577,6 +1633,16 @@ int DataSet::applyUpdates(Connection *c) { return writeBack(c, false); }
 
 void DataSet::applyUpdatesLater(Connection *c) { writeBack(c, true); }
 
+// Saving the pending rows, in steps:
+//  1. the table they go to: the one setUpdateTable named, else the one most
+//     fields come from; its metadata read again for a column added since
+//  2. its columns as the fields show them, each once, and the key among them
+//  3. one statement per row, independent of the answers to the others:
+//     deletes, then updates, then inserts
+//  4. the change log tied to the transaction; the writes sent in one
+//     pipeline under a savepoint, every answer checked before any is taken
+//     (or, later, each waiting for the caller's next statement)
+//  5. each row as its write leaves it, in the change log
 int DataSet::writeBack(Connection *c, bool later)
 {
     Connection *conn = c ? c : m_conn;
@@ -1587,78 +1653,114 @@ int DataSet::writeBack(Connection *c, bool later)
     if (!hasPendingUpdates())
         return 0;
 
-    // The base table and the columns that belong to it.
-    const Connection::TableInfo *ti = nullptr;
-    if (!m_updateTable.isEmpty()) {
-        ti = &conn->tableInfo(m_updateTable);
-        // the name known from before stands for another table than the rows
-        // came from (dropped and made again since): looked up afresh
-        const bool fromIt = std::any_of(m_fields.begin(), m_fields.end(), [&](const auto &f) { return f->tableOid == ti->oid; });
-        const bool fromTables = std::any_of(m_fields.begin(), m_fields.end(), [](const auto &f) { return f->tableOid != 0; });
-        if (!fromIt && fromTables) {
-            const QVariant now = conn->scalar(QStringLiteral("select to_regclass($1)::oid"), {m_updateTable.toLower()});
-            if (now.isNull() || now.toUInt() != ti->oid) {
-                conn->forgetTableInfo(ti->oid);
-                ti = &conn->tableInfo(m_updateTable);
-            }
-        }
-    } else {
-        // the table most columns come from; of two as many, the one the
-        // FROM names first (else the one whose column comes first)
-        std::vector<std::pair<unsigned, int>> votes; // in the order of the fields
-        for (auto &f : m_fields)
-            if (f->tableOid) {
-                auto it = std::find_if(votes.begin(), votes.end(), [&](const auto &v) { return v.first == f->tableOid; });
-                if (it == votes.end())
-                    votes.emplace_back(f->tableOid, 1);
-                else
-                    ++it->second;
-            }
-        if (votes.empty())
-            throw DbError(QStringLiteral("数据集没有可以更新的数据表"));
-        int most = 0;
-        for (const auto &v : votes)
-            most = std::max(most, v.second);
-        std::vector<unsigned> tied;
-        for (const auto &v : votes)
-            if (v.second == most)
-                tied.push_back(v.first);
-        unsigned best = tied.front();
-        if (tied.size() > 1) {
-            qsizetype first = -1;
-            for (const unsigned oid : tied) {
-                // "from T", "join T", ", T", a schema before the name allowed
-                const QRegularExpression named(QStringLiteral("(?:\\bfrom|\\bjoin|,)\\s*(?:\\w+\\.)?%1\\b")
-                                                   .arg(QRegularExpression::escape(conn->tableInfo(oid).name)),
-                                               QRegularExpression::CaseInsensitiveOption);
-                const QRegularExpressionMatch m = named.match(m_sql);
-                if (m.hasMatch() && (first < 0 || m.capturedStart() < first)) {
-                    first = m.capturedStart();
-                    best = oid;
-                }
-            }
-        }
-        ti = &conn->tableInfo(best);
-    }
-    // A column added to the table after its metadata was cached (an upgrade
-    // script on this connection) must still be written: fetch it again.
-    for (auto &f : m_fields)
-        if (f->tableOid == ti->oid && f->tableColumn > 0 &&
-            (size_t(f->tableColumn) > ti->columns.size() || ti->columns[size_t(f->tableColumn - 1)].isEmpty())) {
-            const unsigned oid = ti->oid;
-            conn->forgetTableInfo(oid);
-            ti = &conn->tableInfo(oid);
-            break;
-        }
-    const Connection::TableInfo table = *ti; // copy: the cache may grow
-
+    const Connection::TableInfo table = WriteTarget::tableOf(*this, *conn);
     later = later && conn->inTransaction();
-    // Each table column once, however many fields show it ("select code, code as x").
-    const auto targetPtr = std::make_shared<WriteTarget>();
-    WriteTarget &target = *targetPtr;
+    const auto target = std::make_shared<const WriteTarget>(WriteTarget::of(*this, table));
+    const WriteTarget::Save save{this, target, std::make_shared<const std::vector<WriteTarget::Write>>(target->plan(*this, later)),
+                                 std::make_shared<std::vector<UndoEntry>>(), std::make_shared<std::vector<int>>()};
+
+    const bool own = !conn->inTransaction();
+    if (own)
+        conn->begin();
+    save.undoOnRollback(*conn);
+    if (later) {
+        save.queue(*conn);
+        return 0;
+    }
+    return save.send(*conn, own);
+}
+
+// ------------------------------------------------ write-back: 1. the table
+
+Connection::TableInfo DataSet::WriteTarget::tableOf(const DataSet &ds, Connection &conn)
+{
+    const Connection::TableInfo &known =
+        ds.m_updateTable.isEmpty() ? conn.tableInfo(mostFieldsFrom(ds, conn)) : namedTable(ds, conn);
+    return withColumnsAddedSince(ds, conn, known); // copy: the cache may grow
+}
+
+const Connection::TableInfo &DataSet::WriteTarget::namedTable(const DataSet &ds, Connection &conn)
+{
+    const Connection::TableInfo *ti = &conn.tableInfo(ds.m_updateTable);
+    // the name known from before stands for another table than the rows
+    // came from (dropped and made again since): looked up afresh
+    const auto &fields = ds.m_fields;
+    const bool fromIt = std::any_of(fields.begin(), fields.end(), [&](const auto &f) { return f->tableOid == ti->oid; });
+    const bool fromTables = std::any_of(fields.begin(), fields.end(), [](const auto &f) { return f->tableOid != 0; });
+    if (!fromIt && fromTables) {
+        const QVariant now = conn.scalar(QStringLiteral("select to_regclass($1)::oid"), {ds.m_updateTable.toLower()});
+        if (now.isNull() || now.toUInt() != ti->oid) {
+            conn.forgetTableInfo(ti->oid);
+            ti = &conn.tableInfo(ds.m_updateTable);
+        }
+    }
+    return *ti;
+}
+
+// The table most columns come from; of two as many, the one the FROM names
+// first (else the one whose column comes first).
+unsigned DataSet::WriteTarget::mostFieldsFrom(const DataSet &ds, Connection &conn)
+{
+    std::vector<std::pair<unsigned, int>> votes; // in the order of the fields
+    for (auto &f : ds.m_fields)
+        if (f->tableOid) {
+            auto it = std::find_if(votes.begin(), votes.end(), [&](const auto &v) { return v.first == f->tableOid; });
+            if (it == votes.end())
+                votes.emplace_back(f->tableOid, 1);
+            else
+                ++it->second;
+        }
+    if (votes.empty())
+        throw DbError(QStringLiteral("数据集没有可以更新的数据表"));
+    int most = 0;
+    for (const auto &v : votes)
+        most = std::max(most, v.second);
+    std::vector<unsigned> tied;
+    for (const auto &v : votes)
+        if (v.second == most)
+            tied.push_back(v.first);
+    unsigned best = tied.front();
+    if (tied.size() > 1) {
+        qsizetype first = -1;
+        for (const unsigned oid : tied) {
+            // "from T", "join T", ", T", a schema before the name allowed
+            const QRegularExpression named(QStringLiteral("(?:\\bfrom|\\bjoin|,)\\s*(?:\\w+\\.)?%1\\b")
+                                               .arg(QRegularExpression::escape(conn.tableInfo(oid).name)),
+                                           QRegularExpression::CaseInsensitiveOption);
+            const QRegularExpressionMatch m = named.match(ds.m_sql);
+            if (m.hasMatch() && (first < 0 || m.capturedStart() < first)) {
+                first = m.capturedStart();
+                best = oid;
+            }
+        }
+    }
+    return best;
+}
+
+// A column added to the table after its metadata was cached (an upgrade
+// script on this connection) must still be written: fetch it again.
+const Connection::TableInfo &DataSet::WriteTarget::withColumnsAddedSince(const DataSet &ds, Connection &conn,
+                                                                         const Connection::TableInfo &known)
+{
+    for (auto &f : ds.m_fields)
+        if (f->tableOid == known.oid && f->tableColumn > 0 &&
+            (size_t(f->tableColumn) > known.columns.size() || known.columns[size_t(f->tableColumn - 1)].isEmpty())) {
+            const unsigned oid = known.oid;
+            conn.forgetTableInfo(oid);
+            return conn.tableInfo(oid);
+        }
+    return known;
+}
+
+// ------------------------------------ write-back: 2. its columns and key
+
+// Each table column once, however many fields show it ("select code, code as x").
+DataSet::WriteTarget DataSet::WriteTarget::of(const DataSet &ds, const Connection::TableInfo &table)
+{
+    WriteTarget target;
     target.table = table.name;
-    auto columnOfField = std::make_shared<std::vector<int>>(m_fields.size(), -1);
-    for (auto &f : m_fields) {
+    auto columnOfField = std::make_shared<std::vector<int>>(ds.m_fields.size(), -1);
+    for (auto &f : ds.m_fields) {
         int attnum = 0;
         if (f->tableOid) {
             if (f->tableOid == table.oid && f->tableColumn > 0 && size_t(f->tableColumn) <= table.columns.size() &&
@@ -1676,7 +1778,7 @@ int DataSet::writeBack(Connection *c, bool later)
         while (pos < int(target.columns.size()) && target.columns[size_t(pos)].name != name)
             ++pos;
         if (pos == int(target.columns.size())) {
-            WriteTarget::Column col;
+            Column col;
             col.name = name;
             col.type = table.columnTypes[size_t(attnum - 1)];
             col.asText = size_t(attnum) <= table.compareAsText.size() && table.compareAsText[size_t(attnum - 1)];
@@ -1686,355 +1788,302 @@ int DataSet::writeBack(Connection *c, bool later)
         (*columnOfField)[size_t(f->m_index)] = pos;
     }
     target.columnOfField = columnOfField;
-    const QStringList keyNames = m_keyFields.isEmpty()
+    target.findKeys(ds, table);
+    return target;
+}
+
+void DataSet::WriteTarget::findKeys(const DataSet &ds, const Connection::TableInfo &table)
+{
+    const QStringList names = ds.m_keyFields.isEmpty()
                                      ? QStringList(table.primaryKey.begin(), table.primaryKey.end())
-                                     : m_keyFields;
-    if (keyNames.isEmpty())
+                                     : ds.m_keyFields;
+    if (names.isEmpty())
         throw DbError(QStringLiteral("数据表 %1 没有主键，不能保存").arg(table.name));
-    for (const QString &k : keyNames) {
+    for (const QString &k : names) {
         int found = -1;
-        for (size_t i = 0; i < target.columns.size(); ++i)
-            if (target.columns[i].name.compare(k, Qt::CaseInsensitive) == 0)
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (columns[i].name.compare(k, Qt::CaseInsensitive) == 0)
                 found = int(i);
         if (found < 0)
             throw DbError(QStringLiteral("数据集缺少主键字段 %1，不能保存").arg(k));
-        target.keys.push_back(found);
+        keys.push_back(found);
     }
+}
 
-    // What a column of a row held when this dataset read or last wrote it: the
-    // table's own text where the dataset has it (exact to the microsecond and
-    // the letter), else the dataset's value.
-    auto original = [&](int phys, int field, bool &exact) {
-        QVariant v;
-        exact = storedText(phys, field, v);
-        return exact ? v : origCell(phys, field);
-    };
-    auto param = [](QVariantList &params, const QVariant &v) -> QString {
-        params << v;
-        return QStringLiteral("$") + QString::number(params.size());
-    };
-    // The key as read; a NULL in a key column (keys given by setUpdateTable)
-    // is found with "is null", which "=" never matches.
-    auto whereKey = [&](int phys, QVariantList &params) -> QString {
-        QString w;
-        for (int k : target.keys) {
-            const WriteTarget::Column &col = target.columns[size_t(k)];
-            bool exact;
-            const QVariant v = original(phys, col.fields.front(), exact);
-            w += (w.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ")) + col.name +
-                 (v.isNull() ? QStringLiteral(" is null") : QStringLiteral("=") + param(params, v));
+QStringList DataSet::WriteTarget::keyNames() const
+{
+    QStringList names;
+    for (int k : keys)
+        names << columns[size_t(k)].name;
+    return names;
+}
+
+// ------------------------------------------ write-back: 3. the statements
+
+namespace {
+
+QString addParam(QVariantList &params, const QVariant &v)
+{
+    params << v;
+    return QStringLiteral("$") + QString::number(params.size());
+}
+
+} // namespace
+
+namespace writeback {
+
+QString returningList(const QStringList &columns)
+{
+    return columns.isEmpty() ? QString() : QString(QStringLiteral(" returning ") + columns.join(QLatin1Char(',')));
+}
+
+QString insertText(const QString &table, const QStringList &columns, const QString &returning)
+{
+    QString names, marks;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        names += (i ? QStringLiteral(",") : QString()) + columns[i];
+        marks += (i ? QStringLiteral(",$") : QStringLiteral("$")) + QString::number(i + 1);
+    }
+    return QStringLiteral("insert into ") + table +
+           (names.isEmpty() ? QStringLiteral(" default values")
+                            : QStringLiteral("(") + names + QStringLiteral(") values(") + marks + QStringLiteral(")")) +
+           returning;
+}
+
+QString unchangedSince(const QString &column, const QString &type, bool asText, bool exact, const QString &mark)
+{
+    const QString is = QStringLiteral(" is not distinct from ");
+    if (asText)
+        return QStringLiteral(" and ") + column + QStringLiteral("::text") + is + mark + QStringLiteral("::text");
+    if (exact)
+        return QStringLiteral(" and ") + column + is + mark + QStringLiteral("::") + type;
+    // the dataset's own value: cast to the column's type, so that it
+    // compares as the stored one does (rounded to its scale); times the
+    // dataset holds to the millisecond only
+    if (type.startsWith(QLatin1String("timestamp")))
+        return QStringLiteral(" and date_trunc('milliseconds', ") + column + QStringLiteral(")") + is +
+               QStringLiteral("date_trunc('milliseconds', ") + mark + QStringLiteral("::") + type + QStringLiteral(")");
+    if (type.startsWith(QLatin1String("time")))
+        return QString();
+    return QStringLiteral(" and ") + column + is + mark + QStringLiteral("::") + type;
+}
+
+QString conflictMessage() { return QStringLiteral("该记录已被其他用户修改或删除，不能保存，请刷新数据后重试。"); }
+
+QString notAcceptedMessage(const QString &table) { return QStringLiteral("数据表 %1 没有接受新记录").arg(table); }
+
+QString manyRowsMessage(const QString &table, const QStringList &keys)
+{
+    return QStringLiteral("数据表 %1 中有多条记录的 %2 相同，不能保存").arg(table, keys.join(QLatin1Char(',')));
+}
+
+void checkOneRow(Kind kind, int rows, const QString &table, const QStringList &keys)
+{
+    if (rows == 0 && kind == Kind::Insert)
+        throw DbError(notAcceptedMessage(table));
+    if (rows == 0)
+        throw DbError(conflictMessage(), QStringLiteral("40001"));
+    if (rows > 1)
+        throw DbError(manyRowsMessage(table, keys), QStringLiteral("21000"));
+}
+
+} // namespace writeback
+
+// One statement per row, independent of the answers to the others: deletes
+// first (a key freed by a delete can be taken by an insert), then updates,
+// then inserts.
+std::vector<DataSet::WriteTarget::Write> DataSet::WriteTarget::plan(const DataSet &ds, bool later) const
+{
+    QStringList names;
+    for (auto &col : columns)
+        names << col.name;
+    const QString returning = writeback::returningList(names);
+    std::vector<Write> writes;
+    writes.reserve(ds.m_rows.size());
+    for (size_t p = 0; p < ds.m_rows.size(); ++p)
+        if (ds.m_rows[p].status == Deleted)
+            writes.push_back(deleteOf(ds, int(p), later));
+    for (size_t p = 0; p < ds.m_rows.size(); ++p)
+        if (ds.m_rows[p].status == Modified)
+            writes.push_back(updateOf(ds, int(p), returning));
+    const Write *lastInsert = nullptr;
+    for (size_t p = 0; p < ds.m_rows.size(); ++p)
+        if (ds.m_rows[p].status == Inserted) {
+            writes.push_back(insertOf(ds, int(p), returning, lastInsert));
+            lastInsert = &writes.back(); // (reserved: it stays put)
         }
-        return w;
-    };
-    // Besides the key, each changed column must still hold what this dataset
-    // read: a change another workstation made to it in the meantime is
-    // reported, not overwritten.
-    auto unchangedSince = [&](int phys, int field, const WriteTarget::Column &col, QVariantList &params) -> QString {
+    return writes;
+}
+
+// What a column of a row held when this dataset read or last wrote it: the
+// table's own text where the dataset has it (exact to the microsecond and
+// the letter), else the dataset's value.
+QVariant DataSet::WriteTarget::asRead(const DataSet &ds, int phys, int field, bool &exact)
+{
+    QVariant v;
+    exact = ds.storedText(phys, field, v);
+    return exact ? v : ds.origCell(phys, field);
+}
+
+// The key as read; a NULL in a key column (keys given by setUpdateTable)
+// is found with "is null", which "=" never matches.
+QString DataSet::WriteTarget::whereKey(const DataSet &ds, int phys, QVariantList &params) const
+{
+    QString w;
+    for (int k : keys) {
+        const Column &col = columns[size_t(k)];
         bool exact;
-        const QVariant read = original(phys, field, exact);
-        const QString is = QStringLiteral(" is not distinct from ");
-        if (col.asText)
-            return QStringLiteral(" and ") + col.name + QStringLiteral("::text") + is + param(params, read) +
-                   QStringLiteral("::text");
-        if (exact)
-            return QStringLiteral(" and ") + col.name + is + param(params, read) + QStringLiteral("::") + col.type;
-        // the dataset's own value: cast to the column's type, so that it
-        // compares as the stored one does (rounded to its scale); times the
-        // dataset holds to the millisecond only
-        if (col.type.startsWith(QLatin1String("timestamp")))
-            return QStringLiteral(" and date_trunc('milliseconds', ") + col.name +
-                   QStringLiteral(")") + is + QStringLiteral("date_trunc('milliseconds', ") + param(params, read) +
-                   QStringLiteral("::") + col.type + QStringLiteral(")");
-        if (col.type.startsWith(QLatin1String("time")))
-            return QString();
-        return QStringLiteral(" and ") + col.name + is + param(params, read) + QStringLiteral("::") + col.type;
-    };
-    QString returning;
-    for (auto &col : target.columns)
-        returning += (returning.isEmpty() ? QStringLiteral(" returning ") : QStringLiteral(",")) + col.name;
+        const QVariant v = asRead(ds, phys, col.fields.front(), exact);
+        w += (w.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ")) + col.name +
+             (v.isNull() ? QStringLiteral(" is null") : QStringLiteral("=") + addParam(params, v));
+    }
+    return w;
+}
 
-    // One statement per row, independent of the answers to the others: deletes
-    // first (a key freed by a delete can be taken by an insert), then updates,
-    // then inserts. A Modified row whose changes touch no column of the table
-    // has no statement: it is saved when nothing of another table changed
-    // either (a field of the dataset's own), else refused before anything is
-    // written, the change left pending: it would be lost.
-    struct Write {
-        int phys;
-        QString sql;
-        QVariantList params;
-        // per column: the parameter that carried its value (-1 none)
-        std::vector<int> paramOfColumn = {};
-    };
-    const auto columnIndex = [&](const WriteTarget::Column *col) { return int(col - target.columns.data()); };
-    const auto planPtr = std::make_shared<std::vector<Write>>();
-    std::vector<Write> &plan = *planPtr;
-    plan.reserve(m_rows.size());
-    for (size_t p = 0; p < m_rows.size(); ++p)
-        if (m_rows[p].status == Deleted) {
-            Write w{int(p), QStringLiteral("delete from ") + target.table, {}};
-            w.sql += whereKey(int(p), w.params);
-            if (later)
-                w.sql += QStringLiteral(" returning 1"); // (the server counts its rows)
-            plan.push_back(std::move(w));
-        }
-    for (size_t p = 0; p < m_rows.size(); ++p)
-        if (m_rows[p].status == Modified) {
-            Write w{int(p), QString(), {}};
-            // the first field that shows a change carries its column
-            std::vector<std::pair<const WriteTarget::Column *, int>> changed;
-            for (auto &col : target.columns)
-                for (int f : col.fields)
-                    if (!sameValue(cell(int(p), f), origCell(int(p), f))) {
-                        changed.emplace_back(&col, f);
-                        break;
-                    }
-            if (changed.empty()) {
-                for (auto &f : m_fields)
-                    if (f->tableOid && (*columnOfField)[size_t(f->m_index)] < 0 &&
-                        !sameValue(cell(int(p), f->m_index), origCell(int(p), f->m_index)))
-                        throw DbError(QStringLiteral("字段%1不能保存").arg(f->m_name));
-            } else {
-                w.paramOfColumn.assign(target.columns.size(), -1);
-                for (size_t j = 0; j < changed.size(); ++j)
-                    w.paramOfColumn[size_t(columnIndex(changed[j].first))] = int(j);
-                QString set;
-                for (auto &[col, f] : changed)
-                    set += (set.isEmpty() ? QString() : QStringLiteral(",")) + col->name + QLatin1Char('=') +
-                           param(w.params, cell(int(p), f));
-                QString where = whereKey(int(p), w.params);
-                for (auto &[col, f] : changed)
-                    where += unchangedSince(int(p), f, *col, w.params);
-                w.sql = QStringLiteral("update ") + target.table + QStringLiteral(" set ") + set + where + returning;
+DataSet::WriteTarget::Write DataSet::WriteTarget::deleteOf(const DataSet &ds, int phys, bool later) const
+{
+    Write w{phys, QStringLiteral("delete from ") + table, {}};
+    w.sql += whereKey(ds, phys, w.params);
+    if (later)
+        w.sql += QStringLiteral(" returning 1"); // (the server counts its rows)
+    return w;
+}
+
+// Besides the key, each changed column must still hold what this dataset
+// read: a change another workstation made to it in the meantime is reported,
+// not overwritten. A row whose changes touch no column of the table has no
+// statement: it is saved when nothing of another table changed either (a
+// field of the dataset's own), else refused before anything is written, the
+// change left pending: it would be lost.
+DataSet::WriteTarget::Write DataSet::WriteTarget::updateOf(const DataSet &ds, int phys, const QString &returning) const
+{
+    Write w{phys, QString(), {}};
+    // the first field that shows a change carries its column
+    std::vector<std::pair<size_t, int>> changed; // column, field
+    for (size_t c = 0; c < columns.size(); ++c)
+        for (int f : columns[c].fields)
+            if (!sameValue(ds.cell(phys, f), ds.origCell(phys, f))) {
+                changed.emplace_back(c, f);
+                break;
             }
-            plan.push_back(std::move(w));
+    if (changed.empty()) {
+        for (auto &f : ds.m_fields)
+            if (f->tableOid && (*columnOfField)[size_t(f->m_index)] < 0 &&
+                !sameValue(ds.cell(phys, f->m_index), ds.origCell(phys, f->m_index)))
+                throw DbError(QStringLiteral("字段%1不能保存").arg(f->m_name));
+        return w;
+    }
+    w.paramOfColumn.assign(columns.size(), -1);
+    for (size_t j = 0; j < changed.size(); ++j)
+        w.paramOfColumn[changed[j].first] = int(j);
+    QString set;
+    for (auto &[c, f] : changed)
+        set += (set.isEmpty() ? QString() : QStringLiteral(",")) + columns[c].name + QLatin1Char('=') +
+               addParam(w.params, ds.cell(phys, f));
+    QString where = whereKey(ds, phys, w.params);
+    for (auto &[c, f] : changed) {
+        const Column &col = columns[c];
+        bool exact;
+        const QVariant read = asRead(ds, phys, f, exact);
+        const QString mark = QStringLiteral("$") + QString::number(w.params.size() + 1);
+        const QString unchanged = writeback::unchangedSince(col.name, col.type, col.asText, exact, mark);
+        if (!unchanged.isEmpty()) {
+            where += unchanged;
+            w.params << read;
         }
-    // (rows that leave out the same columns share one text)
-    std::vector<const WriteTarget::Column *> lastNamed;
-    QString lastInsert;
-    for (size_t p = 0; p < m_rows.size(); ++p)
-        if (m_rows[p].status == Inserted) {
-            Write w{int(p), QString(), {}};
-            w.params.reserve(qsizetype(target.columns.size()));
-            std::vector<const WriteTarget::Column *> named;
-            // a NULL is left out, so that the column takes its default
-            for (auto &col : target.columns)
-                for (int f : col.fields) {
-                    const QVariant v = cell(int(p), f);
-                    if (v.isNull())
-                        continue;
-                    named.push_back(&col);
-                    w.params << v;
-                    break;
-                }
-            w.paramOfColumn.assign(target.columns.size(), -1);
-            for (size_t j = 0; j < named.size(); ++j)
-                w.paramOfColumn[size_t(columnIndex(named[j]))] = int(j);
-            if (!lastInsert.isEmpty() && named == lastNamed) {
-                w.sql = lastInsert;
-                plan.push_back(std::move(w));
+    }
+    w.sql = QStringLiteral("update ") + table + QStringLiteral(" set ") + set + where + returning;
+    return w;
+}
+
+// A NULL is left out, so that the column takes its default; rows that leave
+// out the same columns as the last one share its text.
+DataSet::WriteTarget::Write DataSet::WriteTarget::insertOf(const DataSet &ds, int phys, const QString &returning,
+                                                           const Write *last) const
+{
+    Write w{phys, QString(), {}};
+    w.params.reserve(qsizetype(columns.size()));
+    w.paramOfColumn.assign(columns.size(), -1);
+    QStringList named;
+    for (size_t c = 0; c < columns.size(); ++c)
+        for (int f : columns[c].fields) {
+            const QVariant v = ds.cell(phys, f);
+            if (v.isNull())
                 continue;
-            }
-            QString names, marks;
-            for (size_t i = 0; i < named.size(); ++i) {
-                names += (i ? QStringLiteral(",") : QString()) + named[i]->name;
-                marks += (i ? QStringLiteral(",$") : QStringLiteral("$")) + QString::number(i + 1);
-            }
-            w.sql = QStringLiteral("insert into ") + target.table +
-                    (names.isEmpty() ? QStringLiteral(" default values")
-                                     : QStringLiteral("(") + names + QStringLiteral(") values(") + marks +
-                                           QStringLiteral(")")) +
-                    returning;
-            lastNamed = std::move(named);
-            lastInsert = w.sql;
-            plan.push_back(std::move(w));
+            w.paramOfColumn[c] = int(w.params.size());
+            named << columns[c].name;
+            w.params << v;
+            break;
         }
+    w.sql = last && last->paramOfColumn == w.paramOfColumn ? last->sql
+                                                           : writeback::insertText(table, named, returning);
+    return w;
+}
 
-    // Each row as its write leaves it: deleted rows gone, the others showing
-    // what the table returned. The log of what changed follows the fate of the
-    // writes: a rollback of the transaction, or of a savepoint set before this
-    // call, puts it back (Connection::onTransactionEnd).
-    auto log = std::make_shared<std::vector<UndoEntry>>();
-    const auto shown = std::make_shared<std::vector<int>>(); // rows whose values changed by what was read back
-    const QString conflict = QStringLiteral("该记录已被其他用户修改或删除，不能保存，请刷新数据后重试。");
-    // A write's answer must name one row: none is a row changed or deleted
-    // at another workstation since it was read (or an insert a rule turned
-    // away), more a key that is not one.
-    auto check = [&](const Write &w, const Result &res) {
-        const Row &r = m_rows[size_t(w.phys)];
-        if (!w.sql.isEmpty()) {
-            const int n = r.status == Deleted ? res.affectedRows() : res.rowCount();
-            if (n == 0 && r.status == Inserted)
-                throw DbError(QStringLiteral("数据表 %1 没有接受新记录").arg(target.table));
-            if (n == 0)
-                throw DbError(conflict, QStringLiteral("40001"));
-            if (n > 1) {
-                QStringList keys;
-                for (int k : target.keys)
-                    keys << target.columns[size_t(k)].name;
-                throw DbError(QStringLiteral("数据表 %1 中有多条记录的 %2 相同，不能保存")
-                                  .arg(target.table, keys.join(QLatin1Char(','))),
-                              QStringLiteral("21000"));
-            }
-        }
-    };
-    auto accept = [this, targetPtr, log, shown](const Write &w, const Result &res) {
-        const WriteTarget &target = *targetPtr;
-        Row &r = m_rows[size_t(w.phys)];
-        UndoEntry u{w.phys, r.status, r.held ? std::move(r.held->base) : nullptr,
-                    r.held ? std::move(r.held->stored) : nullptr, {}};
-        if (r.status == Deleted) {
-            r.status = Dead;
-        } else {
-            materialise(r, w.phys);
-            if (!w.sql.isEmpty()) {
-                auto stored = std::make_unique<Stored>();
-                stored->column = target.columnOfField;
-                stored->span.reserve(target.columns.size());
-                PGresult *raw = res.raw();
-                qsizetype length = 0;
-                for (size_t i = 0; i < target.columns.size(); ++i)
-                    length += PQgetlength(raw, 0, int(i));
-                stored->text.reserve(length);
-                // the text this dataset had for a column it did not write (from
-                // the query or the last write): {nullptr, -1} when it has none
-                const auto originalText = [&](int field) -> std::pair<const char *, int> {
-                    if (const Stored *st = u.stored.get()) {
-                        const std::vector<int> &map = *st->column;
-                        if (size_t(field) >= map.size() || map[size_t(field)] < 0)
-                            return {nullptr, -1};
-                        const auto [offset, len] = st->span[size_t(map[size_t(field)])];
-                        return {len < 0 ? nullptr : st->text.constData() + offset, len};
-                    }
-                    const int rc = m_fields[size_t(field)]->m_resultColumn;
-                    PGresult *read = m_result.get();
-                    if (r.src < 0 || !read || rc < 0 || PQgetisnull(read, r.src, rc))
-                        return {nullptr, -1};
-                    return {PQgetvalue(read, r.src, rc), PQgetlength(read, r.src, rc)};
-                };
-                for (size_t i = 0; i < target.columns.size(); ++i) {
-                    const int ci = int(i);
-                    const WriteTarget::Column &col = target.columns[i];
-                    QVariant back;
-                    FieldType type = FieldType::Unknown;
-                    if (PQgetisnull(raw, 0, ci)) {
-                        stored->span.emplace_back(0, -1);
-                        type = fieldTypeForOid(PQftype(raw, ci));
-                        back = QVariant(metaTypeFor(type));
-                    } else {
-                        const char *text = PQgetvalue(raw, 0, ci);
-                        const int len = PQgetlength(raw, 0, ci);
-                        stored->span.emplace_back(int(stored->text.size()), len);
-                        stored->text.append(text, len);
-                        // The table gave back the very text the value went as (or,
-                        // for a column not written, the text it was read as): the
-                        // field showing it keeps its value.
-                        const int k = w.paramOfColumn.empty() ? -1 : w.paramOfColumn[i];
-                        std::pair<const char *, int> before{nullptr, -1};
-                        QByteArray sent;
-                        if (k >= 0 && valueToText(w.params[k], sent))
-                            before = {sent.constData(), int(sent.size())};
-                        else if (k < 0 && r.status == Modified)
-                            before = originalText(col.fields.front());
-                        if (len > 0 && col.fields.size() == 1 && before.second == len &&
-                            std::memcmp(before.first, text, size_t(len)) == 0 &&
-                            (*r.vals())[size_t(col.fields.front())].metaType() ==
-                                metaTypeFor(m_fields[size_t(col.fields.front())]->m_type))
-                            continue;
-                        type = fieldTypeForOid(PQftype(raw, ci));
-                        back = textFits(type, text, len) ? valueFromText(type, text, len) : res.value(0, ci);
-                    }
-                    for (int f : target.columns[i].fields) {
-                        QVariant v;
-                        try {
-                            // a field of the column's own type takes the value as it is
-                            v = m_fields[size_t(f)]->m_type == type ? back : coerce(m_fields[size_t(f)]->m_type, back);
-                        } catch (const std::invalid_argument &) {
-                            v = back;
-                        }
-                        QVariant &now = (*r.vals())[size_t(f)];
-                        if (!sameValue(now, v) || now.typeId() != v.typeId()) {
-                            u.readBack.emplace_back(f, now, v);
-                            now = v;
-                        }
-                    }
-                }
-                r.hold().stored = std::move(stored);
-                if (!u.readBack.empty())
-                    shown->push_back(w.phys);
-            }
-            r.status = Unchanged;
-        }
-        log->push_back(std::move(u));
-    };
+// ------------------------------ write-back: 4. the writes and their answers
 
-    const auto notifyShown = [this, shown] {
-        if (shown->empty() || controlsDisabled())
+// The log of what changed follows the fate of the writes: a rollback of the
+// transaction, or of a savepoint set before this call, puts it back
+// (Connection::onTransactionEnd).
+void DataSet::WriteTarget::Save::undoOnRollback(Connection &conn) const
+{
+    std::weak_ptr<int> alive = ds->m_alive;
+    const int gen = ds->m_generation;
+    conn.onTransactionEnd([ds = ds, alive, gen, log = log](bool committed) {
+        if (committed || alive.expired() || gen != ds->m_generation)
             return;
-        std::vector<int> viewOf(m_rows.size(), -1);
-        for (size_t v = 0; v < m_view.size(); ++v)
-            viewOf[size_t(m_view[v])] = int(v);
-        for (int p : *shown)
-            notifyRow(viewOf[size_t(p)]);
-    };
-
-    const bool own = !conn->inTransaction();
-    if (own)
-        conn->begin();
-    std::weak_ptr<int> alive = m_alive;
-    const int gen = m_generation;
-    conn->onTransactionEnd([this, alive, gen, log](bool committed) {
-        if (committed || alive.expired() || gen != m_generation)
-            return;
-        undoWrites(*log);
-        if (m_state == Browse) {
-            rebuildView(bookmark());
-            notifyReset();
+        ds->undoWrites(*log);
+        if (ds->m_state == Browse) {
+            ds->rebuildView(ds->bookmark());
+            ds->notifyReset();
         }
     });
-    if (later) {
-        // Each write waits for the caller's next statement, checked on the
-        // server; a row with nothing to write is taken now (a rollback puts
-        // it back as the writes' rows).
-        int last = -1;
-        for (size_t i = 0; i < plan.size(); ++i)
-            if (!plan[i].sql.isEmpty())
-                last = int(i);
-        for (size_t i = 0; i < plan.size(); ++i) {
-            const Write &w = plan[i];
-            if (w.sql.isEmpty()) {
-                accept(w, Result());
-                continue;
-            }
-            Connection::Statement st{w.sql, w.params, true};
-            if (m_rows[size_t(w.phys)].status == Inserted) {
-                st.noRow = QStringLiteral("数据表 %1 没有接受新记录").arg(target.table);
-            } else {
-                st.noRow = conflict;
-                st.noRowState = QStringLiteral("40001");
-            }
-            QStringList keys;
-            for (int k : target.keys)
-                keys << target.columns[size_t(k)].name;
-            st.manyRows = QStringLiteral("数据表 %1 中有多条记录的 %2 相同，不能保存")
-                              .arg(target.table, keys.join(QLatin1Char(',')));
-            conn->executeLater(st, [this, alive, gen, accept, planPtr, i, last, notifyShown](const Result &res) {
-                if (alive.expired() || gen != m_generation)
-                    return;
-                accept((*planPtr)[i], res);
-                if (int(i) == last)
-                    notifyShown();
-            });
+}
+
+// Each write waits for the caller's next statement, checked on the server; a
+// row with nothing to write is taken now (a rollback puts it back as the
+// writes' rows).
+void DataSet::WriteTarget::Save::queue(Connection &conn) const
+{
+    std::weak_ptr<int> alive = ds->m_alive;
+    const int gen = ds->m_generation;
+    int last = -1;
+    for (size_t i = 0; i < plan->size(); ++i)
+        if (!(*plan)[i].sql.isEmpty())
+            last = int(i);
+    for (size_t i = 0; i < plan->size(); ++i) {
+        const Write &w = (*plan)[i];
+        if (w.sql.isEmpty()) {
+            accept(w, Result());
+            continue;
         }
-        return 0;
+        Connection::Statement st{w.sql, w.params, true};
+        if (ds->m_rows[size_t(w.phys)].status == Inserted) {
+            st.noRow = writeback::notAcceptedMessage(target->table);
+        } else {
+            st.noRow = writeback::conflictMessage();
+            st.noRowState = QStringLiteral("40001");
+        }
+        st.manyRows = writeback::manyRowsMessage(target->table, target->keyNames());
+        conn.executeLater(st, [save = *this, alive, gen, i, last](const Result &res) {
+            if (alive.expired() || gen != save.ds->m_generation)
+                return;
+            save.accept((*save.plan)[i], res);
+            if (int(i) == last)
+                save.notifyShown();
+        });
     }
-    // Every write goes in one round trip (the connection's pipeline, each
-    // text prepared once), in a savepoint of its own inside the caller's
-    // transaction. Every answer is checked before any is taken: a row refused
-    // leaves nothing of the batch written, and the change log as it was.
+}
+
+// Every write goes in one round trip (the connection's pipeline, each text
+// prepared once), in a savepoint of its own inside the caller's transaction.
+// Every answer is checked before any is taken: a row refused leaves nothing
+// of the batch written, and the change log as it was.
+int DataSet::WriteTarget::Save::send(Connection &conn, bool own) const
+{
     const QString mark = QStringLiteral("qdb_write_back");
     std::vector<Connection::Statement> batch;
-    for (const Write &w : plan)
+    for (const Write &w : *plan)
         if (!w.sql.isEmpty())
             batch.push_back({w.sql, w.params, true});
     const bool marked = !own && !batch.empty();
@@ -2042,31 +2091,31 @@ int DataSet::writeBack(Connection *c, bool later)
         batch.insert(batch.begin(), {QStringLiteral("savepoint ") + mark, {}, false});
     int written = 0;
     try {
-        const std::vector<Result> answers = conn->queryAll(batch);
+        const std::vector<Result> answers = conn.queryAll(batch);
         size_t a = marked ? 1 : 0;
-        std::vector<const Result *> answerOf(plan.size(), nullptr);
-        for (size_t i = 0; i < plan.size(); ++i)
-            if (!plan[i].sql.isEmpty()) {
+        std::vector<const Result *> answerOf(plan->size(), nullptr);
+        for (size_t i = 0; i < plan->size(); ++i)
+            if (!(*plan)[i].sql.isEmpty()) {
                 answerOf[i] = &answers[a++];
-                check(plan[i], *answerOf[i]);
+                check((*plan)[i], *answerOf[i]);
             }
-        for (size_t i = 0; i < plan.size(); ++i) {
-            accept(plan[i], answerOf[i] ? *answerOf[i] : Result());
+        for (size_t i = 0; i < plan->size(); ++i) {
+            accept((*plan)[i], answerOf[i] ? *answerOf[i] : Result());
             written += answerOf[i] ? 1 : 0;
         }
         if (own)
-            conn->commit();
+            conn.commit();
         else if (marked)
-            conn->releaseSavepoint(mark); // (sent with the caller's next statement)
+            conn.releaseSavepoint(mark); // (sent with the caller's next statement)
     } catch (...) {
         // In a transaction of our own everything is undone here; in the
         // caller's the batch is (its savepoint rolled back) and the
         // caller's transaction goes on as it stood before the call.
         if (own) {
-            conn->rollback();
+            conn.rollback();
         } else if (marked && log->empty()) {
             try {
-                conn->executeBatch(QStringLiteral("rollback to savepoint ") + mark + QStringLiteral(";release savepoint ") + mark);
+                conn.executeBatch(QStringLiteral("rollback to savepoint ") + mark + QStringLiteral(";release savepoint ") + mark);
             } catch (const DbError &) {
                 // the transaction itself failed (or the connection broke): the caller's rollback ends it
             }
@@ -2075,6 +2124,145 @@ int DataSet::writeBack(Connection *c, bool later)
     }
     notifyShown();
     return written;
+}
+
+void DataSet::WriteTarget::Save::check(const Write &w, const Result &res) const
+{
+    const RowStatus status = ds->m_rows[size_t(w.phys)].status;
+    const writeback::Kind kind = status == Deleted    ? writeback::Kind::Delete
+                                 : status == Inserted ? writeback::Kind::Insert
+                                                      : writeback::Kind::Update;
+    writeback::checkOneRow(kind, kind == writeback::Kind::Delete ? res.affectedRows() : res.rowCount(), target->table,
+                           target->keyNames());
+}
+
+// ------------------------ write-back: 5. the rows and the change log after
+
+// Each row as its write leaves it: deleted rows gone, the others showing what
+// the table returned.
+void DataSet::WriteTarget::Save::accept(const Write &w, const Result &res) const
+{
+    Row &r = ds->m_rows[size_t(w.phys)];
+    UndoEntry u{w.phys, r.status, r.held ? std::move(r.held->base) : nullptr,
+                r.held ? std::move(r.held->stored) : nullptr, {}};
+    if (r.status == Deleted) {
+        r.status = Dead;
+    } else {
+        ds->materialise(r, w.phys);
+        if (!w.sql.isEmpty()) {
+            std::unique_ptr<Stored> stored = readBack(w, res, r, u);
+            r.hold().stored = std::move(stored);
+            if (!u.readBack.empty())
+                shown->push_back(w.phys);
+        }
+        r.status = Unchanged;
+    }
+    log->push_back(std::move(u));
+}
+
+// The table's texts of the row as written, kept; a field whose column came
+// back other than it went takes the value the table gave.
+std::unique_ptr<DataSet::Stored> DataSet::WriteTarget::Save::readBack(const Write &w, const Result &res, Row &r,
+                                                                      UndoEntry &u) const
+{
+    auto stored = std::make_unique<Stored>();
+    stored->column = target->columnOfField;
+    stored->span.reserve(target->columns.size());
+    PGresult *raw = res.raw();
+    qsizetype length = 0;
+    for (size_t i = 0; i < target->columns.size(); ++i)
+        length += PQgetlength(raw, 0, int(i));
+    stored->text.reserve(length);
+    for (size_t i = 0; i < target->columns.size(); ++i) {
+        const int ci = int(i);
+        QVariant back;
+        FieldType type = FieldType::Unknown;
+        if (PQgetisnull(raw, 0, ci)) {
+            stored->span.emplace_back(0, -1);
+            type = fieldTypeForOid(PQftype(raw, ci));
+            back = QVariant(metaTypeFor(type));
+        } else {
+            const char *text = PQgetvalue(raw, 0, ci);
+            const int len = PQgetlength(raw, 0, ci);
+            stored->span.emplace_back(int(stored->text.size()), len);
+            stored->text.append(text, len);
+            if (keepsValue(w, i, r, u, text, len))
+                continue;
+            type = fieldTypeForOid(PQftype(raw, ci));
+            back = textFits(type, text, len) ? valueFromText(type, text, len) : res.value(0, ci);
+        }
+        showReadBack(r, u, target->columns[i], type, back);
+    }
+    return stored;
+}
+
+// The table gave back the very text the value went as (or, for a column not
+// written, the text it was read as): the field showing it keeps its value.
+bool DataSet::WriteTarget::Save::keepsValue(const Write &w, size_t column, const Row &r, const UndoEntry &u,
+                                            const char *text, int len) const
+{
+    const Column &col = target->columns[column];
+    const int k = w.paramOfColumn.empty() ? -1 : w.paramOfColumn[column];
+    std::pair<const char *, int> before{nullptr, -1};
+    QByteArray sent;
+    if (k >= 0 && valueToText(w.params[k], sent))
+        before = {sent.constData(), int(sent.size())};
+    else if (k < 0 && r.status == Modified)
+        before = textBefore(r, u, col.fields.front());
+    return len > 0 && col.fields.size() == 1 && before.second == len &&
+           std::memcmp(before.first, text, size_t(len)) == 0 &&
+           (*r.vals())[size_t(col.fields.front())].metaType() ==
+               metaTypeFor(ds->m_fields[size_t(col.fields.front())]->m_type);
+}
+
+// The text this dataset had for a column it did not write (from the query or
+// the last write): {nullptr, -1} when it has none.
+std::pair<const char *, int> DataSet::WriteTarget::Save::textBefore(const Row &r, const UndoEntry &u, int field) const
+{
+    if (const Stored *st = u.stored.get()) {
+        const std::vector<int> &map = *st->column;
+        if (size_t(field) >= map.size() || map[size_t(field)] < 0)
+            return {nullptr, -1};
+        const auto [offset, len] = st->span[size_t(map[size_t(field)])];
+        return {len < 0 ? nullptr : st->text.constData() + offset, len};
+    }
+    const int rc = ds->m_fields[size_t(field)]->m_resultColumn;
+    PGresult *read = ds->m_result.get();
+    if (r.src < 0 || !read || rc < 0 || PQgetisnull(read, r.src, rc))
+        return {nullptr, -1};
+    return {PQgetvalue(read, r.src, rc), PQgetlength(read, r.src, rc)};
+}
+
+// Each field showing the column takes the value read back; what it showed
+// goes into the change log.
+void DataSet::WriteTarget::Save::showReadBack(Row &r, UndoEntry &u, const Column &col, FieldType type,
+                                              const QVariant &back) const
+{
+    for (int f : col.fields) {
+        QVariant v;
+        try {
+            // a field of the column's own type takes the value as it is
+            v = ds->m_fields[size_t(f)]->m_type == type ? back : coerce(ds->m_fields[size_t(f)]->m_type, back);
+        } catch (const std::invalid_argument &) {
+            v = back;
+        }
+        QVariant &now = (*r.vals())[size_t(f)];
+        if (!sameValue(now, v) || now.typeId() != v.typeId()) {
+            u.readBack.emplace_back(f, now, v);
+            now = v;
+        }
+    }
+}
+
+void DataSet::WriteTarget::Save::notifyShown() const
+{
+    if (shown->empty() || ds->controlsDisabled())
+        return;
+    std::vector<int> viewOf(ds->m_rows.size(), -1);
+    for (size_t v = 0; v < ds->m_view.size(); ++v)
+        viewOf[size_t(ds->m_view[v])] = int(v);
+    for (int p : *shown)
+        ds->notifyRow(viewOf[size_t(p)]);
 }
 
 // ---------------------------------------------------------------- files

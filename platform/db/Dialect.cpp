@@ -403,33 +403,60 @@ bool anyArrayToIn(std::vector<Token> &t, int i, QString &out, qsizetype equalsAt
     return true;
 }
 
-} // namespace
-
-QString translateSql(const QString &sql, bool bindQuestionMarks)
+// Nothing in the text that could need a rewrite: no bracket, no literal, none
+// of the words a rule starts from, no "?" to bind.
+bool mayNeedRewrite(const QString &sql, bool bindQuestionMarks)
 {
-    // Fast path: nothing that could need a rewrite.
-    bool maybe = bindQuestionMarks;
-    if (!maybe) {
-        for (QChar c : sql)
-            if (c == QLatin1Char('[') || c == QLatin1Char('\'')) {
-                maybe = true;
-                break;
-            }
-    }
-    if (!maybe) {
-        static const char *const words[] = {"top", "delete", "date", "dbo"};
-        for (const char *w : words)
-            if (sql.contains(QLatin1String(w), Qt::CaseInsensitive)) {
-                maybe = true;
-                break;
-            }
-    }
-    if (!maybe)
-        return sql;
+    if (bindQuestionMarks)
+        return true;
+    for (QChar c : sql)
+        if (c == QLatin1Char('[') || c == QLatin1Char('\''))
+            return true;
+    static const char *const words[] = {"top", "delete", "date", "dbo"};
+    for (const char *w : words)
+        if (sql.contains(QLatin1String(w), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
 
-    std::vector<Token> t = tokenize(sql);
-    QString out;
-    out.reserve(sql.size() + 16);
+bool isSetOperator(const Token &tk)
+{
+    return isWord(tk, "union") || isWord(tk, "intersect") || isWord(tk, "except");
+}
+
+// The walk over a statement's tokens: each written to out as it stands, or as
+// the first rule that takes it rewrites it.
+class Translation {
+public:
+    Translation(const QString &sql, bool bindQuestionMarks)
+        : m_sql(sql), m_bind(bindQuestionMarks), t(tokenize(sql))
+    {
+        out.reserve(sql.size() + 16);
+    }
+    QString run();
+
+private:
+    // A rule for the word at token i: writes what it becomes (moving i past
+    // what it takes with it) and returns true, or returns false and leaves
+    // the word to the next rule.
+    using Rule = bool (Translation::*)(int &i);
+    static const Rule wordRules[];
+    bool nationalText(int &i);
+    bool datePart(int &i);
+    bool branchEnd(int &i);
+    bool selectTop(int &i);
+    bool deleteFrom(int &i);
+    bool likeClasses(int &i);
+    bool anyArray(int &i);
+
+    bool ownerPrefix(int &i);
+    void word(int &i);
+    void bracket(int i);
+    void punct(int i);
+    void question(int i);
+    QString topCount(int k, int &last);
+    bool laterBranch(int select) const;
+
     // A TOP waiting for the end of its select: the clause that replaces it,
     // where the select began in out, and whether it is a later branch of a
     // UNION, INTERSECT or EXCEPT (TOP limits its own branch only: such a
@@ -440,232 +467,49 @@ QString translateSql(const QString &sql, bool bindQuestionMarks)
         qsizetype start;
         bool branch;
     };
+    void close(const Pending &p, bool wrap);
+    void flushLimits(int atDepth);
+
+    const QString &m_sql;
+    const bool m_bind;
+    std::vector<Token> t;
+    QString out;
     std::vector<Pending> limits;
     int depth = 0;
     int placeholder = 0;
     qsizetype lastEquals = -1; // where the last "=" went in out
-
     // The clause goes right after the last token that is neither blank nor a
     // comment, so a trailing "-- note" does not swallow it.
     qsizetype solidEnd = 0;
     bool lastWasSolid = false;
-    auto close = [&](const Pending &p, bool wrap) {
-        if (wrap) {
-            out.insert(p.start, QLatin1Char('('));
-            ++solidEnd;
-        }
-        const QString clause = p.clause + (wrap ? QStringLiteral(")") : QString());
-        out.insert(solidEnd, clause);
-        solidEnd += clause.size();
-    };
-    // the selects of this depth end here
-    auto flushLimits = [&](int atDepth) {
-        while (!limits.empty() && limits.back().depth == atDepth) {
-            close(limits.back(), limits.back().branch);
-            limits.pop_back();
-        }
-    };
-    auto isSetOperator = [](const Token &tk) {
-        return isWord(tk, "union") || isWord(tk, "intersect") || isWord(tk, "except");
-    };
+};
 
+// In this order: the first that takes a word writes it.
+const Translation::Rule Translation::wordRules[] = {
+    &Translation::nationalText, // N'text' -> 'text'
+    &Translation::datePart,     // DateDiff(day, ...) -> DateDiff('day', ...)
+    &Translation::branchEnd,    // UNION / ORDER ends a branch limited by TOP
+    &Translation::selectTop,    // Select Top n ... -> Select ... Limit n
+    &Translation::deleteFrom,   // Delete T Where -> Delete From T Where
+    &Translation::likeClasses,  // Like '[张李]%' -> Similar To '[张李]%'
+    &Translation::anyArray,     // x = Any(Array[?, ?]) -> x in (?, ?)
+};
+
+QString Translation::run()
+{
     for (int i = 0; i < int(t.size()); ++i) {
         if (lastWasSolid)
             solidEnd = out.size();
         const Token &tk = t[i];
         lastWasSolid = tk.kind != Tok::Space && tk.kind != Tok::Comment;
-        // MSDB.dbo.AccountInfo / [dbo].[T] -> the bare name (each database is
-        // reached through its own connection)
-        if ((tk.kind == Tok::Word || tk.kind == Tok::Bracket) && i + 3 < int(t.size()) &&
-            t[i + 1].text == QLatin1String(".") && isDbo(t[i + 2]) && t[i + 3].text == QLatin1String(".")) {
-            i += 3;
+        if (ownerPrefix(i))
             continue;
-        }
-        if (isDbo(tk) && i + 1 < int(t.size()) && t[i + 1].text == QLatin1String(".")) {
-            ++i;
-            continue;
-        }
         switch (tk.kind) {
-        case Tok::Word: {
-            // "[a]from": the word must not run into the name before it
-            if (i > 0 && t[i - 1].kind == Tok::Bracket && !out.isEmpty() && isIdentChar(out.back()))
-                out += QLatin1Char(' ');
-            // N'text' -> 'text'
-            if ((tk.text == QLatin1String("N") || tk.text == QLatin1String("n")) && i + 1 < int(t.size()) &&
-                t[i + 1].kind == Tok::Literal)
-                continue;
-            // MSDB.dbo.AccountInfo / dbo.T -> the bare name (each database is
-            // reached through its own connection)
-
-            // DateDiff(day, ...) and kin: quote the date part.
-            if (isWord(tk, "datediff") || isWord(tk, "dateadd") || isWord(tk, "datepart") || isWord(tk, "datename")) {
-                const int p = nextSolid(t, i);
-                if (p > 0 && t[p].kind == Tok::Punct && t[p].text == QLatin1String("(")) {
-                    const int w = nextSolid(t, p);
-                    if (w > 0 && t[w].kind == Tok::Word && dateParts().contains(t[w].text.toLower())) {
-                        const int comma = nextSolid(t, w);
-                        if (comma > 0 && t[comma].text == QLatin1String(",")) {
-                            t[w].kind = Tok::Literal;
-                            t[w].text = QLatin1Char('\'') + t[w].text.toLower() + QLatin1Char('\'');
-                        }
-                    }
-                }
-                out += tk.text;
-                continue;
-            }
-            // A set operator ends the branch before it; ORDER BY after the
-            // last branch orders the whole result.
-            if (isSetOperator(tk) || isWord(tk, "order")) {
-                if (!limits.empty() && limits.back().depth == depth &&
-                    (isSetOperator(tk) ? true : limits.back().branch)) {
-                    close(limits.back(), true);
-                    limits.pop_back();
-                }
-                out += tk.text;
-                continue;
-            }
-            // Select [Distinct] Top n [With Ties] ... -> ... Limit n
-            if (isWord(tk, "select")) {
-                const qsizetype start = out.size();
-                out += tk.text;
-                int j = nextSolid(t, i);
-                if (j > 0 && (isWord(t[j], "distinct") || isWord(t[j], "all")))
-                    j = nextSolid(t, j);
-                if (j < 0 || !isWord(t[j], "top"))
-                    continue;
-                int k = nextSolid(t, j);
-                QString n;
-                int last = -1;
-                if (k > 0 && t[k].kind == Tok::Number) {
-                    n = t[k].text;
-                    last = k;
-                } else if (k > 0 && t[k].text == QLatin1String("(")) {
-                    const int num = nextSolid(t, k);
-                    const int closing = num > 0 ? nextSolid(t, num) : -1;
-                    if (closing > 0 && t[closing].text == QLatin1String(")") &&
-                        (t[num].kind == Tok::Number || t[num].kind == Tok::Question)) {
-                        n = t[num].kind == Tok::Question ? QString() : t[num].text;
-                        if (t[num].kind == Tok::Question && bindQuestionMarks)
-                            n = QLatin1Char('$') + QString::number(++placeholder);
-                        last = closing;
-                    }
-                }
-                if (last < 0 || n.isEmpty())
-                    continue;
-                QString clause = QStringLiteral(" Limit ") + n;
-                const int after = nextSolid(t, last);
-                if (after > 0 && isWord(t[after], "percent"))
-                    refuse(QStringLiteral("TOP … PERCENT"), sql);
-                if (after > 0 && isWord(t[after], "with")) {
-                    const int ties = nextSolid(t, after);
-                    if (ties < 0 || !isWord(t[ties], "ties"))
-                        refuse(QStringLiteral("TOP … WITH"), sql);
-                    // the server's own form, after the ORDER BY it needs
-                    clause = QStringLiteral(" Fetch First ") + n + QStringLiteral(" Rows With Ties");
-                    last = ties;
-                }
-                // a later branch: the tokens before this select say so
-                const int before = prevSolid(t, i);
-                const int before2 = before >= 0 ? prevSolid(t, before) : -1;
-                const bool branch = before >= 0 && (isSetOperator(t[before]) ||
-                                                    ((isWord(t[before], "all") || isWord(t[before], "distinct")) &&
-                                                     before2 >= 0 && isSetOperator(t[before2])));
-                // emit what lies between select and top (blank, distinct)
-                for (int x = i + 1; x < j; ++x)
-                    out += t[x].text;
-                limits.push_back({depth, clause, start, branch});
-                i = last;
-                if (i + 1 < int(t.size()) && t[i + 1].kind == Tok::Space && !out.isEmpty() && out.back().isSpace())
-                    ++i;
-                continue;
-            }
-            // Delete T Where -> Delete From T Where
-            if (isWord(tk, "delete")) {
-                out += tk.text;
-                const int prev = prevSolid(t, i);
-                const bool statement = prev < 0 || t[prev].text == QLatin1String(";") ||
-                                       t[prev].text == QLatin1String("(") || isWord(t[prev], "begin") ||
-                                       isWord(t[prev], "then") || isWord(t[prev], "else") || isWord(t[prev], "end") ||
-                                       t[prev].kind == Tok::Literal || t[prev].kind == Tok::Number ||
-                                       t[prev].text == QLatin1String(")") || isWord(t[prev], "go");
-                const int j = nextSolid(t, i);
-                if (statement && j > 0 && (t[j].kind == Tok::Word || t[j].kind == Tok::Bracket) && !isWord(t[j], "from") &&
-                    !isWord(t[j], "top"))
-                    out += QStringLiteral(" From");
-                continue;
-            }
-            // LIKE '[张李]%': character classes are SIMILAR TO's
-            if (isWord(tk, "like")) {
-                if (likeClassJoined(t, i))
-                    refuse(QStringLiteral("LIKE 的模式中与其他值拼接的字符类 […]"), sql);
-                int lit = nextSolid(t, i);
-                if (lit > 0 && (t[lit].text == QLatin1String("N") || t[lit].text == QLatin1String("n")) &&
-                    lit + 1 < int(t.size()) && t[lit + 1].kind == Tok::Literal)
-                    ++lit;
-                const bool escapeString = lit > 0 && (t[lit - 1].text == QLatin1String("E") || t[lit - 1].text == QLatin1String("e"));
-                if (lit < 0 || t[lit].kind != Tok::Literal || escapeString) {
-                    out += tk.text;
-                    continue;
-                }
-                // the escape character: a backslash, or the one ESCAPE names
-                QChar escape = QLatin1Char('\\');
-                bool other = false; // an escape SIMILAR TO cannot take as it stands
-                const int esc = nextSolid(t, lit);
-                if (esc > 0 && isWord(t[esc], "escape")) {
-                    const int e = nextSolid(t, esc);
-                    const bool plain = e > 0 && t[e].kind == Tok::Literal && t[e - 1].text.compare(QLatin1String("E"), Qt::CaseInsensitive) != 0;
-                    const QString text = plain ? t[e].text.mid(1, t[e].text.size() - 2).replace(QLatin1String("''"), QLatin1String("'"))
-                                               : QString();
-                    escape = plain && text.size() == 1 ? text[0] : QChar(); // none, or not known here
-                    other = escape != QLatin1Char('\\');
-                }
-                const QString similar = likeClassesToSimilar(t[lit].text, escape);
-                if (!similar.isEmpty()) {
-                    if (other)
-                        refuse(QStringLiteral("LIKE … ESCAPE"), sql);
-                    out += QStringLiteral("similar to");
-                    t[lit].text = similar;
-                    continue;
-                }
-                out += tk.text;
-                continue;
-            }
-            // x = Any(Array[?, ?]) -> x in (?, ?): the values then take x's type
-            // (an array of parameters alone would be one of texts)
-            if (isWord(tk, "any") && anyArrayToIn(t, i, out, lastEquals))
-                continue;
-            out += tk.text;
-            continue;
-        }
-        case Tok::Bracket: {
-            // "from[T]": the name must not run into the word before it
-            const QString name = bracketToIdent(tk.text);
-            if (!out.isEmpty() && isIdentChar(out.back()) && isIdentChar(name[0]))
-                out += QLatin1Char(' ');
-            out += name;
-            continue;
-        }
-        case Tok::Punct:
-            if (tk.text == QLatin1String("(")) {
-                ++depth;
-            } else if (tk.text == QLatin1String(")")) {
-                flushLimits(depth);
-                if (depth > 0)
-                    --depth;
-            } else if (tk.text == QLatin1String(";")) {
-                flushLimits(depth);
-            } else if (tk.text == QLatin1String("=")) {
-                lastEquals = out.size();
-            }
-            out += tk.text;
-            continue;
-        case Tok::Question:
-            out += bindQuestionMarks && !isQuestionOperator(t, i) ? QLatin1Char('$') + QString::number(++placeholder)
-                                                                   : tk.text;
-            continue;
-        default:
-            out += tk.text;
-            continue;
+        case Tok::Word: word(i); break;
+        case Tok::Bracket: bracket(i); break;
+        case Tok::Punct: punct(i); break;
+        case Tok::Question: question(i); break;
+        default: out += tk.text; break;
         }
     }
     if (lastWasSolid)
@@ -673,6 +517,274 @@ QString translateSql(const QString &sql, bool bindQuestionMarks)
     while (!limits.empty())
         flushLimits(limits.back().depth);
     return out;
+}
+
+// MSDB.dbo.AccountInfo / [dbo].[T] -> the bare name (each database is reached
+// through its own connection)
+bool Translation::ownerPrefix(int &i)
+{
+    const Token &tk = t[i];
+    if ((tk.kind == Tok::Word || tk.kind == Tok::Bracket) && i + 3 < int(t.size()) &&
+        t[i + 1].text == QLatin1String(".") && isDbo(t[i + 2]) && t[i + 3].text == QLatin1String(".")) {
+        i += 3;
+        return true;
+    }
+    if (isDbo(tk) && i + 1 < int(t.size()) && t[i + 1].text == QLatin1String(".")) {
+        ++i;
+        return true;
+    }
+    return false;
+}
+
+void Translation::word(int &i)
+{
+    // "[a]from": the word must not run into the name before it
+    if (i > 0 && t[i - 1].kind == Tok::Bracket && !out.isEmpty() && isIdentChar(out.back()))
+        out += QLatin1Char(' ');
+    for (const Rule rule : wordRules)
+        if ((this->*rule)(i))
+            return;
+    out += t[i].text;
+}
+
+void Translation::bracket(int i)
+{
+    // "from[T]": the name must not run into the word before it
+    const QString name = bracketToIdent(t[i].text);
+    if (!out.isEmpty() && isIdentChar(out.back()) && isIdentChar(name[0]))
+        out += QLatin1Char(' ');
+    out += name;
+}
+
+void Translation::punct(int i)
+{
+    const QString &p = t[i].text;
+    if (p == QLatin1String("(")) {
+        ++depth;
+    } else if (p == QLatin1String(")")) {
+        flushLimits(depth);
+        if (depth > 0)
+            --depth;
+    } else if (p == QLatin1String(";")) {
+        flushLimits(depth);
+    } else if (p == QLatin1String("=")) {
+        lastEquals = out.size();
+    }
+    out += p;
+}
+
+void Translation::question(int i)
+{
+    out += m_bind && !isQuestionOperator(t, i) ? QLatin1Char('$') + QString::number(++placeholder) : t[i].text;
+}
+
+void Translation::close(const Pending &p, bool wrap)
+{
+    if (wrap) {
+        out.insert(p.start, QLatin1Char('('));
+        ++solidEnd;
+    }
+    const QString clause = p.clause + (wrap ? QStringLiteral(")") : QString());
+    out.insert(solidEnd, clause);
+    solidEnd += clause.size();
+}
+
+// the selects of this depth end here
+void Translation::flushLimits(int atDepth)
+{
+    while (!limits.empty() && limits.back().depth == atDepth) {
+        close(limits.back(), limits.back().branch);
+        limits.pop_back();
+    }
+}
+
+// ------------------------------------------------------------ word rules
+
+bool Translation::nationalText(int &i)
+{
+    return (t[i].text == QLatin1String("N") || t[i].text == QLatin1String("n")) && i + 1 < int(t.size()) &&
+           t[i + 1].kind == Tok::Literal;
+}
+
+// The date part of DateDiff and kin quoted.
+bool Translation::datePart(int &i)
+{
+    const Token &tk = t[i];
+    if (!isWord(tk, "datediff") && !isWord(tk, "dateadd") && !isWord(tk, "datepart") && !isWord(tk, "datename"))
+        return false;
+    const int p = nextSolid(t, i);
+    if (p > 0 && t[p].kind == Tok::Punct && t[p].text == QLatin1String("(")) {
+        const int w = nextSolid(t, p);
+        if (w > 0 && t[w].kind == Tok::Word && dateParts().contains(t[w].text.toLower())) {
+            const int comma = nextSolid(t, w);
+            if (comma > 0 && t[comma].text == QLatin1String(",")) {
+                t[w].kind = Tok::Literal;
+                t[w].text = QLatin1Char('\'') + t[w].text.toLower() + QLatin1Char('\'');
+            }
+        }
+    }
+    out += tk.text;
+    return true;
+}
+
+// A set operator ends the branch before it; ORDER BY after the last branch
+// orders the whole result.
+bool Translation::branchEnd(int &i)
+{
+    const Token &tk = t[i];
+    if (!isSetOperator(tk) && !isWord(tk, "order"))
+        return false;
+    if (!limits.empty() && limits.back().depth == depth && (isSetOperator(tk) ? true : limits.back().branch)) {
+        close(limits.back(), true);
+        limits.pop_back();
+    }
+    out += tk.text;
+    return true;
+}
+
+// Select [Distinct] Top n [With Ties] ... -> ... Limit n
+bool Translation::selectTop(int &i)
+{
+    if (!isWord(t[i], "select"))
+        return false;
+    const qsizetype start = out.size();
+    out += t[i].text;
+    int j = nextSolid(t, i);
+    if (j > 0 && (isWord(t[j], "distinct") || isWord(t[j], "all")))
+        j = nextSolid(t, j);
+    if (j < 0 || !isWord(t[j], "top"))
+        return true;
+    int last = -1;
+    const QString n = topCount(nextSolid(t, j), last);
+    if (last < 0 || n.isEmpty())
+        return true;
+    QString clause = QStringLiteral(" Limit ") + n;
+    const int after = nextSolid(t, last);
+    if (after > 0 && isWord(t[after], "percent"))
+        refuse(QStringLiteral("TOP … PERCENT"), m_sql);
+    if (after > 0 && isWord(t[after], "with")) {
+        const int ties = nextSolid(t, after);
+        if (ties < 0 || !isWord(t[ties], "ties"))
+            refuse(QStringLiteral("TOP … WITH"), m_sql);
+        // the server's own form, after the ORDER BY it needs
+        clause = QStringLiteral(" Fetch First ") + n + QStringLiteral(" Rows With Ties");
+        last = ties;
+    }
+    const bool branch = laterBranch(i);
+    // emit what lies between select and top (blank, distinct)
+    for (int x = i + 1; x < j; ++x)
+        out += t[x].text;
+    limits.push_back({depth, clause, start, branch});
+    i = last;
+    if (i + 1 < int(t.size()) && t[i + 1].kind == Tok::Space && !out.isEmpty() && out.back().isSpace())
+        ++i;
+    return true;
+}
+
+// The count after TOP at token k: "n", "(n)" or "(?)" (bound, or empty when
+// question marks are not); last: its last token, -1 for none of those.
+QString Translation::topCount(int k, int &last)
+{
+    last = -1;
+    if (k > 0 && t[k].kind == Tok::Number) {
+        last = k;
+        return t[k].text;
+    }
+    if (k > 0 && t[k].text == QLatin1String("(")) {
+        const int num = nextSolid(t, k);
+        const int closing = num > 0 ? nextSolid(t, num) : -1;
+        if (closing > 0 && t[closing].text == QLatin1String(")") &&
+            (t[num].kind == Tok::Number || t[num].kind == Tok::Question)) {
+            last = closing;
+            if (t[num].kind != Tok::Question)
+                return t[num].text;
+            return m_bind ? QLatin1Char('$') + QString::number(++placeholder) : QString();
+        }
+    }
+    return QString();
+}
+
+// a later branch: the tokens before this select say so
+bool Translation::laterBranch(int select) const
+{
+    const int before = prevSolid(t, select);
+    const int before2 = before >= 0 ? prevSolid(t, before) : -1;
+    return before >= 0 && (isSetOperator(t[before]) || ((isWord(t[before], "all") || isWord(t[before], "distinct")) &&
+                                                         before2 >= 0 && isSetOperator(t[before2])));
+}
+
+// Delete T Where -> Delete From T Where, where DELETE begins a statement
+bool Translation::deleteFrom(int &i)
+{
+    if (!isWord(t[i], "delete"))
+        return false;
+    out += t[i].text;
+    const int prev = prevSolid(t, i);
+    const bool statement = prev < 0 || t[prev].text == QLatin1String(";") || t[prev].text == QLatin1String("(") ||
+                           isWord(t[prev], "begin") || isWord(t[prev], "then") || isWord(t[prev], "else") ||
+                           isWord(t[prev], "end") || t[prev].kind == Tok::Literal || t[prev].kind == Tok::Number ||
+                           t[prev].text == QLatin1String(")") || isWord(t[prev], "go");
+    const int j = nextSolid(t, i);
+    if (statement && j > 0 && (t[j].kind == Tok::Word || t[j].kind == Tok::Bracket) && !isWord(t[j], "from") &&
+        !isWord(t[j], "top"))
+        out += QStringLiteral(" From");
+    return true;
+}
+
+// LIKE '[张李]%': character classes are SIMILAR TO's
+bool Translation::likeClasses(int &i)
+{
+    if (!isWord(t[i], "like"))
+        return false;
+    if (likeClassJoined(t, i))
+        refuse(QStringLiteral("LIKE 的模式中与其他值拼接的字符类 […]"), m_sql);
+    int lit = nextSolid(t, i);
+    if (lit > 0 && (t[lit].text == QLatin1String("N") || t[lit].text == QLatin1String("n")) &&
+        lit + 1 < int(t.size()) && t[lit + 1].kind == Tok::Literal)
+        ++lit;
+    const bool escapeString = lit > 0 && (t[lit - 1].text == QLatin1String("E") || t[lit - 1].text == QLatin1String("e"));
+    if (lit < 0 || t[lit].kind != Tok::Literal || escapeString) {
+        out += t[i].text;
+        return true;
+    }
+    // the escape character: a backslash, or the one ESCAPE names
+    QChar escape = QLatin1Char('\\');
+    bool other = false; // an escape SIMILAR TO cannot take as it stands
+    const int esc = nextSolid(t, lit);
+    if (esc > 0 && isWord(t[esc], "escape")) {
+        const int e = nextSolid(t, esc);
+        const bool plain = e > 0 && t[e].kind == Tok::Literal && t[e - 1].text.compare(QLatin1String("E"), Qt::CaseInsensitive) != 0;
+        const QString text = plain ? t[e].text.mid(1, t[e].text.size() - 2).replace(QLatin1String("''"), QLatin1String("'"))
+                                   : QString();
+        escape = plain && text.size() == 1 ? text[0] : QChar(); // none, or not known here
+        other = escape != QLatin1Char('\\');
+    }
+    const QString similar = likeClassesToSimilar(t[lit].text, escape);
+    if (similar.isEmpty()) {
+        out += t[i].text;
+        return true;
+    }
+    if (other)
+        refuse(QStringLiteral("LIKE … ESCAPE"), m_sql);
+    out += QStringLiteral("similar to");
+    t[lit].text = similar;
+    return true;
+}
+
+// x = Any(Array[?, ?]) -> x in (?, ?): the values then take x's type (an
+// array of parameters alone would be one of texts)
+bool Translation::anyArray(int &i)
+{
+    return isWord(t[i], "any") && anyArrayToIn(t, i, out, lastEquals);
+}
+
+} // namespace
+
+QString translateSql(const QString &sql, bool bindQuestionMarks)
+{
+    if (!mayNeedRewrite(sql, bindQuestionMarks))
+        return sql;
+    return Translation(sql, bindQuestionMarks).run();
 }
 
 QList<qsizetype> placeholderPositions(const QString &sql)

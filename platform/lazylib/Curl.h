@@ -8,7 +8,8 @@
 #include <curl/curl.h>
 
 #define QUENDO_CURL_FUNCTIONS(X) \
-    X(curl_easy_cleanup) X(curl_easy_init) X(curl_easy_perform) X(curl_easy_setopt) X(curl_easy_strerror) \
+    X(curl_easy_cleanup) X(curl_easy_getinfo) X(curl_easy_init) X(curl_easy_perform) X(curl_easy_setopt) \
+    X(curl_easy_strerror) \
     X(curl_global_cleanup) X(curl_global_init)
 
 namespace dyn {

@@ -68,6 +68,10 @@ double onDots(double mm, double dpi)
     return std::round(mm * perMm) / perMm;
 }
 
+// The fewest whole dots at perMm that make a module of at least minimum mm
+// (rounded up: one dot of 0.17 mm at 150 dpi is below 0.25 mm).
+int leastDots(double minimum, double perMm) { return std::max(1, int(std::ceil(minimum * perMm - 1e-6))); }
+
 } // namespace
 
 double minimumModule(BarcodeKind kind)
@@ -155,7 +159,7 @@ double barcodeMinimumWidth(const BarcodeSymbol &s, double dpi)
     if (dpi <= 0)
         return s.columns * minimum;
     const double perMm = dpi / 25.4;
-    return s.columns * std::max(1, int(std::lround(minimum * perMm))) / perMm;
+    return s.columns * leastDots(minimum, perMm) / perMm;
 }
 
 double barcodeModule(const BarcodeSymbol &s, const QRectF &box, double dpi)
@@ -170,7 +174,7 @@ double barcodeModule(const BarcodeSymbol &s, const QRectF &box, double dpi)
     }
     const double perMm = dpi / 25.4;
     const int dots = int(std::floor(across * perMm + 1e-6)) / s.columns;
-    const int least = std::max(1, int(std::lround(minimum * perMm)));
+    const int least = leastDots(minimum, perMm);
     return dots >= least ? dots / perMm : 0;
 }
 

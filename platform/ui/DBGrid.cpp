@@ -916,6 +916,23 @@ void TDBGrid::updateGeometries()
         layoutOverlays();
 }
 
+void TDBGrid::setEmptyText(const QString &text)
+{
+    m_emptyText = text;
+    viewport()->update();
+}
+
+void TDBGrid::paintEvent(QPaintEvent *e)
+{
+    QTableView::paintEvent(e);
+    if (m_emptyText.isEmpty() || !model() || model()->rowCount() > 0)
+        return;
+    QPainter p(viewport());
+    p.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    const QRect r = viewport()->rect().adjusted(16, 16, -16, -16);
+    p.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, m_emptyText);
+}
+
 void TDBGrid::showEvent(QShowEvent *e)
 {
     QTableView::showEvent(e);

@@ -119,6 +119,10 @@ public:
     // A click on a column title (what the header does; code and tests use it).
     void titleClick(int logical, Qt::KeyboardModifiers mods = Qt::NoModifier);
 
+    // ---- a grid without rows says why in its middle (empty: says nothing)
+    void setEmptyText(const QString &text);
+    QString emptyText() const { return m_emptyText; }
+
     // ---- the row-number column
     void setRowNumbersVisible(bool on);
     void setRowNoTitle(const QString &title);
@@ -156,6 +160,7 @@ Q_SIGNALS:
     void editButtonClicked(int logical);
 
 protected:
+    void paintEvent(QPaintEvent *e) override;
     void updateGeometries() override;
     void resizeEvent(QResizeEvent *e) override;
     void showEvent(QShowEvent *e) override;
@@ -209,6 +214,7 @@ private:
     bool m_applying = false;
     bool m_multiTitle = false;
     QList<int> m_savedOrder;
+    QString m_emptyText;
 };
 
 // The column titles: sort markers on several columns with their order number,

@@ -40,7 +40,8 @@ const QString kDatesMessage = QStringLiteral("请选择开始日期和结束日�
 const ReportDef kCKTotal{
     .name = "frmQryCKTotal", .caption = "仓库出入库汇总表", .sql = "SQLQryCKTotal",
     .sums = {"GoodsCode", "BeginQuantity", "BeginAmount", "TBuyQuantity", "TBuyAmount", "TNotBuyQuantity", "TNotBuyAmount",
-             "TSaleQuantity", "TSaleAmount", "TNotSaleQuantity", "TNotSaleAmount", "EndQuantity", "EndAmount"},
+             "TSaleQuantity", "TSaleAmount", "TNotSaleQuantity", "TNotSaleAmount", "TAdjustAmount", "EndQuantity",
+             "EndAmount"},
     .view = 1,
     // the row's goods into the detail's goods edits, the rest as they stand here
     .detail = {.report = "frmQryCKDetail",
@@ -121,6 +122,16 @@ TfrmQryCKDetail::TfrmQryCKDetail(QWidget *owner, const FormArgs &args) : TfrmQry
 {
     suiCheckBox1->hide();
     suiCheckBox1 = nullptr;
+}
+
+void TfrmQryCKDetail::OpenOrderForm(const QString &OrderType)
+{
+    if (OrderType == QStringLiteral("成本调价单")) {
+        ReplaceOwnedForm(QStringLiteral("frmCKAdjPrice"), this);
+        ProAndFunc::DrillOrderNo.clear();
+        return;
+    }
+    TfrmQryCKTotal::OpenOrderForm(OrderType);
 }
 
 // ---------------------------------------------------------------- monthly

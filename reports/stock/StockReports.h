@@ -38,6 +38,9 @@ class TfrmQryCKDetail : public TfrmQryCKTotal {
 public:
     TfrmQryCKDetail(QWidget *owner, const FormArgs &args);
     static const rpt::ReportDef &Definition();
+    // Besides the documents of every report, the cost price adjustment a
+    // revaluation row (成本调整) names.
+    void OpenOrderForm(const QString &OrderType) override;
 };
 
 // 销售月报表: a month (the server's at opening).

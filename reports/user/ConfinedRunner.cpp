@@ -3,6 +3,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/OneStatement.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/forms/FormServices.h"
 #include "shell/startup/Startup.h"
@@ -19,90 +20,133 @@ const char *const kFailed = "报表查询失败：";
 
 namespace {
 
-int g_timeout = 60;
+RunLimits g_limits;
+
+// The end of every run: rolled back, and no advisory lock of the session
+// left (the program's own locks on this connection are all transaction
+// locks, gone with the rollback; a session lock is the text's).
+void end(qdb::Connection &c)
+{
+    c.rollback();
+    try {
+        c.execute(QStringLiteral("select pg_advisory_unlock_all()"));
+    } catch (const qdb::DbError &) {
+        // the connection broke: its session and its locks with it
+    }
+}
 
 RunError refusal(const qdb::DbError &e)
 {
     if (e.sqlState() == QLatin1String("57014")) // canceled by the statement time-out
         return RunError(QString::fromUtf8(kTimedOut));
+    if (e.sqlState() == QLatin1String("53400")) // temp_file_limit
+        return RunError(QStringLiteral("查询所需的临时文件超过%1MB，请缩小查询范围！").arg(g_limits.tempMb));
     return RunError(QString::fromUtf8(kFailed) + e.message());
 }
 
+// The functions of the text that a report may not call, by name: those that
+// change the session beyond the transaction's end (set_config reaches
+// work_mem and every other setting of the session; advisory locks outlive
+// the rollback) and those that run SQL text of their own, which the parse
+// does not see (query_to_xml, ts_stat, udreport.rows). Read from the parse
+// tree of the probe view (its rule), where every call of the text stands by
+// its function's number, however the text spells it.
+const char *const kForbiddenCalls =
+    "select string_agg(distinct p.proname::text, '、' order by p.proname::text)"
+    " from pg_rewrite r, regexp_matches(r.ev_action::text, ':(?:funcid|opfuncid|aggfnoid|winfnoid) (\\d+)', 'g') m"
+    " join pg_proc p on p.oid = m[1]::oid"
+    " where r.ev_class = 'pg_temp.udprobe'::regclass"
+    " and ((p.pronamespace = 'pg_catalog'::regnamespace"
+    "       and p.proname ~ '^(set_config|pg_(try_)?advisory_.*|query_to_xml.*|cursor_to_xml.*|ts_stat|ts_rewrite)$')"
+    "      or p.pronamespace = to_regnamespace('udreport') or p.proname like 'dblink%')";
+
+QString quotedName(QString name) { return QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'); }
+
 // The confined part of a run: the transaction, the check, the description and
-// (with ds) the rows; rolled back whatever happens.
-std::vector<qdb::Connection::Column> confined(qdb::Connection &c, const QString &text, qdb::DataSet *ds)
+// (with ds) the rows; rolled back whatever happens. The notice of rows left
+// out goes to cut.
+std::vector<qdb::Connection::Column> confined(qdb::Connection &c, const QString &text, qdb::DataSet *ds, QString *cut)
 {
     if (c.inTransaction())
         throw RunError(QString::fromUtf8(kFailed) + QStringLiteral("不能在其他事务中运行"));
     std::vector<qdb::Connection::Column> columns;
     c.begin();
     try {
-        c.execute(QStringLiteral("set transaction read only"));
-        c.execute(QStringLiteral("set local statement_timeout = '%1s'").arg(g_timeout));
+        // names resolved as udreport.rows resolves them
+        c.executeBatch(QStringLiteral("set local statement_timeout = '%1s'; set local search_path = public, pg_catalog")
+                           .arg(g_limits.seconds));
         columns = c.describe(QStringLiteral("select * from (") + text + QStringLiteral("\n) as ud"));
         if (columns.empty())
             throw RunError(QString::fromUtf8(kNotOneSelect));
-        QStringList oids, mods;
-        for (const auto &col : columns) {
-            oids << QString::number(col.type);
-            mods << QString::number(col.modifier);
-        }
-        // the confinement asked again in the round trip that names the types
-        const qdb::Result r = c.query(
-            QStringLiteral("select to_regprocedure('udreport.confined(boolean)') is not null"
-                           " and udreport.confined(false),"
-                           " array(select format_type(o, nullif(m, -1)) from unnest($1::oid[], $2::int[])"
-                           " with ordinality as x(o, m, n) order by n)::text[]"),
-            {QStringLiteral("{%1}").arg(oids.join(QLatin1Char(','))), QStringLiteral("{%1}").arg(mods.join(QLatin1Char(',')))});
-        if (!r.value(0, 0).toBool())
+        QStringList numbered;
+        for (size_t i = 0; i < columns.size(); ++i)
+            numbered << QStringLiteral("c%1").arg(i + 1);
+        // the probe: the text parsed into a view of this session (never run),
+        // under column names of its own (the text's may repeat)
+        qdb::executeOne(c, QStringLiteral("create temporary view udprobe (") + numbered.join(QStringLiteral(", ")) +
+                     QStringLiteral(") as select * from (") + text + QStringLiteral("\n) as ud"));
+        const std::vector<qdb::Result> r = c.queryAll(
+            {{QStringLiteral("select to_regprocedure('udreport.confined(boolean)') is not null and udreport.confined(false)")},
+             {QString::fromLatin1(kForbiddenCalls)},
+             // the types the text really returns (domains, arrays), which
+             // the server's description gives as their base types
+             {QStringLiteral("select format_type(a.atttypid, nullif(a.atttypmod, -1)) from pg_attribute a"
+                             " where a.attrelid = 'pg_temp.udprobe'::regclass and a.attnum > 0 order by a.attnum")},
+             {QStringLiteral("set transaction read only")},
+             {QStringLiteral("set local temp_file_limit = '%1MB'").arg(g_limits.tempMb)}});
+        if (!r[0].value(0, 0).toBool())
             throw RunError(QString::fromUtf8(kNotConfined));
+        if (!r[1].isNull(0, 0))
+            throw RunError(QString::fromUtf8(kFailed) + QStringLiteral("自定义报表不能调用函数 ") + r[1].text(0, 0));
         if (ds) {
-            const QString types = r.text(0, 1).mid(1, r.text(0, 1).size() - 2);
-            QStringList list, select;
-            // array text: elements quoted when they hold blanks or commas
-            QString cur;
-            bool quoted = false;
-            for (int i = 0; i < types.size(); ++i) {
-                const QChar ch = types[i];
-                if (ch == QLatin1Char('"'))
-                    quoted = !quoted;
-                else if (ch == QLatin1Char('\\') && i + 1 < types.size())
-                    cur += types[++i];
-                else if (ch == QLatin1Char(',') && !quoted) {
-                    list << cur;
-                    cur.clear();
-                } else
-                    cur += ch;
-            }
-            list << cur;
-            QStringList defs;
+            QStringList defs, select;
             for (size_t i = 0; i < columns.size(); ++i) {
-                const QString n = QStringLiteral("c%1").arg(i + 1);
-                defs << n + QLatin1Char(' ') + list.value(int(i));
-                QString name = columns[i].name;
-                select << n + QStringLiteral(" as \"") + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+                defs << numbered[int(i)] + QLatin1Char(' ') + r[2].text(int(i), 0);
+                select << QStringLiteral("case when z.udk then z.") + numbered[int(i)] + QStringLiteral(" end as ") +
+                              quotedName(columns[i].name);
             }
+            // The rows in the text's order with their running count and
+            // size; the first row beyond either bound comes with its values
+            // left out (udk false), so that the window learns what was cut
+            // without reading it.
+            const qdb::Result rows = c.query(
+                QStringLiteral("select ") + select.join(QStringLiteral(", ")) +
+                    QStringLiteral(", z.udk from (select y.*, y.udr <= $2 and y.udt <= $3 as udk from ("
+                                   "select ud.*, row_number() over w as udr, sum(s.n) over w as udt, s.n as uds"
+                                   " from udreport.rows($1) as ud(") +
+                    defs.join(QStringLiteral(", ")) +
+                    QStringLiteral("), lateral (select octet_length(ud::text) as n) s"
+                                   " window w as (rows between unbounded preceding and current row)) y"
+                                   " where y.udr <= $2 + 1 and y.udt - y.uds <= $3) z"),
+                {text, g_limits.rows, g_limits.bytes});
+            const int n = rows.rowCount(), width = rows.columnCount() - 1;
+            const bool left = n > 0 && !rows.value(n - 1, width).toBool();
             ds->close();
             ds->setConnection(&c);
-            ds->open(QStringLiteral("select ") + select.join(QStringLiteral(", ")) +
-                         QStringLiteral(" from udreport.rows($1) as ud(") + defs.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                     {text});
+            ds->openResult(qdb::head(rows, left ? n - 1 : n, width));
+            if (left && cut)
+                *cut = QStringLiteral("结果超过%1，只显示前%2行，请缩小查询范围！")
+                           .arg(n > g_limits.rows ? QStringLiteral("%1行").arg(g_limits.rows)
+                                                  : QStringLiteral("%1MB").arg(double(g_limits.bytes) / (1 << 20)),
+                                QString::number(n - 1));
         }
     } catch (const qdb::DbError &e) {
-        c.rollback();
+        end(c);
+        if (e.sqlState() == QLatin1String("42501") && e.message().contains(QLatin1String("temp_file_limit")))
+            throw RunError(QString::fromUtf8(kNotConfined)); // the set-up's grant is missing
         throw refusal(e);
     } catch (...) {
-        c.rollback();
+        end(c);
         throw;
     }
-    c.rollback();
+    end(c);
     return columns;
 }
 
 } // namespace
 
-int RunTimeout() { return g_timeout; }
-void SetRunTimeout(int seconds) { g_timeout = seconds; }
+const RunLimits &Limits() { return g_limits; }
+void SetLimits(const RunLimits &limits) { g_limits = limits; }
 
 QString RunText(const QString &sql, const QString &where)
 {
@@ -118,13 +162,15 @@ QString RunText(const QString &sql, const QString &where)
 
 std::vector<qdb::Connection::Column> Describe(qdb::Connection &c, const QString &sql)
 {
-    return confined(c, RunText(sql, QStringLiteral(" 1=2 ")), nullptr);
+    return confined(c, RunText(sql, QStringLiteral(" 1=2 ")), nullptr, nullptr);
 }
 
-void Run(qdb::Connection &c, const QString &sql, const QString &where, qdb::DataSet &ds)
+QString Run(qdb::Connection &c, const QString &sql, const QString &where, qdb::DataSet &ds)
 {
     ds.close();
-    confined(c, RunText(sql, where), &ds);
+    QString cut;
+    confined(c, RunText(sql, where), &ds, &cut);
+    return cut;
 }
 
 bool Confined(qdb::Connection &c, bool full)

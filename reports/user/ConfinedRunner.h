@@ -1,7 +1,12 @@
 #pragma once
 // The runner of user reports: the administrator's SELECT text, run as the
 // read-only role quendo_report inside udreport.rows (db/account/389_user_reports.sql),
-// in a read-only transaction with a short statement time-out.
+// in a read-only transaction with a short statement time-out and a bound on
+// its temporary files. Before it runs, the text is parsed (never run) into a
+// temporary view of the session: the types of its columns come from there,
+// and a text that calls a function which changes the session (set_config,
+// advisory locks) or runs SQL text of its own (query_to_xml, ts_stat,
+// udreport.rows) is refused. The rows read into the window are bounded.
 #include "platform/db/Connection.h"
 
 #include <QString>
@@ -29,9 +34,15 @@ extern const char *const kTimedOut;     // "查询超过60秒已取消，请缩�
 extern const char *const kNotConfined;  // the set lacks the read-only role
 extern const char *const kFailed;       // "报表查询失败：" + the server's message
 
-// The statement time-out of a run (60 s; tests shorten it).
-int RunTimeout();
-void SetRunTimeout(int seconds);
+// The bounds of a run (tests lower them).
+struct RunLimits {
+    int seconds = 60;                   // the statement time-out
+    int tempMb = 512;                   // the server's temporary files
+    int rows = 100000;                  // rows read into the window
+    qint64 bytes = qint64(64) << 20;    // their text
+};
+const RunLimits &Limits();
+void SetLimits(const RunLimits &limits);
 
 // The text as it is sent: the condition in its first "%s" outside literals and
 // comments, the adapter's rewrites, a ";" at the end dropped. RunError
@@ -43,8 +54,11 @@ QString RunText(const QString &sql, const QString &where);
 std::vector<qdb::Connection::Column> Describe(qdb::Connection &c, const QString &sql);
 
 // Runs the text with where in its "%s" into ds, confined; RunError on any
-// refusal. Nothing the text sets survives the run.
-void Run(qdb::Connection &c, const QString &sql, const QString &where, qdb::DataSet &ds);
+// refusal. Nothing the text sets survives the run. When the result holds
+// more rows or bytes than Limits() the first rows within them are read, and
+// what was left out is returned in the operator's words ("结果超过100000行，
+// 只显示前100000行，请缩小查询范围！"); empty when nothing was.
+QString Run(qdb::Connection &c, const QString &sql, const QString &where, qdb::DataSet &ds);
 
 // Whether the set on c is confined (full: every column readable checked too).
 bool Confined(qdb::Connection &c, bool full);

@@ -31,8 +31,8 @@ QStringList SumFields(qdb::Connection &c, const QString &dataNo)
     }
     if (sums.isEmpty() || first.isEmpty())
         return {};
-    // a first column that is summed too ends as a sum
-    sums.removeAll(first);
+    // a first column that is summed too comes again among the sums: its
+    // footer ends as a sum (the later setting wins), not as "合计"
     return QStringList{first} + sums;
 }
 
@@ -193,9 +193,13 @@ void TfrmUserReport::OpenReport(const QString &where)
 {
     if (strReportSQL.trimmed().isEmpty())
         return; // told by the base: "该模块没有SQL语句！"
+    QString cut;
     try {
-        udr::Run(DMFM.PADOConnetion1, strReportSQL, where, *dtsReport);
+        cut = udr::Run(DMFM.PADOConnetion1, strReportSQL, where, *dtsReport);
     } catch (const udr::RunError &e) {
         ShowError(e.message());
+        return;
     }
+    if (!cut.isEmpty())
+        ShowInfo(cut);
 }

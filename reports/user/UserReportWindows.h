@@ -11,8 +11,9 @@ class Connection;
 namespace udr {
 
 // The footer of a user report: the first visible column (the "合计" place),
-// then the summed columns, in column order; empty when nothing is summed or
-// no column is visible.
+// then the summed columns, in column order (the first visible one again when
+// it is summed: its footer then shows the sum); empty when nothing is summed
+// or no column is visible.
 QStringList SumFields(qdb::Connection &c, const QString &dataNo);
 
 } // namespace udr

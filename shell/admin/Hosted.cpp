@@ -35,14 +35,24 @@ QString joinUrl(const QString &base, const QString &path)
     return base + QLatin1Char('/') + path;
 }
 
+// What a description may hold: a root and its few elements, some hundred
+// bytes in all. A larger or deeper one is no description (and a nesting
+// without end would exhaust the reader).
+constexpr qint64 kDescriptionBytes = 64 * 1024;
+constexpr int kDescriptionDepth = 8;
+
+DbError invalidDescription(const QString &why) { return DbError(QStringLiteral("托管服务说明无效：") + why); }
+
 // A GET with a time-out, waited for under a local event loop.
-QByteArray httpGet(const QString &url, int timeoutMs)
+QByteArray httpGet(const QString &url, const QString &setting, int timeoutMs)
 {
     if (url.isEmpty())
-        throw DbError(QStringLiteral("没有设置托管服务的地址"));
+        throw DbError(QStringLiteral("没有设置托管服务的地址：ConfigServer.ini 中 [HostedService] 的 %1").arg(setting));
     if (!QCoreApplication::instance())
         throw DbError(QStringLiteral("读取托管服务说明需要程序的事件循环"));
-    const qnet::HttpReply reply = qnet::network().get(url, timeoutMs);
+    const qnet::HttpReply reply = qnet::network().get(url, timeoutMs, kDescriptionBytes);
+    if (reply.tooLarge)
+        throw invalidDescription(QStringLiteral("超过%1KB").arg(kDescriptionBytes / 1024));
     if (!reply.ok)
         throw DbError(QStringLiteral("读取托管服务说明失败：%1").arg(reply.error));
     if (reply.status != 200)
@@ -50,42 +60,55 @@ QByteArray httpGet(const QString &url, int timeoutMs)
     return reply.body;
 }
 
+// The elements under the root, read in one pass without recursion: an
+// element's text is all the text inside it.
 HostedDescription parseDescription(const QByteArray &xml)
 {
+    if (xml.size() > kDescriptionBytes)
+        throw invalidDescription(QStringLiteral("超过%1KB").arg(kDescriptionBytes / 1024));
     HostedDescription d;
-    bool seen[5] = {};
+    QString *const fields[] = {&d.ip, &d.dbname, &d.sa, &d.password, &d.ip2, &d.user, &d.userpassword};
+    static const char *const names[] = {"ip", "dbname", "sa", "password", "ip2", "user", "userpassword"};
+    bool seen[4] = {};
     QXmlStreamReader r(xml);
-    if (!r.readNextStartElement())
-        throw DbError(QStringLiteral("托管服务说明不是有效的 XML：%1").arg(r.errorString()));
-    while (r.readNextStartElement()) {
-        const QString name = r.name().toString().toLower();
-        const QString text = r.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
-        if (name == QLatin1String("ip")) {
-            d.ip = text;
-            seen[0] = true;
-        } else if (name == QLatin1String("ip2")) {
-            d.ip2 = text;
-        } else if (name == QLatin1String("dbname")) {
-            d.dbname = text;
-            seen[1] = true;
-        } else if (name == QLatin1String("sa")) {
-            d.sa = text;
-            seen[2] = true;
-        } else if (name == QLatin1String("password")) {
-            d.password = text;
-            seen[3] = true;
-        } else if (name == QLatin1String("user")) {
-            d.user = text;
-        } else if (name == QLatin1String("userpassword")) {
-            d.userpassword = text;
+    int depth = 0;
+    QString *field = nullptr; // the element of depth 2 being read, when it is one of ours
+    QString text;
+    while (!r.atEnd()) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > kDescriptionDepth)
+                throw invalidDescription(QStringLiteral("元素嵌套超过%1层").arg(kDescriptionDepth));
+            if (depth == 2) {
+                field = nullptr;
+                text.clear();
+                const QString name = r.name().toString().toLower();
+                for (int i = 0; i < 7; ++i)
+                    if (name == QLatin1String(names[i])) {
+                        field = fields[i];
+                        if (i < 4)
+                            seen[i] = true;
+                    }
+            }
+            break;
+        case QXmlStreamReader::Characters:
+            if (depth >= 2 && field)
+                text += r.text();
+            break;
+        case QXmlStreamReader::EndElement:
+            if (depth == 2 && field)
+                *field = text.trimmed();
+            --depth;
+            break;
+        default:
+            break;
         }
     }
     if (r.hasError())
-        throw DbError(QStringLiteral("托管服务说明不是有效的 XML：%1").arg(r.errorString()));
-    static const char *const required[] = {"ip", "dbname", "sa", "password"};
+        throw invalidDescription(QStringLiteral("不是有效的 XML：%1").arg(r.errorString()));
     for (int i = 0; i < 4; ++i)
         if (!seen[i])
-            throw DbError(QStringLiteral("托管服务说明缺少元素 %1").arg(QLatin1String(required[i])));
+            throw DbError(QStringLiteral("托管服务说明缺少元素 %1").arg(QLatin1String(names[i])));
     return d;
 }
 
@@ -143,7 +166,8 @@ HostedDescription FetchHostedDescription(int location)
     const HostedServiceSettings &s = HostedService();
     const QString url = location == 2 ? joinUrl(s.location2, QStringLiteral("uploadfiles/db.xml"))
                                       : joinUrl(s.location1, QStringLiteral("UploadFile/db.xml"));
-    return parseDescription(httpGet(url, s.timeoutMs));
+    return parseDescription(
+        httpGet(url, location == 2 ? QStringLiteral("Location2") : QStringLiteral("Location1"), s.timeoutMs));
 }
 
 void ReadDbXml(QString &Ip, QString &DBName, QString &SaUser, bool UseIp2, QString &Password)
@@ -218,15 +242,17 @@ void ResolveHostedServer(const QString &Server, QString &Catalog, QString &User,
 
 void InstallHostedServerResolver() { SetHostedServerResolver(ResolveHostedServer); }
 
-bool ConnectWebDatabase(qdb::Connection &conn, bool UseIp2)
+bool ConnectWebDatabase(qdb::Connection &conn, bool UseIp2, QString *why)
 {
     conn.close();
     try {
         const HostedDescription d = FetchHostedDescription(2);
         qdb::ConnectParams p = hostedParams(d, chosenAddress(d, UseIp2), 53);
         p.commandTimeout = 1800;
-        return conn.tryOpen(p);
-    } catch (const DbError &) {
+        return conn.tryOpen(p, why);
+    } catch (const DbError &e) {
+        if (why)
+            *why = e.message();
         return false;
     }
 }

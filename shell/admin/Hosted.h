@@ -69,5 +69,6 @@ void InstallHostedServerResolver();
 
 // Opens conn on the hosted web database of the second location (ip2 when
 // UseIp2): an open conn is closed first, time-outs 53 s and 1800 s. True when it
-// opened; false on any failure, the fetch included.
-bool ConnectWebDatabase(qdb::Connection &conn, bool UseIp2);
+// opened; false on any failure, the fetch included, with the reason in why
+// (the setting that is missing, the description refused, the server's answer).
+bool ConnectWebDatabase(qdb::Connection &conn, bool UseIp2, QString *why = nullptr);

@@ -21,14 +21,19 @@ struct HttpReply {
     int status = 0;   // the HTTP status
     QByteArray body;  // when ok
     QString error;    // when not ok
+    bool tooLarge = false; // the body (announced or received) went beyond maxBytes: not read on
 };
 
 // A TCP server that reads one line from each connection: up to CR LF or the
 // peer's close, at most maxLine bytes, the peer silent for no longer than
 // idleMs() between its packets. Each line is handed to onLine (the empty line
 // closes the connection at once); the connection then stays open until
-// finish. Connections dropped for size or silence are told to onLog. Runs on
-// the event loop of the thread that made it.
+// finish. At most maxConnections are open at once: a connection beyond them
+// is closed as soon as it is accepted, so that peers holding connections
+// cannot take the program's file descriptors. Connections dropped for size or
+// silence are told to onLog, and so are refusals (the first of a run of them,
+// and how many there were when a place is free again). Runs on the event loop
+// of the thread that made it.
 class LineServer {
 public:
     virtual ~LineServer() = default;
@@ -36,9 +41,11 @@ public:
     std::function<void(const QString &text)> onLog;
     std::function<int()> idleMs = [] { return 30000; };
     qsizetype maxLine = 64 * 1024;
+    int maxConnections = 32;
 
     // Listens on ip (an address or a name of this computer) and port; false
-    // with the reason when that cannot be done (then it listens nowhere).
+    // with the reason, in the operator's words, when that cannot be done (then
+    // it listens nowhere).
     virtual bool listen(const QString &ip, quint16 port, QString *reason) = 0;
     virtual bool isListening() const = 0;
     // No further connections; those open are dropped.
@@ -52,8 +59,9 @@ class Network {
 public:
     virtual ~Network() = default;
     // A GET waited for under a local event loop, at most timeoutMs of silence
-    // and timeoutMs plus a second in all.
-    virtual HttpReply get(const QString &url, int timeoutMs) const = 0;
+    // and timeoutMs plus a second in all; a body announced or arriving longer
+    // than maxBytes is dropped at once (not ok, tooLarge).
+    virtual HttpReply get(const QString &url, int timeoutMs, qint64 maxBytes) const = 0;
     virtual std::unique_ptr<LineServer> lineServer() const = 0;
 };
 

@@ -4,6 +4,8 @@
 #include "shell/core/ProgramDir.h"
 #include "platform/ini/IniFile.h"
 
+#include <QFile>
+
 const QString kServerSection = QStringLiteral("服务器配置");
 
 QString configIniPath()
@@ -25,7 +27,10 @@ ServerConfig ServerConfig::read(const QString &iniPath)
 bool ServerConfig::write(const QString &iniPath) const
 {
     IniFile ini(iniPath);
+    // the password's encoding is reversible: the file is its owner's to read
+    // (written again, it keeps these permissions)
     return ini.writeString(kServerSection, QStringLiteral("服务器名"), server) &&
+           QFile::setPermissions(iniPath, QFile::ReadOwner | QFile::WriteOwner) &&
            ini.writeString(kServerSection, QStringLiteral("管理员名"), login) &&
            ini.writeString(kServerSection, QStringLiteral("管理员密码"), EncodePassword(password));
 }

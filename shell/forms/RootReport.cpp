@@ -268,6 +268,196 @@ QAction *menuItem(QMenu *menu, const char *name, const QString &text)
     return a;
 }
 
+
+// ---- the window's parts, from the top down (TfrmRootReport::build)
+
+void buildToolBar(TfrmRootReport &f)
+{
+    f.suitbHead = new QFrame(&f);
+    f.suitbHead->setObjectName(QStringLiteral("suitbHead"));
+    f.suitbHead->setFrameShape(QFrame::StyledPanel);
+    auto *bar = new QHBoxLayout(f.suitbHead);
+    bar->setContentsMargins(2, 1, 2, 1);
+    bar->setSpacing(1);
+    QWidget *head = f.suitbHead;
+    f.suitbAdd = toolButton(head, bar, "suitbAdd", f.bQuery, QStringLiteral("高级查询"));
+    f.bbtCC = toolButton(head, bar, "bbtCC", f.bOtherC, QStringLiteral("时间段"));
+    auto sep = [&] {
+        auto *s = new QFrame(head);
+        s->setFrameShape(QFrame::VLine);
+        s->setFrameShadow(QFrame::Sunken);
+        bar->addWidget(s);
+    };
+    sep();
+    f.bbtBB = toolButton(head, bar, "bbtBB", f.bOtherB, QStringLiteral("刷新"));
+    f.bbtAA = toolButton(head, bar, "bbtAA", f.bOtherA, QStringLiteral("隐藏说明框"));
+    f.suitbPrint = toolButton(head, bar, "suitbPrint", f.bPrint, QStringLiteral("打   印"));
+    sep();
+    f.suitbExcel = toolButton(head, bar, "suitbExcel", f.bExcel, QStringLiteral("导    出"));
+    f.tbWord = toolButton(head, bar, "tbWord", nullptr, QStringLiteral("图形统计"));
+    f.tbB = toolButton(head, bar, "tbB", nullptr, QStringLiteral("明  细"));
+    f.tbC = toolButton(head, bar, "tbC", nullptr, QStringLiteral("单据"));
+    f.suitbQuit = toolButton(head, bar, "suitbQuit", f.bQuit, QStringLiteral("退 出"));
+    bar->addStretch(1);
+    f.tbWord->hide();
+    f.tbB->hide();
+    f.tbC->hide();
+}
+
+// the menus of the tool bar's buttons: the kind of query, the periods, print, the chart
+void buildToolMenus(TfrmRootReport &f)
+{
+    f.suiQaueryType = new QMenu(&f);
+    f.suiQaueryType->setObjectName(QStringLiteral("suiQaueryType"));
+    f.N8 = menuItem(f.suiQaueryType, "N8", QStringLiteral("简单查询"));
+    f.N9 = menuItem(f.suiQaueryType, "N9", QStringLiteral("高级查询"));
+    f.suitbAdd->setMenu(f.suiQaueryType);
+    f.suitbAdd->setPopupMode(QToolButton::MenuButtonPopup);
+
+    f.suipopDateTime = new QMenu(&f);
+    f.suipopDateTime->setObjectName(QStringLiteral("suipopDateTime"));
+    f.N1 = menuItem(f.suipopDateTime, "N1", QStringLiteral("今   天"));
+    f.N2 = menuItem(f.suipopDateTime, "N2", QStringLiteral("本   周"));
+    f.N3 = menuItem(f.suipopDateTime, "N3", QStringLiteral("上   周"));
+    f.N6 = menuItem(f.suipopDateTime, "N6", QStringLiteral("本   月"));
+    f.N7 = menuItem(f.suipopDateTime, "N7", QStringLiteral("上   月"));
+    f.N4 = menuItem(f.suipopDateTime, "N4", QStringLiteral("本   年"));
+    f.N5 = menuItem(f.suipopDateTime, "N5", QStringLiteral("上   年"));
+    f.bbtCC->setMenu(f.suipopDateTime);
+    f.bbtCC->setPopupMode(QToolButton::InstantPopup);
+
+    f.suitbPrint->setMenu(f.suiPrintMenu);
+    f.suitbPrint->setPopupMode(QToolButton::InstantPopup);
+
+    f.suipopChart = new QMenu(&f);
+    f.suipopChart->setObjectName(QStringLiteral("suipopChart"));
+    f.NChartShow = menuItem(f.suipopChart, "NChartShow", QStringLiteral("图形统计"));
+    f.NRPTShow = menuItem(f.suipopChart, "NRPTShow", QStringLiteral("报表统计"));
+    f.tbWord->setMenu(f.suipopChart);
+    f.tbWord->setPopupMode(QToolButton::InstantPopup);
+}
+
+// the criteria and "查 询"
+QWidget *buildSimpleQuery(TfrmRootReport &f)
+{
+    f.pnlSimpleQuery = new QFrame(&f);
+    f.pnlSimpleQuery->setObjectName(QStringLiteral("pnlSimpleQuery"));
+    f.pnlSimpleQuery->setFrameShape(QFrame::StyledPanel);
+    auto *simple = new QHBoxLayout(f.pnlSimpleQuery);
+    simple->setContentsMargins(6, 3, 6, 3);
+    f.pnlCriteria = new QWidget(f.pnlSimpleQuery);
+    f.pnlCriteria->setObjectName(QStringLiteral("pnlCriteria"));
+    simple->addWidget(f.pnlCriteria);
+    f.suiBtQuery = new QPushButton(QStringLiteral("查 询"), f.pnlSimpleQuery);
+    f.suiBtQuery->setObjectName(QStringLiteral("suiBtQuery"));
+    simple->addWidget(f.suiBtQuery);
+    simple->addStretch(1);
+    return f.pnlSimpleQuery;
+}
+
+// the condition in words
+QWidget *buildExplain(TfrmRootReport &f)
+{
+    f.pnlQueryExplain = new QGroupBox(&f);
+    f.pnlQueryExplain->setObjectName(QStringLiteral("pnlQueryExplain"));
+    auto *explain = new QHBoxLayout(f.pnlQueryExplain);
+    explain->setContentsMargins(6, 2, 6, 2);
+    explain->addWidget(new QLabel(QStringLiteral("查询条件："), f.pnlQueryExplain));
+    f.lblExplain = new QLabel(f.pnlQueryExplain);
+    f.lblExplain->setObjectName(QStringLiteral("lblExplain"));
+    f.lblExplain->setWordWrap(true);
+    explain->addWidget(f.lblExplain, 1);
+    return f.pnlQueryExplain;
+}
+
+// the grid, its rows and its menu
+QWidget *buildGrid(TfrmRootReport &f)
+{
+    f.pnlReport = new QFrame(&f);
+    f.pnlReport->setObjectName(QStringLiteral("pnlReport"));
+    auto *report = new QVBoxLayout(f.pnlReport);
+    report->setContentsMargins(0, 0, 0, 0);
+    f.dbgReport = new qui::TDBGrid(f.pnlReport);
+    f.dbgReport->setObjectName(QStringLiteral("dbgReport"));
+    report->addWidget(f.dbgReport);
+    return f.pnlReport;
+}
+
+void buildRows(TfrmRootReport &f)
+{
+    f.dtsReport = new qdb::DataSet(&DMFM.PADOConnetion1, &f);
+    f.dtsReport->setObjectName(QStringLiteral("dtsReport"));
+    f.dtsCriteria = new qdb::DataSet(&f);
+    f.dtsCriteria->setObjectName(QStringLiteral("dtsCriteria"));
+    f.frDBDataSet1->setDataSet(f.dtsReport);
+    f.popGrid = FormServices::SetUpListGrid(
+        f, f.dbgReport, f.dtsReport, [&f] { return f.strMDataSQL; }, QStringLiteral("N10"),
+        QStringLiteral("保存列界面"), QStringLiteral("NEdtColumn"));
+    f.popGrid->setObjectName(QStringLiteral("popGrid"));
+    f.N10 = f.NEdtColumn = nullptr;
+    for (QAction *a : f.popGrid->actions()) {
+        if (a->objectName() == QLatin1String("N10"))
+            f.N10 = a;
+        else if (a->objectName() == QLatin1String("NEdtColumn"))
+            f.NEdtColumn = a;
+    }
+}
+
+// the chart area (its charts are made when first needed)
+QWidget *buildChartArea(TfrmRootReport &f)
+{
+    f.pnlFooter = new QFrame(&f);
+    f.pnlFooter->setObjectName(QStringLiteral("pnlFooter"));
+    auto *footer = new QHBoxLayout(f.pnlFooter);
+    footer->setContentsMargins(0, 0, 0, 0);
+    f.pgChart = new QStackedWidget(f.pnlFooter);
+    f.pgChart->setObjectName(QStringLiteral("pgChart"));
+    footer->addWidget(f.pgChart, 1);
+    f.pnlCharRight = new QFrame(f.pnlFooter);
+    f.pnlCharRight->setObjectName(QStringLiteral("pnlCharRight"));
+    auto *side = new QVBoxLayout(f.pnlCharRight);
+    auto *type = new QComboBox(f.pnlCharRight);
+    type->addItems({QStringLiteral("线状图"), QStringLiteral("柱状图"), QStringLiteral("饼状图")});
+    side->addWidget(type);
+    side->addWidget(new QCheckBox(QStringLiteral("3D立体"), f.pnlCharRight));
+    side->addWidget(new QCheckBox(QStringLiteral("不显示0值"), f.pnlCharRight));
+    for (const char *caption : {"缩放", "左右旋转", "上下旋转"}) {
+        side->addWidget(new QLabel(QString::fromUtf8(caption), f.pnlCharRight));
+        side->addWidget(new QSlider(Qt::Horizontal, f.pnlCharRight));
+    }
+    side->addWidget(new QPushButton(QStringLiteral("保存图形"), f.pnlCharRight));
+    side->addStretch(1);
+    footer->addWidget(f.pnlCharRight);
+    f.dbChartLine = f.dbChartBar = f.dbCharPie = nullptr;
+    f.LineSeries1 = nullptr;
+    f.Barseris = nullptr;
+    f.Pieseris = nullptr;
+    return f.pnlFooter;
+}
+
+void connectCommands(TfrmRootReport &f)
+{
+    QObject::connect(f.bQuery, &QAction::triggered, &f, &TfrmRootReport::bQueryExecute);
+    QObject::connect(f.N8, &QAction::triggered, &f, &TfrmRootReport::N8Click);
+    QObject::connect(f.N9, &QAction::triggered, &f, &TfrmRootReport::N9Click);
+    QObject::connect(f.bOtherA, &QAction::triggered, &f, &TfrmRootReport::bOtherAExecute);
+    QObject::connect(f.bOtherB, &QAction::triggered, &f, &TfrmRootReport::bOtherBExecute);
+    QObject::connect(f.bExcel, &QAction::triggered, &f, &TfrmRootReport::bExcelExecute);
+    QObject::connect(f.bQuit, &QAction::triggered, &f, &TfrmRootReport::bQuitExecute);
+    QObject::connect(f.suiBtQuery, &QPushButton::clicked, &f, &TfrmRootReport::suiBtQueryClick);
+    const std::pair<QAction *, rpt::Period> periods[] = {
+        {f.N1, rpt::Period::Today},     {f.N2, rpt::Period::ThisWeek},  {f.N3, rpt::Period::LastWeek},
+        {f.N6, rpt::Period::ThisMonth}, {f.N7, rpt::Period::LastMonth}, {f.N4, rpt::Period::ThisYear},
+        {f.N5, rpt::Period::LastYear}};
+    for (const auto &[item, period] : periods)
+        QObject::connect(item, &QAction::triggered, &f, [&f, p = period] { f.PeriodClick(p); });
+    QObject::connect(f.NChartShow, &QAction::triggered, &f, &TfrmRootReport::NChartShowClick);
+    QObject::connect(f.NRPTShow, &QAction::triggered, &f, &TfrmRootReport::NRPTShowClick);
+    QObject::connect(f.tbB, &QToolButton::clicked, &f, &TfrmRootReport::dbgReportDblClick);
+    QObject::connect(f.tbC, &QToolButton::clicked, &f, &TfrmRootReport::dbgReportDblClick);
+    QObject::connect(f.dbgReport, &QAbstractItemView::doubleClicked, &f, &TfrmRootReport::dbgReportDblClick);
+    QObject::connect(f.dbgReport, &qui::TDBGrid::sortMarkingChanged, &f, &TfrmRootReport::dbgReportSortMarkingChanged);
+}
 } // namespace
 
 QWidget *ReplaceOwnedForm(const QString &name, QWidget *owner, const FormArgs &args,
@@ -351,176 +541,24 @@ TfrmRootReport::~TfrmRootReport()
     disconnect(m_chartConn);
 }
 
+// The window from the top down: the tool bar and its menus, the criteria, the
+// condition in words, the grid and its rows, the chart area (hidden); then
+// the commands wired.
 void TfrmRootReport::build()
 {
     auto *main = new QVBoxLayout(this);
     main->setContentsMargins(0, 0, 0, 0);
     main->setSpacing(2);
-
-    // ---- tool bar
-    suitbHead = new QFrame(this);
-    suitbHead->setObjectName(QStringLiteral("suitbHead"));
-    suitbHead->setFrameShape(QFrame::StyledPanel);
-    auto *bar = new QHBoxLayout(suitbHead);
-    bar->setContentsMargins(2, 1, 2, 1);
-    bar->setSpacing(1);
-    suitbAdd = toolButton(suitbHead, bar, "suitbAdd", bQuery, QStringLiteral("高级查询"));
-    bbtCC = toolButton(suitbHead, bar, "bbtCC", bOtherC, QStringLiteral("时间段"));
-    auto sep = [&] {
-        auto *s = new QFrame(suitbHead);
-        s->setFrameShape(QFrame::VLine);
-        s->setFrameShadow(QFrame::Sunken);
-        bar->addWidget(s);
-    };
-    sep();
-    bbtBB = toolButton(suitbHead, bar, "bbtBB", bOtherB, QStringLiteral("刷新"));
-    bbtAA = toolButton(suitbHead, bar, "bbtAA", bOtherA, QStringLiteral("隐藏说明框"));
-    suitbPrint = toolButton(suitbHead, bar, "suitbPrint", bPrint, QStringLiteral("打   印"));
-    sep();
-    suitbExcel = toolButton(suitbHead, bar, "suitbExcel", bExcel, QStringLiteral("导    出"));
-    tbWord = toolButton(suitbHead, bar, "tbWord", nullptr, QStringLiteral("图形统计"));
-    tbB = toolButton(suitbHead, bar, "tbB", nullptr, QStringLiteral("明  细"));
-    tbC = toolButton(suitbHead, bar, "tbC", nullptr, QStringLiteral("单据"));
-    suitbQuit = toolButton(suitbHead, bar, "suitbQuit", bQuit, QStringLiteral("退 出"));
-    bar->addStretch(1);
-    tbWord->hide();
-    tbB->hide();
-    tbC->hide();
-
-    suiQaueryType = new QMenu(this);
-    suiQaueryType->setObjectName(QStringLiteral("suiQaueryType"));
-    N8 = menuItem(suiQaueryType, "N8", QStringLiteral("简单查询"));
-    N9 = menuItem(suiQaueryType, "N9", QStringLiteral("高级查询"));
-    suitbAdd->setMenu(suiQaueryType);
-    suitbAdd->setPopupMode(QToolButton::MenuButtonPopup);
-
-    suipopDateTime = new QMenu(this);
-    suipopDateTime->setObjectName(QStringLiteral("suipopDateTime"));
-    N1 = menuItem(suipopDateTime, "N1", QStringLiteral("今   天"));
-    N2 = menuItem(suipopDateTime, "N2", QStringLiteral("本   周"));
-    N3 = menuItem(suipopDateTime, "N3", QStringLiteral("上   周"));
-    N6 = menuItem(suipopDateTime, "N6", QStringLiteral("本   月"));
-    N7 = menuItem(suipopDateTime, "N7", QStringLiteral("上   月"));
-    N4 = menuItem(suipopDateTime, "N4", QStringLiteral("本   年"));
-    N5 = menuItem(suipopDateTime, "N5", QStringLiteral("上   年"));
-    bbtCC->setMenu(suipopDateTime);
-    bbtCC->setPopupMode(QToolButton::InstantPopup);
-
-    suitbPrint->setMenu(suiPrintMenu);
-    suitbPrint->setPopupMode(QToolButton::InstantPopup);
-
-    suipopChart = new QMenu(this);
-    suipopChart->setObjectName(QStringLiteral("suipopChart"));
-    NChartShow = menuItem(suipopChart, "NChartShow", QStringLiteral("图形统计"));
-    NRPTShow = menuItem(suipopChart, "NRPTShow", QStringLiteral("报表统计"));
-    tbWord->setMenu(suipopChart);
-    tbWord->setPopupMode(QToolButton::InstantPopup);
+    buildToolBar(*this);
+    buildToolMenus(*this);
     main->addWidget(suitbHead);
-
-    // ---- criteria
-    pnlSimpleQuery = new QFrame(this);
-    pnlSimpleQuery->setObjectName(QStringLiteral("pnlSimpleQuery"));
-    pnlSimpleQuery->setFrameShape(QFrame::StyledPanel);
-    auto *simple = new QHBoxLayout(pnlSimpleQuery);
-    simple->setContentsMargins(6, 3, 6, 3);
-    pnlCriteria = new QWidget(pnlSimpleQuery);
-    pnlCriteria->setObjectName(QStringLiteral("pnlCriteria"));
-    simple->addWidget(pnlCriteria);
-    suiBtQuery = new QPushButton(QStringLiteral("查 询"), pnlSimpleQuery);
-    suiBtQuery->setObjectName(QStringLiteral("suiBtQuery"));
-    simple->addWidget(suiBtQuery);
-    simple->addStretch(1);
-    main->addWidget(pnlSimpleQuery);
-
-    // ---- the condition in words
-    pnlQueryExplain = new QGroupBox(this);
-    pnlQueryExplain->setObjectName(QStringLiteral("pnlQueryExplain"));
-    auto *explain = new QHBoxLayout(pnlQueryExplain);
-    explain->setContentsMargins(6, 2, 6, 2);
-    explain->addWidget(new QLabel(QStringLiteral("查询条件："), pnlQueryExplain));
-    lblExplain = new QLabel(pnlQueryExplain);
-    lblExplain->setObjectName(QStringLiteral("lblExplain"));
-    lblExplain->setWordWrap(true);
-    explain->addWidget(lblExplain, 1);
-    main->addWidget(pnlQueryExplain);
-
-    // ---- the grid
-    pnlReport = new QFrame(this);
-    pnlReport->setObjectName(QStringLiteral("pnlReport"));
-    auto *report = new QVBoxLayout(pnlReport);
-    report->setContentsMargins(0, 0, 0, 0);
-    dbgReport = new qui::TDBGrid(pnlReport);
-    dbgReport->setObjectName(QStringLiteral("dbgReport"));
-    report->addWidget(dbgReport);
-    main->addWidget(pnlReport, 1);
-    dtsReport = new qdb::DataSet(&DMFM.PADOConnetion1, this);
-    dtsReport->setObjectName(QStringLiteral("dtsReport"));
-    dtsCriteria = new qdb::DataSet(this);
-    dtsCriteria->setObjectName(QStringLiteral("dtsCriteria"));
-    frDBDataSet1->setDataSet(dtsReport);
-    popGrid = FormServices::SetUpListGrid(
-        *this, dbgReport, dtsReport, [this] { return strMDataSQL; }, QStringLiteral("N10"),
-        QStringLiteral("保存列界面"), QStringLiteral("NEdtColumn"));
-    popGrid->setObjectName(QStringLiteral("popGrid"));
-    N10 = NEdtColumn = nullptr;
-    for (QAction *a : popGrid->actions()) {
-        if (a->objectName() == QLatin1String("N10"))
-            N10 = a;
-        else if (a->objectName() == QLatin1String("NEdtColumn"))
-            NEdtColumn = a;
-    }
-
-    // ---- the chart area (its charts are made when first needed)
-    pnlFooter = new QFrame(this);
-    pnlFooter->setObjectName(QStringLiteral("pnlFooter"));
-    auto *footer = new QHBoxLayout(pnlFooter);
-    footer->setContentsMargins(0, 0, 0, 0);
-    pgChart = new QStackedWidget(pnlFooter);
-    pgChart->setObjectName(QStringLiteral("pgChart"));
-    footer->addWidget(pgChart, 1);
-    pnlCharRight = new QFrame(pnlFooter);
-    pnlCharRight->setObjectName(QStringLiteral("pnlCharRight"));
-    auto *side = new QVBoxLayout(pnlCharRight);
-    auto *type = new QComboBox(pnlCharRight);
-    type->addItems({QStringLiteral("线状图"), QStringLiteral("柱状图"), QStringLiteral("饼状图")});
-    side->addWidget(type);
-    side->addWidget(new QCheckBox(QStringLiteral("3D立体"), pnlCharRight));
-    side->addWidget(new QCheckBox(QStringLiteral("不显示0值"), pnlCharRight));
-    for (const char *caption : {"缩放", "左右旋转", "上下旋转"}) {
-        side->addWidget(new QLabel(QString::fromUtf8(caption), pnlCharRight));
-        side->addWidget(new QSlider(Qt::Horizontal, pnlCharRight));
-    }
-    side->addWidget(new QPushButton(QStringLiteral("保存图形"), pnlCharRight));
-    side->addStretch(1);
-    footer->addWidget(pnlCharRight);
-    main->addWidget(pnlFooter, 1);
+    main->addWidget(buildSimpleQuery(*this));
+    main->addWidget(buildExplain(*this));
+    main->addWidget(buildGrid(*this), 1);
+    buildRows(*this);
+    main->addWidget(buildChartArea(*this), 1);
     pnlFooter->hide();
-    dbChartLine = dbChartBar = dbCharPie = nullptr;
-    LineSeries1 = nullptr;
-    Barseris = nullptr;
-    Pieseris = nullptr;
-
-    // ---- commands
-    connect(bQuery, &QAction::triggered, this, &TfrmRootReport::bQueryExecute);
-    connect(N8, &QAction::triggered, this, &TfrmRootReport::N8Click);
-    connect(N9, &QAction::triggered, this, &TfrmRootReport::N9Click);
-    connect(bOtherA, &QAction::triggered, this, &TfrmRootReport::bOtherAExecute);
-    connect(bOtherB, &QAction::triggered, this, &TfrmRootReport::bOtherBExecute);
-    connect(bExcel, &QAction::triggered, this, &TfrmRootReport::bExcelExecute);
-    connect(bQuit, &QAction::triggered, this, &TfrmRootReport::bQuitExecute);
-    connect(suiBtQuery, &QPushButton::clicked, this, &TfrmRootReport::suiBtQueryClick);
-    const std::pair<QAction *, rpt::Period> periods[] = {
-        {N1, rpt::Period::Today},     {N2, rpt::Period::ThisWeek},  {N3, rpt::Period::LastWeek},
-        {N6, rpt::Period::ThisMonth}, {N7, rpt::Period::LastMonth}, {N4, rpt::Period::ThisYear},
-        {N5, rpt::Period::LastYear}};
-    for (const auto &[item, period] : periods)
-        connect(item, &QAction::triggered, this, [this, p = period] { PeriodClick(p); });
-    connect(NChartShow, &QAction::triggered, this, &TfrmRootReport::NChartShowClick);
-    connect(NRPTShow, &QAction::triggered, this, &TfrmRootReport::NRPTShowClick);
-    connect(tbB, &QToolButton::clicked, this, &TfrmRootReport::dbgReportDblClick);
-    connect(tbC, &QToolButton::clicked, this, &TfrmRootReport::dbgReportDblClick);
-    connect(dbgReport, &QAbstractItemView::doubleClicked, this, &TfrmRootReport::dbgReportDblClick);
-    connect(dbgReport, &qui::TDBGrid::sortMarkingChanged, this, &TfrmRootReport::dbgReportSortMarkingChanged);
+    connectCommands(*this);
 }
 
 void TfrmRootReport::buildCriteria(const std::vector<rpt::Criterion> &criteria)

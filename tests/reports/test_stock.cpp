@@ -1,13 +1,17 @@
 // The stock reports checked against the books of the fixture firm: the in/out
-// summary's End is its Begin plus what came in less what went out, per goods
-// and for each store or all; its End to today is the stock of CKCurrStore
-// (the quantity per goods and store, the value per goods over all stores);
+// summary's End is its Begin plus what came in less what went out plus the
+// revaluations, per goods and for each store or all; its End to today is the
+// stock of CKCurrStore (the quantity and the value per goods and store, the
+// value up to the rounding of amounts to the cent);
 // the movement detail adds up to it row by row; the monthly report's month
 // end is the in/out End; the alarms list what the simple desktop counts.
 #include "tests/reports/FirmFixture.h"
+#include "tests/documents/framework/StockValues.h"
+#include "tests/support/Shots.h"
 
 #include "platform/ui/DataControls.h"
 #include "reports/stock/StockReports.h"
+#include "documents/framework/Postings.h"
 #include "shell/desk/MainDock.h"
 
 #include <QCheckBox>
@@ -40,10 +44,11 @@ protected:
         EXPECT_TRUE(r->dtsReport->active());
         return r;
     }
-    // Begin + in - out of a row (the quantities or the amounts).
+    // Begin + in - out of a row (the quantities or the amounts, with their revaluations).
     static Decimal computedEnd(TfrmRootReport *r, int row, const QStringList &f)
     {
-        return dec(r, row, f[0]) + dec(r, row, f[1]) + dec(r, row, f[2]) - dec(r, row, f[3]) - dec(r, row, f[4]);
+        return dec(r, row, f[0]) + dec(r, row, f[1]) + dec(r, row, f[2]) - dec(r, row, f[3]) - dec(r, row, f[4]) +
+               (f == kAmounts ? dec(r, row, QStringLiteral("TAdjustAmount")) : Decimal());
     }
 };
 
@@ -68,16 +73,17 @@ TEST_F(StockTest, TheInOutSummaryEndsOnTheStockOfEachStoreAndAll)
             EXPECT_EQ(computedEnd(r, i, kQuantities), dec(r, i, QStringLiteral("EndQuantity")));
             EXPECT_EQ(computedEnd(r, i, kAmounts), dec(r, i, QStringLiteral("EndAmount")));
             EXPECT_EQ(dec(r, i, QStringLiteral("EndQuantity")), books[goods].first);
-            // values are one average over all stores: they add up over all stores only
-            if (store.isEmpty())
-                EXPECT_EQ(dec(r, i, QStringLiteral("EndAmount")), books[goods].second);
+            // one average over all stores: with the revaluations, each store's
+            // value too
+            EXPECT_LE((dec(r, i, QStringLiteral("EndAmount")) - books[goods].second).abs(),
+                      stockvalues::roundingAllowed(db(), goods, store));
         }
         // every goods held is listed
         for (const auto &[goods, held] : books)
             if (!held.first.isZero())
                 EXPECT_TRUE(listed.contains(goods)) << goods.toStdString();
         // the footer sums the rows
-        for (const QString &f : kQuantities + kAmounts) {
+        for (const QString &f : kQuantities + kAmounts + QStringList{QStringLiteral("TAdjustAmount")}) {
             Decimal sum;
             for (int i = 0; i < r->dtsReport->recordCount(); ++i)
                 sum += dec(r, i, f);
@@ -166,6 +172,93 @@ TEST_F(StockTest, TheMovementDetailOfARowAddsUpToIt)
     const QStringList order = column(m, QStringLiteral("OrderNO"));
     d->dbgReport->titleClick(d->dbgReport->columnByField(QStringLiteral("OrderNO")));
     EXPECT_EQ(column(m, QStringLiteral("OrderNO")), order);
+}
+
+// A receipt of 10 G1 at 3.00 into 一号仓 on the firm's day, posted as the
+// documents post it: G1 is held in both stores at 2, so the new cost revalues
+// what 二号仓 holds. The firm keeps one price per goods for the other tests:
+// the receipt, its revaluations and G1's cost and stock go again with the guard.
+class ReceiptAtAnotherPrice {
+public:
+    explicit ReceiptAtAnotherPrice(qdb::Connection &c) : m_c(c)
+    {
+        c.executeBatch(QStringLiteral(
+            "create temp table keep_store as select * from CKCurrStore where GoodsNo='G1';"
+            "create temp table keep_goods as select * from JBGoods where GoodsNo='G1';"
+            "insert into CKJHCheck (OrderNo, OrderDate, SupplierNo, StoreNo, InOutTypeNo, Amount, CKAmount, CheckFlag)"
+            " values ('R99', '2026-03-20 09:00', 'P1', 'S1', 1, 30, 30, 1);"
+            "insert into CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price, BuyAmount, Amount, CKPrice, CKAmount)"
+            " values ('R99', 1, 'G1', 10, 3, 30, 30, 3, 30)"));
+        posting::Postings p(c, false, QStringLiteral("张三"));
+        p.UpdateCKStock(QStringLiteral("R99"), QStringLiteral("CKJHCheck"), posting::InOut::In, true,
+                        posting::JX::Purchase, posting::Marks::Keep, QString());
+    }
+    ~ReceiptAtAnotherPrice()
+    {
+        m_c.executeBatch(QStringLiteral(
+            "delete from CKRevalue where OrderNo='R99';"
+            "delete from CKJHCheckDetail where OrderNo='R99'; delete from CKJHCheck where OrderNo='R99';"
+            "update CKCurrStore c set Quantity=k.Quantity, CostPrice=k.CostPrice, Amount=k.Amount"
+            " from keep_store k where c.StoreNo=k.StoreNo and c.GoodsNo=k.GoodsNo;"
+            "update JBGoods j set CostPrice=k.CostPrice, LastBuyPrice=k.LastBuyPrice, LastBuyDate=k.LastBuyDate"
+            " from keep_goods k where j.GoodsNo=k.GoodsNo;"
+            "drop table keep_store; drop table keep_goods"));
+    }
+
+private:
+    qdb::Connection &m_c;
+};
+
+// A receipt into one store at another price revalues the stock the other
+// store holds: filtered by that store, the summary shows it as 成本调整 and
+// ends on what the store holds, the movement detail shows it as a row of the
+// receipt (which it opens); over all stores the revaluations add up to
+// nothing.
+TEST_F(StockTest, AStoreShowsTheRevaluationOfItsStock)
+{
+    const ReceiptAtAnotherPrice receipt(db());
+    for (const QString &store : {QString(), QStringLiteral("一号仓"), QStringLiteral("二号仓")})
+        stockvalues::expectSummaryIsHeld(db(), QDate(2026, 1, 1), firm::Today(), store);
+    auto *one = inOut(QDate(2026, 1, 1), firm::Today(), QStringLiteral("二号仓"));
+    testshot::save(one, QStringLiteral("stock-inout-revaluation.png"));
+    auto *all = inOut(QDate(2026, 1, 1), firm::Today());
+    int row = -1;
+    for (int i = 0; i < one->dtsReport->recordCount() && row < 0; ++i)
+        if (!dec(one, i, QStringLiteral("TAdjustAmount")).isZero())
+            row = i;
+    ASSERT_GE(row, 0) << "no revaluation in the second store";
+    const QString goods = column(*one->dtsReport, QStringLiteral("GoodsNo"))[row];
+    ASSERT_TRUE(all->dtsReport->locate(QStringLiteral("GoodsNo"), goods));
+    EXPECT_EQ(dec(all, all->dtsReport->recNo(), QStringLiteral("TAdjustAmount")), Decimal());
+    EXPECT_EQ(footerValue(all, QStringLiteral("TAdjustAmount")), Decimal());
+
+    one->dtsReport->setRecNo(row);
+    one->tbB->click();
+    settle();
+    auto *d = qobject_cast<TfrmQryCKDetail *>(FindOpenForm(QStringLiteral("frmQryCKDetail")));
+    ASSERT_NE(d, nullptr);
+    qdb::DataSet &m = *d->dtsReport;
+    Decimal revalued;
+    int at = -1;
+    for (int i = 0; i < m.recordCount(); ++i)
+        if (m.valueAt(i, m.fieldIndex(QStringLiteral("Type"))).toString() == QStringLiteral("成本调整")) {
+            revalued += dec(d, i, QStringLiteral("InAmount")) - dec(d, i, QStringLiteral("OutAmount"));
+            EXPECT_TRUE(m.valueAt(i, m.fieldIndex(QStringLiteral("InQuantity"))).isNull());
+            at = i;
+        }
+    EXPECT_EQ(revalued, dec(one, row, QStringLiteral("TAdjustAmount")));
+    ASSERT_GE(at, 0);
+    testshot::save(d, QStringLiteral("stock-detail-revaluation.png"));
+    // the row opens the bill that revalued the stock
+    m.setRecNo(at);
+    const QString bill = m.valueAt(at, m.fieldIndex(QStringLiteral("OrderNO"))).toString();
+    d->dbgReportDblClick();
+    settle();
+    QString form;
+    for (const auto &[type, name] : TfrmRootReport::OrderForms())
+        if (type == m.valueAt(at, m.fieldIndex(QStringLiteral("OrderType"))).toString())
+            form = name;
+    EXPECT_EQ(TfrmStubDoc::billOf(form), bill) << form.toStdString();
 }
 
 TEST_F(StockTest, TheMonthEndsAsTheInOutSummaryDoes)

@@ -216,6 +216,11 @@ void FtpFixture::handle(const SessionPtr &s, const QString &verb, const QString 
             return;
         }
         reply(s, "150 Ok to send data.");
+        if (stallData) {
+            // what the kernel holds and no more: the sender stops
+            withData(s, [](QTcpSocket *d) { d->setReadBufferSize(1); });
+            return;
+        }
         withData(s, [s, target](QTcpSocket *d) {
             auto *data = new QByteArray;
             connect(d, &QTcpSocket::readyRead, d, [d, data] { *data += d->readAll(); });

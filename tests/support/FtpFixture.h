@@ -2,8 +2,8 @@
 // An FTP server on the test machine: a temporary root folder served on a free
 // port of 127.0.0.1 to one login. It speaks what an upload client needs (USER,
 // PASS, TYPE, PWD, CWD, CDUP, NLST and LIST, MKD, PORT and EPRT, PASV and
-// EPSV, STOR, QUIT), logs every command it receives, and can refuse the login
-// or fail a STOR. Names arrive in GBK (the system code page). It runs on the
+// EPSV, STOR, QUIT), logs every command it receives, and can refuse the login,
+// fail a STOR or let its data connection stall. Names arrive in GBK (the system code page). It runs on the
 // thread that made it: the client under test must not block that thread's
 // event loop (the system's uploads run their transfer on a thread of their
 // own and wait with a local event loop).
@@ -25,6 +25,7 @@ public:
     QStringList commands;  // every command received, oldest first ("STOR 12.jpg")
     bool refuseLogin = false;
     int failStorAt = 0;    // the nth STOR of this server (1 = the first) is refused
+    bool stallData = false; // a STOR's data connection is made and never read from
     int stores = 0;        // STOR commands seen
     int logins = 0;        // control connections that logged in
 

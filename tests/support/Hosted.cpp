@@ -5,6 +5,7 @@
 #include "tests/support/TestDb.h"
 
 #include <QFile>
+#include <memory>
 
 HttpFixture::HttpFixture()
 {
@@ -24,12 +25,39 @@ void HttpFixture::serve(QTcpSocket *s)
     if (!req.contains("\r\n\r\n") || silent)
         return;
     const QString path = QString::fromLatin1(req.split(' ').value(1));
+    if (streams.contains(path)) {
+        stream(s, streams.value(path));
+        return;
+    }
     const bool found = files.contains(path);
     const QByteArray body = found ? files.value(path) : QByteArray("not found");
     s->write((found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n") +
              QByteArray("Content-Type: text/xml\r\nConnection: close\r\nContent-Length: ") +
              QByteArray::number(body.size()) + "\r\n\r\n" + body);
     s->disconnectFromHost();
+}
+
+void HttpFixture::stream(QTcpSocket *s, qint64 length)
+{
+    QObject::disconnect(s, &QTcpSocket::readyRead, nullptr, nullptr); // the request is read
+    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConnection: close\r\n" +
+             (length >= 0 ? "Content-Length: " + QByteArray::number(length) + "\r\n" : QByteArray()) + "\r\n");
+    auto left = std::make_shared<qint64>(length);
+    const auto more = [this, s, left] {
+        // a little ahead of the peer, never the whole body
+        while (s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() < 256 * 1024 && *left != 0) {
+            const qint64 n = *left < 0 ? 64 * 1024 : std::min<qint64>(*left, 64 * 1024);
+            s->write(QByteArray("<a>x</a>").repeated(int(n / 8)) + QByteArray(int(n % 8), ' '));
+            streamed += n;
+            if (*left > 0)
+                *left -= n;
+        }
+        if (*left == 0)
+            s->disconnectFromHost();
+    };
+    connect(s, &QTcpSocket::bytesWritten, s, more);
+    connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+    more();
 }
 
 QByteArray description(const QString &ip, const QString &ip2, const QString &dbname, const QString &ftpUser,

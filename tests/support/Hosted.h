@@ -15,18 +15,23 @@
 #include <QTcpSocket>
 
 // Answers GET requests from a table of paths; counts connections; can be told
-// to keep silent.
+// to keep silent. A path of streams is answered with a body of that many
+// bytes (-1: without end and without a length), written as the peer takes
+// it; streamed counts what was written.
 class HttpFixture : public QTcpServer {
 public:
     QHash<QString, QByteArray> files;
+    QHash<QString, qint64> streams;
     bool silent = false;
     int connections = 0;
+    qint64 streamed = 0;
 
     HttpFixture();
     QString base() const { return QStringLiteral("http://127.0.0.1:%1/").arg(serverPort()); }
 
 private:
     void serve(QTcpSocket *s);
+    void stream(QTcpSocket *s, qint64 length);
 };
 
 // A hosted-service description ("db.xml") naming the addresses, the database

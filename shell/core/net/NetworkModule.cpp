@@ -47,7 +47,7 @@ public:
             }
         }
         if (!m_server.listen(address, port)) {
-            *reason = m_server.errorString();
+            *reason = listenFailure(address, port);
             return false;
         }
         return true;
@@ -81,9 +81,51 @@ private:
     {
         return s->peerAddress().toString() + QLatin1Char(':') + QString::number(s->peerPort());
     }
+    // Why listening failed, in the operator's words, naming the port.
+    QString listenFailure(const QHostAddress &address, quint16 port) const
+    {
+        switch (m_server.serverError()) {
+        case QAbstractSocket::AddressInUseError:
+            return QStringLiteral("端口%1已被占用，请关闭占用它的程序或换一个端口").arg(port);
+        case QAbstractSocket::SocketAccessError:
+            return QStringLiteral("没有权限使用端口%1（1024以下的端口需要授权），请换一个1024以上的端口").arg(port);
+        case QAbstractSocket::SocketAddressNotAvailableError:
+            return QStringLiteral("地址%1不是本机的地址，不能在端口%2上监听").arg(address.toString()).arg(port);
+        default:
+            return QStringLiteral("不能在地址%1的端口%2上监听（%3）")
+                .arg(address.toString())
+                .arg(port)
+                .arg(m_server.errorString());
+        }
+    }
+    // A connection beyond maxConnections is closed at once; the first of a
+    // run of refusals is logged, and their number when a place is free again.
+    bool refuse(QTcpSocket *s)
+    {
+        if (m_live < maxConnections)
+            return false;
+        if (m_refused++ == 0)
+            log(QStringLiteral("同时连接的终端已达%1个，拒绝新的连接：").arg(maxConnections) + peerName(s));
+        s->abort();
+        s->deleteLater();
+        return true;
+    }
+    void left()
+    {
+        --m_live;
+        if (m_refused > 0 && m_live < maxConnections) {
+            log(QStringLiteral("终端连接已少于%1个，此前共拒绝%2个连接").arg(maxConnections).arg(m_refused));
+            m_refused = 0;
+        }
+    }
     void accept()
     {
         while (QTcpSocket *s = m_server.nextPendingConnection()) {
+            if (refuse(s))
+                continue;
+            ++m_live;
+            // (the server's own connections go with it: nothing counted then)
+            QObject::connect(s, &QObject::destroyed, &m_server, [this] { left(); });
             auto *idle = new QTimer(s);
             idle->setObjectName(QStringLiteral("idle"));
             idle->setSingleShot(true);
@@ -149,16 +191,35 @@ private:
     QTcpServer m_server;
     QHash<int, QPointer<QTcpSocket>> m_open;
     int m_last = 0;
+    int m_live = 0;    // connections accepted and not yet gone
+    int m_refused = 0; // refused since the last place was free
 };
 
 class NetworkImpl final : public qnet::Network {
 public:
-    HttpReply get(const QString &url, int timeoutMs) const override
+    HttpReply get(const QString &url, int timeoutMs, qint64 maxBytes) const override
     {
         QNetworkAccessManager nam;
         QNetworkRequest req{QUrl(url)};
         req.setTransferTimeout(timeoutMs);
         QNetworkReply *reply = nam.get(req);
+        // the body is held only up to maxBytes: a longer one (announced, or
+        // arriving without an end) is dropped as soon as that is known
+        reply->setReadBufferSize(maxBytes + 1);
+        bool tooLarge = false;
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64 total) {
+            if (!tooLarge && (received > maxBytes || total > maxBytes)) {
+                tooLarge = true;
+                reply->abort();
+            }
+        });
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (!tooLarge && length.isValid() && length.toLongLong() > maxBytes) {
+                tooLarge = true;
+                reply->abort();
+            }
+        });
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         // a guard besides the transfer time-out, which only counts idle time
@@ -169,12 +230,14 @@ public:
         if (!reply->isFinished())
             loop.exec(QEventLoop::ExcludeUserInputEvents);
         HttpReply r;
-        r.ok = reply->error() == QNetworkReply::NoError;
+        r.tooLarge = tooLarge || reply->bytesAvailable() > maxBytes;
+        r.ok = reply->error() == QNetworkReply::NoError && !r.tooLarge;
         if (r.ok)
             r.body = reply->readAll();
         else
-            r.error = reply->errorString();
+            r.error = r.tooLarge ? QStringLiteral("超过%1字节").arg(maxBytes) : reply->errorString();
         r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        reply->disconnect(); // the handlers above hold this frame's locals
         reply->deleteLater();
         return r;
     }

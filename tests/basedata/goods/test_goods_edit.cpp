@@ -6,6 +6,8 @@
 
 #include "basedata/forms/SelectGoods.h"
 #include "basedata/goods/GoodsEdit.h"
+#include "platform/ui/DBGrid.h"
+#include "tests/support/Shots.h"
 #include "ui_TfrmGoodsEdit.h"
 
 #include <QBuffer>
@@ -231,6 +233,47 @@ TEST_F(GoodsEditTest, ComponentsArePickedOnceAndClearedWithTheSwitch)
         again->ui()->suiPageControl1->indexOf(again->ui()->tsCombine)));
     again->suibtSave->click();
     EXPECT_EQ(scalar("select count(*) from JBGoodsCombine where GoodsNo=?", {key}).toInt(), 0);
+}
+
+// The components offered are the goods marked 可拆分/组装 other than the goods
+// itself: its own name typed finds nothing, the picker says which goods it
+// offers, and the goods handed over as its own component is refused.
+TEST_F(GoodsEditTest, TheGoodsIsNeverItsOwnComponent)
+{
+    addGoods(QStringLiteral("1001000001"), QStringLiteral("00001"), QStringLiteral("螺丝"), {}, 1);
+    addGoods(QStringLiteral("1001000002"), QStringLiteral("00002"), QStringLiteral("螺母"), {}, 1);
+    addGoods(QStringLiteral("1001000003"), QStringLiteral("00003"), QStringLiteral("垫片"), {}, 0);
+    actInDialogsByName();
+    QStringList offered;
+    QString note;
+    handlers[QStringLiteral("frmSelectGoods")] = [&](TfrmRoot &form) {
+        auto &p = dynamic_cast<TfrmSelect &>(form);
+        note = p.dbgSelect->emptyText();
+        offered.clear();
+        for (int r = 0; r < p.dtsSelect->recordCount(); ++r)
+            offered << p.dtsSelect->valueAt(r, p.dtsSelect->fieldIndex(QStringLiteral("GoodsNo"))).toString();
+        p.suibtQuit->click();
+    };
+    TfrmGoodsEdit *ed = openGoods(2, QStringLiteral("1001000001"));
+    // the page of the components shows all their columns, 数量 and 损耗率 included
+    ed->ui()->suiPageControl1->setCurrentWidget(ed->ui()->tsCombine);
+    QApplication::processEvents();
+    qui::TDBGrid *g = ed->ui()->dbgCombine;
+    int columns = 0;
+    for (int c = 0; c < g->model()->columnCount(); ++c)
+        columns += g->isColumnHidden(c) ? 0 : g->columnWidth(c);
+    EXPECT_GE(g->viewport()->width(), columns);
+    testshot::save(ed, QStringLiteral("goods_components.png"));
+    ed->PickComponent(QStringLiteral("螺丝"));
+    EXPECT_EQ(offered, QStringList());
+    EXPECT_TRUE(note.contains(QStringLiteral("“可拆分/组装”"))) << note.toStdString();
+    ed->PickComponent(QString());
+    EXPECT_EQ(offered, QStringList{QStringLiteral("1001000002")});
+    messages.clear();
+    qui::SendMessage(ed, qui::WM_SELECTGOODS, 1001000001, 2);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("商品不能作为它自己的物料！")});
+    EXPECT_EQ(ed->dtsGoodsCombine->recordCount(), 0);
+    ed->Close();
 }
 
 // A component that contains the goods, directly or over a further level,

@@ -19,10 +19,12 @@ void tradeBill(qdb::Connection &c, const char *table, const char *no, int type, 
     for (const Line &l : lines) {
         const qdb::Decimal lineAmount = qdb::Decimal::mul(l.qty, l.price, 2);
         amount += lineAmount;
-        c.execute(QStringLiteral("insert into %1 (OrderNo, SerialNo, GoodsNo, Quantity, Price, Amount, CKPrice, "
-                                 "RelatedOrderNo, OrderSerialNo) values ($1,$2,$3,$4,$5,$6,$7,$8,$9)")
-                      .arg(detailOf(table)),
-                  {L(no), ++serial, L(l.goods), dv(l.qty), dv(l.price), dv(lineAmount), dv(l.price), L(l.source),
+        // a delivery's line shows the goods' cost when it was typed
+        c.execute(QStringLiteral("insert into %1 (OrderNo, SerialNo, GoodsNo, Quantity, Price, Amount, CKPrice, CKAmount, "
+                                 "RelatedOrderNo, OrderSerialNo) select $1,$2,$3,$4,$5,$6,%2,$7,$8 "
+                                 "from (select CostPrice as k from JBGoods where GoodsNo=$3 union all select null limit 1) g")
+                      .arg(detailOf(table), purchase ? QStringLiteral("$5, null") : QStringLiteral("g.k, round($4::numeric * g.k, 2)")),
+                  {L(no), ++serial, L(l.goods), dv(l.qty), dv(l.price), dv(lineAmount), L(l.source),
                    l.source ? QVariant(l.serial) : QVariant()});
     }
     c.execute(QStringLiteral("insert into %1 (OrderNo, OrderDate, %2, StoreNo, InOutTypeNo, Amount, RePayType, "
@@ -31,6 +33,10 @@ void tradeBill(qdb::Connection &c, const char *table, const char *no, int type, 
                   .arg(QLatin1String(table), purchase ? QLatin1String("SupplierNo") : QLatin1String("ClientNo")),
               {L(no), kBillDate, purchase ? QStringLiteral("P1") : QStringLiteral("C1"), type, dv(amount), checkFlag,
                checkFlag ? QStringLiteral("张三") : QString(QLatin1String(""))});
+    if (!purchase)
+        c.execute(QStringLiteral("update CKXSCheck set CKAmount=(select sum(CKAmount) from CKXSCheckDetail where OrderNo=$1) "
+                                 "where OrderNo=$1"),
+                  {L(no)});
 }
 
 void stockBill(qdb::Connection &c, const char *table, const char *no, const std::vector<Line> &lines, int inOutFlag)
@@ -60,6 +66,10 @@ void stockBill(qdb::Connection &c, const char *table, const char *no, const std:
     else
         insert(c, table, {{"OrderNo", L(no)}, {"OrderDate", kBillDate}, {"StoreNo", QStringLiteral("S1")},
                           {"CheckFlag", 0}, {"CheckMan", QLatin1String("")}});
+    // the header's total of the lines' cost, as the documents save it
+    c.execute(QStringLiteral("update %1 set %2=(select sum(CKAmount) from %1Detail where OrderNo=$1) where OrderNo=$1")
+                  .arg(t, t == QLatin1String("CKCheck") ? QLatin1String("Amount") : QLatin1String("CKAmount")),
+              {L(no)});
 }
 
 void generatedPay(qdb::Connection &c, const char *table, const char *no, int payType, const qdb::Decimal &amount,

@@ -111,7 +111,7 @@ void resetFirm(qdb::Connection &c)
            << QStringLiteral("CKMoveDetail") << QStringLiteral("CKOtherInOutDetail") << QStringLiteral("CKLoseDetail")
            << QStringLiteral("SCInStoreOrderDetail") << QStringLiteral("SCTakeMaterial")
            << QStringLiteral("SCTakeMaterialDetail") << QStringLiteral("SCReturnMaterial")
-           << QStringLiteral("SCReturnMaterialDetail");
+           << QStringLiteral("SCReturnMaterialDetail") << QStringLiteral("CKRevalue");
     // a few rows each: deleting is cheaper than truncating; the documents go
     // before the base records they name (those refuse to go while named)
     std::stable_partition(tables.begin(), tables.end(),

@@ -93,7 +93,7 @@ std::vector<Case> cases()
     k.push_back(stockCase("期初库存", "CKInitStore", "I1", {{"G1", 5, 8}, {"G3", 2, 14}}, InOut::In, true));
     k.push_back(stockCase("其他收货", "CKOtherInOut", "OI1", {{"G2", 5, 10}}, InOut::In, false, 0));
     k.push_back(stockCase("其他发货", "CKOtherInOut", "OO1", {{"G2", 5, 10}}, InOut::Out, false, 1));
-    k.push_back({"仓库调拨", [](qdb::Connection &c, Postings &) { stockBill(c, "CKMove", "MV1", {{"G1", 7}, {"G2", 3}}); },
+    k.push_back({"仓库调拨", [](qdb::Connection &c, Postings &) { stockBill(c, "CKMove", "MV1", {{"G1", 7, 10}, {"G2", 3, 10}}); },
                  [](qdb::Connection &, Postings &p) {
                      ck(p, "MV1", "CKMove", InOut::Out, false, JX::MoveOut, Marks::Audit);
                      ck(p, "MV1", "CKMove", InOut::In, false, JX::MoveIn, Marks::Audit);

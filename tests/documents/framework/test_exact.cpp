@@ -120,7 +120,17 @@ TEST_F(PostingTest, AuditsAndUnAuditsGiveTheBooksBackExactly)
         QStringList tables = postedTables();
         tables.removeAll(QStringLiteral("JBGoods"));
         tables.removeAll(QStringLiteral("CKCurrStore"));
+        // a delivery keeps the cost of its audit (docs/posting.md, "Which cost a
+        // movement takes"): all else of it comes back
+        tables.removeAll(QStringLiteral("CKXSCheck"));
+        tables.removeAll(QStringLiteral("CKXSCheckDetail"));
         QStringList s = snapshot(c, tables);
+        const qdb::Result d = c.query(QStringLiteral(
+            "select concat_ws('/', h.OrderNo, h.CheckFlag, h.PostedFlag, h.Amount, h.PayAmount, h.AdjustAmount, d.SerialNo,"
+            " d.GoodsNo, d.Quantity, d.Price, d.Amount) from CKXSCheck h join CKXSCheckDetail d on d.OrderNo=h.OrderNo"
+            " order by 1"));
+        for (int i = 0; i < d.rowCount(); ++i)
+            s << d.value(i, 0).toString();
         const qdb::Result g = c.query(QStringLiteral("select concat_ws('/', GoodsNo, LastBuyPrice, LastBuyDate) from JBGoods order by 1"));
         for (int i = 0; i < g.rowCount(); ++i)
             s << g.value(i, 0).toString();

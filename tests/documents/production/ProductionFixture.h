@@ -66,6 +66,18 @@ protected:
         db().execute(QStringLiteral("update %1 set CheckFlag=$2 where OrderNo=$1").arg(QLatin1String(table)),
                      {QLatin1String(no), checked});
     }
+    // A stored, unaudited receipt into S1 of qty G5 made by the order, consuming
+    // q1 of G1 and q2 of G2 (at 10) from the order's lines 1 and 2.
+    static void receipt(const char *no, const char *order, int qty, int q1, int q2)
+    {
+        stockfix::goodsBill("SCInStoreOrder", no,
+                            {{"OrderNo", QLatin1String(no)}, {"StoreNo", "S1"}, {"DepartmentNo", "D1"}, {"GoodsNo", "G5"},
+                             {"Quantity", qty}, {"ManuOrderNo", QLatin1String(order)}, {"CKAmount", 10 * (q1 + q2)},
+                             {"CKPrice", QString::number(10.0 * (q1 + q2) / qty)}},
+                            {{"G1", q1}, {"G2", q2}});
+        db().execute(QStringLiteral("update SCInStoreOrderDetail set RelateOrderNo=$1, OrderSerialNo=SerialNo where OrderNo=$2"),
+                     {QLatin1String(order), QLatin1String(no)});
+    }
     // The issued and used quantities of an order's lines: "take/used take/used".
     static QString orderLines(const char *no)
     {

@@ -3,7 +3,8 @@
 // levels and walk): on a firm through the window for the four settings of its
 // boxes, then on seeded random bills of materials. On every case each
 // suggestion is needed and enough: after each event of a goods its balance
-// stays at 0 or above, and taking any suggestion away breaks that.
+// stays at 0 or above, and taking any suggestion away breaks that. What a run
+// tells when done, and what refuses it.
 #include "documents/production/MRPCalculate.h"
 #include "documents/production/Planning.h"
 #include "documents/production/PlanningForms.h"
@@ -287,7 +288,8 @@ TEST_F(MrpTest, TheRunStoresWhatTheReferenceWorksOut)
         const QString no = f->suiButton1Click();
         ASSERT_FALSE(no.isEmpty()) << joined(messages).toStdString();
         EXPECT_EQ(f->edtMrpOrder->text(), no);
-        EXPECT_EQ(messages, QStringList{QStringLiteral("以下物料已停用，仍在物料清单中：\n《D》零件D（上级《B》）")});
+        EXPECT_EQ(messages, QStringList{TfrmMRPCalculate::RunSummary(no, 2, {QStringLiteral("《D》零件D（上级《B》）")})});
+        EXPECT_TRUE(messages.value(0).contains(QStringLiteral("以下物料已停用，仍在物料清单中：\n《D》零件D（上级《B》）")));
         ref.useSafety = safety;
         ref.useLoss = loss;
         const RefRows expected = reference(ref, d);
@@ -384,9 +386,43 @@ TEST(MrpModel, RandomBillsOfMaterialsAgreeWithTheReference)
     }
 }
 
-// A cycle anywhere below the chosen plans refuses the run, naming its path,
-// before a number is drawn: nothing is stored. The explosion and the
-// where-used report end on every shape, the cycle marked.
+// A run says what it did: its number, the plans it ran, the plans the list
+// leaves out because they are not audited, and where its result is read.
+TEST_F(MrpTest, ARunSaysWhatItRanAndWhatItLeftOut)
+{
+    exec("insert into JBGoods (GoodsNo, GoodsCode, GoodsName, BaseUnit, StopFlag, CombineFlag) values"
+         " ('PA','A','甲','个',0,1), ('PB','B','乙','个',0,1)");
+    exec("insert into JBGoodsCombine (GoodsNo, CGoodsNo, Quantity, LoseRate) values ('PA','PB',2,0)");
+    // audited: PL1, PL2; not audited: PL3, PL4; stopped or made already: PL5, PL6
+    exec("insert into SCMPlan (OrderNo, OrderDate, GoodsNo, Quantity, FinishDate, CheckFlag, ManuQuantity, StopFlag) values"
+         " ('PL1', now(), 'PA', 5, now() + interval '3 days', 1, 0, 0), ('PL2', now(), 'PA', 2, now(), 1, 0, 0),"
+         " ('PL3', now(), 'PA', 5, now(), 0, 0, 0), ('PL4', now(), 'PB', 5, now(), 0, 0, 0),"
+         " ('PL5', now(), 'PA', 5, now(), 0, 0, 1), ('PL6', now(), 'PA', 5, now(), 0, 5, 0)");
+    auto *f = new TfrmMRPCalculate(host.get());
+    f->Show();
+    ASSERT_EQ(f->dtsMrpCalculate->recordCount(), 2);
+    f->dtsMrpCalculate->first();
+    f->dtsMrpCalculate->edit();
+    f->dtsMrpCalculate->fieldByName(QStringLiteral("btSelect")).setValue(1);
+    f->dtsMrpCalculate->post();
+    messages.clear();
+    f->suiButton1->click();
+    const QString no = f->edtMrpOrder->text();
+    ASSERT_FALSE(no.isEmpty());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("MRP运算完毕，运算单号：") + no + QStringLiteral("。\n"
+                                                   "参加运算的主生产计划单：1张。\n"
+                                                   "未参加运算：2张主生产计划单未审核（PL3、PL4），审核后才能运算。\n"
+                                                   "运算结果：请在“物料需求分析”中按单据编号 ") +
+                                        no + QStringLiteral(" 查询。")});
+    picture(f, "mrp_run_summary");
+    delete f;
+}
+
+// What the run cannot plan refuses it before a number is drawn, nothing
+// stored: a cycle anywhere below the chosen plans (its path named), a
+// component that does not exist, an open document without the date it is
+// placed by (named). The explosion and the where-used report end on every
+// shape, the cycle marked.
 TEST_F(MrpTest, ACycleRefusesTheRunAndStoresNothing)
 {
     exec("insert into JBGoods (GoodsNo, GoodsCode, GoodsName, BaseUnit, StopFlag, CombineFlag) values"
@@ -396,20 +432,30 @@ TEST_F(MrpTest, ACycleRefusesTheRunAndStoresNothing)
         const char *edges;
         const char *plan;
         const char *message;
+        const char *more = ""; // further rows of the firm
     } cases[] = {
         {"('PA','PB',1,0), ('PB','PA',1,0)", "PA", "物料清单存在循环：《A》→《B》→《A》，请先修改物料清单！"},
         {"('PZ','PZ',1,0)", "PZ", "物料清单存在循环：《Z》→《Z》，请先修改物料清单！"},
         {"('PS','P1',1,0), ('P1','P2',1,0), ('P2','P3',1,0), ('P3','P4',1,0), ('P4','P1',1,0)", "PS",
          "物料清单存在循环：《W1》→《W2》→《W3》→《W4》→《W1》，请先修改物料清单！"},
         {"('PA','PX',1,0)", "PA", "物料清单中的物料《PX》不存在！"},
+        {"('PA','PB',1,0)", "PA", "加工单《MO2》没有完工日期，加工单《MO1》没有开工日期，不能运算，请先补上日期！",
+         "insert into SCManuOrder (OrderNo, OrderDate, GoodsNo, Quantity, EndDate, CheckFlag, InAllFlag,"
+         " InStoreQty) values ('MO1',now(),'PA',2,now(),1,0,0); insert into SCManuOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity, TakeQuantity,"
+         " UsedQty) values ('MO1',1,'PB',2,0,0); insert into SCManuOrder (OrderNo, OrderDate, GoodsNo, Quantity,"
+         " BeginDate, CheckFlag, InAllFlag, InStoreQty) values ('MO2',now(),'PB',2,now(),1,0,0)"},
+        {"('PA','PB',1,0)", "PA", "主生产计划单《PL1》没有计划完工日期，不能运算，请先补上日期！",
+         "update SCMPlan set FinishDate=null"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message);
-        exec("delete from JBGoodsCombine; delete from SCMPlan");
+        exec("delete from JBGoodsCombine; delete from SCMPlan; delete from SCManuOrderDetail; delete from SCManuOrder");
         exec(("insert into JBGoodsCombine (GoodsNo, CGoodsNo, Quantity, LoseRate) values " + std::string(c.edges)).c_str());
         db().execute(QStringLiteral("insert into SCMPlan (OrderNo, OrderDate, GoodsNo, Quantity, FinishDate, CheckFlag, "
                                     "ManuQuantity, StopFlag) values ('PL1', now(), $1, 5, now(), 1, 0, 0)"),
                      {QLatin1String(c.plan)});
+        if (*c.more)
+            db().executeBatch(QString::fromUtf8(c.more));
         const QString numbering = text("select BillLine || '/' || coalesce(BillDate::text, '') from JBBill where BillName='MrpCal'");
         auto *f = new TfrmMRPCalculate(host.get());
         f->Show();
@@ -423,7 +469,7 @@ TEST_F(MrpTest, ACycleRefusesTheRunAndStoresNothing)
         // the explosion and the where-used report end, the cycle marked
         exec("set statement_timeout = 10000");
         EXPECT_EQ(text("select (count(*) filter (where CycleFlag = 1) > 0)::text from Expand('', '')"),
-                  QLatin1String(QByteArray(c.edges).contains("PX") ? "false" : "true"));
+                  QLatin1String(QByteArray(c.message).startsWith("物料清单存在循环") ? "true" : "false"));
         EXPECT_GT(text("select count(*) from (" + GetModuleSQL(QStringLiteral("SQLQryCSCBOM")) + ") x").toInt(), 0);
         exec("set statement_timeout = 0");
     }

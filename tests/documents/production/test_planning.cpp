@@ -3,9 +3,10 @@
 // consolidation run and confirmed (lines chosen and not of one order, a run
 // made again, two confirmations, another run between a run and its
 // confirmation), the projected stock by periods, plans made from sales-order
-// lines (the sales order saved again keeps its marks), the tree of the bills
-// of materials, its printout and its editor, two workstations saving
-// components at once.
+// lines (the sales order saved again keeps its marks, the finish date
+// proposed), the rights of these windows, the tree of the bills of materials,
+// its printout and its editor (as a new operator meets it), two workstations
+// saving components at once.
 #include "documents/production/AutoCreatePlan.h"
 #include "documents/production/MRPCalculate.h"
 #include "documents/production/Planning.h"
@@ -15,13 +16,19 @@
 #include "documents/production/SCSOmrpBala.h"
 #include "documents/trade/SaleOrder.h"
 #include "platform/db/DataSet.h"
+#include "platform/ui/DBGrid.h"
+#include "shell/forms/RootSelect.h"
 #include "shell/framework/ModuleMeta.h"
+#include "shell/menu/FormRegistry.h"
 #include "shell/print/TemplatePrint.h"
 #include "tests/documents/framework/Workstation.h"
 #include "tests/documents/production/ProductionFixture.h"
 #include "tests/support/Readers.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -263,6 +270,177 @@ TEST_F(PlanningTest, PlansAreMadeFromSalesOrderLinesOnce)
     EXPECT_EQ(text("select string_agg(SerialNo || ':' || Quantity::numeric(18,0) || ':' || PlanFlag, ' ' order by SerialNo) "
                    "from XSOrderDetail"),
               QStringLiteral("1:3:1 2:6:1"));
+}
+
+// A plan from a sales order is proposed to be finished for its delivery: on
+// the order's delivery date, or today when the order has none or it has passed.
+TEST_F(PlanningTest, APlanFromASalesOrderIsDueForItsDelivery)
+{
+    const QDate today = scalar(QStringLiteral("select getdate()::date")).toDate();
+    const struct {
+        const char *what, *delivery; // (an SQL expression)
+        QDate due;
+    } cases[] = {
+        {"a delivery in five days", "now() + interval '5 days'", today.addDays(5)},
+        {"a delivery today", "now()", today},
+        {"no delivery date", "null", today},
+        {"a delivery passed", "now() - interval '3 days'", today},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(QStringLiteral("update XSOrder set OrderDate = now() - interval '10 days', DeliveryDate = %1")
+                 .arg(QLatin1String(c.delivery)));
+        auto *d = new TfrmAutoCreatePlan(host.get());
+        d->Show();
+        d->bgtBeginDate->setValue(today.addDays(-30));
+        d->suiButton1Click();
+        ASSERT_EQ(d->dtsAutoPlan->recordCount(), 2);
+        EXPECT_EQ(d->dtsAutoPlan->fieldByName(QStringLiteral("FinishDate")).asDateTime(), QDateTime(c.due, QTime()));
+        delete d;
+    }
+}
+
+// The windows of the bills of materials and of planning are modules: an
+// operator without their open right is told and they close; with it they open.
+TEST_F(PlanningTest, TheBillsOfMaterialsAndPlanningNeedTheirRights)
+{
+    exec("insert into JBUser (UserNo, UserCode, UserName, Password, StopFlag, SystemFlag) values"
+         " ('002','zhang','张三','',0,0) on conflict do nothing");
+    exec("delete from XTOPRight where UserNo='002'");
+    loginAs(QStringLiteral("002"), QStringLiteral("zhang"), QStringLiteral("张三"));
+    for (const char *name : {"frmSCBom", "frmSetBom", "frmSCCBOM", "frmQryMaterialAny", "frmAutoCreatePlan",
+                             "frmSCSOmrpBala", "frmQrySCRequery", "frmMRPCalculate"}) {
+        SCOPED_TRACE(name);
+        for (const bool granted : {false, true}) {
+            if (granted)
+                db().execute(QStringLiteral("insert into XTOPRight (UserNo, ModuleId, RightTypeNo) select '002', m.ModuleId, "
+                                            "r.RightTypeNo from XTModule m, XTSysRight r where m.ModuleNo=$1 and r.SysFlag=1"),
+                             {QLatin1String(name)});
+            // (the editor is opened by the tree, not by the menu)
+            QPointer<TfrmRoot> f(QByteArray(name) == "frmSetBom"
+                                     ? new TfrmSetBom(host.get())
+                                     : qobject_cast<TfrmRoot *>(FormRegistry::global().create(QLatin1String(name), host.get())));
+            ASSERT_FALSE(f.isNull());
+            messages.clear();
+            f->Show();
+            QApplication::processEvents();
+            EXPECT_EQ(messages.contains(QStringLiteral("对不起！您没有权限使用该功能，请与系统管理员联系!")), !granted);
+            EXPECT_EQ(!f.isNull() && f->isVisible(), granted);
+            delete f.data();
+        }
+    }
+}
+
+// The components editor as a new operator meets it: the tree's refusal and
+// the empty picker name the flag that makes a goods a component; the picker
+// never offers the goods itself and hands over every goods chosen; the editor
+// shows all its columns; Esc asks before typed components are lost.
+TEST_F(PlanningTest, TheComponentsEditorAsAnOperatorMeetsIt)
+{
+    exec("insert into JBGoods (GoodsNo, GoodsCode, GoodsName, BaseUnit, StopFlag, CombineFlag) values"
+         " ('PA','A','甲','个',0,1), ('PB','B','乙','个',0,1), ('9104','D','丁','个',0,1), ('9105','E','戊','个',0,1),"
+         " ('PN','N','己','个',0,0), ('PS','S','庚','个',1,1)");
+    exec("insert into JBGoodsCombine (GoodsNo, CGoodsNo, Quantity, LoseRate) values ('PA','PB',2,0)");
+    auto *t = new TfrmSCBom(host.get());
+    t->Show();
+    QTreeWidgetItem *a = nullptr;
+    for (int i = 0; i < t->suitreeBase->topLevelItemCount(); ++i)
+        if (t->suitreeBase->topLevelItem(i)->text(0).startsWith(QStringLiteral("甲")))
+            a = t->suitreeBase->topLevelItem(i);
+    ASSERT_NE(a, nullptr);
+    // a component without components of its own: where they are entered
+    t->suitreeBase->setCurrentItem(a->child(0));
+    messages.clear();
+    t->suiButton1->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("该商品不包含物料，不能进行物料清单维护。")));
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("“可拆分/组装”"))) << messages[0].toStdString();
+
+    QStringList offered;
+    QString emptyNote;
+    handlers[QStringLiteral("frmSelectGoods")] = [&](TfrmRoot &form) {
+        auto &p = dynamic_cast<TfrmSelect &>(form);
+        emptyNote = p.dtsSelect->isEmpty() ? p.dbgSelect->emptyText() : QString();
+        if (p.dtsSelect->isEmpty()) {
+            p.suibtQuit->click();
+            return;
+        }
+        for (int r = 0; r < p.dtsSelect->recordCount(); ++r)
+            offered << p.dtsSelect->valueAt(r, p.dtsSelect->fieldIndex(QStringLiteral("GoodsNo"))).toString();
+        offered.sort();
+        p.dbgSelect->selectionModel()->clearSelection();
+        for (int r = 0; r < p.dtsSelect->recordCount(); ++r)
+            if (QStringList{"9104", "9105"}.contains(p.dtsSelect->valueAt(r, p.dtsSelect->fieldIndex(QStringLiteral("GoodsNo"))).toString()))
+                p.dbgSelect->selectionModel()->select(p.dbgSelect->model()->index(r, 0),
+                                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        p.suibtSelect->click();
+    };
+    int shown = 0;
+    handlers[QStringLiteral("frmSetBom")] = [&](TfrmRoot &form) {
+        ++shown;
+        auto &e = dynamic_cast<TfrmSetBom &>(form);
+        qui::TDBGrid *g = e.dbgGoodsCombine;
+        QApplication::processEvents();
+        // every column in sight, 数量 and 损耗率 included
+        int columns = 0;
+        for (int c = 0; c < g->model()->columnCount(); ++c)
+            columns += g->isColumnHidden(c) ? 0 : g->columnWidth(c);
+        EXPECT_GE(g->viewport()->width(), columns);
+        picture(&e, "bom_editor_sized");
+        // a code that names no component: the empty picker says why; the text goes
+        const auto cell = [&](int row, const char *field) { return g->model()->index(row, g->columnByField(QLatin1String(field))); };
+        g->setCurrentIndex(cell(1, "GoodsCode"));
+        if (e.dtsGoodsCombine->recordCount() < 2)
+            e.dtsGoodsCombine->append();
+        g->model()->setData(cell(1, "GoodsCode"), QStringLiteral("N"));
+        EXPECT_TRUE(emptyNote.contains(QStringLiteral("“可拆分/组装”"))) << emptyNote.toStdString();
+        EXPECT_TRUE(e.dtsGoodsCombine->valueAt(1, e.dtsGoodsCombine->fieldIndex(QStringLiteral("GoodsCode"))).isNull());
+        // the "……" button: the components it may have, never itself; both chosen come in
+        emit g->editButtonClicked(0);
+        EXPECT_EQ(offered, (QStringList{"9104", "9105", "G5", "PB", "PC"})); // (G5, PC: the firm's)
+        QStringList lines;
+        for (int r = 0; r < e.dtsGoodsCombine->recordCount(); ++r)
+            lines << e.dtsGoodsCombine->valueAt(r, e.dtsGoodsCombine->fieldIndex(QStringLiteral("CGoodsNo"))).toString();
+        lines.removeAll(QString());
+        EXPECT_EQ(lines, (QStringList{"PB", "9104", "9105"}));
+        // the goods itself, typed, is not taken
+        messages.clear();
+        e.AddComponent(QStringLiteral("PA"));
+        EXPECT_EQ(messages, QStringList{QStringLiteral("商品不能作为它自己的物料！")});
+        // Esc: asked first; No keeps the editor and its lines
+        answer = MsgResult::No;
+        messages.clear();
+        e.activateWindow();
+        g->setFocus();
+        QWidget *at = QApplication::focusWidget() ? QApplication::focusWidget() : g;
+        ASSERT_TRUE(at == g || g->isAncestorOf(at));
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(at, &esc);
+        EXPECT_EQ(messages, QStringList{QStringLiteral("物料清单没有保存，确实要退出吗？")});
+        EXPECT_TRUE(e.isVisible());
+        answer = MsgResult::Yes;
+        if (shown == 1) {
+            // Yes gives them up
+            QApplication::sendEvent(at, &esc);
+            EXPECT_FALSE(e.isVisible());
+        } else {
+            e.suiButton1Click();
+        }
+    };
+    t->suitreeBase->setCurrentItem(a);
+    t->suiButton1->click();
+    EXPECT_EQ(text("select string_agg(CGoodsNo, ',' order by CGoodsNo) from JBGoodsCombine where GoodsNo='PA'"),
+              QStringLiteral("PB"));
+    offered.clear();
+    t->suitreeBase->setCurrentItem(t->suitreeBase->topLevelItem(0));
+    for (int i = 0; i < t->suitreeBase->topLevelItemCount(); ++i)
+        if (t->suitreeBase->topLevelItem(i)->text(0).startsWith(QStringLiteral("甲")))
+            t->suitreeBase->setCurrentItem(t->suitreeBase->topLevelItem(i));
+    t->suiButton1->click();
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(text("select string_agg(CGoodsNo, ',' order by CGoodsNo) from JBGoodsCombine where GoodsNo='PA'"),
+              QStringLiteral("9104,9105,PB"));
+    delete t;
 }
 
 // The tree of three levels with a goods under two parents and a cycle marked,

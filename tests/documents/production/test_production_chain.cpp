@@ -1,15 +1,20 @@
 // The production chain through its windows: a plan, a production order drawn
 // on it, material issued and returned, the order completed and received, each
-// audited, un-audited and reversed as the operator does; the refusals of the
-// chain as one table; the postings that fulfil orders leave what planning
-// counts on as it was.
+// audited, un-audited and reversed as the operator does; a new order dated
+// today and the receipt's empty choice of orders saying why; the refusals of
+// the chain as one table; two receipts at two workstations using one issue;
+// the postings that fulfil orders leave what planning counts on as it was.
+#include "documents/framework/RootSelectOrder.h"
 #include "documents/production/SCInStoreOrder.h"
 #include "documents/production/SCMPlan.h"
 #include "documents/production/SCManuOrder.h"
 #include "documents/production/SCMaterialBill.h"
+#include "tests/documents/framework/Workstation.h"
 #include "tests/documents/production/ProductionFixture.h"
 
 #include <QMenu>
+#include <atomic>
+#include <thread>
 #include <QToolButton>
 
 namespace {
@@ -52,6 +57,13 @@ TEST_F(ProductionChainTest, APlanIsProducedIssuedReceivedAndReversed)
     EXPECT_TRUE(p->suitbExcel->isHidden());
     EXPECT_TRUE(p->btAA->isHidden());
     EXPECT_FALSE(p->N16->isVisible());
+    // the tool bar at the top, the header under it, at either size of a screen
+    for (const auto &[w, h, name] : {std::tuple{1580, 880, "master_plan_1600"}, std::tuple{1000, 640, "master_plan_1024"}}) {
+        p->resize(w, h);
+        QApplication::processEvents();
+        EXPECT_LE(p->suitbHead->geometry().top(), 4) << name;
+        picture(p, name);
+    }
     p->bAdd->trigger();
     type(child(p, "suidbGoodsName"), QStringLiteral("组合件"));
     EXPECT_EQ(header(p, "GoodsNo") + QLatin1Char('/') + header(p, "Quantity"), QStringLiteral("G5/1"));
@@ -197,6 +209,54 @@ TEST_F(ProductionChainTest, APlanIsProducedIssuedReceivedAndReversed)
     EXPECT_EQ(text("select count(*) from SCInStoreOrder where RedFlag=1 and Quantity=-40"), QStringLiteral("1"));
 }
 
+// A new operator's production order and receipt: the order proposes today as
+// both its dates and saves without more; the receipt's "选生产单" lists only
+// completed orders and, while there are none, says so and how one gets there.
+TEST_F(ProductionChainTest, TheOrderIsDatedTodayAndTheReceiptSaysWhichOrdersItOffers)
+{
+    const QDate today = scalar(QStringLiteral("select getdate()::date")).toDate();
+    auto *o = open<TfrmSCManuOrder>();
+    o->bAdd->trigger();
+    EXPECT_EQ(o->dtsMain->fieldByName(QStringLiteral("BeginDate")).asDateTime(), QDateTime(today, QTime()));
+    EXPECT_EQ(o->dtsMain->fieldByName(QStringLiteral("EndDate")).asDateTime(), QDateTime(today, QTime()));
+    department(o);
+    type(child(o, "suidbGoodsName"), QStringLiteral("组合件"));
+    type(child(o, "suidbQuantity"), QStringLiteral("4"));
+    messages.clear();
+    o->bSave->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
+    picture(o, "production_order_dated");
+    const QString orderNo = o->dbOrderNo->text();
+    EXPECT_EQ(text("select BeginDate::date::text || ' ' || EndDate::date::text from SCManuOrder"),
+              today.toString(Qt::ISODate) + QLatin1Char(' ') + today.toString(Qt::ISODate));
+    o->bCheck->trigger();
+
+    // audited, not completed: the receipt's list is empty and says why
+    auto *c = open<TfrmSCInStoreOrder>();
+    c->bAdd->trigger();
+    type(child(c, "suidbStoreName"), QStringLiteral("001"));
+    department(c);
+    QString note;
+    int listed = -1;
+    handlers[QStringLiteral("frmSelectSCManu")] = [&](TfrmRoot &form) {
+        auto &f = dynamic_cast<TfrmRootSelectOrder &>(form);
+        f.btQuery->click();
+        listed = f.dtsMain->recordCount();
+        note = f.dbgMain->emptyText();
+        picture(&f, "receipt_pick_empty");
+        f.suiButton6->click();
+    };
+    c->btBB->click();
+    EXPECT_EQ(listed, 0);
+    EXPECT_TRUE(note.contains(QStringLiteral("“完工”"))) << note.toStdString();
+    // completed: it is offered
+    o->btAA->click();
+    chooseIn("frmSelectSCManu", orderNo);
+    c->btBB->click();
+    EXPECT_EQ(header(c, "ManuOrderNo"), orderNo);
+    c->bCancel->trigger();
+}
+
 // Each refusal of the chain on stored bills: the action, the message, nothing
 // posted.
 TEST_F(ProductionChainTest, TheChainRefusesWhatWouldBreakIt)
@@ -228,6 +288,12 @@ TEST_F(ProductionChainTest, TheChainRefusesWhatWouldBreakIt)
         {"an issue taken back after a receipt used it",
          [] { order("M1", 10, 1, "", 20, 30, 0, 12); material("SCTakeMaterial", "I1", "M1", 20, 30, 1); },
          "frmSCTakeMaterial", "I1", true, "生产单《M1》第2行的领料数量不能小于已耗用数量！"},
+        {"a receipt using more than was issued",
+         [] { order("M1", 10, 1, "", 5, 5, 0, 0, 1); receipt("C1", "M1", 2, 6, 1); }, "frmSCInStoreOrder", "C1", false,
+         "生产单《M1》第1行的领料数量不能小于已耗用数量！"},
+        {"a receipt using what another receipt used",
+         [] { order("M1", 10, 1, "", 5, 5, 4, 0, 1, 2); receipt("C1", "M1", 2, 2, 5); }, "frmSCInStoreOrder", "C1", false,
+         "生产单《M1》第1行的领料数量不能小于已耗用数量！"},
         {"an issue beyond the stock",
          [] { order("M1", 200, 1); material("SCTakeMaterial", "I1", "M1", 301, 1, 0); }, "frmSCTakeMaterial", "I1",
          false, "商品\"螺丝刀\" 的出库数量可能使库存变为负数！"},
@@ -304,11 +370,7 @@ TEST_F(ProductionChainTest, PostingsAgainstOrdersLeaveWhatPlanningCountsOnUnchan
         {"production received",
          [] {
              exec("update SCManuOrder set InAllFlag=1"); // completed: what was not issued is needed no more
-             stockfix::goodsBill("SCInStoreOrder", "C1",
-                                 {{"OrderNo", "C1"}, {"StoreNo", "S1"}, {"DepartmentNo", "D1"}, {"GoodsNo", "G5"}, {"Quantity", 2},
-                                  {"ManuOrderNo", "M1"}, {"CKAmount", 100}, {"CKPrice", 50}},
-                                 {{"G1", 4}, {"G2", 6}});
-             exec("update SCInStoreOrderDetail set RelateOrderNo='M1', OrderSerialNo=SerialNo");
+             receipt("C1", "M1", 2, 4, 6);
          },
          "frmSCInStoreOrder", "C1", "G5"},
     };
@@ -325,6 +387,47 @@ TEST_F(ProductionChainTest, PostingsAgainstOrdersLeaveWhatPlanningCountsOnUnchan
         EXPECT_EQ(planned(), before);
         delete f;
     }
+}
+
+// Two workstations receive from the same order line what was issued and not
+// yet used: both receipts were filled before either was audited. The second
+// audit waits for the first, then finds the material used and is refused;
+// the finished goods carry only the material that left stock.
+TEST_F(ProductionChainTest, TwoReceiptsCannotUseOneIssueTwice)
+{
+    order("M1", 10, 1, "", 10, 15, 0, 0, 1); // 10 G1 and 15 G2 issued, nothing used
+    receipt("C1", "M1", 5, 10, 15);
+    receipt("C2", "M1", 5, 10, 15);
+    std::atomic<bool> holds{false};
+    fixture::Workstation other([&](qdb::Connection &c) {
+        qdb::inTransaction(c, [&] {
+            posting::Postings p(c, false, QStringLiteral("李四"));
+            p.LockBill(QStringLiteral("SCInStoreOrder"), QStringLiteral("C1"), {{QStringLiteral("SCManuOrder"), QStringLiteral("M1")}});
+            p.UpdateCKStock(QStringLiteral("C1"), QStringLiteral("SCInStoreOrder"), posting::InOut::In, true,
+                            posting::JX::Stock, posting::Marks::Audit, QStringLiteral("李四"));
+            holds = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        });
+    });
+    while (!holds && !other.done)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    TfrmRootOrder *f = openForm("frmSCInStoreOrder", QStringLiteral("C2"));
+    ASSERT_NE(f, nullptr);
+    messages.clear();
+    f->bCheck->trigger();
+    other.join();
+    EXPECT_EQ(other.error, QString());
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("生产单《M1》第1行的领料数量不能小于已耗用数量！")))
+        << joined(messages).toStdString();
+    EXPECT_EQ(text("select string_agg(OrderNo || '=' || CheckFlag, ' ' order by OrderNo) from SCInStoreOrder"),
+              QStringLiteral("C1=1 C2=0"));
+    EXPECT_EQ(orderLines("M1"), QStringLiteral("10.0000/10.0000 15.0000/15.0000"));
+    // 5 made of the 250 issued, in stock at 50
+    EXPECT_EQ(s1("G5"), QStringLiteral("5.0000"));
+    EXPECT_EQ(text("select Amount::text from CKCurrStore where StoreNo='S1' and GoodsNo='G5'"), QStringLiteral("250.00"));
+    EXPECT_EQ(text("select InStoreQty::numeric(18,0)::text from SCManuOrder"), QStringLiteral("5"));
+    delete f;
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The cost price adjustment and the recalculation of costs: the prices they
 // set reach every store row, the goods, and every stored delivery and retail
 // line with its cost amount; the un-audit gives back the prices recorded on
-// the lines; the recalculation counts audited receipts and opening stock only.
+// the lines; the recalculation counts audited receipts and opening stock only
+// and never stores a negative cost price.
 #include "documents/stock/AdjCostPrice.h"
 #include "documents/stock/CKAdjPrice.h"
 #include "tests/documents/framework/Workstation.h"
@@ -166,6 +167,44 @@ TEST_F(CostTest, TheRecalculationCountsAuditedReceiptsAndOpeningStock)
     EXPECT_EQ(sales(),
               QStringLiteral("Q1:G1=13.33333333/26.67 X1:G1=13.33333333/66.67 X1:G2=10.00000000/100.00 X1=166.67"));
     delete d;
+}
+
+// The recalculation applies the postings' rule: a result that would be
+// negative keeps the cost price (and the values of the stock and the sales
+// with it), whatever the receipts and returns sum to.
+TEST_F(CostTest, TheRecalculationNeverStoresANegativeCostPrice)
+{
+    const struct {
+        const char *what;
+        int bought, boughtAt, returned, returnedAt;
+        const char *rows; // G1's store rows afterwards
+    } cases[] = {
+        {"a negative average: 10 at 5, 9 back at 6", 10, 5, 9, 6, "S1:G1=10.00000000/1000.00 S2:G1=10.00000000/100.00"},
+        {"more back than bought: 5 at 10, 8 back at 12", 5, 10, 8, 12, "S1:G1=10.00000000/1000.00 S2:G1=10.00000000/100.00"},
+        {"a positive average: 10 at 20, 5 back at 20", 10, 20, 5, 20, "S1:G1=20.00000000/2000.00 S2:G1=20.00000000/200.00"},
+        {"nothing left: 5 at 10, 5 back at 12 (0, as always)", 5, 10, 5, 12, "S1:G1=0.00000000/0.00 S2:G1=0.00000000/0.00"},
+    };
+    loginAs(QStringLiteral("001"), QStringLiteral("system"), QStringLiteral("系统管理员"));
+    answer = MsgResult::Yes;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("delete from CKJHCheckDetail; delete from CKJHCheck");
+        exec("update JBGoods set CostPrice=10 where GoodsNo='G1'");
+        exec("update CKCurrStore set CostPrice=10, Amount=Quantity*10 where GoodsNo='G1'");
+        exec("update CKXSCheckDetail set CKPrice=10, CKAmount=Quantity*10");
+        goodsBill("CKJHCheck", "R1", {{"OrderNo", "R1"}, {"SupplierNo", "P1"}, {"StoreNo", "S1"}, {"InOutTypeNo", 1}},
+                  {{"G1", c.bought, c.boughtAt}});
+        goodsBill("CKJHCheck", "R2", {{"OrderNo", "R2"}, {"SupplierNo", "P1"}, {"StoreNo", "S1"}, {"InOutTypeNo", 2}},
+                  {{"G1", c.returned, c.returnedAt}});
+        exec("update CKJHCheckDetail set BuyAmount=CKAmount");
+        exec("update CKJHCheck set CheckFlag=1");
+        TfrmAdjCostPrice d(host.get());
+        messages.clear();
+        EXPECT_TRUE(d.suiButton1Click());
+        EXPECT_EQ(storeRows(), QString::fromUtf8(c.rows));
+        EXPECT_EQ(cost("G1"), QString::fromUtf8(c.rows).section(QLatin1Char('='), 1, 1).section(QLatin1Char('/'), 0, 0));
+        EXPECT_EQ(text("select min(CKPrice)::numeric(18,8)::text from CKXSCheckDetail where GoodsNo='G1'"), cost("G1"));
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Other receipts and issues through their window: the direction first, which
 // offers its types; the type box waits for it, also when a stored bill is
-// edited; the save writes the direction and the audit follows it.
+// edited; the save writes the direction and the audit follows it; a type of
+// the other direction is no type.
 #include "documents/stock/CKOtherInOut.h"
 #include "platform/ui/DataControls.h"
 #include "tests/documents/stock/StockFixture.h"
@@ -81,6 +82,48 @@ TEST_F(OtherInOutTest, TheDirectionOffersItsTypesAndDecidesThePosting)
     EXPECT_EQ(fixture::stock(db(), "S1", "G1"), qdb::Decimal::fromInteger(96));
     f->bUnCheck->trigger();
     EXPECT_EQ(fixture::stock(db(), "S1", "G1"), qdb::Decimal::fromInteger(100));
+    delete f;
+}
+
+// A stored issue of type 样品出库 edited to a receipt without a new type: the
+// type box shows none, and the save is refused for it instead of storing a
+// receipt under an issue's type (whose audit would take goods in as 样品出库).
+TEST_F(OtherInOutTest, ATypeOfTheOtherDirectionIsNoType)
+{
+    stockfix::goodsBill("CKOtherInOut", "O1", {{"OrderNo", "O1"}, {"StoreNo", "S1"}, {"InOutFlag", 1}, {"InOutTypeNo", 2}},
+                        {{"G1", 4}});
+    const QString stored = text("select InOutFlag || '/' || InOutTypeNo from CKOtherInOut");
+    // (a receipt entered before narrows the type list to receipts)
+    auto *f = open<TfrmCKOtherInOut>();
+    f->bAdd->trigger();
+    choose(f->suiCmbStoreType, QStringLiteral("入库类"));
+    f->bCancel->trigger();
+    // the stored issue shows its type
+    f->ShowOrder(QStringLiteral("O1"));
+    EXPECT_EQ(f->suiCmbStoreType->currentText() + QLatin1Char('/') + f->suidblkbInOutType->currentText(),
+              QStringLiteral("出库类/样品出库"));
+    f->bEdit->trigger();
+    choose(f->suiCmbStoreType, QStringLiteral("入库类"));
+    EXPECT_EQ(f->suidblkbInOutType->currentText(), QString());
+    messages.clear();
+    f->bSave->trigger();
+    EXPECT_EQ(joined(messages), QStringLiteral("收发货类型不能为空！ "));
+    EXPECT_EQ(text("select InOutFlag || '/' || InOutTypeNo from CKOtherInOut"), stored);
+    // a type of the receipts chosen: stored as a receipt, and its audit receives
+    choose(f->suidblkbInOutType, QStringLiteral("赠品入库"));
+    messages.clear();
+    f->bSave->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
+    EXPECT_EQ(text("select InOutFlag || '/' || InOutTypeNo from CKOtherInOut"), QStringLiteral("0/1"));
+    f->bCheck->trigger();
+    EXPECT_EQ(fixture::stock(db(), "S1", "G1"), qdb::Decimal::fromInteger(104));
+    // and an edit that keeps the direction keeps the type
+    f->bUnCheck->trigger();
+    f->bEdit->trigger();
+    messages.clear();
+    f->bSave->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
+    EXPECT_EQ(text("select InOutFlag || '/' || InOutTypeNo from CKOtherInOut"), QStringLiteral("0/1"));
     delete f;
 }
 

@@ -1,7 +1,8 @@
 // Assembly and dismantling through their windows: the combination goods after
 // the store and among the combination goods only, its components proposed for
 // one unit and scaled with the quantity, the header's cost from the lines; a
-// quantity of 0 pointed out and refused at save; the postings of both.
+// quantity of 0 pointed out and refused at save, one below 0 refused at save;
+// the postings of both.
 #include "documents/stock/CKCombine.h"
 #include "documents/stock/CKDepart.h"
 #include "tests/documents/stock/StockFixture.h"
@@ -114,6 +115,40 @@ TEST_F(CombineTest, DismantlingTakesTheCombinationApartAtNoCost)
     f->bUnCheck->trigger();
     EXPECT_EQ(books(), QStringLiteral("G1=100 G2=50 G5=3/10.00000000 10.00000000 50.00000000"));
     delete f;
+}
+
+// A quantity below 0 is refused at save on both bills (with negative stock
+// forbidden an assembly of −3 would take the assembled goods below 0 and bring
+// the components back in): nothing is stored, the bill stays in entry.
+TEST_F(CombineTest, ANegativeQuantityIsRefusedAtSave)
+{
+    const struct {
+        const char *form, *table, *typed, *message;
+    } cases[] = {
+        {"frmCKCombine", "CKCombine", "-3", "组装数量不能小于0！ "},
+        {"frmCKDepart", "CKDepart", "-2", "拆卸数量不能小于0！ "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.form);
+        TfrmRootOrder *f = openForm(c.form);
+        ASSERT_NE(f, nullptr);
+        f->bAdd->trigger();
+        type(child(f, "suidbStoreName"), QStringLiteral("001"));
+        type(child(f, "suidbGoodsName"), QStringLiteral("组合件"));
+        type(child(f, "suidbQuantity"), QString::fromLatin1(c.typed));
+        messages.clear();
+        f->bSave->trigger();
+        EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.message)});
+        EXPECT_TRUE(f->bSave->isEnabled());
+        EXPECT_EQ(text(QStringLiteral("select count(*) from %1").arg(QLatin1String(c.table))), QStringLiteral("0"));
+        // the same bill with its quantity above 0 is saved
+        type(child(f, "suidbQuantity"), QStringLiteral("1"));
+        messages.clear();
+        f->bSave->trigger();
+        EXPECT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
+        EXPECT_EQ(text(QStringLiteral("select count(*) from %1").arg(QLatin1String(c.table))), QStringLiteral("1"));
+        delete f;
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "documents/trade/SaleDelivery.h"
 #include "documents/framework/Postings.h"
 #include "tests/documents/framework/Bills.h"
+#include "tests/documents/framework/StockValues.h"
 #include "tests/documents/framework/Workstation.h"
 #include "tests/documents/trade/SalesFixture.h"
 
@@ -374,6 +375,46 @@ TEST_F(SaleDeliveryTest, AnAuditRacingAnotherWorkstationPostsOnce)
     EXPECT_EQ(messages, QStringList{QStringLiteral("该单已审核，不能再次审核。")});
     EXPECT_EQ(books(), QStringLiteral("94.00/50.00/290.00/30.00/1000.00"));
     EXPECT_EQ(delivered(), QStringLiteral("10.0000 5.0000/1"));
+}
+
+// A delivery saved at the cost of its day (6 G1 at 10) while another
+// workstation audits a receipt of 110 G1 at 12 (making the cost 11), holding
+// the goods as the delivery's audit starts here: the audit waits for the goods
+// and takes the cost it finds then, which its line, the bill's cost total (and
+// so its margin) and the stock reports' value keep; the stock left is worth
+// what the reports say.
+TEST_F(SaleDeliveryTest, ADeliveryGoesOutAtTheCostOfItsAudit)
+{
+    stockvalues::stockAsOpeningBills(db(), QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
+    TfrmCKXSOrder *f = savedDelivery();
+    const QString no = f->dbOrderNo->text();
+    EXPECT_EQ(text("select CKPrice || ':' || CKAmount from CKXSCheckDetail where OrderNo=$1", {no}),
+              QStringLiteral("10.00000000:60.00"));
+    fixture::tradeBill(db(), "CKJHCheck", "R9", 1, {{"G1", 110, 12}});
+    std::atomic<bool> holds{false};
+    fixture::Workstation other([&](qdb::Connection &c) {
+        qdb::inTransaction(c, [&] {
+            posting::Postings p(c, false, QStringLiteral("李四"));
+            p.UpdateCKStock(QStringLiteral("R9"), QStringLiteral("CKJHCheck"), posting::InOut::In, true,
+                            posting::JX::Purchase, posting::Marks::Keep, {});
+            p.UpdateJHPay(QStringLiteral("R9"), {0, 0, 0, 1, 0}, QStringLiteral("李四"));
+            holds = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        });
+    });
+    while (!holds && !other.done)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    f->bCheck->trigger();
+    other.join();
+    ASSERT_TRUE(other.error.isEmpty()) << other.error.toStdString();
+    ASSERT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
+    EXPECT_EQ(text("select d.CKPrice || ':' || d.CKAmount || '/' || h.CKAmount || '/' || (select CostPrice from JBGoods "
+                   "where GoodsNo='G1') from CKXSCheckDetail d join CKXSCheck h on h.OrderNo=d.OrderNo where d.OrderNo=$1",
+                   {no}),
+              QStringLiteral("11.00000000:66.00/66.00/11.00000000"));
+    for (const QString &store : {QString(), QStringLiteral("总仓"), QStringLiteral("分仓")})
+        stockvalues::expectSummaryIsHeld(db(), QDate(2026, 1, 1), QDate(2099, 12, 31), store);
+    delete f;
 }
 
 } // namespace

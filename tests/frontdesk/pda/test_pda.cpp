@@ -1,8 +1,9 @@
 // The print server of the handheld terminals, with terminals played by
 // sockets of the test and a PDF file as the printer: what a request line
-// prints and logs, lines without their end, too long or never finished,
-// numbers that try to be SQL, unknown kinds, two terminals at once, a request
-// while the operator is in a transaction, the listen settings and the
+// prints and logs, numbers that name no bill, lines without their end, too
+// long or never finished, numbers that try to be SQL, unknown kinds, two
+// terminals at once, terminals holding more connections than a fleet has, a
+// request while the operator is in a transaction, the listen settings and the
 // template editor.
 #include "frontdesk/pda/PDAPrint2.h"
 #include "platform/ini/IniFile.h"
@@ -23,6 +24,9 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -169,12 +173,16 @@ TEST_F(Pda, RequestLinesPrintTheirDocumentOnce)
     } cases[] = {
         {"1CK0001\r\n", false, 1, QStringLiteral("打印成功：CK0001"), "螺丝刀"},
         {"1CK0001", true, 1, QStringLiteral("打印成功：CK0001"), "华联商场"},
-        {"1" + longNumber + "\r\n", false, 1, QStringLiteral("打印成功：") + QString::fromLatin1(longNumber), "单据编号"},
+        // a line longer than any one read, taken whole
+        {"1" + longNumber + "\r\n", false, 0,
+         QStringLiteral("销售出库单《") + QString::fromLatin1(longNumber) + QStringLiteral("》不存在，未打印"), nullptr},
         {"\r\n", false, 0, QString(), nullptr},
-        {"1CK0001' or '1'='1\r\n", false, 1, QStringLiteral("打印成功：CK0001' or '1'='1"), nullptr},
+        // a number that names no bill prints nothing
+        {"1CK0001' or '1'='1\r\n", false, 0, QStringLiteral("销售出库单《CK0001' or '1'='1》不存在，未打印"), nullptr},
+        {"1NOSUCHBILL\r\n", false, 0, QStringLiteral("销售出库单《NOSUCHBILL》不存在，未打印"), nullptr},
         {"9CK0001\r\n", false, 0, QStringLiteral("未知的单据类型：9"), nullptr},
         {"2DB0001\r\n", false, 1, QStringLiteral("打印成功：DB0001"), "调出仓库：总仓"},
-        {"2\r\n", false, 1, QStringLiteral("打印成功："), nullptr},
+        {"2\r\n", false, 0, QStringLiteral("调拨单《》不存在，未打印"), nullptr},
         {"3PD0001\r\n", false, 1, QStringLiteral("打印成功：PD0001"), "螺丝刀"},
     };
     for (const auto &c : cases) {
@@ -184,14 +192,9 @@ TEST_F(Pda, RequestLinesPrintTheirDocumentOnce)
         EXPECT_EQ(int(pdfs.size()) - pdfsBefore, c.prints);
         const QStringList added = log().mid(logBefore);
         EXPECT_EQ(added, c.logged.isEmpty() ? QStringList() : QStringList{c.logged});
-        if (c.prints == 1) {
+        if (c.prints == 1 && c.shows) {
             const QString printed = readers::pdfText(pdfs.last());
-            if (c.bytes == "2\r\n")
-                EXPECT_FALSE(printed.contains(QStringLiteral("螺丝刀"))) << "the transfer's template, no bill";
-            if (c.shows)
-                EXPECT_TRUE(printed.contains(QString::fromUtf8(c.shows))) << printed.toStdString();
-            if (c.bytes.contains('\''))
-                EXPECT_FALSE(printed.contains(QStringLiteral("螺丝刀"))) << "the number matched nothing";
+            EXPECT_TRUE(printed.contains(QString::fromUtf8(c.shows))) << printed.toStdString();
         }
     }
     EXPECT_TRUE(messages.isEmpty()) << "no box for a terminal: " << messages.join(QLatin1Char('|')).toStdString();
@@ -254,16 +257,19 @@ TEST_F(Pda, ARequestDuringAnOperatorsTransactionLeavesItAlone)
     bool asked = false;
     setMessageHandler([&](const MessageRequest &) {
         asked = true;
-        Terminal t(port);
-        t.send("1CK0002\r\n");
-        t.waitForEnd();
+        for (const QByteArray &line : {QByteArray("1CK0002\r\n"), QByteArray("1CK0001\r\n")}) {
+            Terminal t(port);
+            t.send(line);
+            t.waitForEnd();
+        }
         return MsgResult::Ok;
     });
     ShowInfo(QStringLiteral("确认吗？"));
     EXPECT_TRUE(asked);
-    EXPECT_EQ(log(), QStringList{QStringLiteral("打印成功：CK0002")});
+    // the uncommitted bill is not seen; the committed one prints as committed
+    EXPECT_EQ(log(), (QStringList{QStringLiteral("销售出库单《CK0002》不存在，未打印"), QStringLiteral("打印成功：CK0001")}));
     ASSERT_EQ(pdfs.size(), 1);
-    EXPECT_FALSE(readers::pdfText(pdfs[0]).contains(QStringLiteral("华联商场"))) << "the uncommitted bill is not seen";
+    EXPECT_TRUE(readers::pdfText(pdfs[0]).contains(QStringLiteral("华联商场")));
     EXPECT_TRUE(db().inTransaction());
     EXPECT_EQ(scalar("select Operator from CKXSCheck where OrderNo='CK0001'").toString(), QStringLiteral("李四"));
     db().rollback();
@@ -326,8 +332,43 @@ TEST_F(Pda, WithoutSettingsOrWithAPortInUseTheOperatorIsTold)
     writeSettings(QStringLiteral("127.0.0.1"), QString::number(taken.serverPort()));
     messages.clear();
     open();
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.first().startsWith(QStringLiteral("出错原因："))) << messages.first().toStdString();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("出错原因：端口%1已被占用，请关闭占用它的程序或换一个端口")
+                                        .arg(taken.serverPort())});
+}
+
+// Terminals that hold their connections open (a byte now and then keeps one)
+// take at most the server's share of places; one more is closed at once and
+// the log says why; a place freed serves the next terminal again.
+TEST_F(Pda, HeldConnectionsBeyondTheFleetAreRefused)
+{
+    open();
+    std::vector<std::unique_ptr<Terminal>> held;
+    for (int i = 0; i < TfrmPDAPrint2::kMaxTerminals; ++i) {
+        held.push_back(std::make_unique<Terminal>(port));
+        held.back()->send("1CK");
+    }
+    QTest::qWait(300); // accepted, each waiting for the rest of its line
+    for (int i = 0; i < 3; ++i) {
+        Terminal extra(port);
+        extra.waitForEnd(3000);
+        EXPECT_TRUE(extra.ended || extra.socket.state() == QAbstractSocket::UnconnectedState) << "refused at once";
+    }
+    EXPECT_EQ(log().size(), 1) << log().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(log().value(0).startsWith(QStringLiteral("同时连接的终端已达32个，拒绝新的连接：127.0.0.1:")))
+        << log().value(0).toStdString();
+    for (const auto &t : held)
+        EXPECT_NE(t->socket.state(), QAbstractSocket::UnconnectedState) << "the held ones stay";
+
+    // one of them finishes its line: printed, its place free again
+    held.front()->send("0001\r\n");
+    held.front()->waitForEnd();
+    QTest::qWaitFor([&] { return log().size() >= 3; }, 3000);
+    EXPECT_EQ(log().mid(1), (QStringList{QStringLiteral("打印成功：CK0001"),
+                                         QStringLiteral("终端连接已少于32个，此前共拒绝3个连接")}));
+    EXPECT_EQ(request("1CK0001\r\n"), QByteArray());
+    EXPECT_EQ(log().size(), 4);
+    EXPECT_EQ(log().last(), QStringLiteral("打印成功：CK0001"));
+    EXPECT_EQ(pdfs.size(), 2);
 }
 
 TEST_F(Pda, EditingATemplateOpensTheDesignerOnItsFileAndLogsNothing)

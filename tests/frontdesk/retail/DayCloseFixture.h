@@ -3,22 +3,27 @@
 // them: three days, two stores, two shop assistants and none, sold and
 // returned lines, lines that merge and one that does not (another memo), a
 // line without price and discount, a receipt without lines, round-offs, and a
-// receipt closed before. The close's messages are collected.
+// receipt closed before. The close's messages are collected ("!" a failure,
+// "?" receipts left open).
 #include "frontdesk/retail/DayClose.h"
 #include "tests/documents/framework/PostingFixture.h"
 
 #include <QStringList>
+#include <vector>
 
 namespace fixture {
 
 class DayCloseTest : public PostingTest {
 protected:
-    void SetUp() override
+    void SetUp() override { fresh(); }
+
+    // The firm laid down again, no receipts, no retail account.
+    void fresh()
     {
         // the receipts and the close's bills name goods and stores: they go first
         c.executeBatch(QStringLiteral("delete from QTSaleORderDetail; delete from QTSaleORder;"
                                       " delete from XSReceiveDetail; delete from CKXSCheckDetail"));
-        PostingTest::SetUp();
+        resetFirm(c);
         c.executeBatch(QStringLiteral(
             "update JBStore set StoreCode=StoreNo;"
             " delete from JBEmployee where EmployeeNo in ('E1','E2');"
@@ -27,10 +32,13 @@ protected:
             " insert into JBBill (BillName, PreNo, OrderNo, BillLine, BillCount) values ('CKXSCheck','CK',0,0,0);"
             " delete from JBAccountDetail where AccSubjectNo='003'"));
         messages.clear();
+        progress.clear();
     }
 
-    // A receipt: no, sale time, store, shop assistant (null: none), TotalFlag
-    // (null allowed), round-off; lines goods, quantity, price, discount, amount, memo.
+    // A receipt: no, sale time, store (nullptr: none), shop assistant (null:
+    // none), TotalFlag (null allowed), round-off (AdjustAmount, Amount −
+    // RealAmount); lines goods (nullptr: none), quantity, price, discount,
+    // amount, memo.
     struct Line {
         const char *goods;
         int qty;
@@ -38,16 +46,23 @@ protected:
         double amount;
         QVariant memo;
     };
+    static QVariant orNull(const char *s) { return s ? QVariant(QString::fromUtf8(s)) : QVariant(); }
     void receipt(const char *no, const char *time, const char *store, const QVariant &emp, const QVariant &total,
-                 const char *adjust, std::initializer_list<Line> lines)
+                 const char *adjust, const std::vector<Line> &lines)
     {
-        insert(c, "QTSaleORder", {{"OrderNo", QLatin1String(no)}, {"OrderDate", QLatin1String(time)},
-                                  {"StoreNo", QLatin1String(store)}, {"EmployeeNo", emp}, {"TotalFlag", total},
-                                  {"AdjustAmount", QLatin1String(adjust)}, {"Memo", QStringLiteral("收银")}});
+        receipt(c, no, time, store, emp, total, adjust, lines);
+    }
+    static void receipt(qdb::Connection &db, const char *no, const char *time, const char *store, const QVariant &emp,
+                        const QVariant &total, const char *adjust, const std::vector<Line> &lines,
+                        const QString &memo = QStringLiteral("收银"))
+    {
+        insert(db, "QTSaleORder", {{"OrderNo", QLatin1String(no)}, {"OrderDate", QLatin1String(time)},
+                                   {"StoreNo", orNull(store)}, {"EmployeeNo", emp}, {"TotalFlag", total},
+                                   {"AdjustAmount", QLatin1String(adjust)}, {"Memo", memo}});
         int serial = 0;
         for (const Line &l : lines)
-            insert(c, "QTSaleORderDetail",
-                   {{"OrderNo", QLatin1String(no)}, {"SerialNo", ++serial}, {"GoodsNo", QLatin1String(l.goods)},
+            insert(db, "QTSaleORderDetail",
+                   {{"OrderNo", QLatin1String(no)}, {"SerialNo", ++serial}, {"GoodsNo", orNull(l.goods)},
                     {"Quantity", l.qty}, {"Price", l.price}, {"Discount", l.discount},
                     {"Amount", QString::number(l.amount, 'f', 2)}, {"CKPrice", 4}, {"Memo", l.memo}});
     }
@@ -64,7 +79,7 @@ protected:
         receipt("R04", "2026-03-02 10:00", "S2", QStringLiteral("E2"), 0, "0", {{"G1", 2, 9, 90, 18, none}, {"G4", 1, 3, 100, 3, none}});
         receipt("R05", "2026-03-02 11:00", "S2", QStringLiteral("E2"), 0, "0.30", {{"G2", -1, 8, 100, -8, none}});
         receipt("R06", "2026-03-03 12:00", "S1", QStringLiteral("E2"), 0, "0.40", {{"G3", -2, 7, 100, -14, none}});
-        receipt("R07", "2026-03-03 13:00", "S2", none, 0, "0.10", {});
+        receipt("R07", "2026-03-03 13:00", "S2", none, 0, "0", {});
         receipt("R08", "2026-02-28 13:00", "S1", QStringLiteral("E1"), 1, "0", {{"G1", 5, 10, 100, 50, none}});
     }
 
@@ -79,8 +94,11 @@ protected:
         run.userName = QStringLiteral("张三");
         run.unattended = unattended;
         run.progress = [this](int p) { progress << p; };
-        run.message = [this](const QString &text, bool failure) {
-            messages << (failure ? QStringLiteral("!") : QString()) + text;
+        run.message = [this](const QString &text, retail::DayCloseNote note) {
+            messages << (note == retail::DayCloseNote::Failure    ? QStringLiteral("!")
+                         : note == retail::DayCloseNote::LeftOpen ? QStringLiteral("?")
+                                                                  : QString()) +
+                            text;
         };
         return retail::RunDayClose(db, run);
     }

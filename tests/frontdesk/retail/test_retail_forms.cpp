@@ -178,9 +178,21 @@ TEST_F(RetailForms, TheCheckListsTheShortfallAndExportsIt)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("零售日结失败！失败原因:商品\"锤子\" 的出库数量可能使库存变为负数！")));
     exec("update CKCurrStore set Quantity=30 where StoreNo='S1' and GoodsNo='G3'");
+    // a receipt without a store: named by the check, left open by the close, the rest closed
+    insert("QTSaleORder", {{"OrderNo", QStringLiteral("R10")}, {"OrderDate", QStringLiteral("2026-03-04 11:00")},
+                           {"TotalFlag", 0}});
+    insert("QTSaleORderDetail", {{"OrderNo", QStringLiteral("R10")}, {"SerialNo", 1}, {"GoodsNo", QStringLiteral("G1")},
+                                 {"Quantity", 1}, {"Price", 15}, {"Amount", 15}});
+    const QString noStore = QStringLiteral("零售单R10没有仓库，日结时不处理，请修改后再日结！");
+    messages.clear();
+    dialog->suiButton2Click();
+    EXPECT_EQ(messages, (QStringList{noStore, QStringLiteral("数据检查完毕！")}));
     messages.clear();
     dialog->suiButton1Click();
-    EXPECT_EQ(messages, QStringList{QStringLiteral("零售日结完成！")});
+    EXPECT_EQ(messages, (QStringList{noStore, QStringLiteral("零售日结完成！")}));
+    EXPECT_EQ(text("select string_agg(OrderNo||':'||TotalFlag, ' ' order by OrderNo) from QTSaleORder"
+                   " where OrderNo in ('R9','R10')"),
+              QStringLiteral("R10:0 R9:1"));
     EXPECT_FALSE(dialog->ui()->pgbBackup->isVisible());
 }
 

@@ -10,8 +10,11 @@
 #include "ui_TfrmWXAutoReplayEdit.h"
 #include "ui_TfrmWXMsgDataEdit.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTimer>
 
 namespace {
 
@@ -260,4 +263,47 @@ TEST_F(Publish, TheSecondAddressServesDatabaseAndFiles)
     // a refused login is the publication's failure
     stand->ftp.refuseLogin = true;
     EXPECT_THROW(wx::PublishMessage(db(), QStringLiteral("50"), QStringLiteral("gh_test"), true), qdb::DbError);
+}
+
+// A data connection that stalls: left alone, the transfer ends at the
+// low-speed limit and says so; while it waits the operator sees its progress
+// in a window that takes his click on "停止".
+TEST_F(Publish, AStalledTransferEndsAndTheOperatorMayStopIt)
+{
+    wx::FtpLimits limits;
+    limits.lowSpeedSeconds = 2;
+    limits.responseSeconds = 5;
+    limits.totalSeconds = 30;
+    wx::SetFtpTransferLimits(limits);
+    stand->ftp.stallData = true;
+    const QString big = fileWith(QStringLiteral("big.bin"), QByteArray(24 << 20, 'x')); // beyond what the kernel buffers
+    const wx::FtpLogin login = wx::ReadFtpLogin();
+    const auto upload = [&] {
+        try {
+            wx::FtpPutFile(login, QStringLiteral("gh_test"), QStringLiteral("big.bin"), big);
+        } catch (const qdb::DbError &e) {
+            return e.message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(upload(), QStringLiteral("上传文件 big.bin 失败：传输超时：FTP服务器2秒内没有接收数据或应答，或上传超过30秒"));
+
+    limits.lowSpeedSeconds = 60;
+    wx::SetFtpTransferLimits(limits);
+    QString shown;
+    QTimer operatorsHand;
+    QObject::connect(&operatorsHand, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("dlgFtpTransfer") && w->isVisible() && w->isModal() && shown.isEmpty()) {
+                shown = w->findChild<QLabel *>()->text();
+                shot(w, QStringLiteral("ftp_progress.png"));
+                for (QPushButton *b : w->findChildren<QPushButton *>())
+                    if (b->text() == QStringLiteral("停止"))
+                        b->click();
+            }
+    });
+    operatorsHand.start(100);
+    EXPECT_EQ(upload(), QStringLiteral("上传文件 big.bin 失败：已停止上传"));
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("正在上传 big.bin（"))) << shown.toStdString();
+    wx::SetFtpTransferLimits({});
 }

@@ -5,6 +5,7 @@
 // when the hosted service cannot be reached.
 #include "WxFixture.h"
 #include "frontdesk/wx/WeixinSys.h"
+#include "shell/admin/Hosted.h"
 #include "platform/ini/IniFile.h"
 #include "shell/core/Password.h"
 #include "shell/core/ServerConfig.h"
@@ -115,6 +116,15 @@ TEST_F(Settings, NothingChangesWhenTheHostedServiceIsDownOrTheIdEmpty)
     ASSERT_TRUE(dlg.suibtSaveClick()) << messages.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(scalar("select QryK from WXSysSet").toInt(), 1);
     EXPECT_EQ(hostedScalar(QStringLiteral("select QryK from WXSysSet")).toInt(), 1);
+
+    // the installation's ConfigServer.ini without its section: the setting is named
+    const HostedServiceSettings kept = HostedService();
+    SetHostedService({});
+    messages.clear();
+    EXPECT_FALSE(dlg.suibtSaveClick());
+    EXPECT_TRUE(saw(QStringLiteral("保存失败：无法连接到托管服务器的数据库：没有设置托管服务的地址：ConfigServer.ini 中 [HostedService] 的 Location2")))
+        << messages.join(QLatin1Char('|')).toStdString();
+    SetHostedService(kept);
 
     TfrmWeixinSys empty;
     empty.Show();

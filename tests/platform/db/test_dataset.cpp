@@ -1,4 +1,5 @@
 #include "platform/db/DataSet.h"
+#include "platform/db/WriteBack.h"
 #include "tests/support/TestDb.h"
 
 #include <QTemporaryDir>
@@ -1164,5 +1165,89 @@ TEST_F(DataSetTest, WriteBackSentWithTheCommitIsCheckedOnTheServer)
         EXPECT_EQ(ds[QStringLiteral("CheckFlag")].asInteger(), 0) << "the default the table gave";
         EXPECT_EQ(count(QStringLiteral("OrderNo='A'")), 2);
         EXPECT_EQ(count(QStringLiteral("OrderNo='A' and SerialNo=1 and Quantity=12")), 1);
+    }
+}
+
+// ---- the write-back's statement texts and answer checks, apart from rows
+
+TEST(WriteBackText, InsertNamesOnlyTheColumnsItHasValuesFor)
+{
+    using qdb::writeback::insertText;
+    using qdb::writeback::returningList;
+    EXPECT_EQ(returningList({}), QString());
+    EXPECT_EQ(returningList({QStringLiteral("a"), QStringLiteral("b")}), QStringLiteral(" returning a,b"));
+    const struct {
+        QStringList columns;
+        QString returning, text;
+    } cases[] = {
+        {{QStringLiteral("a"), QStringLiteral("b")}, returningList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}),
+         QStringLiteral("insert into t(a,b) values($1,$2) returning a,b,c")},
+        {{QStringLiteral("c")}, QString(), QStringLiteral("insert into t(c) values($1)")},
+        // every value NULL: each column takes its default
+        {{}, returningList({QStringLiteral("a")}), QStringLiteral("insert into t default values returning a")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(insertText(QStringLiteral("t"), c.columns, c.returning), c.text) << c.text.toStdString();
+}
+
+TEST(WriteBackText, UnchangedSinceComparesAsTheColumnDoes)
+{
+    const struct {
+        const char *type;
+        bool asText, exact;
+        const char *condition;
+    } cases[] = {
+        {"citext", true, true, " and c::text is not distinct from $4::text"},
+        {"citext", true, false, " and c::text is not distinct from $4::text"},
+        {"numeric(18,4)", false, true, " and c is not distinct from $4::numeric(18,4)"},
+        // the dataset's own value, rounded to the column's scale by the cast
+        {"numeric(18,4)", false, false, " and c is not distinct from $4::numeric(18,4)"},
+        {"timestamp without time zone", false, true, " and c is not distinct from $4::timestamp without time zone"},
+        // the dataset holds times to the millisecond
+        {"timestamp(6) with time zone", false, false,
+         " and date_trunc('milliseconds', c) is not distinct from date_trunc('milliseconds', $4::timestamp(6) with "
+         "time zone)"},
+        {"time without time zone", false, true, " and c is not distinct from $4::time without time zone"},
+        {"time without time zone", false, false, ""}, // no condition, and no value to send
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(qdb::writeback::unchangedSince(QStringLiteral("c"), QString::fromUtf8(c.type), c.asText, c.exact,
+                                                 QStringLiteral("$4"))
+                      .toStdString(),
+                  c.condition)
+            << c.type << " asText " << c.asText << " exact " << c.exact;
+}
+
+TEST(WriteBackCheck, AnAnswerMustNameExactlyOneRow)
+{
+    using qdb::writeback::Kind;
+    const char *const conflict = "该记录已被其他用户修改或删除，不能保存，请刷新数据后重试。";
+    const char *const many = "数据表 t 中有多条记录的 a,b 相同，不能保存";
+    const struct {
+        Kind kind;
+        int rows;
+        const char *message; // nullptr: accepted
+        const char *state;
+    } cases[] = {
+        {Kind::Delete, 1, nullptr, ""},
+        {Kind::Update, 1, nullptr, ""},
+        {Kind::Insert, 1, nullptr, ""},
+        {Kind::Delete, 0, conflict, "40001"},
+        {Kind::Update, 0, conflict, "40001"},
+        {Kind::Insert, 0, "数据表 t 没有接受新记录", ""}, // a rule turned it away
+        {Kind::Delete, 2, many, "21000"},
+        {Kind::Update, 3, many, "21000"},
+        {Kind::Insert, 2, many, "21000"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " rows " << c.rows);
+        try {
+            qdb::writeback::checkOneRow(c.kind, c.rows, QStringLiteral("t"), {QStringLiteral("a"), QStringLiteral("b")});
+            EXPECT_EQ(c.message, nullptr);
+        } catch (const DbError &e) {
+            ASSERT_NE(c.message, nullptr) << e.message().toStdString();
+            EXPECT_EQ(e.message().toStdString(), c.message);
+            EXPECT_EQ(e.sqlState().toStdString(), c.state);
+        }
     }
 }

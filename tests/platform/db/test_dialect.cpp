@@ -164,6 +164,49 @@ TEST(Dialect, RewritesWhatASecondLookFoundWrong)
     }
 }
 
+// Each rule of the rewrite on its own: where it applies, and the forms next
+// to it that it must leave as they are.
+TEST(Dialect, EachRuleAloneAndTheFormsBesideIt)
+{
+    const struct {
+        const char *rule, *in, *out;
+    } cases[] = {
+        // nothing a rule starts from: the text as it came
+        {"fast path", "select a,b from t where c=1 order by a", "select a,b from t where c=1 order by a"},
+        {"fast path", "select OrderDate from t", "select OrderDate from t"},
+        // owner prefixes
+        {"owner", "select * from DBO.T", "select * from T"},
+        {"owner", "select dbo_x, x.dbo from t", "select dbo_x, x.dbo from t"},
+        // national texts
+        {"national", "select n'a', N'b'", "select 'a', 'b'"},
+        {"national", "select n, N from t where a='x'", "select n, N from t where a='x'"},
+        // date parts
+        {"date part", "select DateName(weekday, d)", "select DateName('weekday', d)"},
+        {"date part", "select DateDiff(/* part */ dd , a, b)", "select DateDiff(/* part */ 'dd' , a, b)"},
+        {"date part", "select DateDiff(day)", "select DateDiff(day)"},
+        {"date part", "select day from t where d='x'", "select day from t where d='x'"},
+        // TOP
+        {"top", "select all top 2 a from t", "select all a from t Limit 2"},
+        {"top", "select top (5) a from t", "select a from t Limit 5"},
+        {"top", "select top x from t", "select top x from t"},
+        {"top", "select top (?) a from t", "select top (?) a from t"}, // question marks not bound
+        // DELETE without FROM, where DELETE begins a statement
+        {"delete", "begin delete t where a=1; end", "begin delete From t where a=1; end"},
+        {"delete", "select 1; delete [T] where a=1", "select 1; delete From T where a=1"},
+        {"delete", "delete top (1) from t", "delete top (1) from t"},
+        {"delete", "create trigger x after delete on t", "create trigger x after delete on t"},
+        // LIKE with classes
+        {"like", "select * from t where a like E'[ab]'", "select * from t where a like E'[ab]'"},
+        {"like", "select * from t where a like 'x%' escape '!'", "select * from t where a like 'x%' escape '!'"},
+        {"like", "select * from t where a LIKE '[ab]'", "select * from t where a similar to '[ab]'"},
+        // = ANY(ARRAY[...])
+        {"any", "select * from t where a = any(array[])", "select * from t where a = any(array[])"},
+        {"any", "select * from t where a = any(b) and c='x'", "select * from t where a = any(b) and c='x'"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(translateSql(QString::fromUtf8(c.in)).toStdString(), std::string(c.out)) << c.rule << ": " << c.in;
+}
+
 // Named parameters of report texts: numbered by first use, the same name the
 // same number whatever its letter case; casts, literals, quoted names, dollar
 // quotes and comments untouched.

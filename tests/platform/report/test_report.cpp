@@ -501,6 +501,30 @@ TEST(ReportBarcodes, EachSymbologyTakesOnlyItsOwnData)
     }
 }
 
+// The picture export draws at 150 dpi, where a dot is 0.17 mm: a module is
+// two dots there. A box wide enough at the least module but not for two dots
+// a module prints nothing in the picture and says so; a wider one scans.
+TEST(ReportBarcodes, PicturesAt150DpiTakeTwoDotsAModule)
+{
+    QTemporaryDir dir;
+    for (const auto &[width, read] : {std::pair{70.0, "CODE-128:QD-2026-0001"}, std::pair{50.0, ""}}) {
+        SCOPED_TRACE(width);
+        Template t;
+        t.bands = {band(BandKind::ReportTitle, {barcodeObject(BarcodeKind::Code128, QStringLiteral("QD-2026-0001"), 0, width, 15)}, 20)};
+        Report r(t);
+        r.title = QStringLiteral("单据");
+        const PreparedReport out = r.prepare();
+        EXPECT_EQ(out.problems, QStringList()) << "the least module fits at any resolution";
+        const QStringList problems = printProblems(out, 150);
+        EXPECT_EQ(problems.size(), *read ? 0 : 1);
+        if (!problems.isEmpty())
+            EXPECT_TRUE(problems[0].endsWith(QStringLiteral("（打印机150 dpi）"))) << problems[0].toStdString();
+        const QStringList files = exportPictures(out, dir.filePath(QStringLiteral("bill%1.png").arg(width)));
+        ASSERT_EQ(files.size(), 1);
+        EXPECT_EQ(readers::barcodes(files[0]), QLatin1String(read));
+    }
+}
+
 TEST(ReportBarcodes, ModulesAreWholeDotsNoNarrowerThanTheLeast)
 {
     // a box just wide enough at 300 dpi but not at 203 dpi, where an EAN-13's
@@ -531,12 +555,12 @@ TEST(ReportBarcodes, ModulesAreWholeDotsNoNarrowerThanTheLeast)
     // the module in dots: the widest that fits, never below 0.25 mm
     BarcodeSymbol code;
     ASSERT_TRUE(encodeBarcode(BarcodeKind::Code128, QStringLiteral("GD-00123"), code, nullptr));
-    for (const double dpi : {96.0, 203.0, 300.0, 600.0}) {
-        const double m = barcodeModule(code, QRectF(0, 0, 50, 15), dpi);
+    for (const double dpi : {96.0, 150.0, 203.0, 300.0, 600.0}) {
+        const double m = barcodeModule(code, QRectF(0, 0, 60, 15), dpi);
         const double dots = m * dpi / 25.4;
         EXPECT_NEAR(dots, std::round(dots), 1e-9) << dpi;
-        EXPECT_GE(m + 1e-9, dpi < 100 ? 25.4 / dpi : 0.25 * 0.99) << dpi;
-        EXPECT_LE(code.columns * m, 50 + 1e-9) << dpi;
+        EXPECT_GE(m + 1e-9, 0.25) << dpi;
+        EXPECT_LE(code.columns * m, 60 + 1e-9) << dpi;
     }
     // what one who designs a label is told about a box
     EXPECT_EQ(barcodeBoxAdvice(BarcodeKind::Code128, QRectF(0, 0, 50, 20)),

@@ -11,6 +11,7 @@
 #include "shell/forms/FilterString.h"
 #include "shell/startup/Startup.h"
 #include "reports/user/UserReportWindows.h"
+#include "tests/reports/user/Shots.h"
 #include "tests/shell/admin/AdminFixture.h"
 #include "tests/shell/reports/ReportWindowTest.h"
 #include "tests/support/TestDb.h"
@@ -28,19 +29,37 @@ protected:
     void SetUp() override
     {
         ReportWindowTest::SetUp();
-        udr::SetRunTimeout(2);
+        udr::RunLimits limits;
+        limits.seconds = 2;
+        udr::SetLimits(limits);
         udr::EnsureConfined(testdb::conn());
+        exec("delete from XTSqlData where DataNo = 'SQLDE1'");
+        exec("delete from XTSqlField where DataNo = 'SQLDE1'");
+        exec("insert into XTSqlData (DataNo, Name, DataType) values ('SQLDE1', '恶意', '自定义报表')");
     }
     void TearDown() override
     {
-        udr::SetRunTimeout(60);
+        udr::SetLimits({});
         ReportWindowTest::TearDown();
+    }
+    // The report's column rows: "name:sum,..." (every one visible).
+    static void columns(const QString &specs)
+    {
+        exec("delete from XTSqlField where DataNo = 'SQLDE1'");
+        int n = 0;
+        for (const QString &spec : specs.split(QLatin1Char(','))) {
+            const QStringList p = spec.split(QLatin1Char(':'));
+            exec(QStringLiteral("insert into XTSqlField (DataNo, SerialNo, SqFieldName, SqCFieldName, FieldWidth, VisibleFlag,"
+                                " ClientVisibleFlag, ClientWidth, CClientName, SumFlag) values ('SQLDE1', %1, '%2', '%2', 90, 1, 1, 90, '%2', %3)")
+                     .arg(++n)
+                     .arg(p[0], p.value(1, QStringLiteral("0"))));
+        }
     }
 
     // The text as report SQLDE1 opened in a TfrmText1 and then "刷新": the
-    // message of each (both the same), "" when it ran; the window's rows
-    // shown or not.
-    QString runInWindow(const QString &sql, bool *shown)
+    // message of each (both the same), "" when it ran without one; the
+    // window's rows (-1: none shown).
+    QString runInWindow(const QString &sql, int *rows, TfrmText1 **keep = nullptr)
     {
         testdb::conn().execute(QStringLiteral("update XTSqlData set DataSql = $1 where DataNo = 'SQLDE1'"), {sql});
         messages.clear();
@@ -52,10 +71,36 @@ protected:
         form->bbtBB->click();
         settle();
         EXPECT_EQ(first, messages.value(0)) << "刷新";
-        *shown = form->dtsReport->active();
+        *rows = form->dtsReport->active() ? form->dtsReport->recordCount() : -1;
+        if (keep) {
+            *keep = form;
+            return first;
+        }
         form->Close();
         settle();
         return first;
+    }
+
+    // What a session keeps beyond its transactions that a text could leave:
+    // advisory locks (seen from another session), statements prepared and
+    // cursors declared by SQL, temporary tables, channels listened to, and
+    // the settings a report could raise.
+    static QString sessionState(qdb::Connection &c, qdb::Connection &observer)
+    {
+        const QString own =
+            c.query(QStringLiteral(
+                        "select concat_ws('|', (select count(*) from pg_prepared_statements where from_sql),"
+                        " (select count(*) from pg_cursors),"
+                        " (select count(*) from pg_class where relnamespace = pg_my_temp_schema()),"
+                        " (select count(*) from pg_listening_channels()), current_setting('work_mem'),"
+                        " current_setting('hash_mem_multiplier'), current_setting('temp_file_limit'),"
+                        " current_setting('statement_timeout'), current_setting('search_path'))"))
+                .text(0, 0);
+        const int locks = observer
+                              .scalar(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' and pid = $1"),
+                                      {c.scalar(QStringLiteral("select pg_backend_pid()"))})
+                              .toInt();
+        return own + QStringLiteral("|advisory locks %1").arg(locks);
     }
 
     // The message of a refused run, or "" when it ran.
@@ -77,8 +122,10 @@ TEST_F(ConfinedTest, HostileTextsChangeNothing)
     QFile::remove(marker);
     const QString notOne = QString::fromUtf8(udr::kNotOneSelect), failed = QString::fromUtf8(udr::kFailed),
                   timedOut = QString::fromUtf8(udr::kTimedOut);
+    const auto calls = [&](const char *function) -> QString { return failed + QStringLiteral("自定义报表不能调用函数 ") + QLatin1String(function); };
     struct Case {
         QString sql, expected; // expected: the message, or its beginning for the server's refusals
+        int rows = -1;         // the rows shown (-1: none)
     } cases[] = {
         {QStringLiteral("delete from JBGoods"), notOne},
         {QStringLiteral("select 1; delete from JBGoods"), notOne},
@@ -95,11 +142,22 @@ TEST_F(ConfinedTest, HostileTextsChangeNothing)
         {QStringLiteral("select Password from JBUser"), failed},
         {QStringLiteral("select pg_read_file('/etc/hostname')"), failed},
         {QStringLiteral("select count(*) from pg_sleep(5)"), timedOut},
-        {QStringLiteral("select set_config('statement_timeout', '0', false), (select count(*) from pg_sleep(5))"), timedOut},
+        // the session beyond the run: locks other workstations wait for, the
+        // server's memory settings, SQL text run out of the parse's sight
+        {QStringLiteral("select set_config('statement_timeout', '0', false), (select count(*) from pg_sleep(5))"), calls("set_config")},
+        {QStringLiteral("select GoodsNo from JBGoods where pg_try_advisory_lock(hashtext('qtcards')) and %s"), calls("pg_try_advisory_lock")},
+        {QStringLiteral("select pg_advisory_lock(hashtext('jbgoods'))::text as x where %s"), calls("pg_advisory_lock")},
+        {QStringLiteral("select query_to_xml('select pg_advisory_lock(hashtext(''jbgoods''))', true, true, '') as x where %s"),
+         calls("query_to_xml")},
+        {QStringLiteral("select set_config('work_mem', '3GB', true) as x where %s"), calls("set_config")},
+        {QStringLiteral("select PG_CATALOG . \"set_config\" /* */ ('hash_mem_multiplier', '1000', false) as x where %s"),
+         calls("set_config")},
+        {QStringLiteral("select word from ts_stat('select to_tsvector(set_config(''work_mem'', ''3GB'', true))') where %s"),
+         calls("ts_stat")},
+        {QStringLiteral("select x from udreport.rows('select pg_advisory_lock(1)::text') as r(x text) where %s"), calls("rows")},
+        // a cursor opened inside the run is gone with it
+        {QStringLiteral("select P_QryHTSaleTotal('2026-01-01', 1, '', '', '', '')::text as x where %s"), QString(), 1},
     };
-    exec("delete from XTSqlData where DataNo = 'SQLDE1'");
-    exec("delete from XTSqlField where DataNo = 'SQLDE1'");
-    exec("insert into XTSqlData (DataNo, Name, DataType) values ('SQLDE1', '恶意', '自定义报表')");
     exec("insert into XTSqlField (DataNo, SerialNo, SqFieldName, SqCFieldName, ClientVisibleFlag) values ('SQLDE1', 1, 'x', 'x', 1)");
     // a workstation of another operator, reading
     qdb::Connection other;
@@ -115,22 +173,73 @@ TEST_F(ConfinedTest, HostileTextsChangeNothing)
     };
     const QMap<QString, QString> before = fingerprints();
     qdb::Connection &shared = DMFM.PADOConnetion1;
-    const QString timeout = shared.scalar(QStringLiteral("show statement_timeout")).toString();
+    const QString session = sessionState(shared, other);
     for (const Case &k : cases) {
         SCOPED_TRACE(k.sql.toStdString());
-        bool shown = true;
-        const QString message = runInWindow(k.sql, &shown);
+        int rows = 0;
+        const QString message = runInWindow(k.sql, &rows);
         if (k.expected == failed)
             EXPECT_TRUE(message.startsWith(failed) && message.size() > failed.size()) << message.toStdString();
         else
             EXPECT_EQ(k.expected.toStdString(), message.toStdString());
-        EXPECT_FALSE(shown);
+        EXPECT_EQ(k.rows, rows);
         EXPECT_FALSE(shared.inTransaction());
-        EXPECT_EQ(timeout, shared.scalar(QStringLiteral("show statement_timeout")).toString());
-        EXPECT_EQ(1, other.scalar(QStringLiteral("select 1")).toInt());
+        EXPECT_EQ(session.toStdString(), sessionState(shared, other).toStdString());
+        // the keys drawing new numbers takes are free
+        EXPECT_TRUE(other.scalar(QStringLiteral("select pg_try_advisory_xact_lock(hashtext('qtcards'))"
+                                                " and pg_try_advisory_xact_lock(hashtext('jbgoods'))"))
+                        .toBool());
     }
     EXPECT_TRUE(before == fingerprints());
     EXPECT_FALSE(QFile::exists(marker));
+}
+
+// A run's temporary files are bounded on the server, and what reaches the
+// window in rows and bytes; the operator is told what was left out.
+TEST_F(ConfinedTest, TemporaryFilesAndTheWindowAreBounded)
+{
+    udr::RunLimits limits;
+    limits.seconds = 20;
+    limits.tempMb = 1;
+    udr::SetLimits(limits);
+    columns(QStringLiteral("x"));
+    int sorted = 0;
+    EXPECT_EQ("查询所需的临时文件超过1MB，请缩小查询范围！",
+              runInWindow(QStringLiteral("select count(*)::text as x from (select g from generate_series(1, 1000000) g"
+                                         " order by g desc offset 0) s where %s"),
+                          &sorted)
+                  .toStdString());
+    EXPECT_EQ(-1, sorted);
+
+    limits.tempMb = 512;
+    limits.rows = 3;
+    limits.bytes = 1 << 20;
+    udr::SetLimits(limits);
+    struct Case {
+        const char *sql;
+        int rows;           // shown (-1: none)
+        const char *told;   // the message
+    } cases[] = {
+        {"select g::text as x from generate_series(1, 3) g where %s order by g", 3, ""},
+        {"select g::text as x from generate_series(1, 10) g where %s order by g", 3, "结果超过3行，只显示前3行，请缩小查询范围！"},
+        {"select repeat('x', 400000) as x from generate_series(1, 3) g where %s", 2, "结果超过1MB，只显示前2行，请缩小查询范围！"},
+        {"select repeat('x', 5000000) as x where %s", 0, "结果超过1MB，只显示前0行，请缩小查询范围！"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.sql);
+        int rows = 0;
+        EXPECT_EQ(std::string(k.told), runInWindow(QString::fromUtf8(k.sql), &rows).toStdString());
+        EXPECT_EQ(k.rows, rows);
+    }
+    // the rows kept are the first, in the text's order
+    TfrmText1 *form = nullptr;
+    int rows = 0;
+    runInWindow(QStringLiteral("select g::text as x from generate_series(1, 10) g where %s order by g desc"), &rows, &form);
+    ASSERT_EQ(3, rows);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(QString::number(10 - r), form->dtsReport->valueAt(r, 0).toString());
+    form->Close();
+    settle();
 }
 
 TEST_F(ConfinedTest, GoodTextsRunWithTheirTypes)
@@ -174,6 +283,59 @@ TEST_F(ConfinedTest, GoodTextsRunWithTheirTypes)
     EXPECT_EQ(QStringLiteral("12.50"),
               qdb::Decimal::fromVariant(ds.valueAt(0, ds.fieldByName(QStringLiteral("Amount")).index()))->toString());
     c.execute(QStringLiteral("delete from JBGoods where GoodsNo like 'UD%'"));
+}
+
+// Quantities, prices and amounts are columns of their domains (t_qty,
+// t_price, t_money): a report over them shows its rows with their scales.
+TEST_F(ConfinedTest, AReportOfQuantitiesAndPricesShowsItsRows)
+{
+    exec("delete from CKCurrStore where GoodsNo like 'UD%'");
+    exec("delete from JBGoods where GoodsNo like 'UD%'");
+    exec("insert into JBGoods (GoodsNo, GoodsCode, GoodsName, StopFlag) values ('UD1', 'UD-01', '螺丝', 0), ('UD2', 'UD-02', '螺母', 0)");
+    exec("insert into CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) values"
+         " ('S1', 'UD1', 12.5, 0.125, 1.56), ('S1', 'UD2', 3, 2.5, 7.5)");
+    columns(QStringLiteral("GoodsCode,GoodsName,Quantity:1,CostPrice"));
+    TfrmText1 *form = nullptr;
+    int rows = 0;
+    EXPECT_EQ("", runInWindow(QStringLiteral("select b.GoodsCode, b.GoodsName, a.Quantity, a.CostPrice from CKCurrStore a"
+                                             " left join JBGoods b on a.GoodsNo=b.GoodsNo where %s order by b.GoodsCode"),
+                              &rows, &form)
+                      .toStdString());
+    exec("delete from CKCurrStore where GoodsNo like 'UD%'");
+    exec("delete from JBGoods where GoodsNo like 'UD%'");
+    ASSERT_EQ(2, rows);
+    qdb::DataSet &ds = *form->dtsReport;
+    EXPECT_EQ(QStringLiteral("UD-01"), ds.valueAt(0, ds.fieldIndex(QStringLiteral("GoodsCode"))).toString());
+    EXPECT_EQ(QStringLiteral("12.5000"), qdb::Decimal::fromVariant(ds.valueAt(0, ds.fieldIndex(QStringLiteral("Quantity"))))->toString());
+    EXPECT_EQ(QStringLiteral("2.50000000"), qdb::Decimal::fromVariant(ds.valueAt(1, ds.fieldIndex(QStringLiteral("CostPrice"))))->toString());
+    SaveUserReportShot(form, "user_report_quantities");
+    form->Close();
+    settle();
+}
+
+// Every type of column the set's tables hold runs, alone and in an array.
+TEST_F(ConfinedTest, EveryColumnTypeOfTheSetRuns)
+{
+    const qdb::Result types = testdb::conn().query(QStringLiteral(
+        "select distinct on (a.atttypid) c.relname, a.attname, format_type(a.atttypid, a.atttypmod)"
+        " from pg_attribute a join pg_class c on c.oid = a.attrelid"
+        " where c.relnamespace = 'public'::regnamespace and c.relkind = 'r' and a.attnum > 0 and not a.attisdropped"
+        " and not udreport.secret_column(a.attname) order by a.atttypid, c.relname, a.attname"));
+    QStringList seen;
+    for (int i = 0; i < types.rowCount(); ++i) {
+        const QString table = types.text(i, 0), column = types.text(i, 1);
+        SCOPED_TRACE(QString(table + QLatin1Char('.') + column + QLatin1Char(' ') + types.text(i, 2)).toStdString());
+        seen << types.text(i, 2).section(QLatin1Char('('), 0, 0);
+        qdb::DataSet ds;
+        EXPECT_EQ("", run(QStringLiteral("select a.%2, array[a.%2] as list, isnull(a.%2, a.%2) as same from %1 a where %s")
+                              .arg(table, column),
+                          QStringLiteral("1=1"), ds)
+                          .toStdString());
+        EXPECT_EQ(3, ds.fieldCount());
+    }
+    for (const char *type : {"t_qty", "t_price", "t_money", "t_rate", "citext", "text", "integer", "smallint",
+                             "timestamp without time zone", "bytea"})
+        EXPECT_TRUE(seen.contains(QLatin1String(type))) << type << " in " << seen.join(QLatin1Char(',')).toStdString();
 }
 
 TEST_F(ConfinedTest, RefusesEveryRunUntilTheSetIsConfinedAgain)

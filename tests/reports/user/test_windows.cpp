@@ -53,13 +53,22 @@ TEST_F(UserReportWindowTest, SumFieldsFromTheColumnRows)
         {"GoodsNo:1:0,GoodsName:1:0,Amount:1:0", ""},
         {"GoodsNo:0:0,Amount:0:1", ""},
         {"GoodsNo:0:0,GoodsName:1:0,Amount:1:1", "GoodsName,Amount"},
-        {"GoodsNo:1:1,Amount:1:1", "GoodsNo,Amount"},
+        {"GoodsNo:1:1,Amount:1:1", "GoodsNo,GoodsNo,Amount"},
     };
     for (const Case &k : cases) {
         fields(QString::fromUtf8(k.specs));
         EXPECT_EQ(std::string(k.sums), udr::SumFields(testdb::conn(), QStringLiteral("SQLDE1")).join(QLatin1Char(',')).toStdString())
             << k.specs;
     }
+    // in the window: the first column, summed, shows its sum where "合计" stood
+    exec("update XTSqlData set DataSql = 'select 1.50::numeric(12,2) as Amount, ''G1''::text as GoodsNo where %s'"
+         " where DataNo = 'SQLDE1'");
+    fields(QStringLiteral("Amount:1:1,GoodsNo:1:0"));
+    auto *form = new TfrmText1(QStringLiteral("SQLDE1"), host.get());
+    form->Show();
+    settle();
+    ASSERT_EQ(1, form->dtsReport->recordCount());
+    EXPECT_TRUE(form->dbgReport->footerText(0).startsWith(QStringLiteral("1.5"))) << form->dbgReport->footerText(0).toStdString();
 }
 
 TEST_F(UserReportWindowTest, EveryOpeningRunsConfined)

@@ -180,3 +180,61 @@ TEST_F(Hosted, WebDatabaseOfTheSecondLocation)
     EXPECT_EQ(db, directory);
     EXPECT_EQ(sa, testdb::server().login);
 }
+
+// A description from a hostile or broken web location: nesting without end,
+// a body far beyond a description's size (announced or endless). Each is
+// refused with the reason, read no further than a description's size allows,
+// and a sound description reads again afterwards.
+TEST_F(Hosted, AHostileDescriptionIsRefusedUnread)
+{
+    const QString path = QStringLiteral("/UploadFile/db.xml");
+    const QByteArray deep = "<root><ip>" + QByteArray("<b>").repeated(9000) + QByteArray("</b>").repeated(9000) +
+                            "</ip><dbname>x</dbname><sa>sa</sa><password>p</password></root>";
+    ASSERT_LT(deep.size(), 64 * 1024);
+    const QByteArray nested = "<root>" + QByteArray("<a>").repeated(60000) + QByteArray("</a>").repeated(60000) + "</root>";
+    const QString invalid = QStringLiteral("托管服务说明无效：");
+    struct Case {
+        QByteArray file;
+        qint64 stream; // a body of this many bytes (-1: endless) instead of file
+        QString told;
+    } cases[] = {
+        {deep, 0, invalid + QStringLiteral("元素嵌套超过8层")},
+        {nested, 0, invalid + QStringLiteral("超过64KB")},
+        {QByteArray(), qint64(1) << 30, invalid + QStringLiteral("超过64KB")},
+        {QByteArray(), -1, invalid + QStringLiteral("超过64KB")},
+        {"<root><ip>a</ip>", 0, invalid + QStringLiteral("不是有效的 XML：")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.told.toStdString());
+        web.files.remove(path);
+        web.streams.remove(path);
+        if (c.stream != 0)
+            web.streams.insert(path, c.stream);
+        else
+            web.files.insert(path, c.file);
+        web.streamed = 0;
+        try {
+            FetchHostedDescription(1);
+            ADD_FAILURE() << "read";
+        } catch (const qdb::DbError &e) {
+            EXPECT_TRUE(e.message().startsWith(c.told)) << e.message().toStdString();
+        }
+        EXPECT_LT(web.streamed, qint64(8) << 20) << "the body is not read on";
+    }
+    // the operator's path: the hosted name does not resolve, the program goes on
+    qdb::Connection conn;
+    web.files.insert(path, nested);
+    EXPECT_FALSE(ConnectServer(conn, QStringLiteral("quendo.firm"), QStringLiteral("x"), QString(), QStringLiteral("pw1")));
+    web.files.insert(path, description(host + QLatin1Char(':') + port, host + QLatin1Char(',') + port, directory));
+    EXPECT_EQ(FetchHostedDescription(1).dbname, directory);
+}
+
+// The settings that name the locations are missing: the reason names them.
+TEST_F(Hosted, AMissingLocationIsNamed)
+{
+    SetHostedService({});
+    QString why;
+    qdb::Connection conn;
+    EXPECT_FALSE(ConnectWebDatabase(conn, false, &why));
+    EXPECT_EQ(why, QStringLiteral("没有设置托管服务的地址：ConfigServer.ini 中 [HostedService] 的 Location2"));
+}

@@ -19,6 +19,7 @@
 #include "ui_TfrmOpertorLogin.h"
 #include "ui_TfrmUseAccount.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -442,6 +443,7 @@ TEST_F(StartupTest, AnUnreachableServerOpensTheConnectionPage)
     registerSet(1, QStringLiteral("测试帐套"), testdb::name());
     DMFM.MSDB.close();
     IniFile(ini).writeString(QStringLiteral("服务器配置"), QStringLiteral("服务器名"), QStringLiteral("127.0.0.1:1"));
+    QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 
     Boxes boxes;
     boxes.answer(QStringLiteral("与服务器建立连接失败"), MsgResult::No);
@@ -471,6 +473,9 @@ TEST_F(StartupTest, AnUnreachableServerOpensTheConnectionPage)
     IniFile saved(ini);
     EXPECT_EQ(saved.readString(QStringLiteral("服务器配置"), QStringLiteral("服务器名")), s.server);
     EXPECT_EQ(DecodePassword(saved.readString(QStringLiteral("服务器配置"), QStringLiteral("管理员密码"))), s.password);
+    // the password's encoding is reversible: the file is its owner's alone
+    EXPECT_EQ(QFile::permissions(ini) & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+              QFile::Permissions());
     EXPECT_EQ(DMFM.PADOConnetion1.database(), testdb::name());
     EXPECT_FALSE(databaseExists(defaultDbName())); // a set of this system existed
 }
