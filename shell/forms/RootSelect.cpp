@@ -110,10 +110,14 @@ bool TfrmSelect::pinyinSearch() const
 
 void TfrmSelect::IniRight() { OpNoViewRight = false; }
 
+std::vector<qdb::Connection::Statement> TfrmSelect::ReadsAhead() const { return FormServices::SearchReadsAhead(); }
+
 void TfrmSelect::FormShow()
 {
-    // no input method, no rights, no log: only the set-up
+    // no input method, no rights, no log: only the set-up (and what the
+    // searches read once a session, read with it)
     IniForm();
+    FormServices::TakeSearchReadsAhead();
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect r(QPoint(), size());
         r.moveCenter(screen->availableGeometry().center());

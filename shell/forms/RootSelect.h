@@ -101,6 +101,8 @@ public:
 
 protected:
     void FormShow() override;
+    // what the searches read once a session (FormServices::SearchReadsAhead)
+    std::vector<qdb::Connection::Statement> ReadsAhead() const override;
     void FormClose() override {}
     bool FormKeyDown(QKeyEvent *e) override;
     // Enter in the grid.
