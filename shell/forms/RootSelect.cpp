@@ -110,7 +110,19 @@ bool TfrmSelect::pinyinSearch() const
 
 void TfrmSelect::IniRight() { OpNoViewRight = false; }
 
-std::vector<qdb::Connection::Statement> TfrmSelect::ReadsAhead() const { return FormServices::SearchReadsAhead(); }
+std::vector<qdb::Connection::Statement> TfrmSelect::ReadsAhead() const
+{
+    std::vector<qdb::Connection::Statement> reads = FormServices::SearchReadsAhead();
+    // the type tree, which the pickers load as they show
+    if (!strTypeTableName.isEmpty()) {
+        try {
+            reads.push_back(TypeTreeRead(typeTreeSource()));
+        } catch (const qdb::DbError &) {
+            // told when the tree is loaded
+        }
+    }
+    return reads;
+}
 
 void TfrmSelect::FormShow()
 {

@@ -102,6 +102,7 @@ public:
 protected:
     void FormShow() override;
     // what the searches read once a session (FormServices::SearchReadsAhead)
+    // and the type tree
     std::vector<qdb::Connection::Statement> ReadsAhead() const override;
     void FormClose() override {}
     bool FormKeyDown(QKeyEvent *e) override;

@@ -139,13 +139,13 @@ protected:
 // first), its closing log line goes without being waited for, a bill is saved
 // in two (the number, then everything else with the COMMIT) from the first
 // save on, and the picker's first search costs one as every other (the
-// picker opens in three: its metadata, its first page, its type tree).
+// picker opens in two: its metadata and type tree, then its first page).
 TEST_F(RoundTripTest, TheAdministratorFromHisLogin)
 {
     ASSERT_TRUE(StartAndLogIn(QStringLiteral("系统管理员")));
     QStringList prices;
     const Counts counts = run(prices);
-    const Counts expected{{2, 1}, 1, {2, 2}, {2, 1}, {2, 1}, {3, 3}, {1, 1}};
+    const Counts expected{{2, 1}, 1, {2, 2}, {2, 1}, {2, 1}, {2, 2}, {1, 1}};
     EXPECT_EQ(counts, expected);
     EXPECT_EQ(prices, (QStringList{QStringLiteral("7.25"), QStringLiteral("12")}));
 }
@@ -158,7 +158,7 @@ TEST_F(RoundTripTest, AnOperatorWithoutTheFlagFromHisLogin)
     ASSERT_TRUE(StartAndLogIn(QStringLiteral("李四")));
     QStringList prices;
     const Counts counts = run(prices);
-    const Counts expected{{2, 1}, 1, {2, 2}, {2, 1}, {2, 1}, {3, 3}, {1, 1}};
+    const Counts expected{{2, 1}, 1, {2, 2}, {2, 1}, {2, 1}, {2, 2}, {1, 1}};
     EXPECT_EQ(counts, expected);
     EXPECT_EQ(prices, (QStringList{QStringLiteral("******"), QStringLiteral("12")}));
 
