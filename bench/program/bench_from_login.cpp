@@ -191,7 +191,7 @@ void BM_FromLogin(benchmark::State &state)
                     db().executeLater(QStringLiteral("insert into JHOrderDetail (OrderNo, SerialNo, GoodsNo, Unit, "
                                                      "UnitRate, UnitQuantity, Quantity, Price, Amount) values "
                                                      "($1, $2, $3, '个', 1, 3, 3, 10.5, 31.5)"),
-                                      {no, i + 1, QStringLiteral("1001") + goodsCode(i * 41 + 7)});
+                                      {no, i + 1, QString(QStringLiteral("1001") + goodsCode(i * 41 + 7))});
             });
         }));
         actions["order_save"].trips[2] = t;
