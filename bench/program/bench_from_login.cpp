@@ -4,10 +4,11 @@
 // first and the second action of each kind are timed: the purchase order
 // window opened on a 30-line order, a new 30-line order saved, the goods list
 // (100,000 goods) and the clients list (10,000 clients) opened, the goods
-// picker opened and two digits of a code looked for (some 1,900 goods). Each against
-// its bare statements (the same rows read, or the same rows written with the
-// COMMIT, in one round trip: the least a distant server allows), the bare
-// side in turns before and after the actions. Argument 0: the administrator;
+// picker opened and two digits of a code looked for (some 1,900 goods, the
+// first page of 30 read). Each against its bare statements (the same rows
+// read, or the same rows written with the COMMIT, in one round trip: the
+// least a distant server allows), the bare side in turns before and after
+// the actions; the picker's opening has none. Argument 0: the administrator;
 // 1: an operator without the administrator's flag (purchase prices shown,
 // cost prices masked).
 //
@@ -105,10 +106,10 @@ void prepare()
         " from XTModule m, XTSysRight r where m.ModuleNo in ('frmBuyOrder', 'frmGoodsInfo', 'frmClientInfo')"
         " and r.AsRightName in ('bView', 'bAdd', 'bEdit')"
         " union all select '301', m.ModuleId, r.RightTypeNo from XTModule m, XTSysRight r"
-        " where m.ModuleNo = 'BPriceView' and r.AsRightName = 'bView';"
-        "vacuum analyze;")
+        " where m.ModuleNo = 'BPriceView' and r.AsRightName = 'bView';")
                           .arg(kGoods)
                           .arg(kClients));
+    db().execute(QStringLiteral("vacuum analyze"));
     setMessageHandler([](const MessageRequest &) { return MsgResult::Yes; });
     ProAndFunc::GetBillType = 1;
     ProAndFunc::OrderNoLength = 6;
@@ -277,7 +278,9 @@ void BM_FromLogin(benchmark::State &state)
             picker->suiCodeWhere->setText(k == 0 ? QStringLiteral("99") : QStringLiteral("98"));
             Action &s = actions["picker_search"];
             (k == 0 ? s.first : s.second).push_back(run([&] { picker->siobtQuery->click(); }, s.trips[k]));
-            searchSql = picker->dtsSelect->commandText();
+            // (the first page of a two-character fragment, as the picker reads it)
+            searchSql = QStringLiteral("select * from (") + picker->dtsSelect->commandText() +
+                        QStringLiteral(") q order by q.GoodsNo limit 30");
             searchParams = picker->dtsSelect->params();
             delete picker;
             bench::settle();
