@@ -445,6 +445,8 @@ void TfrmRootOrder::OpenOrderData()
     openBill(strMTableIDValue, false);
 }
 
+void TfrmRootOrder::ForgetBillTexts() { lastBillTexts().clear(); }
+
 std::vector<qdb::Connection::Statement> TfrmRootOrder::ReadsAhead() const
 {
     const auto it = lastBillTexts().constFind(strMDataSQL + QLatin1Char('\n') + strDDataSQL);

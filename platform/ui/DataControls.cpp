@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMultiHash>
 #include <QRegularExpression>
 
@@ -98,8 +99,11 @@ void FieldDataLink::refresh(bool recordChanged)
     if (recordChanged && !m_labelSought) {
         if (qdb::Field *f = field(); f && m_control) {
             m_labelSought = true;
-            if (f->displayLabel.isEmpty())
-                f->displayLabel = layoutCaption(m_control);
+            if (f->displayLabel.isEmpty()) {
+                if (m_caption.isEmpty())
+                    m_caption = layoutCaption(m_control);
+                f->displayLabel = m_caption;
+            }
         }
     }
     if (m_modified && !recordChanged)
@@ -329,7 +333,10 @@ QString layoutCaption(const QWidget *control)
     // a check box says what it is itself
     if (const auto *button = qobject_cast<const QAbstractButton *>(control); button && !button->text().isEmpty())
         return captionAsLabel(button->text());
-    const QWidget *top = control->window();
+    // its own form: the window, or the module window in the main window's area
+    const QWidget *top = control;
+    while (!top->isWindow() && top->parentWidget() && !qobject_cast<const QMdiSubWindow *>(top->parentWidget()))
+        top = top->parentWidget();
     for (const QLabel *l : top->findChildren<QLabel *>())
         if (l->buddy() == control)
             return captionAsLabel(l->text());

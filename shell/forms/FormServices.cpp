@@ -31,6 +31,7 @@ struct Services {
     ColumnSettings columns;
     SaveFileAsker saveAsker;
     SearchProvider search;
+    SearchReadAhead searchAhead;
     OpenFileAsker openAsker;
     TextAsker textAsker;
 };
@@ -204,6 +205,19 @@ SearchProvider SetSearchProvider(SearchProvider provider)
     SearchProvider old = std::move(services().search);
     services().search = std::move(provider);
     return old;
+}
+
+void SetSearchReadAhead(SearchReadAhead ahead) { services().searchAhead = std::move(ahead); }
+
+std::vector<qdb::Connection::Statement> SearchReadsAhead()
+{
+    return services().searchAhead.reads ? services().searchAhead.reads() : std::vector<qdb::Connection::Statement>{};
+}
+
+void TakeSearchReadsAhead()
+{
+    if (services().searchAhead.take)
+        services().searchAhead.take();
 }
 
 QString AskSaveFileNameAs(QWidget *parent, const QString &title, const QString &filter, const QString &proposed)

@@ -108,6 +108,8 @@ QHash<QString, qdb::Connection::Statement> &lastOpenings()
 }
 } // namespace
 
+void TfrmRootBaseInfo::ForgetOpenings() { lastOpenings().clear(); }
+
 std::vector<qdb::Connection::Statement> TfrmRootBaseInfo::ReadsAhead() const
 {
     std::vector<qdb::Connection::Statement> reads = TfrmRootMDI::ReadsAhead();

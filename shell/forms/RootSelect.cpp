@@ -112,10 +112,26 @@ bool TfrmSelect::pinyinSearch() const
 
 void TfrmSelect::IniRight() { OpNoViewRight = false; }
 
+std::vector<qdb::Connection::Statement> TfrmSelect::ReadsAhead() const
+{
+    std::vector<qdb::Connection::Statement> reads = FormServices::SearchReadsAhead();
+    // the type tree, which the pickers load as they show
+    if (!strTypeTableName.isEmpty()) {
+        try {
+            reads.push_back(TypeTreeRead(typeTreeSource()));
+        } catch (const qdb::DbError &) {
+            // told when the tree is loaded
+        }
+    }
+    return reads;
+}
+
 void TfrmSelect::FormShow()
 {
-    // no input method, no rights, no log: only the set-up
+    // no input method, no rights, no log: only the set-up (and what the
+    // searches read once a session, read with it)
     IniForm();
+    FormServices::TakeSearchReadsAhead();
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect r(QPoint(), size());
         r.moveCenter(screen->availableGeometry().center());

@@ -101,6 +101,9 @@ public:
 
 protected:
     void FormShow() override;
+    // what the searches read once a session (FormServices::SearchReadsAhead)
+    // and the type tree
+    std::vector<qdb::Connection::Statement> ReadsAhead() const override;
     void FormClose() override {}
     bool FormKeyDown(QKeyEvent *e) override;
     // Enter in the grid.
