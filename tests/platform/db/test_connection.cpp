@@ -812,7 +812,9 @@ TEST(Connection, TablesAreDescribedInOneStatement)
         "alter table td_a drop column gone;"
         "create table td_b (k text primary key)"));
     const unsigned oid = c.scalar(QStringLiteral("select 'td_a'::regclass::oid")).toUInt();
-    for (int byOid = 0; byOid < 2; ++byOid) {
+    // (by its name last: a description by oid does not tell the session
+    // which name the table is known by)
+    for (int byOid = 1; byOid >= 0; --byOid) {
         c.forgetTableInfo(oid);
         const Connection::TableInfo &t = byOid ? c.tableInfo(oid) : c.tableInfo(QStringLiteral("TD_A"));
         EXPECT_EQ(t.oid, oid);
