@@ -307,7 +307,16 @@ private:
         explicit HeaderUi(UiT *u) : ui(u) {}
         std::unique_ptr<UiT> ui;
     };
+    // set-up, in the order the constructor runs it
+    void takeControls();
+    void readDefinition();
+    void setUpDataSets();
+    void setUpLineGrid();
+    void bindBaseEditors();
+    void drawStamps();
+    // The tool buttons and their keys, the header's pop-up menu, the handlers.
     void wireActions();
+    void hideLines();
     // The bill of that number (none: an empty one) with its lines, read in one
     // round trip; navigation names the key with the alias a.
     void openBill(const QString &no, bool navigation);
