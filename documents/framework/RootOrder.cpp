@@ -177,7 +177,9 @@ TfrmRootOrder::TfrmRootOrder(const doc::DocDef &def, QWidget *parent)
     setUpLineGrid();
     bindBaseEditors();
     drawStamps();
-    wireActions();
+    bindToolButtons();
+    buildOrderMenu();
+    connectActions();
     if (def.lines.table.isEmpty())
         hideLines();
 }
@@ -326,7 +328,8 @@ void TfrmRootOrder::hideLines()
 
 TfrmRootOrder::~TfrmRootOrder() = default;
 
-void TfrmRootOrder::wireActions()
+// The tool buttons and the keys of their actions and of the navigation.
+void TfrmRootOrder::bindToolButtons()
 {
     const struct {
         QToolButton *button;
@@ -370,8 +373,12 @@ void TfrmRootOrder::wireActions()
         a->setShortcut(key);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     }
+}
 
-    // the pop-up menu of the header panel
+// The pop-up menu of the header panel: the actions, 冲红 where the document
+// has it, 查询单, and the navigation.
+void TfrmRootOrder::buildOrderMenu()
+{
     suiOrderMenu = new QMenu(this);
     suiOrderMenu->setObjectName(QStringLiteral("suiOrderMenu"));
     const std::pair<qui::TAction *, const char *> items[] = {
@@ -388,14 +395,17 @@ void TfrmRootOrder::wireActions()
     connect(bRed, &QAction::changed, N16, [this] { N16->setEnabled(bRed->isEnabled()); });
     suiOrderMenu->addAction(QStringLiteral("查询单"), bQuery, &QAction::trigger);
     suiOrderMenu->addSeparator();
-    for (const auto &[a, key] : nav) {
+    for (qui::TAction *a : {bFirOrder, bPreOrder, bNextOrder, bLastOrder}) {
         QAction *m = suiOrderMenu->addAction(a->text(), a, &QAction::trigger);
         connect(a, &QAction::changed, m, [a = a, m] { m->setEnabled(a->isEnabled()); });
     }
     suiOrderMenu->addSeparator();
     connect(pnlMain, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { suiOrderMenu->popup(pnlMain->mapToGlobal(p)); });
+}
 
+void TfrmRootOrder::connectActions()
+{
     connect(bAdd, &QAction::triggered, this, [this] { bAddExecute(); });
     connect(bEdit, &QAction::triggered, this, [this] { bEditExecute(); });
     connect(bDeleteLine, &QAction::triggered, this, &TfrmRootOrder::bDeleteLineExecute);

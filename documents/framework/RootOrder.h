@@ -314,8 +314,9 @@ private:
     void setUpLineGrid();
     void bindBaseEditors();
     void drawStamps();
-    // The tool buttons and their keys, the header's pop-up menu, the handlers.
-    void wireActions();
+    void bindToolButtons();
+    void buildOrderMenu();
+    void connectActions();
     void hideLines();
     // The bill of that number (none: an empty one) with its lines, read in one
     // round trip; navigation names the key with the alias a.
