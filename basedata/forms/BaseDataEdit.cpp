@@ -85,13 +85,14 @@ void TBaseDataEdit::suibtSaveClick()
     qdb::DataSet &ds = *dtsBaseInfo;
     if (intEdit == 3 || !ds.active() || !qui::FieldDataLink::updateRecord(&ds))
         return;
+    changesToFurtherRecord();
     // a code left empty is drawn by the save (DrawnValues); until then it
     // counts as given
     m_drawCode = codeLength > 0 && fieldEmpty(codeField);
     for (const Required &r : std::as_const(required))
-        if (r.isEmpty()) {
+        if (const QString refusal = r.refused(); !refusal.isEmpty()) {
             m_drawCode = false;
-            ShowInfo(r.message);
+            ShowInfo(refusal);
             if (r.focus)
                 r.focus->setFocus();
             return;
@@ -115,7 +116,8 @@ void TBaseDataEdit::suibtSaveClick()
     m_drawCode = false;
     ShowInfo(savedText);
     if (!closeAfterSave) {
-        // on the record just saved: a further save changes it
+        // on the record just saved; added, what is typed next is a further one
+        m_addedStaysOpen = m_addedStaysOpen || intEdit == 1;
         intEdit = 2;
         strKeyValue = ds.value(strTableKey).toString();
         return;
@@ -129,6 +131,30 @@ void TBaseDataEdit::suibtSaveClick()
             codeEdit->setFocus();
     } else {
         Close();
+    }
+}
+
+void TBaseDataEdit::changesToFurtherRecord()
+{
+    qdb::DataSet &ds = *dtsBaseInfo;
+    if (!m_addedStaysOpen || ds.state() != qdb::DataSet::Edit || !ds.modified())
+        return;
+    // the values typed go onto a new row (read from the edit buffer, which
+    // moving off the row would post); the saved record is left as stored
+    QVariantList typed;
+    for (int i = 0; i < ds.fieldCount(); ++i)
+        typed << ds.field(i).value();
+    // a drawn code left as it was is drawn again for the new record
+    const qdb::Field *code = codeLength > 0 ? ds.findField(codeField) : nullptr;
+    const bool drawAgain = code && qdb::compareValues(code->value(), code->oldValue()) == 0;
+    ds.cancel();
+    AddData();
+    if (ds.state() != qdb::DataSet::Insert)
+        return;
+    const QStringList own = {strTableKey, QStringLiteral("DownLogNo"), drawAgain ? codeField : QString()};
+    for (int i = 0; i < ds.fieldCount(); ++i) {
+        qdb::Field &f = ds.field(i);
+        f.setValue(own.contains(f.name(), Qt::CaseInsensitive) ? QVariant() : typed.value(i));
     }
 }
 

@@ -28,14 +28,20 @@ public:
     // A required field: its message (the field's name + "不能为空") when
     // isEmpty holds; focus: the control that gets the focus then (none: the
     // focus stays).
+    // A check whose refusal names what was entered: refusal gives the text
+    // (empty: the check holds).
     struct Required {
         Required(const QString &m, std::function<bool()> e, QWidget *f = nullptr)
             : message(m), isEmpty(std::move(e)), focus(f)
         {
         }
+        Required(std::function<QString()> r, QWidget *f = nullptr) : refusal(std::move(r)), focus(f) {}
         QString message;
         std::function<bool()> isEmpty;
+        std::function<QString()> refusal;
         QWidget *focus = nullptr;
+        // The text the save is refused with (empty: none).
+        QString refused() const { return refusal ? refusal() : isEmpty() ? message : QString(); }
     };
 
     // Opens the row (the base's set-up) and binds the controls to their columns.
@@ -49,8 +55,10 @@ protected:
     QString codeTable, codeField;    // the automatic code
     int codeLength = 0;              // 0: no automatic code
     QList<Required> required;
-    // false: the editor stays open after "保存成功", on the record it saved
-    // (in edit mode: a further save changes that record, it adds none)
+    // false: the editor stays open after "保存成功", on the record it saved.
+    // Opened to change a record, a further save changes that record; opened
+    // to add, what is typed after a save is a further record, the one saved
+    // staying as it was.
     bool closeAfterSave = true;
     // told after a save that succeeded
     QString savedText = QStringLiteral("保存成功");
@@ -107,6 +115,9 @@ protected:
     SaveErrorReport SaveErrorTexts() override;
 
 private:
+    // The row changed since a save in add mode becomes a further record.
+    void changesToFurtherRecord();
     QList<std::pair<QString, QString>> m_bindings; // control name, column
     bool m_drawCode = false; // this save draws the code
+    bool m_addedStaysOpen = false; // saved in add mode, the editor open on the record
 };

@@ -270,12 +270,9 @@ void TfrmPrintBarcode::ExportXls()
             out.field(6).setValue(QVariant::fromValue(r.sPrice));
             out.post();
         }
-    QString file = FormServices::AskSaveFileName(this, QStringLiteral("导出文件"),
-                                                 QStringLiteral("Excel Files(*.xls)|*.xls"));
+    const QString file = FormServices::AskXlsFileName(this, QStringLiteral("导出文件"));
     if (file.isEmpty())
         return;
-    if (!file.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
-        file += QStringLiteral(".xls");
     qui::TDBGrid grid;
     grid.setDataSet(&out);
     try {

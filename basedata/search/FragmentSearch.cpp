@@ -3,9 +3,9 @@
 #include "platform/db/Value.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/forms/FormServices.h"
+#include "shell/framework/SqlHelpers.h"
 
 #include <QHash>
-#include <libpq-fe.h>
 
 #include <algorithm>
 
@@ -56,25 +56,35 @@ CommonGrams &commonGrams()
     return c;
 }
 
+const QString kGramStatistics = QStringLiteral(
+    "select s.tablename::text, u.e, u.f * t.reltuples from pg_stats s"
+    " join pg_class i on i.relname = s.tablename and i.relkind = 'i'"
+    " join pg_namespace n on n.oid = i.relnamespace and n.nspname = s.schemaname"
+    " join pg_index x on x.indexrelid = i.oid join pg_class t on t.oid = x.indrelid"
+    " cross join lateral unnest(s.most_common_elems::text::text[], s.most_common_elem_freqs) u(e, f)"
+    " where s.tablename like '%\\_grams' and t.reltuples >= 10000 and u.e is not null"
+    " and u.f * t.reltuples >= 2 * sqrt(t.reltuples)");
+
+std::pair<const void *, int> sessionOf(const qdb::Connection &conn) { return {&conn, conn.backendPid()}; }
+
+bool statisticsRead(const qdb::Connection &conn)
+{
+    const std::pair<const void *, int> session = sessionOf(conn);
+    return session.second != 0 && session == commonGrams().session;
+}
+
 const QHash<QString, QHash<QString, double>> &gramStatistics(qdb::Connection &conn)
 {
     CommonGrams &c = commonGrams();
-    PGconn *raw = conn.raw();
-    const std::pair<const void *, int> session(raw, raw ? PQbackendPID(raw) : 0);
-    if (session == c.session)
+    if (statisticsRead(conn))
         return c.byIndex;
     c.byIndex.clear();
-    const qdb::Result r = conn.query(QStringLiteral(
-        "select s.tablename::text, u.e, u.f * t.reltuples from pg_stats s"
-        " join pg_class i on i.relname = s.tablename and i.relkind = 'i'"
-        " join pg_namespace n on n.oid = i.relnamespace and n.nspname = s.schemaname"
-        " join pg_index x on x.indexrelid = i.oid join pg_class t on t.oid = x.indrelid"
-        " cross join lateral unnest(s.most_common_elems::text::text[], s.most_common_elem_freqs) u(e, f)"
-        " where s.tablename like '%\\_grams' and t.reltuples >= 10000 and u.e is not null"
-        " and u.f * t.reltuples >= 2 * sqrt(t.reltuples)"));
+    c.session = {};
+    // (on the program's connection a picker may have read them with its opening)
+    const qdb::Result r = &conn == &fw::sharedConn() ? fw::read({kGramStatistics, {}}) : conn.query(kGramStatistics);
     for (int i = 0; i < r.rowCount(); ++i)
         c.byIndex[r.value(i, 0).toString()].insert(r.value(i, 1).toString(), r.value(i, 2).toDouble());
-    c.session = session;
+    c.session = sessionOf(conn);
     return c.byIndex;
 }
 
@@ -156,6 +166,27 @@ QString FragmentCondition(qdb::Connection &conn, const QStringList &columns, con
     return QLatin1Char('(') + parts.join(QStringLiteral(" Or ")) + QLatin1Char(')');
 }
 
-// the shell's search fields (pickers, quick searches, lookups) find by fragment
-static const auto installed = FormServices::SetSearchProvider(
-    static_cast<QString (*)(const QStringList &, const QString &, QVariantList &)>(&FragmentCondition));
+// the shell's search fields (pickers, quick searches, lookups) find by
+// fragment; a picker reads the statistics with its opening
+static const auto installed = [] {
+    FormServices::SetSearchReadAhead(
+        {[]() -> std::vector<qdb::Connection::Statement> {
+             qdb::Connection &conn = fw::sharedConn();
+             if (!conn.isOpen() || conn.inTransaction() || statisticsRead(conn))
+                 return {};
+             return {{kGramStatistics, {}}};
+         },
+         [] {
+             qdb::Connection &conn = fw::sharedConn();
+             if (!conn.isOpen() || conn.inTransaction() ||
+                 !fw::ReadAhead::heldLike(kGramStatistics, [](const QVariantList &) { return true; }))
+                 return;
+             try {
+                 gramStatistics(conn);
+             } catch (const qdb::DbError &) {
+                 // (read again at the first short fragment)
+             }
+         }});
+    return FormServices::SetSearchProvider(
+        static_cast<QString (*)(const QStringList &, const QString &, QVariantList &)>(&FragmentCondition));
+}();

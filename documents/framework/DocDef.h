@@ -207,9 +207,12 @@ struct DocDef {
     DocTable lines;   // empty: a document without lines
     QString billName; // the JBBill row that numbers the bills; empty: the master table
     // The line columns that mark a used line (GoodsNo, ExpenseNo, PayOrderNo;
-    // both accounts of a transfer between accounts): a line without any of
-    // them is not stored, read, posted or copied into a red copy.
+    // both accounts of a transfer between accounts): a line without them is
+    // not stored, read, posted or copied into a red copy. A line needs every
+    // one of them, or with usedAny one of them (the SMS bill's recipient: a
+    // code picked or a number typed).
     QStringList used = {QStringLiteral("GoodsNo")};
+    bool usedAny = false;
     // Header columns a new bill starts with (besides number, date, operator
     // and the workstation's defaults).
     std::vector<std::pair<QString, QVariant>> newBill;

@@ -77,22 +77,25 @@ bool meets(qdb::DataSet &ds, const QString &condition)
     return expr->eval([&](int c) { return ds.field(c).value(); });
 }
 
-// The stored lines that count: every used column filled.
-QString usedCondition(const QStringList &used)
+// The stored lines that count: every used column filled (any: one of them).
+QString usedCondition(const QStringList &used, bool any)
 {
     QStringList parts;
     for (const QString &u : used)
-        parts << ident(u) + QStringLiteral(" is not null and ") + u + QStringLiteral("<>''");
-    return parts.join(QStringLiteral(" and "));
+        parts << QStringLiteral("(") + ident(u) + QStringLiteral(" is not null and ") + u + QStringLiteral("<>'')");
+    return QStringLiteral("(") + parts.join(any ? QStringLiteral(" or ") : QStringLiteral(" and ")) + QStringLiteral(")");
 }
 
-// A line of the dataset counts: every used column it has is filled.
-bool lineUsed(const qdb::DataSet &ds, int row, const std::vector<int> &used)
+// A line of the dataset counts: every used column it has is filled (any: one
+// of them).
+bool lineUsed(const qdb::DataSet &ds, int row, const std::vector<int> &used, bool any)
 {
-    for (const int c : used)
-        if (c >= 0 && ds.valueAt(row, c).toString().trimmed().isEmpty())
-            return false;
-    return true;
+    for (const int c : used) {
+        const bool filled = c < 0 ? !any : !ds.valueAt(row, c).toString().trimmed().isEmpty();
+        if (filled == any)
+            return any;
+    }
+    return !any;
 }
 
 std::vector<int> usedColumns(const qdb::DataSet &ds, const QStringList &used)
@@ -484,6 +487,8 @@ void TfrmRootOrder::OpenOrderData()
     openBill(strMTableIDValue, false);
 }
 
+void TfrmRootOrder::ForgetBillTexts() { lastBillTexts().clear(); }
+
 std::vector<qdb::Connection::Statement> TfrmRootOrder::ReadsAhead() const
 {
     const auto it = lastBillTexts().constFind(strMDataSQL + QLatin1Char('\n') + strDDataSQL);
@@ -758,11 +763,9 @@ void TfrmRootOrder::bQueryExecute()
 
 void TfrmRootOrder::bExcelExecute()
 {
-    QString file =
-        FormServices::AskSaveFileName(this, QStringLiteral("导出"), QStringLiteral("Microsoft Excel 4.0工作表(*.xls)"));
+    const QString file = FormServices::AskXlsFileName(this, QStringLiteral("导出"));
     if (file.isEmpty())
         return;
-    file += QStringLiteral(".xls");
     // the lines in use only: the padding lines stay out of the sheet and come
     // back afterwards
     if (!dtsDetail->active()) {
@@ -991,8 +994,17 @@ void TfrmRootOrder::SaveOrder(int, QString &ErrText)
         }
     } refill{this, lines};
     if (lines) {
-        for (const QString &used : m_def.used)
-            DeleteEmptyRows(*dtsDetail, used);
+        if (!m_def.usedAny) {
+            for (const QString &used : m_def.used)
+                DeleteEmptyRows(*dtsDetail, used);
+        } else {
+            const std::vector<int> used = usedColumns(*dtsDetail, m_def.used);
+            for (int r = dtsDetail->recordCount() - 1; r >= 0; --r)
+                if (!lineUsed(*dtsDetail, r, used, true)) {
+                    dtsDetail->setRecNo(r);
+                    dtsDetail->deleteRecord();
+                }
+        }
         // the header's totals: the sums of its lines, exactly
         dtsMain->edit();
         for (const auto &[head, line] : m_def.totals) {
@@ -1287,7 +1299,7 @@ bool TfrmRootOrder::showsStoredLines(qdb::DataSet &header, qdb::DataSet &stored)
     };
     int s = 0;
     for (int r = 0; r < dtsDetail->recordCount(); ++r) {
-        if (!lineUsed(*dtsDetail, r, used))
+        if (!lineUsed(*dtsDetail, r, used, m_def.usedAny))
             continue; // (a padding line, or one the save drops)
         if (s >= stored.recordCount())
             return false;
@@ -1461,7 +1473,7 @@ std::vector<ActionContext::SourceRows> TfrmRootOrder::sourcesOf(qdb::DataSet &he
             const int c = lines.fieldIndex(s.link);
             const std::vector<int> used = usedColumns(lines, m_def.used);
             for (int r = 0; c >= 0 && r < lines.recordCount(); ++r)
-                if (lineUsed(lines, r, used))
+                if (lineUsed(lines, r, used, m_def.usedAny))
                     nos << lines.valueAt(r, c).toString().trimmed();
         }
         nos.removeAll(QString());
@@ -1480,7 +1492,7 @@ qdb::Result TfrmRootOrder::readBill(const QString &orderNo, std::unique_ptr<qdb:
     before.push_back({QStringLiteral("select * from ") + ident(strMTableName) + QStringLiteral(" where OrderNo=?"), {orderNo}});
     if (!strDTableName.isEmpty()) {
         before.push_back({QStringLiteral("select * from ") + ident(strDTableName) + QStringLiteral(" where OrderNo=? and ") +
-                              usedCondition(m_def.used) + QStringLiteral(" order by SerialNo"),
+                              usedCondition(m_def.used, m_def.usedAny) + QStringLiteral(" order by SerialNo"),
                           {orderNo}});
     }
     const size_t firstAfter = before.size();
@@ -1817,7 +1829,7 @@ QString TfrmRootOrder::storeRedCopy(ActionContext &ctx)
     copy(ident(strMTableName), m_def.redCopy.negate, m_def.redCopy.reset, QString(), true);
     if (!strDTableName.isEmpty()) {
         copy(ident(strDTableName), m_def.redCopy.lineNegate, m_def.redCopy.lineReset,
-             QStringLiteral(" and ") + usedCondition(m_def.used), false);
+             QStringLiteral(" and ") + usedCondition(m_def.used, m_def.usedAny), false);
     }
     SetHasRed(strMTableName, ctx.orderNo);
     return red;

@@ -217,6 +217,10 @@ public:
     // Opens the shown bill again on another number (navigation, finder, red copy).
     void ShowOrder(const QString &orderNo);
 
+    // Forgets the texts each document's windows opened with (ReadsAhead's
+    // guess), as the program does when it starts.
+    static void ForgetBillTexts();
+
 protected:
     // ---- hooks of the documents
     // Header and line handlers after every opening (documents that replace
@@ -264,6 +268,7 @@ protected:
     // The bill to be shown, read with the module's metadata by the texts this
     // document had when its window last opened (the texts read now decide).
     std::vector<qdb::Connection::Statement> ReadsAhead() const override;
+    QStringList TablesWritten() const override { return {strMTableName, strDTableName}; }
     // Writes the pending values of the header controls and the line grid.
     // False (ErrText: why) when a header value was refused: it has been told
     // and waits for correction, and the save must stop.

@@ -55,6 +55,7 @@ struct TfrmRootOrderBill::HeaderPicker {
     bool contacts;    // Address, SendAddress, TelePhone, LinkMan, NeedRecive where the header has them
     bool emptyText;   // without a choice the name (and code) become empty texts, not null
     const char *code; // the header's code column, emptied without a choice
+    const char *word; // the record's kind in the refusal of a text that names none
 };
 
 namespace {
@@ -64,28 +65,44 @@ const std::vector<TfrmRootOrderBill::HeaderPicker> &headerPickers()
     using P = TfrmRootOrderBill::HeaderPicker;
     static const std::vector<P> pickers = {
         {1, LookupKind::Supplier, "SupplierCode", "SupplierNo", "SupplierName",
-         {{"SupplierNo", "SupplierNo"}, {"SupplierName", "SupplierName"}}, true, false, nullptr},
+         {{"SupplierNo", "SupplierNo"}, {"SupplierName", "SupplierName"}}, true, false, nullptr, "供应商"},
         {2, LookupKind::Client, "ClientCode", "ClientNo", "ClientName",
-         {{"ClientNo", "ClientNo"}, {"ClientName", "ClientName"}}, true, false, nullptr},
+         {{"ClientNo", "ClientNo"}, {"ClientName", "ClientName"}}, true, false, nullptr, "客户"},
         {3, LookupKind::Store, "StoreCode", "StoreNo", "StoreName",
-         {{"StoreNo", "StoreNo"}, {"StoreCode", "StoreCode"}, {"StoreName", "StoreName"}}, false, true, "StoreCode"},
+         {{"StoreNo", "StoreNo"}, {"StoreCode", "StoreCode"}, {"StoreName", "StoreName"}}, false, true, "StoreCode", "仓库"},
         {4, LookupKind::RePay, "AccSubjectCode", "RePayType", "RePayName",
-         {{"RePayType", "AccSubjectNo"}, {"RePayName", "AccSubjectName"}}, false, true, nullptr},
+         {{"RePayType", "AccSubjectNo"}, {"RePayName", "AccSubjectName"}}, false, true, nullptr, "结算帐户"},
         {5, LookupKind::Department, "", "DepartmentNo", "DepartmentName",
-         {{"DepartmentNo", "DepartmentNo"}, {"DepartmentName", "DepartmentName"}}, false, true, nullptr},
+         {{"DepartmentNo", "DepartmentNo"}, {"DepartmentName", "DepartmentName"}}, false, true, nullptr, "部门"},
         {6, LookupKind::Counterman, "EmployeeCode", "EmployeeNo", "EmployeeName",
-         {{"EmployeeNo", "EmployeeNo"}, {"EmployeeName", "EmployeeName"}}, false, false, nullptr},
+         {{"EmployeeNo", "EmployeeNo"}, {"EmployeeName", "EmployeeName"}}, false, false, nullptr, "业务员"},
         {7, LookupKind::Store, "StoreCode", "OutStoreNo", "OutStoreName",
          {{"OutStoreNo", "StoreNo"}, {"OutStoreCode", "StoreCode"}, {"OutStoreName", "StoreName"}}, false, true,
-         "OutStoreCode"},
+         "OutStoreCode", "仓库"},
         {8, LookupKind::Store, "StoreCode", "InStoreNo", "InStoreName",
          {{"InStoreNo", "StoreNo"}, {"InStoreCode", "StoreCode"}, {"InStoreName", "StoreName"}}, false, true,
-         "InStoreCode"},
+         "InStoreCode", "仓库"},
         {60, LookupKind::Employee, "EmployeeCode", "EmployeeNo", "EmployeeName",
-         {{"EmployeeNo", "EmployeeNo"}, {"EmployeeName", "EmployeeName"}}, false, false, nullptr},
+         {{"EmployeeNo", "EmployeeNo"}, {"EmployeeName", "EmployeeName"}}, false, false, nullptr, "职员"},
     };
     return pickers;
 }
+
+// The code columns of the lines that take a typed code besides the goods':
+// the record of that code, or the one picked among those the text narrows
+// to, fills the line's key, code and name; nothing found or picked refuses
+// the text (the line keeps the record it had).
+struct LineCode {
+    const char *code;
+    LookupKind lookup;
+    const char *table; // the records' table, keyed by the line's key column
+    const char *key, *name;
+    const char *word; // the record's kind in the refusal
+};
+const LineCode kLineCodes[] = {
+    {"ExpenseCode", LookupKind::Expense, "JBExpense", "ExpenseNo", "ExpenseName", "费用/收入项目"},
+    {"StoreCode", LookupKind::Store, "JBStore", "StoreNo", "StoreName", "仓库"},
+};
 
 // The header name columns whose change runs a picker, and its Tag.
 const std::pair<const char *, int> kNameTags[] = {{"SupplierName", 1},   {"ClientName", 2},     {"RePayName", 4},
@@ -261,6 +278,8 @@ void TfrmRootOrderBill::RunHeaderPicker(int tag)
         setIf(*dtsMain, QLatin1String(p->name), p->emptyText ? QVariant(kEmpty) : QVariant());
         if (p->code)
             setIf(*dtsMain, QLatin1String(p->code), kEmpty);
+        if (p->lookup != LookupKind::Department && !typed.trimmed().isEmpty())
+            RefuseTyped(QString::fromUtf8(p->word), typed.trimmed());
     }
 }
 
@@ -279,9 +298,9 @@ void TfrmRootOrderBill::SelectClient()
     } rebind{this};
     if (qdb::Field *name = dtsMain->findField(QStringLiteral("ClientName")))
         name->onChange = nullptr;
+    const QString typed = box ? box->text().trimmed() : QString();
     qdb::DataSet found(&DMFM.PADOConnetion1);
-    const bool chosen =
-        RunLookup(LookupKind::Client, QLatin1String(p->lookupField), box ? box->text() : QString(), QString(), found);
+    const bool chosen = RunLookup(LookupKind::Client, QLatin1String(p->lookupField), typed, QString(), found);
     dtsMain->edit();
     if (chosen && !found.isEmpty()) {
         for (const auto &[head, row] : p->copy)
@@ -292,6 +311,8 @@ void TfrmRootOrderBill::SelectClient()
     } else {
         setIf(*dtsMain, QStringLiteral("ClientNo"), QVariant());
         setIf(*dtsMain, QStringLiteral("ClientName"), QVariant());
+        if (!typed.isEmpty())
+            RefuseTyped(QString::fromUtf8(p->word), typed);
     }
 }
 
@@ -456,6 +477,11 @@ void TfrmRootOrderBill::dtsDetailAfterOpen()
     };
     bind("GoodsName", [this](qdb::Field &f) { GoodsFieldChange(f); });
     bind("GoodsCode", [this](qdb::Field &f) { GoodsFieldChange(f); });
+    for (const LineCode &c : kLineCodes)
+        bind(c.code, [this, &c](qdb::Field &f) {
+            LineCodeChange(f, c.lookup, QLatin1String(c.table), QLatin1String(c.key), QLatin1String(c.name),
+                           QString::fromUtf8(c.word));
+        });
     bind("StoreName", [this](qdb::Field &f) { LineStoreNameChange(f); });
     bind("ExpenseName", [this](qdb::Field &f) { ExpenseNameChange(f); });
     bind("OutRePayName", [this](qdb::Field &f) { LineRePayNameChange(f); });
@@ -645,8 +671,26 @@ void TfrmRootOrderBill::GoodsFieldChange(qdb::Field &field)
     picker->strNameFieldValue = text;
     picker->strWhereSelect = QStringLiteral(" a.StopFlag=0");
     m_inGoodsChange = false;
+    const int picked = m_goodsPicked;
+    // the line's goods before the text was typed
+    const QVariant had = dtsDetail->findField(QStringLiteral("GoodsNo")) ? valueOf(*dtsDetail, QStringLiteral("GoodsNo"))
+                                                                         : QVariant();
+    const int line = dtsDetail->recNo();
     FormServices::RunModal(*picker);
     picker->strWhereSelect.clear();
+    if (m_goodsPicked == picked && !text.isEmpty() && line == dtsDetail->recNo()) {
+        // nothing picked: the text is refused, the line shows its goods as before
+        const qdb::FieldEventsOff quiet{dtsDetail->findField(QStringLiteral("GoodsCode")),
+                                        dtsDetail->findField(QStringLiteral("GoodsName"))};
+        dtsDetail->edit();
+        for (const char *n : {"GoodsCode", "GoodsName"})
+            setIf(*dtsDetail, QLatin1String(n),
+                  had.isNull() || had.toString().isEmpty()
+                      ? QVariant()
+                      : RecordValue(QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), had, QLatin1String(n)));
+        RefuseTyped(QStringLiteral("商品"), text);
+        return;
+    }
     if (picker->property("intChangeTap").toInt() == 2) {
         // on to the next cell
         const QModelIndex cur = dbgDetail->currentIndex();
@@ -666,6 +710,7 @@ qui::LRESULT TfrmRootOrderBill::WndMessage(int msg, qui::WPARAM wParam, qui::LPA
 
 void TfrmRootOrderBill::WMSelectGoods(qui::WPARAM wParam, qui::LPARAM lParam)
 {
+    ++m_goodsPicked;
     qdb::DataSet goods(&DMFM.PADOConnetion1);
     goods.open(QStringLiteral("Select * From JBGoods Where GoodsNo=$1"), {QString::number(qlonglong(wParam))});
     if (!goods.isEmpty())
@@ -968,6 +1013,42 @@ void TfrmRootOrderBill::ExpenseNameChange(qdb::Field &field)
             for (const char *n : {"ExpenseNo", "ExpenseCode", "ExpenseName"})
                 setIf(*dtsDetail, QLatin1String(n), valueOf(found, QLatin1String(n)));
         });
+}
+
+void TfrmRootOrderBill::LineCodeChange(qdb::Field &field, LookupKind lookup, const QString &table, const QString &key,
+                                       const QString &name, const QString &word)
+{
+    const QString typed = field.asString().trimmed();
+    lineLookup(
+        *dtsDetail, field,
+        [&](qdb::DataSet &ds) { return RunLookup(lookup, field.name(), typed, QString(), ds); },
+        [&](qdb::DataSet &found, bool chosen) {
+            if (chosen) {
+                for (const QString &n : {key, field.name(), name})
+                    setIf(*dtsDetail, n, valueOf(found, n));
+                return;
+            }
+            // the line keeps the record it had, shown by its own code
+            const QVariant had = valueOf(*dtsDetail, key);
+            field.setValue(had.isNull() ? QVariant() : RecordValue(table, key, had, field.name()));
+            if (!typed.isEmpty())
+                RefuseTyped(word, typed);
+        });
+}
+
+QVariant TfrmRootOrderBill::RecordValue(const QString &table, const QString &key, const QVariant &keyValue,
+                                        const QString &column)
+{
+    for (const QString &id : {table, key, column})
+        CheckSqlIdentifier(id);
+    return conn().scalar(QStringLiteral("Select ") + column + QStringLiteral(" From ") + table + QStringLiteral(" Where ") +
+                             key + QStringLiteral("=?"),
+                         {keyValue});
+}
+
+void TfrmRootOrderBill::RefuseTyped(const QString &word, const QString &typed)
+{
+    ShowInfo(QStringLiteral("%1“%2”不存在！").arg(word, typed));
 }
 
 void TfrmRootOrderBill::ExpenseButtonClick()

@@ -27,6 +27,7 @@
 #include "documents/framework/LineCalc.h"
 #include "documents/framework/RootOrder.h"
 #include "platform/xls/XlsReader.h"
+#include "shell/forms/Lookups.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -129,12 +130,13 @@ public:
     void NQGoodsClick();
 
     // ---- a header naming one goods (assembly, production) and lines made from rows
-    // The header goods of a typed name among the goods of condition (the
-    // picker narrowed to the name): found, its GoodsNo, GoodsCode, GoodsName,
-    // BaseUnit and Model, its cost price as CKPrice and Quantity 1; not found,
-    // they are cleared and Quantity is 1. The header's goods name handler is
-    // quiet meanwhile. Returns the goods found (empty: none).
-    QString FillHeaderGoods(const QString &name, const QString &condition);
+    // The header goods of a text typed into its field (GoodsName or
+    // GoodsCode) among the goods of condition (the picker narrowed to the
+    // text): found, its GoodsNo, GoodsCode, GoodsName, BaseUnit and Model,
+    // its cost price as CKPrice and Quantity 1; not found, they are cleared,
+    // Quantity is 1 and a text typed is refused. The header's goods handlers
+    // are quiet meanwhile. Returns the goods found (empty: none).
+    QString FillHeaderGoods(const QString &field, const QString &typed, const QString &condition);
     // Lines from rows: per row a line of the goods in goodsColumn with the
     // row's GoodsCode, GoodsName, BarCode, Model and BaseUnit, the goods' cost
     // price, the base unit and the row's Quantity (its cost follows), then the
@@ -143,12 +145,23 @@ public:
     // lines are shown 30 again.
     void FillLinesFrom(qdb::DataSet &rows, const QString &goodsColumn, bool replace,
                        const std::vector<std::pair<QString, QString>> &more = {});
+    // Deletes every line; the next line added is line 1 again.
+    void ClearLines();
     // The used lines' Quantity scaled by to / from, their cost and mixed-unit
     // text with it (from 0: nothing changes).
     void ScaleLines(const qdb::Decimal &to, const qdb::Decimal &from);
 
     // ---- line pickers
     void LineStoreNameChange(qdb::Field &field);
+    // A code typed into a line's code column (the table of line codes): the
+    // record looked up by it fills the key, code and name columns; nothing
+    // found or picked refuses the text, the line keeping its record.
+    void LineCodeChange(qdb::Field &field, LookupKind lookup, const QString &table, const QString &key,
+                        const QString &name, const QString &word);
+    // A column of the record of table whose key column holds keyValue.
+    QVariant RecordValue(const QString &table, const QString &key, const QVariant &keyValue, const QString &column);
+    // "<word>“<typed>”不存在！": a typed code or name that names no record.
+    void RefuseTyped(const QString &word, const QString &typed);
     void LineStoreButtonClick();
     void ExpenseNameChange(qdb::Field &field);
     void ExpenseButtonClick();
@@ -199,6 +212,7 @@ private:
     bool findGoods(const QString &text, qdb::DataSet &goods, QString &barCode);
     bool m_tagsBound = false;
     bool m_inGoodsChange = false;
+    int m_goodsPicked = 0;   // goods handed over by the goods picker so far
     bool m_salesman = false; // the employee name belongs to the salesman picker (Tag 6)
     QString m_unitBefore;    // the unit a line had before the latest write to its unit
 };

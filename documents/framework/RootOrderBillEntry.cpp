@@ -131,7 +131,7 @@ bool TfrmRootOrderBill::ImportLines(const QString &file)
 
     // ---- the lines are replaced
     dtsDetail->checkBrowseMode();
-    ClearDataSet(*dtsDetail);
+    ClearLines();
     dtsDetail->disableControls();
     r = 0;
     for (rows.first(); !rows.eof(); rows.next(), ++r) {

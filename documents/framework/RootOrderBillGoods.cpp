@@ -24,14 +24,13 @@ int scaleOf(const qdb::Field *f, int fallback) { return f && f->scale() >= 0 ? f
 
 } // namespace
 
-QString TfrmRootOrderBill::FillHeaderGoods(const QString &name, const QString &condition)
+QString TfrmRootOrderBill::FillHeaderGoods(const QString &field, const QString &typed, const QString &condition)
 {
     qdb::Field &goodsName = dtsMain->fieldByName(QStringLiteral("GoodsName"));
     qdb::Field &quantity = dtsMain->fieldByName(QStringLiteral("Quantity"));
-    const qdb::FieldEventsOff quiet{&goodsName, &quantity};
+    const qdb::FieldEventsOff quiet{&goodsName, &quantity, dtsMain->findField(QStringLiteral("GoodsCode"))};
     qdb::DataSet found(&DMFM.PADOConnetion1);
-    const bool chosen = RunLookup(LookupKind::Goods, QStringLiteral("GoodsName"), name, condition, found) &&
-                        found.active() && !found.isEmpty();
+    const bool chosen = RunLookup(LookupKind::Goods, field, typed, condition, found) && found.active() && !found.isEmpty();
     dtsMain->edit();
     QString goods;
     if (chosen) {
@@ -45,9 +44,17 @@ QString TfrmRootOrderBill::FillHeaderGoods(const QString &name, const QString &c
         setIf(*dtsMain, QStringLiteral("CKPrice"), QVariant());
         for (const char *n : {"GoodsCode", "GoodsName", "BaseUnit", "Model"})
             setIf(*dtsMain, QLatin1String(n), QString());
+        if (!typed.trimmed().isEmpty())
+            RefuseTyped(QStringLiteral("商品"), typed.trimmed());
     }
     quantity.setValue(1);
     return goods;
+}
+
+void TfrmRootOrderBill::ClearLines()
+{
+    ClearDataSet(*dtsDetail);
+    intSeria = 0;
 }
 
 void TfrmRootOrderBill::FillLinesFrom(qdb::DataSet &rows, const QString &goodsColumn, bool replace,
@@ -60,8 +67,7 @@ void TfrmRootOrderBill::FillLinesFrom(qdb::DataSet &rows, const QString &goodsCo
                                         dtsDetail->findField(QStringLiteral("Unit")),
                                         dtsDetail->findField(QStringLiteral("UnitQuantity"))};
         if (replace) {
-            ClearDataSet(*dtsDetail);
-            intSeria = 0;
+            ClearLines();
         } else {
             DeleteEmptyRows(*dtsDetail, QStringLiteral("GoodsNo"));
         }

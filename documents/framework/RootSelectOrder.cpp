@@ -281,10 +281,9 @@ void TfrmRootSelectOrder::loadDetail()
 
 void TfrmRootSelectOrder::suiButton5Click()
 {
-    QString file = FormServices::AskSaveFileName(this, QStringLiteral("导出"), QStringLiteral("Excel文件(*.xls)"));
+    const QString file = FormServices::AskXlsFileName(this, QStringLiteral("导出"));
     if (file.isEmpty())
         return;
-    file += QStringLiteral(".xls");
     FormServices::ExportGridToXls(*dbgMain, file);
 }
 

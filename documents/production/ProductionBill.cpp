@@ -24,12 +24,14 @@ void TfrmProductionBill::dtsMainAfterOpen()
             connect(suitbGoodsName, &QToolButton::clicked, this, [this] {
                 auto *name = findChild<qui::DBEdit *>(QStringLiteral("suidbGoodsName"));
                 if (intEdit != 3 && name && !name->isReadOnly())
-                    SelectManuGoods(name->text());
+                    SelectManuGoods(QStringLiteral("GoodsName"), name->text());
             });
     }
+    // the goods by a name or a code typed
     if (m_shape.headerGoods)
-        if (qdb::Field *f = dtsMain->findField(QStringLiteral("GoodsName")))
-            f->onChange = [this](qdb::Field &name) { SelectManuGoods(name.asString()); };
+        for (const char *n : {"GoodsName", "GoodsCode"})
+            if (qdb::Field *f = dtsMain->findField(QLatin1String(n)))
+                f->onChange = [this](qdb::Field &typed) { SelectManuGoods(typed.name(), typed.asString()); };
     if (m_shape.scaled)
         if (qdb::Field *f = dtsMain->findField(QStringLiteral("Quantity")))
             f->onChange = [this](qdb::Field &) { QuantityChanged(); };
@@ -42,17 +44,17 @@ void TfrmProductionBill::SetsuiToolar(int intType)
     TfrmStockBill::SetsuiToolar(intType);
     if (suitbGoodsName)
         suitbGoodsName->setEnabled(intType == 1 || intType == 2);
-    // what the goods decide
+    // what the goods decide; their code is typed where the goods are chosen here
     for (const char *n : {"suidbModel", "suidbUnit", "suiDBGoodsCode", "suidbAmount"})
         if (auto *e = findChild<QLineEdit *>(QLatin1String(n)))
-            e->setReadOnly(true);
+            e->setReadOnly(!(m_shape.headerGoods && qstrcmp(n, "suiDBGoodsCode") == 0 && (intType == 1 || intType == 2)));
 }
 
-void TfrmProductionBill::SelectManuGoods(const QString &name)
+void TfrmProductionBill::SelectManuGoods(const QString &field, const QString &typed)
 {
     if (!dtsMain->active() || !bSave->isEnabled())
         return;
-    const QString goods = FillHeaderGoods(name, QStringLiteral("IsNull(CombineFlag,0)=1"));
+    const QString goods = FillHeaderGoods(field, typed, QStringLiteral("IsNull(CombineFlag,0)=1"));
     dblMasterOldQty = Decimal::fromInteger(1);
     GoodsChosen(goods);
 }

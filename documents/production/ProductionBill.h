@@ -33,9 +33,9 @@ public:
     // The header quantity the lines belong to (0: none).
     qdb::Decimal dblMasterOldQty;
 
-    // The header goods of a typed name among the combination goods; found or
-    // not, GoodsChosen follows.
-    void SelectManuGoods(const QString &name);
+    // The header goods of a name or code typed into that field among the
+    // combination goods; found or not, GoodsChosen follows.
+    void SelectManuGoods(const QString &field, const QString &typed);
     // The header quantity changed: the lines scaled to it.
     void QuantityChanged();
     // "选生产单": the number of the production order picked (empty: none);

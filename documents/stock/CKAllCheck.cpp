@@ -168,8 +168,7 @@ void TfrmCKAllCheck::suibtCreateGoodsClick()
     for (qdb::Field *f : handlers)
         saved.emplace_back(f, std::exchange(f->onChange, nullptr));
     dtsDetail->disableControls();
-    ClearDataSet(*dtsDetail);
-    intSeria = 0;
+    ClearLines();
     const Decimal zero;
     std::vector<std::pair<int, int>> columns; // line column <- snapshot column
     for (const char *n : kGoodsColumns)

@@ -282,8 +282,7 @@ bool TfrmCKCheck::ImportCountFile(const QString &file)
                {nos.join(QLatin1Char('\n'))});
     // the lines replaced: each counted goods filled as typed, its count and memo kept
     dtsDetail->checkBrowseMode();
-    ClearDataSet(*dtsDetail);
-    intSeria = 0;
+    ClearLines();
     dtsDetail->disableControls();
     for (rows.first(); !rows.eof(); rows.next()) {
         const QString g = rows.fieldByName(QStringLiteral("GoodsNo")).asString().trimmed();

@@ -5,6 +5,7 @@
 #include "platform/ui/DataControls.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/menu/FormRegistry.h"
+#include "shell/menu/MenuTable.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>
@@ -73,6 +74,11 @@ void TfrmCKOtherInOut::openTypes(const QString &condition)
     dtsListType->close();
     dtsListType->open(strListSQL.arg(condition) + QStringLiteral(" Order By STInOutTypeNo"));
     m_types = condition;
+    // no type to choose: the box says where types are made
+    suidblkbInOutType->setPlaceholderText(
+        dtsListType->isEmpty()
+            ? QStringLiteral("无可选类型：在“%1”中添加").arg(MenuPath(QStringLiteral("frmInOutTypeInFo")))
+            : QString());
 }
 
 void TfrmCKOtherInOut::dtsMainAfterOpen()

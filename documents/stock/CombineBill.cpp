@@ -101,7 +101,7 @@ void TfrmCombineBill::SelectAssembledGoods(const QString &name)
                                .toString());
         return;
     }
-    const QString goods = FillHeaderGoods(name, QStringLiteral("IsNull(CombineFlag,0)=1"));
+    const QString goods = FillHeaderGoods(QStringLiteral("GoodsName"), name, QStringLiteral("IsNull(CombineFlag,0)=1"));
     dblMasterOldQty = Decimal::fromInteger(1);
     if (!goods.isEmpty()) {
         qdb::DataSet components(&DMFM.PADOConnetion1);

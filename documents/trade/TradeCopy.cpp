@@ -13,8 +13,7 @@ Filling::Filling(TfrmRootOrderBill &form) : m_form(form)
 {
     m_quiet.emplace(std::initializer_list<qdb::DataSet *>{form.dtsMain, form.dtsDetail});
     form.dtsDetail->disableControls();
-    ClearDataSet(*form.dtsDetail);
-    form.intSeria = 0;
+    form.ClearLines();
 }
 
 Filling::~Filling()

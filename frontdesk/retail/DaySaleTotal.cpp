@@ -114,10 +114,9 @@ void TfrmQTSaleCheck::FormShow()
 
 void TfrmQTSaleCheck::suiButton1Click()
 {
-    QString file = FormServices::AskSaveFileName(this, QStringLiteral("导出数据"), QStringLiteral("Excel Files(*.xls)|*.xls"));
+    const QString file = FormServices::AskXlsFileName(this, QStringLiteral("导出数据"));
     if (file.isEmpty())
         return;
-    file += QStringLiteral(".xls");
     FormServices::ExportGridToXls(*DBGridEh1, file);
 }
 

@@ -342,7 +342,13 @@ TfrmVoucherEdit::TfrmVoucherEdit(QWidget *owner)
         Required(QStringLiteral("面值不能为空"), [this] { return fieldEmpty(QStringLiteral("Amount")); },
                  m_ui->suiDBAmount),
         Required(QStringLiteral("开始日期和有效日期不能为空"),
-                 [badDate] { return badDate("BeginDate") || badDate("EndDate"); }, m_ui->suiDBBeginDate)};
+                 [badDate] { return badDate("BeginDate") || badDate("EndDate"); }, m_ui->suiDBBeginDate),
+        Required(
+            [this] {
+                return VoucherDatesRefusal(dtsBaseInfo->fieldByName(QStringLiteral("BeginDate")).asDate(),
+                                           dtsBaseInfo->fieldByName(QStringLiteral("EndDate")).asDate());
+            },
+            m_ui->suiDBEndDate)};
     dtsBaseInfo->onNewRecord = [](qdb::DataSet &ds) {
         ds.setValue(QStringLiteral("IsBack"), 0);
         ds.setValue(QStringLiteral("IsWXTake"), 0);

@@ -2,6 +2,7 @@
 #include "ui_TfrmAllAddVoucher.h"
 
 #include "platform/ui/DataControls.h"
+#include "platform/ui/Formats.h"
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/framework/BillNo.h"
@@ -35,6 +36,13 @@ QStringList VoucherCodes(const QString &start, int count)
     for (int i = 0; i < count; ++i, ++number)
         codes << prefix + QString::number(number).rightJustified(std::max(width, 0), QLatin1Char('0'));
     return codes;
+}
+
+QString VoucherDatesRefusal(const QDate &begin, const QDate &end)
+{
+    if (!begin.isValid() || !end.isValid() || end >= begin)
+        return {};
+    return QStringLiteral("有效日期（%1）不能早于开始日期（%2）！").arg(qui::formatDate(end), qui::formatDate(begin));
 }
 
 void InsertVouchers(qdb::Connection &conn, const QStringList &codes, const qdb::Decimal &amount, const QDate &begin,
@@ -103,6 +111,8 @@ bool TfrmAllAddVoucher::suibtSaveClick()
     const QDate begin = m_ui->suiDBBeginDate->value(), end = m_ui->suiDBEndDate->value();
     if (!begin.isValid() || !end.isValid())
         return refuse(QStringLiteral("开始日期和有效日期不能为空"), m_ui->suiDBBeginDate);
+    if (const QString dates = VoucherDatesRefusal(begin, end); !dates.isEmpty())
+        return refuse(dates, m_ui->suiDBEndDate);
     const QStringList codes = VoucherCodes(start, count);
     if (codes.isEmpty())
         return refuse(QStringLiteral("起始号码必须以数字结尾！"), m_ui->suiEdit1);

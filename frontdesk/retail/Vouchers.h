@@ -23,6 +23,11 @@ qint64 SplitVoucherNumber(QString &text);
 // no numeric tail.
 QStringList VoucherCodes(const QString &start, int count);
 
+// The refusal of a voucher valid until (有效日期) a day before it begins
+// (开始日期), naming both dates; empty when the dates are in order (one day,
+// begin = end, is in order).
+QString VoucherDatesRefusal(const QDate &begin, const QDate &end);
+
 // Stores the vouchers of codes, face value amount, valid from begin to end,
 // not redeemed, with keys and change numbers drawn while QTVoucher is held,
 // inserted many rows a statement; in conn's open transaction. Errors reach the

@@ -48,7 +48,9 @@ const DocDef kSendMsg{
     .caption = QStringLiteral("短信群发"),
     .master = {QStringLiteral("SMOrder"), QStringLiteral("SQLSMOrder")},
     .lines = {QStringLiteral("SMOrderMember"), QStringLiteral("SQLSMOrderDetail")},
-    .used = {QStringLiteral("CardsCode")},
+    // a recipient picked (its code) or a number typed
+    .used = {QStringLiteral("CardsCode"), QStringLiteral("Telephone")},
+    .usedAny = true,
     .newBill = {{QStringLiteral("TypeNo"), kNow}, {QStringLiteral("HeadDay"), 0}},
     .rules = {{QStringLiteral("OrderDate=Null"), QStringLiteral("开单日期不能为空！"), QStringLiteral("dbOrderDate")},
               {QStringLiteral("Memo=Null Or Memo=''"), QStringLiteral("发送内容不能为空！"), QStringLiteral("suidbMemo")},
@@ -149,9 +151,50 @@ void TfrmSendMsg1::OpenRecipientPicker()
     FormServices::RunModal(*picker);
 }
 
+void TfrmSendMsg1::dtsDetailAfterOpen()
+{
+    TfrmRootOrderBill::dtsDetailAfterOpen();
+    if (qdb::Field *code = dtsDetail->findField(QStringLiteral("CardsCode"))) {
+        code->onValidate = [this](qdb::Field &f, const QVariant &) { m_codeBefore = f.value(); };
+        code->onChange = [this](qdb::Field &f) { RecipientCodeTyped(f); };
+    }
+}
+
+void TfrmSendMsg1::RecipientCodeTyped(qdb::Field &code)
+{
+    const QString typed = code.asString().trimmed();
+    const QVariant before = m_codeBefore;
+    if (typed.isEmpty() || dbgDetail->isReadOnly())
+        return;
+    QString where = QStringLiteral("CardsCode=?");
+    QVariantList params{typed};
+    if (const int kind = m_ui->suicmbPersonType->currentIndex(); kind > 0) {
+        where += QStringLiteral(" And TypeCode=?");
+        params << kind;
+    }
+    const qdb::Result r =
+        DMFM.PADOConnetion1.query(QStringLiteral("Select CardNo, TypeCode From V_Msg Where ") + where + QStringLiteral(" Limit 2"), params);
+    if (r.rowCount() == 1) {
+        FillRecipientLine(r.value(0, 0).toString(), r.value(0, 1).toInt());
+        return;
+    }
+    const int picked = m_recipientsPicked;
+    const int line = dtsDetail->recNo();
+    OpenRecipientPicker();
+    if (m_recipientsPicked != picked || !dtsDetail->active() || line >= dtsDetail->recordCount())
+        return;
+    // nothing picked: the code is refused, the line shows the code it had
+    dtsDetail->setRecNo(line);
+    const qdb::FieldEventsOff quiet{&code};
+    dtsDetail->edit();
+    code.setValue(before);
+    RefuseTyped(QStringLiteral("收信人"), typed);
+}
+
 qui::LRESULT TfrmSendMsg1::WndMessage(int msg, qui::WPARAM wParam, qui::LPARAM lParam)
 {
     if (msg == qui::WM_SELECTRECIPIENT) {
+        ++m_recipientsPicked;
         FillRecipientLine(QString::number(qlonglong(wParam)), int(lParam));
         return 1;
     }
@@ -172,6 +215,7 @@ void TfrmSendMsg1::FillRecipientLine(const QString &cardNo, int typeCode)
         dtsDetail->append();
     else
         dtsDetail->edit();
+    const qdb::FieldEventsOff quiet(*dtsDetail, {"CardsCode"});
     dtsDetail->setValue(QStringLiteral("CardsCode"), r.value(0, QStringLiteral("CardsCode")));
     dtsDetail->setValue(QStringLiteral("HolderName"), r.value(0, QStringLiteral("HolderNAme")));
     dtsDetail->setValue(QStringLiteral("BirhtDate"), r.value(0, QStringLiteral("BirhtDate")));
@@ -204,10 +248,11 @@ bool TfrmSendMsg1::ImportLines(const QString &file)
     };
     dtsDetail->checkBrowseMode();
     dtsDetail->disableControls();
-    ClearDataSet(*dtsDetail);
+    const qdb::FieldEventsOff quiet(*dtsDetail, {"CardsCode"});
+    ClearLines();
     for (int r = 1; r < sheet.rowCount(); ++r) {
-        // a row without a number or a telephone is no recipient
-        if (cell(r, "编号").isEmpty() || cell(r, "手机号码").isEmpty())
+        // a row without a telephone is no recipient
+        if (cell(r, "手机号码").isEmpty())
             continue;
         dtsDetail->append();
         dtsDetail->setValue(QStringLiteral("CardsCode"), cell(r, "编号"));
@@ -235,8 +280,8 @@ void TfrmSendMsg1::ValidateOrder(qdb::DataSet &Header, qdb::DataSet &Lines, QStr
         if (focus)
             focus->setFocus();
     };
-    // a line without a recipient's name is no recipient
-    DeleteEmptyRows(Lines, QStringLiteral("HolderName"));
+    // a line with neither a name nor a number is no recipient
+    sms::DeleteLinesWithoutRecipient(Lines);
     TfrmRootOrderBill::ValidateOrder(Header, Lines, ErrText);
     if (!ErrText.isEmpty())
         return;

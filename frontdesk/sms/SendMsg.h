@@ -13,8 +13,11 @@
 // states and is told once per window.
 //
 // Recipients come from the picker "通讯记录" (the ellipsis of the code column,
-// WM_SELECTRECIPIENT) or from a sheet ("导入": columns "编号", "收信人",
-// "发送日期", "手机号码", "生日"; rows without a number are skipped).
+// WM_SELECTRECIPIENT), from a code typed into the code column (the one person
+// of that code, else the picker narrowed to it; an unknown code is refused),
+// from a number typed on a line (a recipient without name or code), or from a
+// sheet ("导入": columns "编号", "收信人", "发送日期", "手机号码", "生日"; rows
+// without a telephone are skipped; the lines count from 1 again).
 #include "documents/framework/RootOrderBill.h"
 #include "frontdesk/sms/SmsRules.h"
 #include "platform/db/Connection.h"
@@ -52,6 +55,8 @@ public:
     // The ellipsis of the code column: the picker, narrowed to what the
     // line's code holds.
     void OpenRecipientPicker();
+    // A code typed into the line's code column (see above).
+    void RecipientCodeTyped(qdb::Field &code);
     // The provider's states into the lines of the bill shown; false when the
     // provider could not be asked.
     bool CopyDeliveryStates();
@@ -61,6 +66,7 @@ public:
 protected:
     void FormShow() override;
     void dtsMainAfterOpen() override;
+    void dtsDetailAfterOpen() override;
     void PostAction(doc::ActionContext &ctx) override;
     void ShowActionError(doc::ActionContext &ctx, const qdb::DbError &e) override;
 
@@ -71,4 +77,6 @@ private:
     Ui::TfrmSendMsg1 *m_ui = nullptr; // the header's layout (kept by the base)
     bool m_statesTold = false;      // "发送状态未更新" was said in this window
     bool m_providerCommitted = false; // this sending's rows are at the provider
+    QVariant m_codeBefore;            // the line's code before the latest write to it
+    int m_recipientsPicked = 0;       // recipients handed over so far
 };

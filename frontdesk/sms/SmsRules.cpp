@@ -2,6 +2,8 @@
 
 #include "platform/db/DataSet.h"
 
+#include <functional>
+
 namespace sms {
 
 int CharacterCount(const QString &text) { return int(text.toUcs4().size()); }
@@ -97,15 +99,44 @@ QString lineText(qdb::DataSet &lines, int row, int column)
 }
 } // namespace
 
+bool IsRecipientLine(qdb::DataSet &lines, int row)
+{
+    return !lineText(lines, row, lines.fieldIndex(QStringLiteral("HolderName"))).trimmed().isEmpty() ||
+           !lineText(lines, row, lines.fieldIndex(QStringLiteral("Telephone"))).trimmed().isEmpty();
+}
+
+namespace {
+int deleteLines(qdb::DataSet &lines, const std::function<bool(int)> &doomed)
+{
+    int deleted = 0;
+    lines.disableControls();
+    for (int r = lines.recordCount() - 1; r >= 0; --r) {
+        if (!doomed(r))
+            continue;
+        lines.setRecNo(r);
+        lines.deleteRecord();
+        ++deleted;
+    }
+    lines.enableControls();
+    return deleted;
+}
+} // namespace
+
+int DeleteLinesWithoutRecipient(qdb::DataSet &lines)
+{
+    return deleteLines(lines, [&](int r) { return !IsRecipientLine(lines, r); });
+}
+
 QString FindBadPhone(qdb::DataSet &lines)
 {
     const int name = lines.fieldIndex(QStringLiteral("HolderName"));
     const int phone = lines.fieldIndex(QStringLiteral("Telephone"));
     for (int r = 0; r < lines.recordCount(); ++r) {
-        const QString who = lineText(lines, r, name);
-        if (who.trimmed().isEmpty())
+        if (!IsRecipientLine(lines, r))
             continue;
-        const PhoneProblem p = CheckPhone(lineText(lines, r, phone));
+        const QString number = lineText(lines, r, phone);
+        const QString who = lineText(lines, r, name).trimmed().isEmpty() ? number.trimmed() : lineText(lines, r, name);
+        const PhoneProblem p = CheckPhone(number);
         if (p == PhoneProblem::None)
             continue;
         return QStringLiteral("收信人[") + who + QStringLiteral("] 的手机号码不正确或为空！") +
@@ -118,19 +149,10 @@ QString FindBadPhone(qdb::DataSet &lines)
 
 int DeleteBadPhoneLines(qdb::DataSet &lines)
 {
-    const int name = lines.fieldIndex(QStringLiteral("HolderName"));
     const int phone = lines.fieldIndex(QStringLiteral("Telephone"));
-    int deleted = 0;
-    lines.disableControls();
-    for (int r = lines.recordCount() - 1; r >= 0; --r) {
-        if (!lineText(lines, r, name).trimmed().isEmpty() && CheckPhone(lineText(lines, r, phone)) == PhoneProblem::None)
-            continue;
-        lines.setRecNo(r);
-        lines.deleteRecord();
-        ++deleted;
-    }
-    lines.enableControls();
-    return deleted;
+    return deleteLines(lines, [&](int r) {
+        return IsRecipientLine(lines, r) && CheckPhone(lineText(lines, r, phone)) != PhoneProblem::None;
+    });
 }
 
 // ---------------------------------------------------------------- the provider account

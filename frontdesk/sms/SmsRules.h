@@ -67,12 +67,17 @@ QDateTime LineSendTime(SendMode mode, const QDateTime &header, int headDay, cons
 enum class PhoneProblem { None, Empty, NotElevenLong, NotDigits };
 // A mobile number is exactly 11 digits.
 PhoneProblem CheckPhone(const QString &phone);
-// The first recipient line (one with HolderName) whose number is not sent
-// to: "收信人[" + name + "] 的手机号码不正确或为空！" and "(非11位)" or
-// "(非数字)" (nothing for an empty number). Empty when every number is good.
+// A recipient line has a name (HolderName) or a number typed (Telephone).
+bool IsRecipientLine(qdb::DataSet &lines, int row);
+// Deletes the lines that are no recipient's; the number deleted.
+int DeleteLinesWithoutRecipient(qdb::DataSet &lines);
+// The first recipient line whose number is not sent to: "收信人[" + name +
+// "] 的手机号码不正确或为空！" (the number in place of a name not given) and
+// "(非11位)" or "(非数字)" (nothing for an empty number). Empty when every
+// number is good.
 QString FindBadPhone(qdb::DataSet &lines);
-// Deletes every line without HolderName and every line whose number is not
-// sent to; the number of lines deleted.
+// Deletes every line whose number is not sent to (an empty line's neither);
+// the number of lines deleted.
 int DeleteBadPhoneLines(qdb::DataSet &lines);
 
 // ---- the provider account

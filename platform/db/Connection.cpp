@@ -301,6 +301,8 @@ void Connection::close()
     m_cache->tableOids.clear();
 }
 
+int Connection::backendPid() const { return m_conn ? PQbackendPID(m_conn) : 0; }
+
 QString Connection::serverVersion() const
 {
     return m_conn ? QString::number(PQserverVersion(m_conn)) : QString();
@@ -1168,49 +1170,98 @@ void inTransaction(Connection &conn, const std::function<void()> &fn)
 
 // ---------------------------------------------------------------- table metadata
 
+namespace {
+// The columns of the tables `tables` gives (the name asked for, or null, and
+// the oid), a row each, with their table's oid and name: the column's number
+// and name, whether a sequence or identity fills it, its type as SQL names it,
+// whether its values compare as text (a domain compares as its base type) and
+// its place in the primary key. A table without columns has one row of nulls.
+QString describedTables(const QString &tables)
+{
+    return QStringLiteral("with t(asked, oid) as (") + tables +
+           QStringLiteral(") select t.asked, c.oid, c.relname, a.attnum, a.attname, "
+                          "a.attidentity <> '' or coalesce(pg_get_expr(d.adbin, d.adrelid) like 'nextval(%', false), "
+                          "format_type(a.atttypid, a.atttypmod), "
+                          "b.typname = 'citext' or not exists (select 1 from pg_operator o where o.oprname = '=' "
+                          "and o.oprleft = b.oid and o.oprright = b.oid), "
+                          "array_position(x.indkey::int2[], a.attnum) "
+                          "from t join pg_class c on c.oid = t.oid "
+                          "left join pg_attribute a on a.attrelid = c.oid and a.attnum > 0 and not a.attisdropped "
+                          "left join pg_attrdef d on d.adrelid = a.attrelid and d.adnum = a.attnum "
+                          "left join pg_type y on y.oid = a.atttypid "
+                          "left join pg_type b on b.oid = case when y.typtype = 'd' then y.typbasetype else y.oid end "
+                          "left join pg_index x on x.indrelid = c.oid and x.indisprimary "
+                          "order by c.oid, a.attnum");
+}
+} // namespace
+
+std::optional<Connection::Statement> Connection::tableInfoStatement(const QStringList &names) const
+{
+    QStringList unknown;
+    for (const QString &name : names) {
+        const QString key = name.toLower();
+        if (!key.isEmpty() && !m_cache->tableOids.contains(key) && !unknown.contains(key))
+            unknown << key;
+    }
+    if (unknown.isEmpty())
+        return std::nullopt;
+    static const QString sql = describedTables(
+        QStringLiteral("select n, to_regclass(n)::oid from unnest(string_to_array($1, chr(9))) n"));
+    return Statement{sql, {unknown.join(QLatin1Char('\t'))}};
+}
+
+void Connection::keepTableInfo(const Result &r)
+{
+    const int rows = r.rowCount();
+    for (int i = 0; i < rows;) {
+        const unsigned oid = r.value(i, 1).toUInt();
+        TableInfo t;
+        t.oid = oid;
+        t.name = r.value(i, 2).toString();
+        QStringList asked;
+        std::vector<std::pair<int, QString>> key;
+        for (; i < rows && r.value(i, 1).toUInt() == oid; ++i) {
+            if (!r.isNull(i, 0) && !asked.contains(r.text(i, 0)))
+                asked << r.text(i, 0);
+            if (r.isNull(i, 3))
+                continue;
+            const int num = r.value(i, 3).toInt();
+            const QString column = r.value(i, 4).toString();
+            if (int(t.columns.size()) < num) {
+                t.columns.resize(size_t(num));
+                t.columnTypes.resize(size_t(num));
+                t.compareAsText.resize(size_t(num));
+            }
+            if (!t.columns[size_t(num - 1)].isEmpty())
+                continue; // (one row per column)
+            t.columns[size_t(num - 1)] = column;
+            t.columnTypes[size_t(num - 1)] = r.value(i, 6).toString();
+            t.compareAsText[size_t(num - 1)] = r.value(i, 7).toBool() ? 1 : 0;
+            if (r.value(i, 5).toBool())
+                t.serialColumns.push_back(column);
+            if (!r.isNull(i, 8))
+                key.emplace_back(r.value(i, 8).toInt(), column);
+        }
+        std::sort(key.begin(), key.end());
+        for (const auto &[place, column] : key)
+            t.primaryKey.push_back(column);
+        m_cache->tables.insert(oid, t);
+        for (const QString &name : std::as_const(asked))
+            m_cache->tableOids.insert(name.toLower(), oid);
+    }
+}
+
 const Connection::TableInfo &Connection::tableInfo(unsigned oid)
 {
     auto it = m_cache->tables.find(oid);
     if (it != m_cache->tables.end())
         return *it;
-    TableInfo t;
-    t.oid = oid;
-    const QVariantList arg{QVariant(qlonglong(oid))};
-    Result r = run(QStringLiteral("select relname from pg_class where oid=$1"), arg, false);
-    if (r.rowCount() == 0)
+    static const QString sql = describedTables(QStringLiteral("select null::text, $1::oid"));
+    keepTableInfo(queryAll({{sql, {QVariant(qlonglong(oid))}}}).front());
+    it = m_cache->tables.find(oid);
+    if (it == m_cache->tables.end())
         throw DbError(QStringLiteral("找不到数据表（oid %1）").arg(oid));
-    t.name = r.value(0, 0).toString();
-    // a domain compares as its base type
-    r = run(QStringLiteral("select a.attnum, a.attname, a.attidentity <> '' or "
-                           "coalesce(pg_get_expr(d.adbin, d.adrelid) like 'nextval(%', false), "
-                           "format_type(a.atttypid, a.atttypmod), "
-                           "b.typname = 'citext' or not exists (select 1 from pg_operator o where o.oprname = '=' "
-                           "and o.oprleft = b.oid and o.oprright = b.oid) "
-                           "from pg_attribute a left join pg_attrdef d on d.adrelid=a.attrelid and d.adnum=a.attnum "
-                           "join pg_type t on t.oid = a.atttypid "
-                           "join pg_type b on b.oid = case when t.typtype = 'd' then t.typbasetype else t.oid end "
-                           "where a.attrelid=$1 and a.attnum>0 and not a.attisdropped order by a.attnum"),
-            arg, false);
-    for (int i = 0; i < r.rowCount(); ++i) {
-        const int num = r.value(i, 0).toInt();
-        if (int(t.columns.size()) < num) {
-            t.columns.resize(size_t(num));
-            t.columnTypes.resize(size_t(num));
-            t.compareAsText.resize(size_t(num));
-        }
-        t.columns[size_t(num - 1)] = r.value(i, 1).toString();
-        t.columnTypes[size_t(num - 1)] = r.value(i, 3).toString();
-        t.compareAsText[size_t(num - 1)] = r.value(i, 4).toBool() ? 1 : 0;
-        if (r.value(i, 2).toBool())
-            t.serialColumns.push_back(r.value(i, 1).toString());
-    }
-    r = run(QStringLiteral("select a.attname from pg_index i join pg_attribute a on a.attrelid=i.indrelid "
-                           "and a.attnum = any(i.indkey) where i.indrelid=$1 and i.indisprimary "
-                           "order by array_position(i.indkey::int2[], a.attnum)"),
-            arg, false);
-    for (int i = 0; i < r.rowCount(); ++i)
-        t.primaryKey.push_back(r.value(i, 0).toString());
-    return *m_cache->tables.insert(oid, t);
+    return *it;
 }
 
 void Connection::forgetTableInfo(unsigned oid)
@@ -1223,13 +1274,12 @@ const Connection::TableInfo &Connection::tableInfo(const QString &name)
 {
     // the name is looked up once per session, until its oid is forgotten
     const QString key = name.toLower();
-    if (const auto it = m_cache->tableOids.constFind(key); it != m_cache->tableOids.constEnd())
-        return tableInfo(it.value());
-    const QVariant oid = run(QStringLiteral("select to_regclass($1)::oid"), {key}, false).value(0, 0);
-    if (oid.isNull())
+    if (const std::optional<Statement> st = tableInfoStatement({key}))
+        keepTableInfo(queryAll({*st}).front());
+    const auto it = m_cache->tableOids.constFind(key);
+    if (it == m_cache->tableOids.constEnd())
         throw DbError(QStringLiteral("数据表 %1 不存在").arg(name), QStringLiteral("42P01"));
-    m_cache->tableOids.insert(key, oid.toUInt());
-    return tableInfo(oid.toUInt());
+    return tableInfo(it.value());
 }
 
 } // namespace qdb

@@ -3,11 +3,13 @@
 #include "platform/db/Value.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 typedef struct pg_conn PGconn;
@@ -220,6 +222,9 @@ public:
     // runs where it belongs (a failure of theirs is thrown)
     PGconn *raw() const;
     QString serverVersion() const;
+    // The server process of the session (0 before it is opened): another
+    // session is another number. Sends nothing.
+    int backendPid() const;
 
     // Table metadata the datasets need to write back (cached).
     struct TableInfo {
@@ -233,10 +238,19 @@ public:
         std::vector<QString> primaryKey;
         std::vector<QString> serialColumns;  // identity or nextval() default
     };
+    // Looked up once per session: a table not yet known costs one round trip
+    // (in a transaction whose BEGIN waits, the BEGIN goes with it).
     const TableInfo &tableInfo(unsigned oid);
     const TableInfo &tableInfo(const QString &name);
     // Drops the cached metadata of one table (its columns changed since).
     void forgetTableInfo(unsigned oid);
+    // The one statement that describes the tables of these names not yet
+    // known to the session, for a window to read ahead with what it reads
+    // first (its first write then needs no look-up); none when every one is
+    // known. Its result goes to keepTableInfo; a name of no table is left out.
+    std::optional<Statement> tableInfoStatement(const QStringList &names) const;
+    // Keeps the descriptions a result of tableInfoStatement holds.
+    void keepTableInfo(const Result &described);
 
 private:
     Result run(const QString &sql, const QVariantList &params, bool translate);

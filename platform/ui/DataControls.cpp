@@ -3,6 +3,7 @@
 #include "platform/ui/Formats.h"
 
 #include <QAbstractButton>
+#include <QCalendarWidget>
 #include <QFormLayout>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -12,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMultiHash>
 #include <QRegularExpression>
 
@@ -97,8 +99,11 @@ void FieldDataLink::refresh(bool recordChanged)
     if (recordChanged && !m_labelSought) {
         if (qdb::Field *f = field(); f && m_control) {
             m_labelSought = true;
-            if (f->displayLabel.isEmpty())
-                f->displayLabel = layoutCaption(m_control);
+            if (f->displayLabel.isEmpty()) {
+                if (m_caption.isEmpty())
+                    m_caption = layoutCaption(m_control);
+                f->displayLabel = m_caption;
+            }
         }
     }
     if (m_modified && !recordChanged)
@@ -328,7 +333,10 @@ QString layoutCaption(const QWidget *control)
     // a check box says what it is itself
     if (const auto *button = qobject_cast<const QAbstractButton *>(control); button && !button->text().isEmpty())
         return captionAsLabel(button->text());
-    const QWidget *top = control->window();
+    // its own form: the window, or the module window in the main window's area
+    const QWidget *top = control;
+    while (!top->isWindow() && top->parentWidget() && !qobject_cast<const QMdiSubWindow *>(top->parentWidget()))
+        top = top->parentWidget();
     for (const QLabel *l : top->findChildren<QLabel *>())
         if (l->buddy() == control)
             return captionAsLabel(l->text());
@@ -566,12 +574,52 @@ void DateEdit::keyPressEvent(QKeyEvent *e)
         e->accept();
         return;
     }
-    if (isEmpty() && !e->text().isEmpty() && e->text().at(0).isDigit()) {
-        // typing into an empty edit starts from today
-        setValue(QDate::currentDate());
-        Q_EMIT valueEdited();
+    const QChar typed = e->text().isEmpty() ? QChar() : e->text().at(0);
+    if (typed.isDigit() && (isEmpty() || all)) {
+        // typing into an empty edit starts from today; typed into it or over
+        // all of it, the date is typed from its year on
+        if (isEmpty()) {
+            setValue(QDate::currentDate());
+            Q_EMIT valueEdited();
+        }
+        setSelectedSection(QDateTimeEdit::YearSection);
+    } else if (typed == QLatin1Char('-') || typed == QLatin1Char('/') || typed == QLatin1Char('.')) {
+        // a separator after a section filled whole (which moves on by itself)
+        // stays where it is; elsewhere it moves on to the next section
+        const QLineEdit *line = lineEdit();
+        const int at = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+        if (isEmpty() || at == 0 || !line->text().at(at - 1).isDigit()) {
+            e->accept();
+            return;
+        }
+        if (typed != formats().dateSeparator) {
+            QKeyEvent next(e->type(), e->key(), e->modifiers(), QString(formats().dateSeparator));
+            QDateEdit::keyPressEvent(&next);
+            return;
+        }
     }
     QDateEdit::keyPressEvent(e);
+}
+
+bool DateEdit::event(QEvent *e)
+{
+    // the calendar drop-down is made when it is first opened: watched from then on
+    if (e->type() == QEvent::ChildAdded)
+        if (QObject *child = static_cast<QChildEvent *>(e)->child(); child && child->isWidgetType())
+            child->installEventFilter(this);
+    return QDateEdit::event(e);
+}
+
+bool DateEdit::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget *>(o)->isWindow())
+        if (auto *calendar = o->findChild<QCalendarWidget *>()) {
+            calendar->setLocale(QLocale(QLocale::Chinese, QLocale::China));
+            // an empty edit holds the lowest date: the drop-down opens at today instead
+            const QDate shown = isEmpty() ? QDate::currentDate() : date();
+            calendar->setCurrentPage(shown.year(), shown.month());
+        }
+    return QDateEdit::eventFilter(o, e);
 }
 
 DBDateEdit::DBDateEdit(QWidget *parent)

@@ -67,7 +67,8 @@ private:
     bool m_refreshing = false;
     bool m_editing = false;
     bool m_keepRefused = false;
-    bool m_labelSought = false;
+    bool m_labelSought = false; // for the field bound now
+    QString m_caption;          // the control's caption, once found
     bool m_telling = false; // the refusal's message is on the screen
     QString m_refusal;
     std::vector<QMetaObject::Connection> m_conns;
@@ -98,10 +99,13 @@ void bindFromLayout(QWidget *root, qdb::DataSet *ds);
 QWidget *layoutControl(QWidget *root, const QString &field);
 
 // The caption the layout puts beside a control, as a field's display label
-// ("期初金额：" -> "期初金额"): the label whose buddy it is, the label named
-// "lbl" + its name, or the label before it in its row of the layout. Empty
-// when there is none. A bound control gives its field this label when the
-// field has none, so that messages name what the operator sees.
+// ("期初金额：" -> "期初金额"): the label of its own form whose buddy it is,
+// the label of its form named "lbl" + its name, or the label before it in its
+// row of the layout. Empty when there is none. Its form is the window it is
+// in, or the window of a module area (the widget a QMdiSubWindow holds): the
+// other windows open in the main window are not looked at. A bound control
+// gives its field this label when the field has none, so that messages name
+// what the operator sees; it looks for it once.
 QString layoutCaption(const QWidget *control);
 // A caption as a label: without its accelerator, the colon after it and the
 // blanks that space its characters out ("备    注：" -> "备注").
@@ -177,7 +181,11 @@ private:
 };
 
 // A date edit that can be empty: it shows nothing while empty; Delete (or
-// Backspace over the whole text) empties it.
+// Backspace over the whole text) empties it. Typing into an empty edit starts
+// from today with the year to be typed over, so that a date typed whole
+// ("2027-01-31", "20270131") is the date kept. The calendar drop-down opens
+// at the edit's date, or at today's month while the edit is empty, with
+// Chinese month and weekday names.
 class DateEdit : public QDateEdit {
     Q_OBJECT
 public:
@@ -195,6 +203,8 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 };
 
 class DBTimeEdit;

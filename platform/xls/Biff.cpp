@@ -44,7 +44,7 @@ char *cell(QByteArray &out, quint16 id, int len, int row, int col)
 }
 
 // True when every character has its one-byte (Latin-1) form.
-bool latin1(const QString &s)
+bool latin1(QStringView s)
 {
     for (const QChar c : s)
         if (c.unicode() > 0xFF)
@@ -139,14 +139,15 @@ void dirEntry(char *e, const QString &name, quint8 type, quint32 child, quint32 
 
 } // namespace
 
-QByteArray compoundDocument(const QString &streamName, const QByteArray &stream)
+void frameCompoundDocument(QByteArray &doc, const QString &streamName)
 {
     // Sectors in this order: the data (the stream itself, or for a small stream
-    // the mini stream that holds it), the mini FAT, the directory, the FAT, the
-    // DIFAT.
-    const bool mini = stream.size() < kMiniCutoff;
-    const int miniSectors = mini ? sectorsFor(stream.size(), kMiniSector) : 0;
-    const qsizetype dataBytes = mini ? qsizetype(miniSectors) * kMiniSector : stream.size();
+    // the mini stream that holds it: either way the stream's bytes from the
+    // first sector on), the mini FAT, the directory, the FAT, the DIFAT.
+    const qsizetype streamSize = doc.size() - kSector;
+    const bool mini = streamSize < kMiniCutoff;
+    const int miniSectors = mini ? sectorsFor(streamSize, kMiniSector) : 0;
+    const qsizetype dataBytes = mini ? qsizetype(miniSectors) * kMiniSector : streamSize;
     const int dataSectors = sectorsFor(dataBytes, kSector);
     const int miniFatSectors = mini ? sectorsFor(qsizetype(miniSectors) * 4, kSector) : 0;
     const int dirSector = dataSectors + miniFatSectors;
@@ -160,8 +161,11 @@ QByteArray compoundDocument(const QString &streamName, const QByteArray &stream)
         fat = need;
     }
     const int total = used + fat + difat;
-    QByteArray out(qsizetype(kSector) * (1 + total), '\0');
-    char *head = out.data();
+    const qsizetype end = doc.size();
+    doc.resize(qsizetype(kSector) * (1 + total));
+    memset(doc.data(), 0, kSector);
+    memset(doc.data() + end, 0, size_t(doc.size() - end));
+    char *head = doc.data();
     static const unsigned char sig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     memcpy(head, sig, 8);
     put16(head + 0x18, 0x003E);
@@ -176,9 +180,7 @@ QByteArray compoundDocument(const QString &streamName, const QByteArray &stream)
     put32(head + 0x40, quint32(miniFatSectors));
     put32(head + 0x44, difat ? quint32(used + fat) : kEndOfChain);
     put32(head + 0x48, quint32(difat));
-    auto sector = [&](int s) { return out.data() + qsizetype(kSector) * (1 + s); };
-    // the data
-    memcpy(sector(0), stream.constData(), size_t(stream.size()));
+    auto sector = [&](int s) { return doc.data() + qsizetype(kSector) * (1 + s); };
     // the mini FAT: one chain through the mini sectors
     if (mini) {
         char *m = sector(dataSectors);
@@ -189,7 +191,7 @@ QByteArray compoundDocument(const QString &streamName, const QByteArray &stream)
     char *dir = sector(dirSector);
     dirEntry(dir, QStringLiteral("Root Entry"), 5, 1, mini && dataSectors ? 0 : kEndOfChain,
              mini ? quint32(dataBytes) : 0);
-    dirEntry(dir + 128, streamName, 2, kNoStream, stream.isEmpty() ? kEndOfChain : 0u, quint32(stream.size()));
+    dirEntry(dir + 128, streamName, 2, kNoStream, streamSize == 0 ? kEndOfChain : 0u, quint32(streamSize));
     dirEntry(dir + 256, QString(), 0, kNoStream, 0, 0);
     dirEntry(dir + 384, QString(), 0, kNoStream, 0, 0);
     // the FAT
@@ -219,7 +221,16 @@ QByteArray compoundDocument(const QString &streamName, const QByteArray &stream)
         }
         put32(p + 4 * (kIdsPerSector - 1), d + 1 < difat ? quint32(used + fat + d + 1) : kEndOfChain);
     }
-    return out;
+}
+
+QByteArray compoundDocument(const QString &streamName, const QByteArray &stream)
+{
+    QByteArray doc;
+    doc.reserve(kSector + stream.size() + stream.size() / 100 + 4 * kSector);
+    doc.resize(kSector);
+    doc += stream;
+    frameCompoundDocument(doc, streamName);
+    return doc;
 }
 
 } // namespace biff
@@ -269,14 +280,90 @@ void XlsBook::ensureRow()
 
 quint32 XlsBook::stringIndex(const QString &text)
 {
-    const QString t = biff::cellText(text);
-    const auto it = m_stringIndex.constFind(t);
-    if (it != m_stringIndex.constEnd())
-        return *it;
-    const quint32 i = quint32(m_strings.size());
-    m_strings.append(t);
-    m_stringIndex.insert(t, i);
+    // the text as a cell holds it (biff::cellText)
+    QStringView t(text);
+    if (t.size() > biff::kMaxTextChars)
+        t = t.left(t.at(biff::kMaxTextChars - 1).isHighSurrogate() ? biff::kMaxTextChars - 1 : biff::kMaxTextChars);
+    if ((m_stringAt.size() + 1) * 2 > m_slots.size()) {
+        // twice as many slots, every text put in again
+        m_slots.assign(std::max<size_t>(1024, m_slots.size() * 2), 0);
+        const size_t mask = m_slots.size() - 1;
+        for (quint32 i = 0; i < m_stringAt.size(); ++i) {
+            size_t at = m_stringHash[i] & mask;
+            while (m_slots[at])
+                at = (at + 1) & mask;
+            m_slots[at] = i + 1;
+        }
+    }
+    const quint32 hash = quint32(qHash(t));
+    const size_t mask = m_slots.size() - 1;
+    size_t at = hash & mask;
+    for (; m_slots[at]; at = (at + 1) & mask) {
+        const quint32 i = m_slots[at] - 1;
+        if (m_stringHash[i] == hash && sameString(i, t))
+            return i;
+    }
+    const quint32 i = quint32(m_stringAt.size());
+    m_slots[at] = i + 1;
+    m_stringHash.push_back(hash);
+    // its count, its option byte and its characters: one byte each when
+    // every one has its Latin-1 form, else two; in a block of its own when
+    // the last one has no room left (a block holds the longest text)
+    constexpr qsizetype kBlock = 1 << 20;
+    const bool compressed = biff::latin1(t);
+    const qsizetype n = t.size(), size = 3 + (compressed ? n : 2 * n);
+    if (m_texts.empty() || m_texts.back().size() + size > kBlock) {
+        m_texts.emplace_back();
+        m_texts.back().reserve(kBlock);
+    }
+    QByteArray &block = m_texts.back();
+    const qsizetype at0 = block.size();
+    m_stringAt.push_back(quint32((m_texts.size() - 1) << 20 | at0));
+    block.resize(at0 + size);
+    char *p = block.data() + at0;
+    biff::put16(p, quint16(n));
+    p[2] = char(compressed ? 0 : 1);
+    p += 3;
+    if (compressed)
+        for (const QChar c : t)
+            *p++ = char(c.unicode());
+    else
+        for (const QChar c : t) {
+            biff::put16(p, c.unicode());
+            p += 2;
+        }
     return i;
+}
+
+bool XlsBook::sameString(quint32 i, QStringView text) const
+{
+    const char *p = stringAt(i);
+    if (qFromLittleEndian<quint16>(p) != text.size())
+        return false;
+    const bool compressed = p[2] == 0;
+    p += 3;
+    for (const QChar c : text) {
+        const char16_t stored = compressed ? char16_t(uchar(*p++)) : qFromLittleEndian<quint16>(p);
+        if (!compressed)
+            p += 2;
+        if (stored != c.unicode())
+            return false;
+    }
+    return true;
+}
+
+QStringList XlsBook::sharedStrings() const
+{
+    QStringList out;
+    for (quint32 i = 0; i < m_stringAt.size(); ++i) {
+        const char *p = stringAt(i);
+        const int n = qFromLittleEndian<quint16>(p);
+        QString s(n, Qt::Uninitialized);
+        for (int k = 0; k < n; ++k)
+            s[k] = QChar(p[2] == 0 ? char16_t(uchar(p[3 + k])) : qFromLittleEndian<quint16>(p + 3 + 2 * k));
+        out << s;
+    }
+    return out;
 }
 
 void XlsBook::addText(const QString &text)
@@ -373,121 +460,128 @@ QByteArray XlsBook::sheetStream(int index) const
     return out;
 }
 
-void XlsBook::appendSharedStrings(QByteArray &stream) const
+void XlsBook::appendSharedStrings(QByteArray &out, qsizetype streamAt) const
 {
     using namespace biff;
     // SST: the counts, then the strings; a string goes on in a CONTINUE
     // record (which opens with its option byte) when the record is full, and
     // its three-byte head is never parted from its first character
-    const int n = int(m_strings.size());
+    const int n = int(m_stringAt.size());
     const int bucket = std::max(8, (n + 127) / 128);
     QList<std::pair<quint32, quint16>> buckets; // EXTSST: where every bucket's first string starts
-    qsizetype recordAt = stream.size();
-    QByteArray data;
-    data.resize(8);
-    put32(data.data(), m_textCells);
-    put32(data.data() + 4, quint32(n));
-    quint16 id = kSst;
+    qsizetype head = out.size(); // the record being filled
+    char *p = record(out, kSst, 8);
+    put32(p, m_textCells);
+    put32(p + 4, quint32(n));
+    const auto used = [&] { return int(out.size() - head - 4); };
+    const auto append = [&](const char *bytes, qsizetype count) {
+        const qsizetype at = out.size();
+        out.resize(at + count);
+        memcpy(out.data() + at, bytes, size_t(count));
+    };
+    // the record is full: its length, and a CONTINUE after it
     const auto flush = [&] {
-        appendRecord(stream, id, data);
-        id = kContinue;
-        data.clear();
-        recordAt = stream.size();
+        put16(out.data() + head + 2, quint16(used()));
+        head = out.size();
+        record(out, kContinue, 0);
     };
     for (int i = 0; i < n; ++i) {
-        const QString &s = m_strings[i];
-        const bool compressed = latin1(s);
-        const int unit = compressed ? 1 : 2;
-        if (data.size() + 3 + (s.isEmpty() ? 0 : unit) > kMaxRecordData)
+        const char *s = stringAt(quint32(i));
+        const int length = qFromLittleEndian<quint16>(s);
+        const int unit = s[2] == 0 ? 1 : 2;
+        const char *chars = s + 3;
+        if (used() + 3 + (length ? unit : 0) > kMaxRecordData)
             flush();
         if (i % bucket == 0)
-            buckets.append({quint32(recordAt + 4 + data.size()), quint16(4 + data.size())});
-        const qsizetype at = data.size();
-        data.resize(at + 3);
-        put16(data.data() + at, quint16(s.size()));
-        data[at + 2] = char(compressed ? 0 : 1);
-        qsizetype from = 0;
-        while (from < s.size()) {
-            qsizetype take = std::min<qsizetype>((kMaxRecordData - data.size()) / unit, s.size() - from);
-            if (take < s.size() - from && take > 0 && s.at(from + take - 1).isHighSurrogate())
+            buckets.append({quint32(head - streamAt + 4 + used()), quint16(4 + used())});
+        append(s, 3);
+        int from = 0;
+        while (from < length) {
+            int take = std::min((kMaxRecordData - used()) / unit, length - from);
+            if (take < length - from && take > 0 && unit == 2 &&
+                QChar::isHighSurrogate(qFromLittleEndian<quint16>(chars + 2 * (from + take - 1))))
                 --take; // a pair of halves stays in one record
             if (take <= 0) {
                 flush();
-                data += char(compressed ? 0 : 1);
+                append(s + 2, 1);
                 continue;
             }
-            appendChars(data, QStringView(s).mid(from, take), compressed);
+            append(chars + qsizetype(from) * unit, qsizetype(take) * unit);
             from += take;
         }
     }
-    flush();
+    put16(out.data() + head + 2, quint16(used()));
     // EXTSST: the bucket size, then per bucket its string's stream position
     // and its offset within its record
-    QByteArray ext;
-    ext.resize(2 + 8 * buckets.size());
-    put16(ext.data(), quint16(bucket));
+    p = record(out, kExtSst, int(2 + 8 * buckets.size()));
+    put16(p, quint16(bucket));
     for (int b = 0; b < buckets.size(); ++b) {
-        put32(ext.data() + 2 + 8 * b, buckets[b].first);
-        put16(ext.data() + 6 + 8 * b, buckets[b].second);
-        put16(ext.data() + 8 + 8 * b, 0);
+        put32(p + 2 + 8 * b, buckets[b].first);
+        put16(p + 6 + 8 * b, buckets[b].second);
+        put16(p + 8 + 8 * b, 0);
     }
-    appendRecord(stream, kExtSst, ext);
 }
 
 QByteArray XlsBook::bytes() const
 {
     using namespace biff;
-    QByteArray stream;
-    qsizetype total = 4096;
+    // the Workbook stream made where the compound document holds it, after
+    // the room for the document's header
+    QByteArray doc;
+    qsizetype texts = 0;
+    for (const QByteArray &block : m_texts)
+        texts += block.size();
+    qsizetype total = 4096 + texts + texts / kMaxRecordData * 5 + 8 * 130;
     for (const Sheet &sh : m_sheets)
         total += sh.cells.size() + 64;
-    for (const QString &s : m_strings)
-        total += 3 + 2 * s.size();
-    stream.reserve(total + total / 1000 * 5);
+    doc.reserve(512 + total + total / 100 + 4096);
+    doc.resize(512);
+    const qsizetype streamAt = doc.size();
     // the workbook part
-    char *p = record(stream, kBof, 16);
+    char *p = record(doc, kBof, 16);
     put16(p, 0x0600);
     put16(p + 2, 0x0005); // workbook globals
     put16(p + 4, 0x0DBB);
     put16(p + 6, 0x07CC);
     put32(p + 8, 0);
     put32(p + 12, 0x00000006);
-    p = record(stream, kCodePage, 2);
+    p = record(doc, kCodePage, 2);
     put16(p, 1200); // UTF-16
-    appendRecord(stream, kWindow1, QByteArray::fromHex("e0015a00cf3f4e2a38000000000001005802"));
+    appendRecord(doc, kWindow1, QByteArray::fromHex("e0015a00cf3f4e2a38000000000001005802"));
     // five fonts (the fifth is number 5: font number 4 is never used)
     QByteArray font = QByteArray::fromHex("c8000000ff7f9001000000000100");
     appendShortText(font, QStringLiteral("Arial"));
     for (int i = 0; i < 5; ++i)
-        appendRecord(stream, kFont, font);
+        appendRecord(doc, kFont, font);
     // 15 style formats and the one cell format, all "General"
     const QByteArray styleXf = QByteArray::fromHex("00000000f5ff200000f40000000000000000c020");
     for (int i = 0; i < 15; ++i)
-        appendRecord(stream, kXf, styleXf);
-    appendRecord(stream, kXf, QByteArray::fromHex("000000000100200000000000000000000000c020"));
-    appendRecord(stream, kStyle, QByteArray::fromHex("008000ff"));
+        appendRecord(doc, kXf, styleXf);
+    appendRecord(doc, kXf, QByteArray::fromHex("000000000100200000000000000000000000c020"));
+    appendRecord(doc, kStyle, QByteArray::fromHex("008000ff"));
     QList<qsizetype> offsetAt;
     for (int i = 0; i < m_sheets.size(); ++i) {
         QByteArray sheet(6, '\0'); // the sheet's position, filled in below; visible worksheet
         appendShortText(sheet, QStringLiteral("Sheet%1").arg(i + 1));
-        offsetAt << stream.size() + 4;
-        appendRecord(stream, kBoundSheet, sheet);
+        offsetAt << doc.size() + 4;
+        appendRecord(doc, kBoundSheet, sheet);
     }
-    appendSharedStrings(stream);
-    record(stream, kEof, 0);
+    appendSharedStrings(doc, streamAt);
+    record(doc, kEof, 0);
     // the sheets
     for (int i = 0; i < m_sheets.size(); ++i) {
-        put32(stream.data() + offsetAt[i], quint32(stream.size()));
+        put32(doc.data() + offsetAt[i], quint32(doc.size() - streamAt));
         const Sheet &sh = m_sheets[i];
-        appendSheetHead(stream, sh.rows, sh.columns);
-        stream += sh.cells;
-        appendSheetTail(stream, i == 0);
+        appendSheetHead(doc, sh.rows, sh.columns);
+        doc += sh.cells;
+        appendSheetTail(doc, i == 0);
     }
     // spreadsheet programs want the stream out of the compound document's
     // small-stream area
-    if (stream.size() < 4096)
-        stream.append(4096 - stream.size(), '\0');
-    return compoundDocument(QStringLiteral("Workbook"), stream);
+    if (doc.size() - streamAt < 4096)
+        doc.append(4096 - (doc.size() - streamAt), '\0');
+    frameCompoundDocument(doc, QStringLiteral("Workbook"));
+    return doc;
 }
 
 void XlsBook::save(const QString &fileName) const

@@ -22,11 +22,11 @@
 // most a cell holds; never half a character pair); an integer outside 30
 // signed bits is a NUMBER cell.
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
+#include <vector>
 
 namespace qxls {
 
@@ -68,6 +68,9 @@ QString cellText(const QString &text);
 
 // A compound document holding one stream of the given name.
 QByteArray compoundDocument(const QString &streamName, const QByteArray &stream);
+// The same made in place: doc holds 512 bytes of room for the document's
+// header, then the stream; the rest of the document is added after it.
+void frameCompoundDocument(QByteArray &doc, const QString &streamName);
 
 } // namespace biff
 
@@ -96,7 +99,7 @@ public:
     // WINDOW2, EOF.
     QByteArray sheetStream(int index) const;
     // The texts of the book, in the order of their SST indexes.
-    const QStringList &sharedStrings() const { return m_strings; }
+    QStringList sharedStrings() const;
     // The whole file.
     QByteArray bytes() const;
     // Writes the file beside fileName and puts it in place only when complete:
@@ -109,9 +112,11 @@ private:
     QByteArray &cells(); // of the current sheet, counting the current column
     void writeHeaderRows();
     quint32 stringIndex(const QString &text);
-    // The SST and EXTSST records, appended to stream (positions are absolute
-    // offsets in the Workbook stream).
-    void appendSharedStrings(QByteArray &stream) const;
+    // Whether string i of the table is text.
+    bool sameString(quint32 i, QStringView text) const;
+    // The SST and EXTSST records, appended to out, whose Workbook stream
+    // starts at streamAt (positions are offsets in the stream).
+    void appendSharedStrings(QByteArray &out, qsizetype streamAt) const;
 
     struct Sheet {
         QByteArray cells; // cell records, without BOF and EOF
@@ -119,8 +124,18 @@ private:
     };
     QList<Sheet> m_sheets;
     QList<QStringList> m_header;
-    QStringList m_strings;
-    QHash<QString, quint32> m_stringIndex;
+    // The texts, each once, as the SST holds them (its count of characters,
+    // its option byte, its characters), one after another in blocks that
+    // are never moved once made; where each starts (its block's number
+    // above 20 bits, the place in it below), its hash, and a table of their
+    // numbers + 1 by their hashes (0: free; never more than half full) to
+    // find a text again.
+    std::vector<QByteArray> m_texts;
+    std::vector<quint32> m_stringAt, m_stringHash, m_slots;
+    const char *stringAt(quint32 i) const
+    {
+        return m_texts[m_stringAt[i] >> 20].constData() + (m_stringAt[i] & 0xFFFFF);
+    }
     quint32 m_textCells = 0;
     int m_row = 0, m_col = 0;
     bool m_rowOpen = false;

@@ -31,6 +31,7 @@ struct Services {
     ColumnSettings columns;
     SaveFileAsker saveAsker;
     SearchProvider search;
+    SearchReadAhead searchAhead;
     OpenFileAsker openAsker;
     TextAsker textAsker;
 };
@@ -175,6 +176,14 @@ QString AskSaveFileName(QWidget *parent, const QString &title, const QString &fi
     return file;
 }
 
+QString AskXlsFileName(QWidget *parent, const QString &title)
+{
+    QString file = AskSaveFileName(parent, title, QStringLiteral("Excel 97-2003 工作簿(*.xls)"));
+    if (!file.isEmpty() && !file.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
+        file += QStringLiteral(".xls");
+    return file;
+}
+
 QString SearchCondition(const QStringList &columns, const QString &text, QVariantList &params)
 {
     const QString t = text.trimmed();
@@ -196,6 +205,19 @@ SearchProvider SetSearchProvider(SearchProvider provider)
     SearchProvider old = std::move(services().search);
     services().search = std::move(provider);
     return old;
+}
+
+void SetSearchReadAhead(SearchReadAhead ahead) { services().searchAhead = std::move(ahead); }
+
+std::vector<qdb::Connection::Statement> SearchReadsAhead()
+{
+    return services().searchAhead.reads ? services().searchAhead.reads() : std::vector<qdb::Connection::Statement>{};
+}
+
+void TakeSearchReadsAhead()
+{
+    if (services().searchAhead.take)
+        services().searchAhead.take();
 }
 
 QString AskSaveFileNameAs(QWidget *parent, const QString &title, const QString &filter, const QString &proposed)

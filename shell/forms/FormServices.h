@@ -5,10 +5,13 @@
 // The program installs the dialogs when they exist; a base whose service is
 // missing leaves the command without effect. Tests replace the modal showing
 // to act as the operator in the dialog.
+#include "platform/db/Connection.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <vector>
 
 class QMenu;
 class QWidget;
@@ -75,6 +78,10 @@ QMenu *SetUpListGrid(TfrmRoot &form, qui::TDBGrid *grid, qdb::DataSet *ds, std::
 using SaveFileAsker = std::function<QString(QWidget *parent, const QString &title, const QString &filter)>;
 SaveFileAsker SetSaveFileAsker(SaveFileAsker asker);
 QString AskSaveFileName(QWidget *parent, const QString &title, const QString &filter);
+// The file a grid or report is exported to as a spreadsheet: the save dialog
+// offers Excel 97-2003 books (the .xls files the export writes) and ".xls" is
+// added to a name without it; empty when cancelled.
+QString AskXlsFileName(QWidget *parent, const QString &title);
 // The same with a name proposed in the dialog.
 QString AskSaveFileNameAs(QWidget *parent, const QString &title, const QString &filter, const QString &proposed);
 // The save dialog starts in the folder of the last file chosen in it, kept
@@ -107,5 +114,17 @@ QString SearchCondition(const QStringList &columns, const QString &text, QVarian
 // The provider gets the trimmed, non-empty text.
 using SearchProvider = std::function<QString(const QStringList &columns, const QString &text, QVariantList &params)>;
 SearchProvider SetSearchProvider(SearchProvider provider);
+// What the search provider reads once a session before it writes a condition
+// (the server's statistics of its indexes), for a picker to read with its
+// opening rather than at the operator's first search: reads gives the
+// statements while they are still to be read (none after), take has the
+// provider take their rows (through fw::read: from the picker's read-ahead).
+struct SearchReadAhead {
+    std::function<std::vector<qdb::Connection::Statement>()> reads;
+    std::function<void()> take;
+};
+void SetSearchReadAhead(SearchReadAhead ahead);
+std::vector<qdb::Connection::Statement> SearchReadsAhead();
+void TakeSearchReadsAhead();
 
 } // namespace FormServices

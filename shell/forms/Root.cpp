@@ -350,9 +350,20 @@ void TfrmRoot::runFormShow()
     m_formShown = true;
     m_showing = true;
     try {
-        // the rights, texts and columns the steps read come in one round trip
-        const ModuleReadAhead ahead(strModuleNo, {strMDataSQL, strDDataSQL}, ReadsAhead());
+        // the rights, texts and columns the steps read come in one round trip,
+        // with the descriptions of the tables the form writes
+        qdb::Connection &conn = fw::sharedConn();
+        std::vector<qdb::Connection::Statement> reads = ReadsAhead();
+        const std::optional<qdb::Connection::Statement> tables =
+            conn.isOpen() ? conn.tableInfoStatement(TablesWritten()) : std::nullopt;
+        if (tables)
+            reads.push_back(*tables);
+        const ModuleReadAhead ahead(strModuleNo, {strMDataSQL, strDDataSQL}, std::move(reads));
         FormShow();
+        if (tables)
+            if (const qdb::Result *described = fw::ReadAhead::heldLike(
+                    tables->sql, [&](const QVariantList &values) { return values == tables->params; }))
+                conn.keepTableInfo(*described);
         // (a log line the steps did not take along is not held back)
         try {
             fw::sharedConn().sendWaiting();

@@ -143,6 +143,10 @@ protected:
     // in the round trip that reads the module's metadata; a read that turns
     // out different when it is made goes to the server as before.
     virtual std::vector<qdb::Connection::Statement> ReadsAhead() const { return {}; }
+    // The tables the form's saves write (its datasets' update tables): the
+    // session's descriptions of those it does not know yet come in the same
+    // round trip, so that the first save looks nothing up.
+    virtual QStringList TablesWritten() const { return {}; }
 
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;

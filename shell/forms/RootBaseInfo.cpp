@@ -108,6 +108,8 @@ QHash<QString, qdb::Connection::Statement> &lastOpenings()
 }
 } // namespace
 
+void TfrmRootBaseInfo::ForgetOpenings() { lastOpenings().clear(); }
+
 std::vector<qdb::Connection::Statement> TfrmRootBaseInfo::ReadsAhead() const
 {
     std::vector<qdb::Connection::Statement> reads = TfrmRootMDI::ReadsAhead();
@@ -330,11 +332,10 @@ void TfrmRootBaseInfo::bQueryExecute()
 
 void TfrmRootBaseInfo::bExcelExecute()
 {
-    const QString file =
-        FormServices::AskSaveFileName(this, QString(), QStringLiteral("Microsoft Excel 4.0工作表(*.xls)"));
+    const QString file = FormServices::AskXlsFileName(this, QString());
     if (file.isEmpty())
         return;
-    FormServices::ExportGridToXls(*dbgBaseInfo, file + QStringLiteral(".xls"));
+    FormServices::ExportGridToXls(*dbgBaseInfo, file);
 }
 
 // ---------------------------------------------------------------- report menu

@@ -55,6 +55,9 @@ public:
     void setDeleteStep(std::function<void(const QVariant &key)> step) { m_deleteStep = std::move(step); }
     // frmSRootSet, made by the factory when there is none yet.
     TfrmRootSet *editor();
+    // Forgets the statements each list's windows opened their rows with
+    // (ReadsAhead's guess), as the program does when it starts.
+    static void ForgetOpenings();
 
     // ---- components
     QFrame *suitbHead;

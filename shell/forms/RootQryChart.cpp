@@ -204,14 +204,14 @@ void TfrmRootQryChart::suiCheckBox1Click()
     m_barPage->setCurrentWidget(want && m_3dContainer ? m_3dContainer : rptchart::charts().widget(DBChart2));
 }
 
-float TfrmRootQryChart::zoomLevel() const { return float(std::max(10, suiTrackBar1->value())); }
+float TfrmRootQryChart::zoomLevel() const { return std::max(10.0f, float(suiTrackBar1->value()) * 0.9f); }
 float TfrmRootQryChart::xRotation() const
 {
     // a full turn over the bar, seen from the front at 0
     const float degrees = float(suiTrackBar2->value()) * 3.6f;
     return degrees > 180.0f ? degrees - 360.0f : degrees;
 }
-float TfrmRootQryChart::yRotation() const { return float(suiTrackBar3->value()) * 0.9f; }
+float TfrmRootQryChart::yRotation() const { return 20.0f + float(suiTrackBar3->value()) * 0.7f; }
 
 void TfrmRootQryChart::TrackBarChange()
 {

@@ -52,7 +52,11 @@ public:
     // "保存图形": false when cancelled or not written.
     bool N11Click();
     // The 3-D view's camera as the track bars set it (zoom %, rotation and
-    // elevation in degrees), kept also where no 3-D graph can be drawn.
+    // elevation in degrees), kept also where no 3-D graph can be drawn. The
+    // bars at their first positions (100, 0, 0) give the whole graph seen a
+    // little from above, its top and labels inside the area: zoom 90 %, from
+    // the front, 20 degrees up (a full turn over the rotation bar, 90
+    // degrees at the end of the elevation bar).
     float zoomLevel() const;
     float xRotation() const;
     float yRotation() const;

@@ -1128,12 +1128,9 @@ void TfrmRootReport::bOtherBExecute()
 
 void TfrmRootReport::bExcelExecute()
 {
-    QString file = FormServices::AskSaveFileName(this, QStringLiteral("导出"),
-                                                 QStringLiteral("Microsoft Excel 4.0工作表(*.xls)"));
+    const QString file = FormServices::AskXlsFileName(this, QStringLiteral("导出"));
     if (file.isEmpty())
         return;
-    if (!file.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
-        file += QStringLiteral(".xls");
     FormServices::ExportGridToXls(*dbgReport, file);
 }
 

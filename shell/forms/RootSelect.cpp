@@ -9,12 +9,14 @@
 #include "shell/forms/RootSet.h"
 #include "shell/framework/ModuleMeta.h"
 #include "shell/framework/Rights.h"
+#include "shell/menu/MenuTable.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 
 #include <algorithm>
@@ -110,10 +112,26 @@ bool TfrmSelect::pinyinSearch() const
 
 void TfrmSelect::IniRight() { OpNoViewRight = false; }
 
+std::vector<qdb::Connection::Statement> TfrmSelect::ReadsAhead() const
+{
+    std::vector<qdb::Connection::Statement> reads = FormServices::SearchReadsAhead();
+    // the type tree, which the pickers load as they show
+    if (!strTypeTableName.isEmpty()) {
+        try {
+            reads.push_back(TypeTreeRead(typeTreeSource()));
+        } catch (const qdb::DbError &) {
+            // told when the tree is loaded
+        }
+    }
+    return reads;
+}
+
 void TfrmSelect::FormShow()
 {
-    // no input method, no rights, no log: only the set-up
+    // no input method, no rights, no log: only the set-up (and what the
+    // searches read once a session, read with it)
     IniForm();
+    FormServices::TakeSearchReadsAhead();
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect r(QPoint(), size());
         r.moveCenter(screen->availableGeometry().center());
@@ -178,6 +196,15 @@ void TfrmSelect::OpenSelect(const QString &extra, const QVariantList &params, in
 {
     if (strSelectSQL.isEmpty())
         return;
+    // a list empty without a search text says where its records are made
+    const auto told = qScopeGuard([this, searched = fragment >= 0] {
+        const QString where = MenuPath(strRightModuleNo);
+        const QString hint = where.isEmpty() ? QString() : QStringLiteral("列表为空：可在“%1”中添加").arg(where);
+        if (!searched && dtsSelect->active() && dtsSelect->isEmpty())
+            lblFound->setText(hint);
+        else if (!hint.isEmpty() && lblFound->text() == hint)
+            lblFound->clear();
+    });
     dtsSelect->close();
     dtsSelect->setConnection(&DMFM.PADOConnetion1);
     if (strTableKey.isEmpty()) {

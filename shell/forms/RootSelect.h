@@ -64,7 +64,7 @@ public:
     QComboBox *suicmbSelectType;
     QPushButton *siobtQuery, *suibtSelect, *suibtEdit, *suibtAdd, *suibtQuit;
     QLabel *lblHint;
-    QLabel *lblFound; // the status line: where a keyword search found its rows
+    QLabel *lblFound; // the status line: where a keyword search found its rows, where an empty list's records are made
     QTreeWidget *suiTreeSelect;
     qui::TDBGrid *dbgSelect;
     qdb::DataSet *dtsSelect;
@@ -101,6 +101,9 @@ public:
 
 protected:
     void FormShow() override;
+    // what the searches read once a session (FormServices::SearchReadsAhead)
+    // and the type tree
+    std::vector<qdb::Connection::Statement> ReadsAhead() const override;
     void FormClose() override {}
     bool FormKeyDown(QKeyEvent *e) override;
     // Enter in the grid.

@@ -204,8 +204,7 @@ void TfrmTypeBase::bExportExecute()
     CheckSqlIdentifier(strTableName);
     qdb::DataSet rows(&DMFM.PADOConnetion1);
     rows.open(QStringLiteral("Select * from ") + strTableName);
-    const QString file =
-        FormServices::AskSaveFileName(this, QStringLiteral("导出文件"), QStringLiteral("Excel Files(*.xls)"));
+    const QString file = FormServices::AskXlsFileName(this, QStringLiteral("导出文件"));
     if (!file.isEmpty())
         FormServices::ExportDataSetToXls(rows, file);
 }

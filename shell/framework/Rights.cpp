@@ -7,6 +7,8 @@
 
 #include <QSet>
 
+#include <optional>
+
 using fw::sharedConn;
 
 namespace {
@@ -25,6 +27,82 @@ const QString kRightsOf = QStringLiteral("select c.AsRightName, c.SysFlag from X
                                          "left join XTSysRight c on a.RightTypeNo=c.RightTypeNo "
                                          "where a.UserNo=$1 and b.ModuleNo=$2");
 
+// The pseudo-modules an operator (the SQL expression `user`) holds a right in,
+// tab-separated (null for none).
+QString pseudoRightsOf(const QString &user)
+{
+    QStringList quoted;
+    for (const QString &m : PseudoModules)
+        quoted << QLatin1Char('\'') + m + QLatin1Char('\'');
+    return QStringLiteral("(select string_agg(distinct b.ModuleNo::text, chr(9)) from XTOPRight a "
+                          "join XTModule b on a.ModuleId=b.ModuleId where a.UserNo=%1 and b.ModuleNo in (%2))")
+        .arg(user, quoted.join(QLatin1Char(',')));
+}
+
+// ---- what the login noted of the operator
+
+struct OperatorFlags {
+    QString who; // the account set and the operator they belong to; empty: none noted
+    bool admin = false;
+    QStringList pseudo;
+};
+
+OperatorFlags &noted()
+{
+    static OperatorFlags flags;
+    return flags;
+}
+
+// The account set and the logged-in operator, as the flags are noted for them.
+QString currentOperator()
+{
+    const qdb::Connection &c = sharedConn();
+    return c.params().host + QLatin1Char(':') + QString::number(c.params().port) + QLatin1Char('/') + c.database() +
+           QLatin1Char('\n') + ProAndFunc::UserNo + QLatin1Char('\n') + ProAndFunc::UserCode;
+}
+
+QStringList splitTabs(const QVariant &v) { return v.toString().split(QLatin1Char('\t'), Qt::SkipEmptyParts); }
+
+QString rightsSql();
+
+// Renews the noted flags from a result of the rights statement (its second
+// column the administrator flag, its fifth the pseudo-modules).
+void renew(const qdb::Result &r)
+{
+    if (r.rowCount() != 1 || r.columnCount() < 5)
+        return;
+    OperatorFlags &f = noted();
+    f.admin = r.value(0, 1).toBool();
+    f.pseudo = splitTabs(r.value(0, 4));
+}
+
+// The flags of the logged-in operator, when his login noted them; renewed
+// first by the rights a window's read-ahead holds for him.
+const OperatorFlags *operatorFlags()
+{
+    OperatorFlags &f = noted();
+    if (f.who.isEmpty() || f.who != currentOperator())
+        return nullptr;
+    if (const qdb::Result *r = fw::ReadAhead::heldLike(rightsSql(), [](const QVariantList &p) {
+            return p.size() == 3 && p[0].toString() == ProAndFunc::UserNo && p[2].toString() == ProAndFunc::UserCode;
+        }))
+        renew(*r);
+    return &f;
+}
+
+// HasModuleAccess as the noted flags answer it, none when they do not.
+std::optional<bool> notedAccess(const QString &ModuleNo)
+{
+    const OperatorFlags *f = operatorFlags();
+    if (!f)
+        return std::nullopt;
+    if (f->admin)
+        return true;
+    if (fw::indexOfName(PseudoModules, ModuleNo) < 0)
+        return std::nullopt;
+    return fw::indexOfName(f->pseudo, ModuleNo) >= 0;
+}
+
 void maskFields(qdb::DataSet &ds, bool visible, const QList<const QString *> &names)
 {
     for (const QString *n : names)
@@ -36,7 +114,21 @@ void maskFields(qdb::DataSet &ds, bool visible, const QList<const QString *> &na
 
 bool IsSystemAdmin(const QString &UserCode)
 {
+    if (UserCode == ProAndFunc::UserCode)
+        if (const OperatorFlags *f = operatorFlags())
+            return f->admin;
     return exists(kSystemAdmin, {UserCode});
+}
+
+void NoteOperatorLogin(const OperatorPassword &op)
+{
+    OperatorFlags &f = noted();
+    f = OperatorFlags();
+    if (!op.found || op.UserNo != ProAndFunc::UserNo || op.UserCode != ProAndFunc::UserCode)
+        return;
+    f.who = currentOperator();
+    f.admin = op.SystemAdmin;
+    f.pseudo = op.PseudoRights;
 }
 
 bool IsSystemAdminName(const QString &UserName)
@@ -123,10 +215,12 @@ OperatorPassword CheckOperatorPassword(qdb::Connection &conn, OperatorKey by, co
                        " else Password::text=$2 end,"
                        " coalesce(Password::text,'')<>'' and not %1 and (not %2 or octet_length($2) <= 72),"
                        " Password::text,"
-                       " exists(select 1 from JBUser a where a.UserCode=u.UserCode and a.SystemFlag=1)"
+                       " exists(select 1 from JBUser a where a.UserCode=u.UserCode and a.SystemFlag=1),"
+                       " %5"
                        " from JBUser u where %3=$1 order by UserNo limit 1")
             .arg(kIsDigest, kIsHash, column)
-            .arg(kDigestMark.size() + 1),
+            .arg(kDigestMark.size() + 1)
+            .arg(pseudoRightsOf(QStringLiteral("u.UserNo"))),
         {key, password});
     OperatorPassword out;
     if (r.rowCount() == 0)
@@ -139,6 +233,7 @@ OperatorPassword CheckOperatorPassword(qdb::Connection &conn, OperatorKey by, co
     out.SystemFlag = r.value(0, 4).toInt();
     out.matches = r.value(0, 5).toBool();
     out.SystemAdmin = r.value(0, 8).toBool();
+    out.PseudoRights = splitTabs(r.value(0, 9));
     if (out.matches && r.value(0, 6).toBool()) {
         // the plain text found in an older set goes, and so does the hash of
         // the password itself; a failure here only leaves it for the next login
@@ -165,12 +260,16 @@ QString HashPassword(qdb::Connection &conn, const QString &password)
 
 std::vector<qdb::Connection::Statement> ModuleAccessStatements(const QString &ModuleNo)
 {
+    if (notedAccess(ModuleNo))
+        return {};
     return {{kSystemAdmin, {ProAndFunc::UserCode}},
             {kRightsOf + QStringLiteral(" limit 1"), {ProAndFunc::UserNo, ModuleNo}}};
 }
 
 bool HasModuleAccess(const QString &ModuleNo)
 {
+    if (const std::optional<bool> access = notedAccess(ModuleNo))
+        return *access;
     if (IsSystemAdmin(ProAndFunc::UserCode))
         return true;
     return exists(kRightsOf + QStringLiteral(" limit 1"), {ProAndFunc::UserNo, ModuleNo});
@@ -226,22 +325,30 @@ bool uncheckedForm(const QString &ModuleNo)
 }
 } // namespace
 
+namespace {
+// Every form shows through here: the module, the administrator test, the
+// operator's rights in it and his pseudo-module rights come in one round trip,
+// planned once per connection.
+QString rightsSql()
+{
+    static const QString sql =
+        QStringLiteral("select exists(select 1 from XTModule where IsMain=1 and ModuleNo=$2 "
+                       "and coalesce(ModuleName,'')<>''), "
+                       "exists(select 1 from JBUser where UserCode=$3 and SystemFlag=1), "
+                       "exists(select 1 from (%1) x where x.SysFlag=1), "
+                       "(select string_agg(x.AsRightName, chr(9)) from (%1) x where x.SysFlag is distinct from 1), %2")
+            .arg(kRightsOf, pseudoRightsOf(QStringLiteral("$1")));
+    return sql;
+}
+} // namespace
+
 std::optional<qdb::Connection::Statement> ModuleRightsStatement(const QString &ModuleNo)
 {
     // Before login the connection may still be on the registry, which has no
     // modules: nothing is read then.
     if (uncheckedForm(ModuleNo) || ProAndFunc::UserNo.isEmpty() || ProAndFunc::UserName.isEmpty())
         return std::nullopt;
-    // Every form shows through here: the module, the administrator test and the
-    // operator's rights come in one round trip, planned once per connection.
-    static const QString sql =
-        QStringLiteral("select exists(select 1 from XTModule where IsMain=1 and ModuleNo=$2 "
-                       "and coalesce(ModuleName,'')<>''), "
-                       "exists(select 1 from JBUser where UserCode=$3 and SystemFlag=1), "
-                       "exists(select 1 from (%1) x where x.SysFlag=1), "
-                       "(select string_agg(x.AsRightName, chr(9)) from (%1) x where x.SysFlag is distinct from 1)")
-            .arg(kRightsOf);
-    return qdb::Connection::Statement{sql, {ProAndFunc::UserNo, ModuleNo, ProAndFunc::UserCode}, true};
+    return qdb::Connection::Statement{rightsSql(), {ProAndFunc::UserNo, ModuleNo, ProAndFunc::UserCode}, true};
 }
 
 ModuleRights GetModuleRights(const QString &ModuleNo)
@@ -252,6 +359,8 @@ ModuleRights GetModuleRights(const QString &ModuleNo)
         return r;
     r.applies = true;
     const qdb::Result q = fw::read(*statement);
+    if (noted().who == currentOperator())
+        renew(q);
     r.registered = q.value(0, 0).toBool();
     if (!r.registered || q.value(0, 1).toBool()) {
         r.granted = RightActionNames;

@@ -11,7 +11,8 @@ namespace qdb {
 class DataSet;
 }
 
-// A JBUser row with this UserCode and SystemFlag 1 exists.
+// A JBUser row with this UserCode and SystemFlag 1 exists. For the logged-in
+// operator's code the flag noted at his login (and renewed since) answers.
 bool IsSystemAdmin(const QString &UserCode);
 // A JBUser row with this UserName and SystemFlag 1 exists (administrator login).
 bool IsSystemAdminName(const QString &UserName);
@@ -34,6 +35,8 @@ struct OperatorPassword {
     int StopFlag = 0;   // -1 when null (the login takes only 0)
     int SystemFlag = 0;
     bool SystemAdmin = false; // IsSystemAdmin(UserCode), read with the check
+    // The pseudo-modules (PseudoModules) he holds a right in, read with the check.
+    QStringList PseudoRights;
 };
 OperatorPassword CheckOperatorPassword(qdb::Connection &conn, OperatorKey by, const QString &key,
                                        const QString &password);
@@ -41,12 +44,29 @@ OperatorPassword CheckOperatorPassword(qdb::Connection &conn, OperatorKey by, co
 // empty string for an empty one.
 QString HashPassword(qdb::Connection &conn, const QString &password);
 
+// The modules that stand for a right rather than a window: what the masks,
+// the desktop's figures and its chart ask.
+inline const QStringList PseudoModules = {QStringLiteral("CostPriceView"), QStringLiteral("BPriceView"),
+                                          QStringLiteral("SeeShopMoney"), QStringLiteral("SeeMonthMoney")};
+
+// What the login learnt of the operator it let in (his administrator flag and
+// his pseudo-module rights, read with his password): kept for that operator
+// on this account set, so that IsSystemAdmin of his code, HasModuleAccess of a
+// pseudo-module and the price masks answer without a round trip of their own.
+// Every read of a window's rights carries both again and renews them
+// (GetModuleRights, or the rights a window's read-ahead holds): a flag or right
+// changed at another workstation moves the account set's change counter and
+// shows from the next window opened. While ProAndFunc::UserNo or UserCode is
+// not the operator noted, the server is asked as before.
+void NoteOperatorLogin(const OperatorPassword &op);
+
 // True for an administrator (IsSystemAdmin of ProAndFunc::UserCode); else true
 // when the logged-in operator (ProAndFunc::UserNo) holds any right in the module
 // (a form Name or a pseudo-module: "CostPriceView", "BPriceView",
 // "SeeShopMoney", "SeeMonthMoney").
 bool HasModuleAccess(const QString &ModuleNo);
-// The statements HasModuleAccess reads (for a window to read them ahead).
+// The statements HasModuleAccess reads (for a window to read them ahead); none
+// when it answers from what the login noted.
 std::vector<qdb::Connection::Statement> ModuleAccessStatements(const QString &ModuleNo);
 // True when the logged-in operator is an administrator (whatever UserNo is
 // given); else when UserNo holds the right named RightName ("bAdd", "bGoods",

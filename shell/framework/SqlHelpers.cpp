@@ -269,6 +269,16 @@ const qdb::Result *ReadAhead::held(const qdb::Connection::Statement &statement)
     return nullptr;
 }
 
+const qdb::Result *ReadAhead::heldLike(const QString &sql, const std::function<bool(const QVariantList &)> &values)
+{
+    const std::vector<ReadAhead *> &live = liveReadAheads();
+    for (auto r = live.rbegin(); r != live.rend(); ++r)
+        for (size_t i = 0; i < (*r)->m_reads.size(); ++i)
+            if ((*r)->m_reads[i].sql == sql && values((*r)->m_reads[i].params))
+                return &(*r)->m_results[i];
+    return nullptr;
+}
+
 qdb::Result read(const qdb::Connection::Statement &statement)
 {
     if (const qdb::Result *held = ReadAhead::held(statement))

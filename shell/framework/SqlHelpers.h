@@ -67,6 +67,10 @@ public:
 
     // Drops what every live read-ahead keeps (what they read has just been written).
     static void forget();
+    // The result a live read-ahead holds for a statement of this text whose
+    // values `values` accepts (of the latest made first), null when none does.
+    // Nothing is sent for it: a read-ahead not yet sent holds nothing.
+    static const qdb::Result *heldLike(const QString &sql, const std::function<bool(const QVariantList &)> &values);
     // Whether metadata reads are kept (they are; benchmarks compare without):
     // off, they are read as if nothing were kept, and what is kept stays for
     // when it is turned on again.

@@ -25,6 +25,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTextEdit>
+#include <QTabBar>
 #include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
@@ -154,7 +155,10 @@ TfrmMain::TfrmMain(QWidget *parent) : TfrmRoot(QStringLiteral("frmMain"), parent
     btnSplit->setAutoRaise(true);
     connect(btnSplit, &QToolButton::clicked, this, &TfrmMain::SplitClick);
     MDIArea->installEventFilter(this);
-    connect(MDIArea, &qui::MdiHost::tabbedChanged, this, [this](bool on) { btnSplit->setVisible(on); });
+    connect(MDIArea, &qui::MdiHost::tabbedChanged, this, [this](bool on) {
+        btnSplit->setVisible(on);
+        placeSplitButton();
+    });
     connect(MDIArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
         setWindowTitle(sub && sub->widget() ? ProductTitle() + QStringLiteral("-") + sub->widget()->windowTitle()
                                             : ProductTitle());
@@ -209,13 +213,18 @@ bool TfrmMain::eventFilter(QObject *o, QEvent *e)
 {
     if (m_deskPending && o == suiStatusBar1 && e->type() == QEvent::Paint)
         openDeskLater();
-    if (o == MDIArea && (e->type() == QEvent::Resize || e->type() == QEvent::Show)) {
-        const QSize s = btnSplit->sizeHint();
-        btnSplit->setGeometry(MDIArea->width() - s.width() - 2, MDIArea->height() - s.height() - 1, s.width(),
-                              s.height());
-        btnSplit->raise();
-    }
+    if (o == MDIArea && (e->type() == QEvent::Resize || e->type() == QEvent::Show))
+        placeSplitButton();
     return TfrmRoot::eventFilter(o, e);
+}
+
+void TfrmMain::placeSplitButton()
+{
+    const QSize s = btnSplit->sizeHint();
+    btnSplit->setGeometry(MDIArea->width() - s.width() - 2, MDIArea->height() - s.height() - 1, s.width(), s.height());
+    btnSplit->raise();
+    if (QTabBar *tabs = MDIArea->tabBar())
+        tabs->setMaximumWidth(std::max(0, btnSplit->x() - 2));
 }
 
 // ---------------------------------------------------------------- showing

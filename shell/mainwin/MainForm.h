@@ -100,6 +100,9 @@ protected:
 
 private:
     void buildMenu();
+    // "拆分窗体" at the right end of the tab row, the tabs (their close boxes
+    // and scroll arrows) left of it
+    void placeSplitButton();
     // the start windows' pictures read on a worker from now on (once)
     void readStartPicturesAhead();
     // the user-report menu's and the status bar's reads

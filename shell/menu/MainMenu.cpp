@@ -6,11 +6,15 @@
 #include "shell/menu/Support.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 
 namespace {
 
@@ -62,6 +66,80 @@ void arrangeMinimized(QMdiArea *area)
     }
 }
 
+// The menu bar in its window's width: where the menus' whole captions do not
+// fit (a screen 1024 wide), the bar shows them in fewer characters
+// (NarrowCaption), so that no menu hides behind the bar's "»". Only what the
+// bar draws changes: the items keep their captions and keys.
+class NarrowMenuBar final : public QProxyStyle {
+public:
+    explicit NarrowMenuBar(QMenuBar *bar) : m_bar(bar)
+    {
+        setParent(bar);
+        bar->setStyle(this);
+        bar->installEventFilter(this);
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                           const QWidget *widget) const override
+    {
+        QSize s = size;
+        if (type == CT_MenuBarItem && m_narrow)
+            if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option))
+                s.setWidth(item->fontMetrics.size(Qt::TextShowMnemonic, NarrowCaption(item->text)).width());
+        return QProxyStyle::sizeFromContents(type, option, s, widget);
+    }
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        if (element == CE_MenuBarItem && m_narrow)
+            if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option)) {
+                QStyleOptionMenuItem narrow = *item;
+                narrow.text = NarrowCaption(item->text);
+                QProxyStyle::drawControl(element, &narrow, painter, widget);
+                return;
+            }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == m_bar && (e->type() == QEvent::Resize || e->type() == QEvent::ActionChanged ||
+                           e->type() == QEvent::ActionAdded || e->type() == QEvent::Show))
+            fit();
+        return QProxyStyle::eventFilter(o, e);
+    }
+
+private:
+    // The width the bar needs with the whole captions.
+    int wholeWidth() const
+    {
+        QStyleOptionMenuItem item;
+        item.initFrom(m_bar);
+        int width = 2 * (pixelMetric(PM_MenuBarPanelWidth, nullptr, m_bar) + pixelMetric(PM_MenuBarHMargin, nullptr, m_bar));
+        const int spacing = pixelMetric(PM_MenuBarItemSpacing, nullptr, m_bar);
+        for (const QAction *a : m_bar->actions()) {
+            if (!a->isVisible())
+                continue;
+            item.text = a->text();
+            const QSize text = item.fontMetrics.size(Qt::TextShowMnemonic, item.text);
+            width += QProxyStyle::sizeFromContents(CT_MenuBarItem, &item, text, m_bar).width() + spacing;
+        }
+        return width;
+    }
+    void fit()
+    {
+        const bool narrow = wholeWidth() > m_bar->width();
+        if (narrow == m_narrow)
+            return;
+        m_narrow = narrow;
+        // the bar lays its items out again
+        QEvent changed(QEvent::StyleChange);
+        QCoreApplication::sendEvent(m_bar, &changed);
+        m_bar->update();
+    }
+    QMenuBar *m_bar;
+    bool m_narrow = false;
+};
+
 } // namespace
 
 QString PlainCaption(const QString &caption)
@@ -101,6 +179,7 @@ MainMenu::MainMenu(QMainWindow *window, FormRegistry &registry, std::span<const 
     : QObject(window), m_window(window), m_registry(registry)
 {
     addBuiltInCommands();
+    new NarrowMenuBar(menuBar());
     build(table);
     applyAccountVisibility(ProAndFunc::USeOA, ProAndFunc::PinyinFlag);
     connect(&m_registry, &FormRegistry::formAdded, this, [this](const QString &formName) {

@@ -1,4 +1,7 @@
 #include "shell/menu/MenuTable.h"
+#include "shell/menu/MainMenu.h"
+
+#include <QStringList>
 
 QString MenuItemDef::formName() const
 {
@@ -435,3 +438,30 @@ const MenuItemDef kMenu[] = {
 } // namespace
 
 std::span<const MenuItemDef> mainMenuTable() { return kMenu; }
+
+QString NarrowCaption(const QString &caption)
+{
+    static const std::pair<const char *, const char *> narrow[] = {
+        {"资料管理(&A)", "资料(&A)"},         {"前台管理(&B)", "前台(&B)"},   {"采购管理(&C)", "采购(&C)"},
+        {"销售管理(&D)", "销售(&D)"},         {"仓库管理(&E)", "仓库(&E)"},   {"生产管理(&F)", "生产(&F)"},
+        {"客户关系管理(&G)", "客户关系(&G)"}, {"财务管理(&H)", "财务(&H)"},   {"报表统计(&I)", "报表(&I)"},
+        {"网络营销(W)", "营销(W)"},           {"移动互联网办公(&M)", "移动办公(&M)"}, {"辅助工具(&J)", "工具(&J)"},
+        {"系统管理(&K)", "系统(&K)"}};
+    for (const auto &[full, shorter] : narrow)
+        if (caption == QString::fromUtf8(full))
+            return QString::fromUtf8(shorter);
+    return caption;
+}
+
+QString MenuPath(const QString &formName)
+{
+    QStringList path; // path[level]: the caption of the menu open at that level
+    for (const MenuItemDef &d : kMenu) {
+        path.resize(d.level);
+        path.append(PlainCaption(QString::fromUtf8(d.caption)));
+        if (!(d.flags & (HiddenItem | HiddenAtStart)) && d.kind != MenuKind::Separator &&
+            d.formName().compare(formName, Qt::CaseInsensitive) == 0)
+            return path.join(QStringLiteral(" > "));
+    }
+    return {};
+}

@@ -37,3 +37,14 @@ struct MenuItemDef {
 
 // The main menu of the system, in menu order.
 std::span<const MenuItemDef> mainMenuTable();
+
+// A menu of the menu bar in fewer characters, its key kept ("资料(&A)" for
+// "资料管理(&A)"): shown where the whole bar does not fit the window. The
+// caption itself where there is no shorter one.
+QString NarrowCaption(const QString &caption);
+
+// Where the operator finds the form of that Name ("frmExpenseInfo") in the
+// main menu: the captions of the menus down to its item, joined by " > ",
+// without accelerators ("资料管理 > 其他资料 > …"); empty when no shown item
+// opens it.
+QString MenuPath(const QString &formName);

@@ -131,9 +131,7 @@ void TfrmReportPreview::btnPictureClick()
 
 void TfrmReportPreview::btnExcelClick()
 {
-    const QString file = withSuffix(FormServices::AskSaveFileName(this, QStringLiteral("导出Excel"),
-                                                                  QStringLiteral("Microsoft Excel 工作表(*.xls)")),
-                                    QStringLiteral(".xls"));
+    const QString file = FormServices::AskXlsFileName(this, QStringLiteral("导出Excel"));
     if (file.isEmpty())
         return;
     try {

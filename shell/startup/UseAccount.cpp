@@ -511,8 +511,20 @@ bool TfrmUseAccount::CheckOPerator(const QString &name, const QString &password)
     strUseNo = op.UserNo;
     strUseCode = op.UserCode;
     strUseName = op.UserName;
-    m_useAdmin = op.SystemAdmin;
+    m_checked = op;
     return true;
+}
+
+void LogInOperator(const OperatorPassword &op, const QString &clientFilter)
+{
+    ClientRightFilter = clientFilter;
+    UserNo = op.UserNo;
+    UserCode = op.UserCode;
+    UserName = op.UserName;
+    NoteOperatorLogin(op);
+    // with the next statement: the set's opening steps read after the login
+    if (!OrgDptNo.isEmpty())
+        WriteLogWithNext(UserName, QStringLiteral("登陆系统"));
 }
 
 void TfrmUseAccount::suibtLoginClick()
@@ -533,7 +545,7 @@ void TfrmUseAccount::suibtLoginClick()
                                                      m_ui->suidbPassWord->text().trimmed()); });
         if (ok) {
             texts.draw();
-            clientFilter = ClientShareFilterOf(strUseNo, m_useAdmin, false);
+            clientFilter = ClientShareFilterOf(strUseNo, m_checked.SystemAdmin, false);
         }
     } catch (const qdb::DbError &e) {
         ShowError(e.message());
@@ -544,14 +556,8 @@ void TfrmUseAccount::suibtLoginClick()
         return;
     if (strUseNo != UserNo && BeforeLogin && !BeforeLogin())
         return;
-    ClientRightFilter = clientFilter;
-    UserNo = strUseNo;
-    UserCode = strUseCode;
-    UserName = strUseName;
+    LogInOperator(m_checked, clientFilter);
     Loginflag = true;
-    // with the next statement: the set's opening steps read after the login
-    if (!OrgDptNo.isEmpty())
-        WriteLogWithNext(UserName, QStringLiteral("登陆系统"));
     StartupMark("login_logged");
     Close();
 }

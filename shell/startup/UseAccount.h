@@ -8,6 +8,7 @@
 // DMFM.PADOConnetion1 to the set's database. Every typed name and password
 // reaches SQL as a bound value.
 #include "shell/forms/RootSui.h"
+#include "shell/framework/Rights.h"
 
 #include <functional>
 #include <memory>
@@ -32,6 +33,11 @@ qdb::Connection::Statement AccountListStatement(const QString &hostedDb = QStrin
 // the program reads: the toolkit looks over its image plugins first), for the
 // next account dialog made.
 void ReadAccountPageAhead();
+// The operator whose password the login page checked takes over: he is
+// ProAndFunc's operator with his clients' filter (ClientShareFilterOf), his
+// flags are noted (NoteOperatorLogin), and "登陆系统" is logged with the next
+// statement.
+void LogInOperator(const OperatorPassword &op, const QString &clientFilter);
 
 class TfrmUseAccount : public TfrmRootSui {
     Q_OBJECT
@@ -46,7 +52,7 @@ public:
     bool SelectAccountFlag = false; // a set was chosen and connected
     // the operator found by CheckOPerator
     QString strUseNo, strUseCode, strUseName;
-    bool m_useAdmin = false; // a system administrator
+    OperatorPassword m_checked; // what the check read of him (his flags)
 
     // Called on "下一步" of the connection and account pages before the
     // shared connection leaves the open set; false keeps the wizard where it

@@ -25,15 +25,16 @@ public:
         // The labels lie flat on the floor and the walls unless told to turn:
         // seen from above they shrink to slivers. They turn to face the viewer
         // at any rotation, written in the program's font, whose Chinese the
-        // graph's own font lacks, large enough to read on a graph of a few
-        // bars (the graph scales its labels with the font).
+        // graph's own font lacks. The graph scales its labels with the font
+        // and with itself: at 30 points they read on the chart of a report
+        // window at 1024×768 and stay inside it at 1600×1000.
         for (QAbstract3DAxis *axis : {static_cast<QAbstract3DAxis *>(m_bars->columnAxis()),
                                       static_cast<QAbstract3DAxis *>(m_bars->rowAxis()),
                                       static_cast<QAbstract3DAxis *>(m_bars->valueAxis())})
             axis->setLabelAutoRotation(90.f);
         Q3DTheme *theme = m_bars->activeTheme();
         QFont font = QGuiApplication::font();
-        font.setPointSize(40);
+        font.setPointSize(30);
         theme->setFont(font);
         m_container = QWidget::createWindowContainer(m_bars, parent);
     }
@@ -48,7 +49,9 @@ public:
             (*row)[i].setValue(float(values[i]));
         auto *array = new QBarDataArray;
         array->append(row);
-        m_series->dataProxy()->resetArray(array, {rowLabel}, Bars3DLabels(labels));
+        // one row: its name is the series', not a label beside the value axis
+        m_series->setName(rowLabel);
+        m_series->dataProxy()->resetArray(array, {QString()}, Bars3DLabels(labels));
     }
     void setCamera(float zoom, float xRotation, float yRotation) override
     {

@@ -1,6 +1,6 @@
 // The client-relations code tables: the choice and the page in step, each
-// editor on its table, saves that stay on their record, refusals, and pages
-// read only while empty.
+// editor on its table, staying open after a save with what is typed next a
+// further record, refusals, and pages read only while empty.
 #include "tests/basedata/crm/CrmFixture.h"
 
 #include "basedata/crm/CodeTables.h"
@@ -34,7 +34,7 @@ QLineEdit *box(TfrmRoot &form, const char *which)
 
 } // namespace
 
-TEST_F(CodeTest, EachChoiceShowsItsPageWhoseEditorKeepsToItsRecord)
+TEST_F(CodeTest, EachChoiceShowsItsPageWhoseEditorAddsWhatIsTypedAfterASave)
 {
     const char *editors[] = {"frmClientLevelEdit",  "frmClientSoureEdit",  "frmClientStatusEdit", "frmCllientKindEdit",
                              "frmIndustryEdit",     "frmCreditLevelEdit",  "frmContactMeansEdit", "frmContactKindEdit",
@@ -56,8 +56,10 @@ TEST_F(CodeTest, EachChoiceShowsItsPageWhoseEditorKeepsToItsRecord)
             typeInto(form, box(form, "Name")->objectName().toLatin1().constData(), QStringLiteral("新项"));
             ed.suibtSave->click();
             // the client level's editor closes; the others stay on the
-            // record they saved, and a further save changes it
+            // record they saved, and what is typed next is a further record
             if (i > 0) {
+                if (QLineEdit *code = box(form, "Code"); code && code->isVisibleTo(&form))
+                    typeInto(form, code->objectName().toLatin1().constData(), QStringLiteral("T8"));
                 typeInto(form, box(form, "Name")->objectName().toLatin1().constData(), QStringLiteral("新项目"));
                 ed.suibtSave->click();
             }
@@ -72,10 +74,14 @@ TEST_F(CodeTest, EachChoiceShowsItsPageWhoseEditorKeepsToItsRecord)
                 nameField = field;
         const qdb::Result r = db().query(QStringLiteral("select ") + page.key + QStringLiteral(", ") + nameField +
                                          QStringLiteral(" from ") + page.table + QStringLiteral(" where ") +
-                                         nameField + QStringLiteral(" like '新项%'"));
-        ASSERT_EQ(r.rowCount(), 1);
+                                         nameField + QStringLiteral(" like '新项%' order by ") + page.key);
+        ASSERT_EQ(r.rowCount(), i > 0 ? 2 : 1);
         EXPECT_EQ(r.value(0, 0).toString(), QStringLiteral("1001000001"));
-        EXPECT_EQ(r.value(0, 1).toString(), i > 0 ? QStringLiteral("新项目") : QStringLiteral("新项"));
+        EXPECT_EQ(r.value(0, 1).toString(), QStringLiteral("新项"));
+        if (i > 0) {
+            EXPECT_EQ(r.value(1, 0).toString(), QStringLiteral("1001000002"));
+            EXPECT_EQ(r.value(1, 1).toString(), QStringLiteral("新项目"));
+        }
         EXPECT_TRUE(w->pageDataSet(i)->locate(page.key, QStringLiteral("1001000001"))) << "the page was read again";
         if (i == 4)
             EXPECT_EQ(caption, QStringLiteral("信用等级编辑")) << "the industry editor's caption as shipped";

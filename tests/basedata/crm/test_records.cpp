@@ -140,11 +140,14 @@ TEST_F(RecordTest, EndedCooperationStopsTheClientInTheSameSave)
     EXPECT_TRUE(ed->isVisible()) << "the editor stays open";
     EXPECT_EQ(scalar("select StopFlag from JBClient where ClientNo='K1'").toInt(), 1);
 
-    // saved again: the same record, the client stopped again
+    // what is typed after the save is a further record, the first kept; the
+    // client stopped again
     exec("update JBClient set StopFlag=0 where ClientNo='K1'");
     fill(*ed, QStringLiteral("Reasons"), QStringLiteral("搬迁"));
     ed->suibtSave->click();
-    EXPECT_EQ(column("select Reasons from KHStop"), QStringList{QStringLiteral("搬迁")});
+    EXPECT_EQ(column("select Reasons from KHStop order by StopNo"),
+              (QStringList{QStringLiteral("倒闭"), QStringLiteral("搬迁")}));
+    EXPECT_EQ(scalar("select count(distinct ClientNo) from KHStop").toInt(), 1);
     EXPECT_EQ(scalar("select StopFlag from JBClient where ClientNo='K1'").toInt(), 1);
 
     // a failure keeps both as they were and names its cause

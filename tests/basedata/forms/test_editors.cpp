@@ -131,26 +131,49 @@ TEST_F(EditorTest, EmployeeDefaultsAndTheNextThreeDigitCode)
     EXPECT_EQ(r.value(0, 2).toInt(), 0);
 }
 
-TEST_F(EditorTest, InOutTypeKeysFromOneAndStaysOnTheSavedRecord)
+// 新增, a name, 入库类, F5: the editor stays on the type it saved; a name
+// and 出库类 typed next and F5 are a second type, the first kept. Opened on a
+// stored type, a save changes that type.
+TEST_F(EditorTest, InOutTypeKeysFromOneAndWhatIsTypedAfterASaveIsAFurtherType)
 {
+    const auto types = [] {
+        QStringList out;
+        const qdb::Result r = db().query(
+            QStringLiteral("select STInOutTypeNo, Name, InOutFlag, SysFlag from JBSTInOutType order by STInOutTypeNo"));
+        for (int i = 0; i < r.rowCount(); ++i)
+            out << QStringLiteral("%1 %2 %3 %4").arg(r.value(i, 0).toString(), r.value(i, 1).toString(),
+                                                     r.value(i, 2).toString(), r.value(i, 3).toString());
+        return out;
+    };
     auto *ed = new TfrmInOutTypeEdit(owner.get());
     open(*ed, QStringLiteral("SQLSTInOutType"), QStringLiteral("JBSTInOutType"), QStringLiteral("STInOutTypeNo"), 1);
-    type(*ed, "suidbName", QStringLiteral("赠品出库"));
-    ed->suibtSave->click();
+    const auto F5 = [ed] { QTest::keyClick(ed->focusWidget() ? ed->focusWidget() : ed, Qt::Key_F5); };
+    type(*ed, "suidbName", QStringLiteral("赠品入库"));
+    F5();
     EXPECT_EQ(messages, QStringList{QStringLiteral("请选择出入库类型！")});
-    ed->findChild<QRadioButton *>(QStringLiteral("rbOut"))->click();
-    ed->suibtSave->click();
+    ed->findChild<QRadioButton *>(QStringLiteral("rbIn"))->click();
+    messages.clear();
+    F5();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("保存成功")});
     EXPECT_TRUE(ed->isVisible());
-    // saved again after a change: the same record
-    type(*ed, "suidbName", QStringLiteral("赠品"));
-    ed->suibtSave->click();
-    const qdb::Result r =
-        db().query(QStringLiteral("select STInOutTypeNo, Name, InOutFlag, SysFlag from JBSTInOutType"));
-    ASSERT_EQ(r.rowCount(), 1);
-    EXPECT_EQ(r.value(0, 0).toInt(), 1);
-    EXPECT_EQ(r.value(0, 1).toString(), QStringLiteral("赠品"));
-    EXPECT_EQ(r.value(0, 2).toInt(), 1);
-    EXPECT_EQ(r.value(0, 3).toInt(), 0);
+    EXPECT_EQ(types(), QStringList{QStringLiteral("1 赠品入库 0 0")});
+
+    type(*ed, "suidbName", QStringLiteral("赠品出库"));
+    ed->findChild<QRadioButton *>(QStringLiteral("rbOut"))->click();
+    F5();
+    EXPECT_EQ(types(), (QStringList{QStringLiteral("1 赠品入库 0 0"), QStringLiteral("2 赠品出库 1 0")}));
+    // F5 again without a change adds nothing
+    F5();
+    EXPECT_EQ(types().size(), 2);
+
+    auto *edit = new TfrmInOutTypeEdit(owner.get());
+    open(*edit, QStringLiteral("SQLSTInOutType"), QStringLiteral("JBSTInOutType"), QStringLiteral("STInOutTypeNo"), 2,
+         QStringLiteral("1"));
+    type(*edit, "suidbName", QStringLiteral("赠品"));
+    edit->suibtSave->click();
+    type(*edit, "suidbName", QStringLiteral("样品"));
+    edit->suibtSave->click();
+    EXPECT_EQ(types(), (QStringList{QStringLiteral("1 样品 0 0"), QStringLiteral("2 赠品出库 1 0")}));
 }
 
 // What an editor shows and refuses: the discount labels of the client-level

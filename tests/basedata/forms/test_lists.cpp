@@ -240,7 +240,7 @@ TEST_F(ListTest, AddEditAndExportCommands)
     list->bExcelExecute();
     FormServices::SetSaveFileAsker(nullptr);
     FormServices::SetExporters(nullptr, nullptr);
-    EXPECT_EQ(exported, QStringLiteral("/tmp/品牌.xls.xls"));
+    EXPECT_EQ(exported, QStringLiteral("/tmp/品牌.xls")) << "a name with its suffix keeps it";
     list->Close();
 }
 

@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -292,4 +293,21 @@ TEST_F(TypeTreeTest, ExpensePickerStartsOnIncomeOnlyForTheIncomeDocument)
         EXPECT_EQ(row, income ? QStringLiteral("利息收入") : QStringLiteral("运费"));
     }
     ProAndFunc::ExpenseForIncome = false;
+}
+
+// A picker whose list is empty (a new account set has no expense items) says
+// where its records are made; once there are some it says nothing.
+TEST_F(TypeTreeTest, AnEmptyPickerSaysWhereItsRecordsAreMade)
+{
+    QString said;
+    actInDialogs([&](TfrmRoot &form) {
+        said = dynamic_cast<TfrmSelect &>(form).lblFound->text();
+        return 0;
+    });
+    qdb::DataSet ds;
+    LookupExpense(QStringLiteral("ExpenseName"), QString(), QString(), ds);
+    EXPECT_EQ(said, QStringLiteral("列表为空：可在“资料管理 > 其他资料 > 费用/收入资料 > 费用/收入项目资料”中添加"));
+    exec("insert into JBExpense (ExpenseNo, ExpenseCode, ExpenseName, TypeNo) values ('1001000002','002','运费','10002')");
+    LookupExpense(QStringLiteral("ExpenseName"), QString(), QString(), ds);
+    EXPECT_EQ(said, QString());
 }

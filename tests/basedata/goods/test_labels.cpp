@@ -208,7 +208,7 @@ TEST_F(LabelDialogTest, ListLabelRowsAndSpreadsheet)
     const QString xls = dir.filePath(QStringLiteral("labels"));
     FormServices::SetSaveFileAsker([&](QWidget *, const QString &title, const QString &filter) {
         EXPECT_EQ(title, QStringLiteral("导出文件"));
-        EXPECT_EQ(filter, QStringLiteral("Excel Files(*.xls)|*.xls"));
+        EXPECT_EQ(filter, QStringLiteral("Excel 97-2003 工作簿(*.xls)"));
         return xls;
     });
     form->ExportXls();

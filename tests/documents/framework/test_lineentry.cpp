@@ -132,13 +132,16 @@ TEST_F(LineEntryTest, TypedGoodsTextFindsOneGoodsOrOpensThePicker)
         SCOPED_TRACE(c.typed);
         opened.clear();
         pickerText.clear();
+        messages.clear();
         setCell(f, row, "GoodsCode", QString::fromUtf8(c.typed));
         EXPECT_EQ(line(f, row, "GoodsNo"), QString::fromUtf8(c.goods));
         EXPECT_EQ(opened.contains(QStringLiteral("frmSelectGoods")), c.picker);
         if (c.picker) {
-            // the picker opens on the text; leaving it keeps the text, no goods
+            // the picker opens on the text; leaving it refuses the text, the
+            // line as it was (no goods)
             EXPECT_EQ(pickerText, QString::fromUtf8(c.typed));
-            EXPECT_EQ(line(f, row, "GoodsCode"), QString::fromUtf8(c.typed));
+            EXPECT_EQ(messages, QStringList{QStringLiteral("商品“%1”不存在！").arg(QString::fromUtf8(c.typed))});
+            EXPECT_EQ(line(f, row, "GoodsCode"), QString());
         } else {
             EXPECT_EQ(num(f, row, "Quantity"), QStringLiteral("1"));
             EXPECT_EQ(line(f, row, "Unit"), QStringLiteral("个"));

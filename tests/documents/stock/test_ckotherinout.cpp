@@ -128,3 +128,22 @@ TEST_F(OtherInOutTest, ATypeOfTheOtherDirectionIsNoType)
 }
 
 } // namespace
+
+// A new account set has no types: the type box says where they are made,
+// for the direction chosen too; with types it says nothing.
+TEST_F(OtherInOutTest, WithoutTypesTheTypeBoxSaysWhereTheyAreMade)
+{
+    exec("delete from JBSTInOutType");
+    auto *f = open<TfrmCKOtherInOut>();
+    f->bAdd->trigger();
+    const QString where = QStringLiteral("无可选类型：在“资料管理 > 其他资料 > 其他收发货类型”中添加");
+    EXPECT_EQ(f->suidblkbInOutType->placeholderText(), where);
+    choose(f->suiCmbStoreType, QStringLiteral("入库类"));
+    EXPECT_EQ(f->suidblkbInOutType->placeholderText(), where);
+    picture(f, "other-inout-no-types");
+    f->bCancel->trigger();
+    exec("insert into JBSTInOutType (STInOutTypeNo, Name, InOutFlag) values (1,'赠品入库',0)");
+    f->bAdd->trigger();
+    choose(f->suiCmbStoreType, QStringLiteral("入库类"));
+    EXPECT_EQ(f->suidblkbInOutType->placeholderText(), QString());
+}

@@ -130,7 +130,7 @@ TEST_F(RetailForms, TheCheckListsTheShortfallAndExportsIt)
     const QString file = QDir::temp().filePath(QStringLiteral("零售数据检查_%1").arg(QCoreApplication::applicationPid()));
     FormServices::SetSaveFileAsker([&](QWidget *, const QString &title, const QString &filter) {
         EXPECT_EQ(title, QStringLiteral("导出数据"));
-        EXPECT_EQ(filter, QStringLiteral("Excel Files(*.xls)|*.xls"));
+        EXPECT_EQ(filter, QStringLiteral("Excel 97-2003 工作簿(*.xls)"));
         return file;
     });
     QStringList shown;

@@ -3,20 +3,73 @@
 #include "tests/frontdesk/retail/RetailFixture.h"
 #include "platform/db/Decimal.h"
 
+#include "frontdesk/retail/RetailLists.h"
 #include "frontdesk/retail/RetailSettings.h"
 #include "frontdesk/retail/Vouchers.h"
 #include "tests/support/Hosted.h"
 #include "ui_TfrmAllAddVoucher.h"
 #include "ui_TfrmQTWXVipSet.h"
+#include "ui_TfrmVoucherEdit.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 
 using namespace qdb::literals;
 
 namespace {
 
 class VoucherTest : public RetailTest {};
+
+// The voucher editor opened to add: 2027-01-31 typed into the empty 有效日期
+// is the date shown and stored; a 有效日期 before the 开始日期 is refused
+// with both dates named, in the editor and in the batch.
+TEST_F(VoucherTest, ATypedEndDateIsKeptAndMayNotComeBeforeTheStart)
+{
+    TfrmVoucherEdit ed(host.get());
+    openEditor(ed, QStringLiteral("SQLVoucherInfo"), QStringLiteral("QTVoucher"), QStringLiteral("VoucherNo"), 1);
+    QApplication::setActiveWindow(&ed);
+    QTest::keyClicks(ed.ui()->suidbCode, QStringLiteral("L001"));
+    QTest::keyClicks(ed.ui()->suiDBAmount, QStringLiteral("50"));
+    qui::DBDateEdit *end = ed.ui()->suiDBEndDate;
+    ASSERT_TRUE(end->isEmpty());
+    QTest::mouseClick(end, Qt::LeftButton, {}, QPoint(8, end->height() / 2));
+    QTest::keyClicks(end, QStringLiteral("2027-01-31"));
+    EXPECT_EQ(end->text(), QStringLiteral("2027-01-31"));
+    retailShot(&ed, QStringLiteral("voucher_typed_end_date.png"));
+
+    // the start typed after the end
+    qui::DBDateEdit *begin = ed.ui()->suiDBBeginDate;
+    QTest::mouseClick(begin, Qt::LeftButton, {}, QPoint(8, begin->height() / 2));
+    begin->selectAll();
+    QTest::keyClicks(begin, QStringLiteral("2027-02-01"));
+    messages.clear();
+    ed.suibtSaveClick();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("有效日期（2027-01-31）不能早于开始日期（2027-02-01）！")});
+    EXPECT_EQ(db().scalar("select count(*) from QTVoucher").toInt(), 0);
+
+    // the same day for both is a voucher of one day
+    begin->selectAll();
+    QTest::keyClicks(begin, QStringLiteral("2027-01-31"));
+    messages.clear();
+    ed.suibtSaveClick();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("保存成功")});
+    EXPECT_EQ(db().query("select BeginDate::date, EndDate::date from QTVoucher where VoucherCode='L001'").value(0, 1).toDate(),
+              QDate(2027, 1, 31));
+
+    TfrmAllAddVoucher batch(host.get());
+    batch.Show();
+    batch.ui()->suiEdit1->setText(QStringLiteral("A1"));
+    batch.ui()->suiNumberEdit1->setText(QStringLiteral("2"));
+    batch.ui()->suiNumberEdit2->setText(QStringLiteral("10"));
+    batch.ui()->suiDBBeginDate->setValue(QDate(2026, 12, 1));
+    batch.ui()->suiDBEndDate->setValue(QDate(2026, 11, 30));
+    messages.clear();
+    EXPECT_FALSE(batch.suibtSaveClick());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("有效日期（2026-11-30）不能早于开始日期（2026-12-01）！")});
+    EXPECT_EQ(db().scalar("select count(*) from QTVoucher").toInt(), 1);
+}
 
 TEST_F(VoucherTest, StartNumbersSplitIntoPrefixAndRunningNumber)
 {

@@ -11,6 +11,7 @@
 #include "platform/ui/DataControls.h"
 #include "platform/xls/XlsExport.h"
 #include "platform/xls/XlsReader.h"
+#include "shell/forms/RootSelect.h"
 #include "tests/documents/framework/Workstation.h"
 #include "ui_TfrmSendMsg1.h"
 
@@ -320,8 +321,62 @@ TEST_F(SendingTest, SavingChecksTheNumbersAndTimes)
     EXPECT_EQ(messages, QStringList{QStringLiteral("发送时间不得小于当前时间！")});
 }
 
+// A number typed into a line's cell is a recipient without a name or a code:
+// it is stored and sent; a bad one is named by itself; a line left blank is
+// none.
+TEST_F(SendingTest, ANumberTypedOnALineIsARecipient)
+{
+    auto *f = openBill();
+    newBill(f, kText30, {});
+    const auto typeNumber = [&](int row, const QString &number) {
+        qui::TDBGrid *g = f->dbgDetail;
+        ASSERT_TRUE(g->model()->setData(g->model()->index(row, g->columnByField(QStringLiteral("Telephone"))), number));
+    };
+    typeNumber(0, QStringLiteral("1390000000"));
+    f->bSave->trigger();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("收信人[1390000000] 的手机号码不正确或为空！(非11位)")});
+    messages.clear();
+    typeNumber(0, QStringLiteral("13900000009"));
+    f->bSave->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    const QString no = f->dbOrderNo->text();
+    EXPECT_EQ(scalar("select string_agg(SerialNo || ':' || Telephone, ',') from SMOrderMember where OrderNo=?", {no})
+                  .toString(),
+              QStringLiteral("1:13900000009"));
+    f->bCheck->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(sent().size(), 1);
+    EXPECT_TRUE(sent().constFirst().startsWith(QStringLiteral("13900000009|") + kText30 + QStringLiteral("[S]|0|")));
+    EXPECT_TRUE(sent().constFirst().endsWith(QLatin1Char('|') + no + QStringLiteral("|1")));
+}
+
+// A code typed into a line's 编号 is its person: "K001" fills the member's
+// name and number and moves on; "E0" (no one's code) opens the picker narrowed
+// to it, and leaving it picks nothing: the code is refused, the line empty.
+TEST_F(SendingTest, ACodeTypedOnALineIsItsPerson)
+{
+    auto *f = openBill();
+    newBill(f, kText30, {});
+    qui::TDBGrid *g = f->dbgDetail;
+    const auto typeCode = [&](int row, const QString &code) {
+        ASSERT_TRUE(g->model()->setData(g->model()->index(row, g->columnByField(QStringLiteral("CardsCode"))), code));
+    };
+    typeCode(0, QStringLiteral("K001"));
+    EXPECT_EQ(column(*f->dtsDetail, QStringLiteral("HolderName")).value(0), QStringLiteral("会员甲"));
+    EXPECT_EQ(column(*f->dtsDetail, QStringLiteral("Telephone")).value(0), QStringLiteral("13800000001"));
+    EXPECT_EQ(f->dtsDetail->recNo(), 1) << "on to the next line";
+    QString narrowed;
+    dialogs[QStringLiteral("frmSelectMsg")] = [&](TfrmRoot &form) {
+        narrowed = dynamic_cast<TfrmSelect &>(form).strCodeFieldValue;
+    };
+    typeCode(1, QStringLiteral("E0"));
+    EXPECT_EQ(narrowed, QStringLiteral("E0"));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("收信人“E0”不存在！")});
+    EXPECT_EQ(column(*f->dtsDetail, QStringLiteral("CardsCode")).mid(0, 2), (QStringList{QStringLiteral("K001"), QString()}));
+}
+
 // A sheet written by the program's own export (one row without a number)
-// becomes the lines; outside editing the import is refused.
+// becomes the lines, numbered from 1; outside editing the import is refused.
 TEST_F(SendingTest, RecipientsComeFromASheet)
 {
     QTemporaryDir dir;
@@ -351,10 +406,10 @@ TEST_F(SendingTest, RecipientsComeFromASheet)
     FormServices::SetOpenFileAsker(nullptr);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(f->dtsDetail->recordCount(), 30);
-    EXPECT_EQ(column(*f->dtsDetail, QStringLiteral("HolderName")).mid(0, 3),
-              (QStringList{QStringLiteral("王小明"), QStringLiteral("李 O'Hara"), QString()}));
-    EXPECT_EQ(column(*f->dtsDetail, QStringLiteral("Telephone")).mid(0, 2),
-              (QStringList{QStringLiteral("13900000001"), QStringLiteral("13900000003")}));
+    EXPECT_EQ(column(*f->dtsDetail, QStringLiteral("HolderName")).mid(0, 4),
+              (QStringList{QStringLiteral("王小明"), QStringLiteral("没编号"), QStringLiteral("李 O'Hara"), QString()}));
+    EXPECT_EQ(column(*f->dtsDetail, QStringLiteral("Telephone")).mid(0, 3),
+              (QStringList{QStringLiteral("13900000001"), QStringLiteral("13900000002"), QStringLiteral("13900000003")}));
     EXPECT_EQ(f->dtsDetail->valueAt(0, f->dtsDetail->fieldIndex(QStringLiteral("TimingDate"))).toDateTime(),
               QDateTime(QDate(2026, 3, 8), QTime(9, 30)));
     EXPECT_EQ(f->dtsDetail->valueAt(0, f->dtsDetail->fieldIndex(QStringLiteral("BirhtDate"))).toDate(),
@@ -364,5 +419,7 @@ TEST_F(SendingTest, RecipientsComeFromASheet)
     f->dtsMain->post();
     f->bSave->trigger();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(scalar("select count(*) from SMOrderMember").toInt(), 2);
+    // the lines the bill was opened with are gone: the sheet's rows count from 1
+    EXPECT_EQ(scalar("select string_agg(SerialNo::text, ',' order by SerialNo) from SMOrderMember").toString(),
+              QStringLiteral("1,2,3"));
 }

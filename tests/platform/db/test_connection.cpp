@@ -796,3 +796,51 @@ TEST(Connection, WorkWhileTheServerAnswers)
         EXPECT_EQ(c.scalar(QStringLiteral("select 3")).toInt(), 3) << k.body;
     }
 }
+
+// A table is described in one statement, by its name or its oid: its
+// columns by number (a dropped one left empty), their types as SQL names
+// them, which compare as text (citext, a domain over it, json), which a
+// sequence fills, and the primary key in its own order. A window reads the
+// descriptions ahead in that statement; what it kept is not asked again.
+TEST(Connection, TablesAreDescribedInOneStatement)
+{
+    Connection &c = testdb::conn();
+    c.executeBatch(QStringLiteral(
+        "create domain td_code as citext;"
+        "create table td_a (gone int, code td_code, id integer generated always as identity, n serial,"
+        " name citext, doc json, amount numeric(18,2), primary key (code, n));"
+        "alter table td_a drop column gone;"
+        "create table td_b (k text primary key)"));
+    const unsigned oid = c.scalar(QStringLiteral("select 'td_a'::regclass::oid")).toUInt();
+    for (int byOid = 0; byOid < 2; ++byOid) {
+        c.forgetTableInfo(oid);
+        const Connection::TableInfo &t = byOid ? c.tableInfo(oid) : c.tableInfo(QStringLiteral("TD_A"));
+        EXPECT_EQ(t.oid, oid);
+        EXPECT_EQ(t.name, QStringLiteral("td_a"));
+        EXPECT_EQ(t.columns, (std::vector<QString>{"", "code", "id", "n", "name", "doc", "amount"}));
+        EXPECT_EQ(t.columnTypes[6], QStringLiteral("numeric(18,2)"));
+        EXPECT_EQ(t.compareAsText, (std::vector<quint8>{0, 1, 0, 0, 1, 1, 0}));
+        EXPECT_EQ(t.serialColumns, (std::vector<QString>{"id", "n"}));
+        EXPECT_EQ(t.primaryKey, (std::vector<QString>{"code", "n"}));
+    }
+    try {
+        c.tableInfo(QStringLiteral("td_none"));
+        ADD_FAILURE() << "no such table";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.sqlState(), QStringLiteral("42P01"));
+    }
+
+    // read ahead: only what the session does not know, all in one statement
+    EXPECT_FALSE(c.tableInfoStatement({QStringLiteral("td_a")}));
+    c.forgetTableInfo(oid);
+    const std::optional<Connection::Statement> ahead =
+        c.tableInfoStatement({QStringLiteral("td_a"), QStringLiteral("Td_B"), QString(), QStringLiteral("td_none")});
+    ASSERT_TRUE(ahead);
+    c.keepTableInfo(c.queryAll({*ahead}).front());
+    EXPECT_FALSE(c.tableInfoStatement({QStringLiteral("td_a"), QStringLiteral("td_b")}));
+    // kept: the tables are gone from the server, their descriptions stay
+    c.executeBatch(QStringLiteral("drop table td_a; drop table td_b; drop domain td_code"));
+    EXPECT_EQ(c.tableInfo(QStringLiteral("td_a")).primaryKey, (std::vector<QString>{"code", "n"}));
+    EXPECT_EQ(c.tableInfo(QStringLiteral("td_b")).primaryKey, std::vector<QString>{"k"});
+    c.forgetTableInfo(oid);
+}

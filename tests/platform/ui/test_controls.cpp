@@ -5,6 +5,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -218,6 +220,32 @@ TEST(DataControls, FieldsTakeTheirLabelsFromTheLayout)
     nameLabel->setBuddy(&store);
     store.bind(&ds, QStringLiteral("StoreNo"));
     EXPECT_EQ(ds.fieldByName(QStringLiteral("StoreNo")).displayLabel, QStringLiteral("仓库"));
+}
+
+// In the main window's module area a control takes the caption of its own
+// window, not of another window open there with a label of the same name.
+TEST(DataControls, AControlTakesTheCaptionOfItsOwnModuleWindow)
+{
+    QMdiArea area;
+    DataSet ds;
+    makeClients(ds);
+    QStringList labels;
+    for (const char *caption : {"仓库", "门店"}) {
+        auto *form = new QWidget;
+        auto *lay = new QVBoxLayout(form);
+        auto *label = new QLabel(QString::fromUtf8(caption), form);
+        label->setObjectName(QStringLiteral("lblsuidbStoreNo"));
+        lay->addWidget(label);
+        auto *pane = new QWidget(form); // the box further down, apart from the label
+        lay->addWidget(pane);
+        auto *box = new DBEdit(pane);
+        box->setObjectName(QStringLiteral("suidbStoreNo"));
+        area.addSubWindow(form)->show();
+        box->bind(&ds, QStringLiteral("StoreNo"));
+        labels << ds.fieldByName(QStringLiteral("StoreNo")).displayLabel;
+        ds.fieldByName(QStringLiteral("StoreNo")).displayLabel.clear();
+    }
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("仓库"), QStringLiteral("门店")}));
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include "shell/menu/FormRegistry.h"
 #include "shell/menu/MainMenu.h"
 #include "shell/startup/UseAccount.h"
+#include "tests/support/Shots.h"
 #include "ui_TfrmUseAccount.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -180,6 +182,39 @@ TEST_F(MainTest, MainShowFlagDecidesTheTabs)
     EXPECT_EQ(FindOpenForm(QStringLiteral("frmGuidForm")), nullptr);
     main->suiMainMenu1->click(QStringLiteral("N88"));
     EXPECT_TRUE(main->isTabbed());
+}
+
+// "拆分窗体" sits at the right end of the tab row; the tabs, their close
+// boxes and scroll arrows stay left of it however many windows are open, at
+// either screen width.
+TEST_F(MainTest, TheTabsStopLeftOfTheSplitButton)
+{
+    showMain();
+    for (int i = 0; i < 14; ++i) {
+        auto *w = new QWidget;
+        w->setWindowTitle(QStringLiteral("窗口%1").arg(i));
+        main->MDIArea->addForm(w);
+    }
+    for (const QSize size : {QSize(1024, 768), QSize(1600, 1000)}) {
+        SCOPED_TRACE(size.width());
+        main->setWindowState(Qt::WindowNoState);
+        main->resize(size);
+        settle();
+        QTabBar *tabs = main->MDIArea->tabBar();
+        ASSERT_NE(tabs, nullptr);
+        const QRect split = main->btnSplit->geometry();
+        EXPECT_LT(tabs->geometry().right(), split.left());
+        EXPECT_GE(tabs->geometry().bottom(), split.top()) << "on the tab row";
+        // the current (last) tab is scrolled into view with its close box
+        const int last = tabs->count() - 1;
+        tabs->setCurrentIndex(last);
+        settle();
+        QWidget *close = tabs->tabButton(last, QTabBar::RightSide) ? tabs->tabButton(last, QTabBar::RightSide)
+                                                                   : tabs->tabButton(last, QTabBar::LeftSide);
+        ASSERT_NE(close, nullptr);
+        EXPECT_LT(close->mapTo(main->MDIArea, QPoint(close->width(), 0)).x(), split.left());
+    }
+    testshot::save(main.get(), QStringLiteral("main-tabs.png"));
 }
 
 // Three unread messages give three pop-ups in one tick, each marked read;

@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -211,6 +212,31 @@ TEST_F(MenuTest, ItemsWithoutTheirFormAreDisabledUntilItIsRegistered)
     menu->setCommand(QStringLiteral("NXTChangeUeser"), [&calls] { ++calls; });
     EXPECT_TRUE(menu->click(QStringLiteral("nxtchangeueser")));
     EXPECT_EQ(calls, 1);
+}
+
+// Every menu of the bar is on the bar, none behind its "»", whatever the
+// width of the screen: where the whole captions do not fit they are drawn in
+// fewer characters; the items keep their captions (and keys) all the same.
+TEST_F(MenuTest, EveryMenuFitsTheBarAtEachScreenWidth)
+{
+    QMenuBar *bar = window.menuBar();
+    QAction *crm = menu->item(QStringLiteral("NKH"));
+    std::map<int, int> crmWidth;
+    for (int width : {1600, 1024, 1600}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 600);
+        settle();
+        for (QAction *a : bar->actions()) {
+            const QRect r = bar->actionGeometry(a);
+            EXPECT_FALSE(r.isEmpty()) << a->objectName().toStdString();
+            EXPECT_LE(r.right(), bar->width()) << a->objectName().toStdString();
+        }
+        crmWidth[width] = bar->actionGeometry(crm).width();
+        EXPECT_EQ(crm->text(), QStringLiteral("客户关系管理(&G)"));
+    }
+    EXPECT_LT(crmWidth[1024], crmWidth[1600]) << "drawn shorter where the bar is narrow";
+    EXPECT_EQ(NarrowCaption(QStringLiteral("客户关系管理(&G)")), QStringLiteral("客户关系(&G)"));
+    EXPECT_EQ(NarrowCaption(QStringLiteral("帮助(&M)")), QStringLiteral("帮助(&M)"));
 }
 
 TEST_F(MenuTest, StructureNamesAndCaptions)

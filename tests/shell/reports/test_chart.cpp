@@ -65,14 +65,20 @@ TEST_F(ChartTest, BarsAndPieOfTheRowsAboveTheGrid)
     // the chart type, and the 3-D view's camera from the track bars
     c->cmbChartType->setCurrentIndex(1);
     EXPECT_EQ(c->PageControl1->currentIndex(), 1);
+    // (the bars as they start: the whole graph, from the front, a little from above)
+    EXPECT_FLOAT_EQ(c->zoomLevel(), 90);
+    EXPECT_FLOAT_EQ(c->xRotation(), 0);
+    EXPECT_FLOAT_EQ(c->yRotation(), 20);
     c->suiTrackBar1->setValue(50);
     c->suiTrackBar2->setValue(75);
     c->suiTrackBar3->setValue(50);
-    EXPECT_FLOAT_EQ(c->zoomLevel(), 50);
+    EXPECT_FLOAT_EQ(c->zoomLevel(), 45);
     EXPECT_FLOAT_EQ(c->xRotation(), -90);
     c->suiTrackBar2->setValue(25);
     EXPECT_FLOAT_EQ(c->xRotation(), 90);
-    EXPECT_FLOAT_EQ(c->yRotation(), 45);
+    EXPECT_FLOAT_EQ(c->yRotation(), 55);
+    c->suiTrackBar3->setValue(100);
+    EXPECT_FLOAT_EQ(c->yRotation(), 90);
 }
 
 TEST_F(ChartTest, SavesTheShownChartAsABitmap)

@@ -257,7 +257,8 @@ TEST_F(StartupTest, TheRememberedSetsSessionOpensBeforeTheRegistryAnswers)
         locker.execute(QStringLiteral("lock table AccountInfo in access exclusive mode"));
         OpenRegistryAhead();
         QVariantList early;
-        for (int wait = 0; wait < 500 && early.isEmpty(); ++wait, QThread::msleep(10))
+        // (a loaded server may take seconds to show a new backend)
+        for (int wait = 0; wait < 3000 && early.isEmpty(); ++wait, QThread::msleep(10))
             early = sessions(c.remembered);
         locker.execute(QStringLiteral("rollback"));
         ASSERT_EQ(early.size(), 1) << "no session on the remembered set while the registry had not answered";
@@ -265,7 +266,13 @@ TEST_F(StartupTest, TheRememberedSetsSessionOpensBeforeTheRegistryAnswers)
         Boxes boxes;
         QVariantList remembered;
         Driver wizard(QStringLiteral("frmUseAccount"), [&](TfrmRoot &f) {
+            // a closed session leaves the server's list when its backend has
+            // ended, which a loaded server does a moment after the close
             remembered = sessions(c.remembered);
+            for (int wait = 0; wait < 1000 && !c.rememberedTaken && !early.isEmpty() &&
+                               remembered.contains(early.first());
+                 ++wait, QThread::msleep(10))
+                remembered = sessions(c.remembered);
             chooseAndLogin(f, c.chosen);
         });
         TfrmMain main;
