@@ -174,6 +174,22 @@ TfrmRootOrder::TfrmRootOrder(const doc::DocDef &def, QWidget *parent)
     : TfrmRootMDI(def.name, parent), m_def(def), m_ui(std::make_unique<Ui::TfrmRootOrder>())
 {
     m_ui->setupUi(this);
+    takeControls();
+    readDefinition();
+    setUpDataSets();
+    setUpLineGrid();
+    bindBaseEditors();
+    drawStamps();
+    bindToolButtons();
+    buildOrderMenu();
+    connectActions();
+    if (def.lines.table.isEmpty())
+        hideLines();
+}
+
+// The layout's controls under the names the documents know them by.
+void TfrmRootOrder::takeControls()
+{
     suitbHead = m_ui->suitbHead;
     pnlMain = m_ui->pnlMain;
     pnlHead = m_ui->pnlHead;
@@ -210,24 +226,31 @@ TfrmRootOrder::TfrmRootOrder(const doc::DocDef &def, QWidget *parent)
     suiEdtBarcodeQty = m_ui->suiEdtBarcodeQty;
     suiEdtBarcode = m_ui->suiEdtBarcode;
     dbgDetail = m_ui->dbgDetail;
+}
 
-    // the document's keys
-    setWindowTitle(def.caption);
-    Label11->setText(def.caption);
+// The document's keys: its caption, texts, tables and key column.
+void TfrmRootOrder::readDefinition()
+{
+    setWindowTitle(m_def.caption);
+    Label11->setText(m_def.caption);
     QFont title = Label11->font();
     title.setPointSize(18);
     title.setBold(true);
     Label11->setFont(title);
-    strMDataSQL = def.master.sql;
-    strDDataSQL = def.lines.sql;
-    strMTableName = def.master.table;
-    strDTableName = def.lines.table;
+    strMDataSQL = m_def.master.sql;
+    strDDataSQL = m_def.lines.sql;
+    strMTableName = m_def.master.table;
+    strDTableName = m_def.lines.table;
     strMTableID = strDTableID = QStringLiteral("OrderNo");
-    strJBBillName = def.numbering();
-    slstFieldNames = def.footer;
+    strJBBillName = m_def.numbering();
+    slstFieldNames = m_def.footer;
     // a form made while a bill is handed over opens on it
     strMTableIDValue = ProAndFunc::DrillOrderNo;
+}
 
+// The header and the lines, their handlers, and the printed lines.
+void TfrmRootOrder::setUpDataSets()
+{
     dtsMain = new qdb::DataSet(&DMFM.PADOConnetion1, this);
     dtsMain->setObjectName(QStringLiteral("dtsMain"));
     dtsDetail = new qdb::DataSet(&DMFM.PADOConnetion1, this);
@@ -238,7 +261,11 @@ TfrmRootOrder::TfrmRootOrder(const doc::DocDef &def, QWidget *parent)
     frDBDataSet1->setDataSet(dtsDetail);
     frDBDataSet1->onOpen = [this](qreport::Report &r) { frDBDataSet1Open(r.variableText(QStringLiteral("StortStr"))); };
     frDBDataSet1->onClose = [this](qreport::Report &) { frDBDataSet1Close(); };
+}
 
+// The line grid: read only, its pop-up menu, and its sort marks.
+void TfrmRootOrder::setUpLineGrid()
+{
     dbgDetail->setDataSet(dtsDetail);
     dbgDetail->setRowNumbersVisible(true);
     dbgDetail->setMultiSortMarking(true);
@@ -259,8 +286,11 @@ TfrmRootOrder::TfrmRootOrder(const doc::DocDef &def, QWidget *parent)
         if (dtsDetail->active() && !bSave->isEnabled())
             dtsDetail->setSort(dbgDetail->sortSpec());
     });
+}
 
-    // the base editors
+// The editors every bill's header has.
+void TfrmRootOrder::bindBaseEditors()
+{
     const std::pair<qui::DBEdit *, const char *> base[] = {{dbOrderNo, "OrderNo"},
                                                            {dbOrderDate, "OrderDate"},
                                                            {suidbOperator, "Operator"},
@@ -270,34 +300,39 @@ TfrmRootOrder::TfrmRootOrder(const doc::DocDef &def, QWidget *parent)
         edit->bind(dtsMain, QLatin1String(field));
     dbOrderNo->setEnabled(false);
     suidbOperator->setEnabled(false);
+}
 
+void TfrmRootOrder::drawStamps()
+{
     imgCheck->setPixmap(stamp(QStringLiteral("已审核")));
     imgRed->setPixmap(stamp(QStringLiteral("红字")));
     imgHasRed->setPixmap(stamp(QStringLiteral("已冲红")));
-    wireActions();
-    if (def.lines.table.isEmpty()) {
-        // a bill of a header alone: no line panel (grid, footer, barcode bar),
-        // no export of lines, no line menu
-        for (QWidget *w : {static_cast<QWidget *>(pnlDetail), static_cast<QWidget *>(pnlBarcodeInput),
-                           static_cast<QWidget *>(pnlSum), static_cast<QWidget *>(suitbExcel),
-                           static_cast<QWidget *>(suitbDeleteLine)})
-            w->setVisible(false);
-        for (QAction *a : suiOrderMenu->actions())
-            if (a->text() == bDeleteLine->text() || a->text() == QStringLiteral("删除行"))
-                a->setVisible(false);
-        bExcel->setVisible(false);
-        bDeleteLine->setVisible(false);
-        dbgDetail->setContextMenuPolicy(Qt::NoContextMenu);
-        // the panels keep their heights at the top; the room the lines took
-        // stays empty below them (else it spreads between the panels and the
-        // tool bar floats down the window)
-        m_ui->layMain->addStretch(1);
-    }
+}
+
+// A bill of a header alone: no line panel (grid, footer, barcode bar), no
+// export of lines, no line menu.
+void TfrmRootOrder::hideLines()
+{
+    for (QWidget *w : {static_cast<QWidget *>(pnlDetail), static_cast<QWidget *>(pnlBarcodeInput),
+                       static_cast<QWidget *>(pnlSum), static_cast<QWidget *>(suitbExcel),
+                       static_cast<QWidget *>(suitbDeleteLine)})
+        w->setVisible(false);
+    for (QAction *a : suiOrderMenu->actions())
+        if (a->text() == bDeleteLine->text() || a->text() == QStringLiteral("删除行"))
+            a->setVisible(false);
+    bExcel->setVisible(false);
+    bDeleteLine->setVisible(false);
+    dbgDetail->setContextMenuPolicy(Qt::NoContextMenu);
+    // the panels keep their heights at the top; the room the lines took
+    // stays empty below them (else it spreads between the panels and the
+    // tool bar floats down the window)
+    m_ui->layMain->addStretch(1);
 }
 
 TfrmRootOrder::~TfrmRootOrder() = default;
 
-void TfrmRootOrder::wireActions()
+// The tool buttons and the keys of their actions and of the navigation.
+void TfrmRootOrder::bindToolButtons()
 {
     const struct {
         QToolButton *button;
@@ -341,8 +376,12 @@ void TfrmRootOrder::wireActions()
         a->setShortcut(key);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     }
+}
 
-    // the pop-up menu of the header panel
+// The pop-up menu of the header panel: the actions, 冲红 where the document
+// has it, 查询单, and the navigation.
+void TfrmRootOrder::buildOrderMenu()
+{
     suiOrderMenu = new QMenu(this);
     suiOrderMenu->setObjectName(QStringLiteral("suiOrderMenu"));
     const std::pair<qui::TAction *, const char *> items[] = {
@@ -359,14 +398,17 @@ void TfrmRootOrder::wireActions()
     connect(bRed, &QAction::changed, N16, [this] { N16->setEnabled(bRed->isEnabled()); });
     suiOrderMenu->addAction(QStringLiteral("查询单"), bQuery, &QAction::trigger);
     suiOrderMenu->addSeparator();
-    for (const auto &[a, key] : nav) {
+    for (qui::TAction *a : {bFirOrder, bPreOrder, bNextOrder, bLastOrder}) {
         QAction *m = suiOrderMenu->addAction(a->text(), a, &QAction::trigger);
         connect(a, &QAction::changed, m, [a = a, m] { m->setEnabled(a->isEnabled()); });
     }
     suiOrderMenu->addSeparator();
     connect(pnlMain, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { suiOrderMenu->popup(pnlMain->mapToGlobal(p)); });
+}
 
+void TfrmRootOrder::connectActions()
+{
     connect(bAdd, &QAction::triggered, this, [this] { bAddExecute(); });
     connect(bEdit, &QAction::triggered, this, [this] { bEditExecute(); });
     connect(bDeleteLine, &QAction::triggered, this, &TfrmRootOrder::bDeleteLineExecute);

@@ -312,7 +312,17 @@ private:
         explicit HeaderUi(UiT *u) : ui(u) {}
         std::unique_ptr<UiT> ui;
     };
-    void wireActions();
+    // set-up, in the order the constructor runs it
+    void takeControls();
+    void readDefinition();
+    void setUpDataSets();
+    void setUpLineGrid();
+    void bindBaseEditors();
+    void drawStamps();
+    void bindToolButtons();
+    void buildOrderMenu();
+    void connectActions();
+    void hideLines();
     // The bill of that number (none: an empty one) with its lines, read in one
     // round trip; navigation names the key with the alias a.
     void openBill(const QString &no, bool navigation);

@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/Pipeline.h"
 
 #include <libpq-fe.h>
 
@@ -506,53 +507,36 @@ DbError resultError(PGresult *res)
 }
 
 const QByteArray kForgiven = "qdb_forgiven";
-} // namespace
 
-std::vector<Result> Connection::queryAll(const std::vector<Statement> &statements)
+using pipeline::Item;
+
+Item command(const QByteArray &text)
 {
-    bool afterFailed = false;
-    return queryAll(statements, {}, afterFailed);
+    Item it;
+    it.command = text;
+    return it;
 }
 
-std::vector<Result> Connection::queryAll(const std::vector<Statement> &statements, const std::vector<Statement> &after,
-                                         bool &afterFailed)
+// What one round trip sends, in order: the statements of no transaction that
+// wait (each a transaction of its own: a sync after it), the commands
+// waiting for the next statement (a forgiven write under a savepoint of its
+// own), then the call's statements, then those after them. (Asides and
+// Deferreds: the connection's lists of the first two.)
+template <class Asides, class Deferreds>
+std::vector<Item> itemsToSend(Asides asides, Deferreds prelude, const std::vector<Connection::Statement> &statements,
+                              const std::vector<Connection::Statement> &after, bool &afterFailed)
 {
-    requireOpen();
-    std::vector<Result> out(statements.size() + after.size());
-    const bool asides = asideSendable();
-    if (statements.empty() && after.empty() && m_prelude.empty() && !asides)
-        return out;
-
-    // What is sent, in order: the statements of no transaction that wait
-    // (each a transaction of its own: a sync after it), the commands waiting
-    // for the next statement, then the call's statements.
-    struct Item {
-        std::shared_ptr<const Statement> st; // a statement, else a command:
-        QByteArray command;                  // as the server takes it
-        QVariantList params;
-        int result = -1; // its place in out
-        std::function<void(const Result &)> answered;
-        std::function<void(const DbError &)> forgiven, asideFailed;
-        bool aside = false;
-        QString sql; // the statement's text as sent (before the dialect)
-    };
-    const auto command = [](const QByteArray &text) {
-        Item it;
-        it.command = text;
-        return it;
-    };
     std::vector<Item> items;
-    if (asides)
-        for (Aside &a : std::exchange(m_aside, {})) {
-            Item it;
-            Statement st = std::move(a.statement);
-            st.prepare = false; // (its failure is told once)
-            it.st = std::make_shared<const Statement>(std::move(st));
-            it.asideFailed = std::move(a.failed);
-            it.aside = true;
-            items.push_back(std::move(it));
-        }
-    for (Deferred &d : std::exchange(m_prelude, {})) {
+    for (auto &a : asides) {
+        Item it;
+        Connection::Statement st = std::move(a.statement);
+        st.prepare = false; // (its failure is told once)
+        it.st = std::make_shared<const Connection::Statement>(std::move(st));
+        it.asideFailed = std::move(a.failed);
+        it.aside = true;
+        items.push_back(std::move(it));
+    }
+    for (auto &d : prelude) {
         if (d.forgiven)
             items.push_back(command("SAVEPOINT " + kForgiven));
         Item it;
@@ -567,121 +551,129 @@ std::vector<Result> Connection::queryAll(const std::vector<Statement> &statement
     }
     for (size_t i = 0; i < statements.size(); ++i) {
         Item it;
-        it.st = std::make_shared<const Statement>(statements[i]);
+        it.st = std::make_shared<const Connection::Statement>(statements[i]);
         it.result = int(i);
         items.push_back(std::move(it));
     }
     // (sent as the statements of no transaction are, after the rest)
     for (size_t i = 0; i < after.size(); ++i) {
         Item it;
-        it.st = std::make_shared<const Statement>(after[i]);
+        it.st = std::make_shared<const Connection::Statement>(after[i]);
         it.result = int(statements.size() + i);
         it.aside = true;
         it.asideFailed = [&afterFailed](const DbError &) { afterFailed = true; };
         items.push_back(std::move(it));
     }
-    // (rows written one after another share their text: wrapped once)
-    for (size_t i = 0; i < items.size(); ++i)
-        if (const Statement *st = items[i].st.get()) {
-            const Statement *before = i > 0 ? items[i - 1].st.get() : nullptr;
-            if (st->noRow.isEmpty())
-                items[i].sql = st->sql;
-            else if (before && !before->noRow.isEmpty() && before->sql.isSharedWith(st->sql))
-                items[i].sql = items[i - 1].sql;
-            else
-                items[i].sql = oneRowText(st->sql);
-        }
+    pipeline::setTexts(items);
+    return items;
+}
 
+// The same text to prepare as the statement before, shared as rows written
+// one after another share it.
+bool sameAsBefore(const std::vector<Item> &items, size_t i)
+{
+    return i > 0 && items[i - 1].st && items[i - 1].st->prepare && items[i].sql.isSharedWith(items[i - 1].sql);
+}
+
+// The texts for the server, before a byte is sent: one the dialect refuses
+// stops everything there. A text to prepare that comes again in the batch,
+// as a row written after another, is prepared once, at its first coming.
+struct Texts {
+    std::vector<QByteArray> plain;       // by item: a statement sent as it is
+    std::vector<PreparedText> toPrepare; // by item: a statement prepared here
+};
+Texts textsFor(const std::vector<Item> &items, const QHash<QString, QByteArray> &prepared)
+{
+    Texts t{std::vector<QByteArray>(items.size()), std::vector<PreparedText>(items.size())};
+    QSet<QString> preparing;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Item &it = items[i];
+        if (!it.st)
+            continue;
+        if (!it.st->prepare)
+            t.plain[i] = translateSql(it.sql, !it.st->params.isEmpty()).toUtf8();
+        else if (!sameAsBefore(items, i) && !prepared.contains(it.sql) && !preparing.contains(it.sql)) {
+            t.toPrepare[i] = preparedText(it.sql, it.st->params);
+            preparing.insert(it.sql);
+        }
+    }
+    return t;
+}
+
+// Sends the pipeline: per statement its prepare when it needs one, then its
+// execution, a sync after each of a transaction of its own and one at the
+// end; the answers come back in the same order. False when a message could
+// not be sent. fresh: by item, the name of a statement prepared here.
+bool sendPipeline(PGconn *conn, const std::vector<Item> &items, const Texts &t,
+                  const QHash<QString, QByteArray> &prepared, const std::function<QByteArray()> &nextName,
+                  std::vector<QByteArray> &fresh)
+{
+    bool sent = true;
+    fresh.assign(items.size(), QByteArray());
+    QHash<QString, QByteArray> preparedHere;
+    QByteArray lastName;
+    for (size_t i = 0; i < items.size() && sent; ++i) {
+        const Item &it = items[i];
+        if (!it.st || !it.st->prepare) {
+            const QVariantList &params = it.st ? it.st->params : it.params;
+            const QByteArray &q = it.st ? t.plain[i] : it.command;
+            BoundParams b(params);
+            sent = PQsendQueryParams(conn, q.constData(), int(params.size()), b.types.data(), b.values.data(),
+                                     b.lengths.data(), b.formats.data(), 0) == 1;
+        } else {
+            // (the same text as the statement before needs no look-up)
+            QByteArray name = sameAsBefore(items, i) ? lastName : prepared.value(it.sql);
+            if (name.isEmpty())
+                name = preparedHere.value(it.sql);
+            if (name.isEmpty()) {
+                name = nextName();
+                const PreparedText &p = t.toPrepare[i];
+                sent = PQsendPrepare(conn, name.constData(), p.text.constData(), int(it.st->params.size()),
+                                     p.types.data()) == 1;
+                fresh[i] = name;
+                preparedHere.insert(it.sql, name);
+            }
+            lastName = name;
+            BoundParams b(it.st->params);
+            sent = sent && PQsendQueryPrepared(conn, name.constData(), int(it.st->params.size()), b.values.data(),
+                                               b.lengths.data(), b.formats.data(), 0) == 1;
+        }
+        if (it.aside)
+            sent = sent && PQpipelineSync(conn) == 1;
+    }
+    return sent && PQpipelineSync(conn) == 1;
+}
+
+// One round trip's answers as they are read, kept for after the last one:
+// nothing is reported before every answer is in.
+struct Round {
+    std::vector<Item> items;
     std::vector<std::pair<std::function<void(const DbError &)>, DbError>> tell; // failures told at the end
     std::vector<std::pair<std::function<void(const Result &)>, Result>> answered;
-    const auto tellAll = [&] {
+    PGresult *failure = nullptr; // the first failure of a statement not of its own transaction
+    size_t failedAt = 0;
+
+    // Tells each failure kept, once.
+    void tellAll()
+    {
         for (auto &[fn, e] : std::exchange(tell, {}))
             if (fn)
                 fn(e);
-    };
-    PGresult *failure = nullptr;
-    size_t failedAt = 0;
-    std::exception_ptr workError;
-    for (;;) {
-        // the texts first: one the dialect refuses stops everything before a
-        // byte is sent
-        // (a text to prepare that comes again in the batch, as a row written
-        // after another, is prepared once, at its first coming)
-        std::vector<QByteArray> texts(items.size());
-        std::vector<PreparedText> toPrepare(items.size());
-        QSet<QString> preparing;
-        try {
-            for (size_t i = 0; i < items.size(); ++i) {
-                const Item &it = items[i];
-                if (!it.st)
-                    continue;
-                if (!it.st->prepare)
-                    texts[i] = translateSql(it.sql, !it.st->params.isEmpty()).toUtf8();
-                else if (!(i > 0 && items[i - 1].st && items[i - 1].st->prepare && it.sql.isSharedWith(items[i - 1].sql)) &&
-                         !m_cache->prepared.contains(it.sql) && !preparing.contains(it.sql)) {
-                    toPrepare[i] = preparedText(it.sql, it.st->params);
-                    preparing.insert(it.sql);
-                }
-            }
-        } catch (...) {
-            tellAll();
-            throw;
-        }
-        if (PQenterPipelineMode(m_conn) != 1)
-            raise(nullptr);
-        // what is sent: per statement its prepare when it needs one, then its
-        // execution; the answers come back in the same order
-        bool sent = true;
-        std::vector<QByteArray> fresh(items.size());
-        QHash<QString, QByteArray> preparedHere;
-        QByteArray lastName;
-        for (size_t i = 0; i < items.size() && sent; ++i) {
-            const Item &it = items[i];
-            if (!it.st || !it.st->prepare) {
-                const QVariantList &params = it.st ? it.st->params : it.params;
-                const QByteArray &q = it.st ? texts[i] : it.command;
-                BoundParams b(params);
-                sent = PQsendQueryParams(m_conn, q.constData(), int(params.size()), b.types.data(), b.values.data(),
-                                         b.lengths.data(), b.formats.data(), 0) == 1;
-            } else {
-                // (the same text as the statement before, shared as rows
-                // written one after another share it, needs no look-up)
-                QByteArray name = i > 0 && items[i - 1].st && items[i - 1].st->prepare &&
-                                          it.sql.isSharedWith(items[i - 1].sql)
-                                      ? lastName
-                                      : m_cache->prepared.value(it.sql);
-                if (name.isEmpty())
-                    name = preparedHere.value(it.sql);
-                if (name.isEmpty()) {
-                    name = nextStatementName();
-                    const PreparedText &p = toPrepare[i];
-                    sent = PQsendPrepare(m_conn, name.constData(), p.text.constData(), int(it.st->params.size()),
-                                         p.types.data()) == 1;
-                    fresh[i] = name;
-                    preparedHere.insert(it.sql, name);
-                }
-                lastName = name;
-                BoundParams b(it.st->params);
-                sent = sent && PQsendQueryPrepared(m_conn, name.constData(), int(it.st->params.size()),
-                                                   b.values.data(), b.lengths.data(), b.formats.data(), 0) == 1;
-            }
-            if (it.aside)
-                sent = sent && PQpipelineSync(m_conn) == 1;
-        }
-        sent = sent && PQpipelineSync(m_conn) == 1;
-        // the client's own work while the server answers (the first time only)
-        if (sent && m_whileAnswering)
-            workError = runWhileAnswering();
-
-        // Every answer is read, up to the last sync, before anything is
-        // reported, so that the connection leaves pipeline mode ready for the
-        // next command.
+    }
+    // Reads every answer up to the last sync, so that the connection leaves
+    // pipeline mode ready for the next command; each answer goes to its
+    // statement's place in out and to its statement's hook. A statement
+    // prepared here (fresh) is kept as prepared when nothing failed before
+    // it. False when the connection broke on the way.
+    bool readAnswers(PGconn *conn, const std::vector<QByteArray> &fresh, QHash<QString, QByteArray> &prepared,
+                     std::vector<Result> &out)
+    {
         const auto answer = [&](bool keep, size_t i) {
-            PGresult *res = PQgetResult(m_conn);
+            PGresult *res = PQgetResult(conn);
             if (!res)
                 return false;
             const ExecStatusType st = PQresultStatus(res);
-            while (PGresult *more = PQgetResult(m_conn)) // the end of this statement's answer
+            while (PGresult *more = PQgetResult(conn)) // the end of this statement's answer
                 PQclear(more);
             if (st == PGRES_FATAL_ERROR && items[i].aside) {
                 tell.emplace_back(items[i].asideFailed, resultError(res));
@@ -705,72 +697,152 @@ std::vector<Result> Connection::queryAll(const std::vector<Statement> &statement
             return true;
         };
         const auto sync = [&] {
-            PGresult *s = PQgetResult(m_conn);
+            PGresult *s = PQgetResult(conn);
             const bool ok = s && PQresultStatus(s) == PGRES_PIPELINE_SYNC;
             if (s)
                 PQclear(s);
             return ok;
         };
-        bool complete = sent;
+        bool complete = true;
         for (size_t i = 0; i < items.size() && complete; ++i) {
             if (!fresh[i].isEmpty()) {
                 const bool clean = !failure;
                 complete = answer(false, i);
                 if (complete && clean && !failure)
-                    m_cache->prepared.insert(items[i].sql, fresh[i]);
+                    prepared.insert(items[i].sql, fresh[i]);
             }
             complete = complete && answer(true, i);
             if (items[i].aside)
                 complete = complete && sync();
         }
-        complete = complete && sync();
-        if (!complete || PQexitPipelineMode(m_conn) != 1) {
-            // the connection broke on the way; the server's last word (the
-            // session ended by an administrator ...) says why
-            tellAll();
-            raise(failure, true);
-        }
-        if (!failure || !items[failedAt].forgiven)
-            break;
-        // A forgiven write failed: the transaction goes back to its savepoint
-        // and what came after it (its release skipped) is sent again.
+        return complete && sync();
+    }
+    // The failure was a forgiven write's: it is told at the end, and the
+    // transaction goes back to its savepoint and on.
+    void forgive()
+    {
         tell.emplace_back(std::move(items[failedAt].forgiven), resultError(failure));
         PQclear(failure);
         failure = nullptr;
-        std::vector<Item> rest;
-        rest.push_back(command("ROLLBACK TO SAVEPOINT " + kForgiven));
-        rest.push_back(command("RELEASE SAVEPOINT " + kForgiven));
-        for (size_t i = failedAt + 2; i < items.size(); ++i)
-            rest.push_back(std::move(items[i]));
-        items = std::move(rest);
+        items = pipeline::resentAfterForgiven(std::move(items), failedAt);
+    }
+};
+} // namespace
+
+void pipeline::setTexts(std::vector<Item> &items)
+{
+    for (size_t i = 0; i < items.size(); ++i)
+        if (const Connection::Statement *st = items[i].st.get()) {
+            const Connection::Statement *before = i > 0 ? items[i - 1].st.get() : nullptr;
+            if (st->noRow.isEmpty())
+                items[i].sql = st->sql;
+            else if (before && !before->noRow.isEmpty() && before->sql.isSharedWith(st->sql))
+                items[i].sql = items[i - 1].sql;
+            else
+                items[i].sql = oneRowText(st->sql);
+        }
+}
+
+std::vector<Item> pipeline::resentAfterForgiven(std::vector<Item> items, size_t failedAt)
+{
+    std::vector<Item> rest;
+    rest.push_back(command("ROLLBACK TO SAVEPOINT " + kForgiven));
+    rest.push_back(command("RELEASE SAVEPOINT " + kForgiven));
+    for (size_t i = failedAt + 2; i < items.size(); ++i)
+        rest.push_back(std::move(items[i]));
+    return rest;
+}
+
+std::optional<DbError> pipeline::oneRowError(const Connection::Statement *st, const QString &message,
+                                             const QByteArray &state)
+{
+    const qsizetype mark = message.indexOf(kOneRowMark);
+    if (!st || st->noRow.isEmpty() || mark < 0 || state != "22P02")
+        return std::nullopt;
+    const QString count = message.mid(mark + kOneRowMark.size()).section(QLatin1Char('"'), 0, 0);
+    if (count == QLatin1String("0"))
+        return DbError(st->noRow, st->noRowState);
+    return DbError(st->manyRows, QStringLiteral("21000"));
+}
+
+std::vector<Result> Connection::queryAll(const std::vector<Statement> &statements)
+{
+    bool afterFailed = false;
+    return queryAll(statements, {}, afterFailed);
+}
+
+// One round trip, in these steps:
+//   1. what is sent, in order (itemsToSend), with the texts as sent
+//   2. the texts for the server, the dialect's refusal before a byte is sent
+//   3. the pipeline sent; the client's own work while the server answers
+//   4. every answer read and matched to its statement
+//   5. a forgiven write that failed: back to its savepoint, and what came
+//      after it sent again (from 2)
+//   6. a failure thrown, else the answers handed over; the failures of the
+//      statements of no transaction told, once, in either case
+std::vector<Result> Connection::queryAll(const std::vector<Statement> &statements, const std::vector<Statement> &after,
+                                         bool &afterFailed)
+{
+    requireOpen();
+    std::vector<Result> out(statements.size() + after.size());
+    const bool asides = asideSendable();
+    if (statements.empty() && after.empty() && m_prelude.empty() && !asides)
+        return out;
+
+    Round round;
+    round.items = itemsToSend(asides ? std::exchange(m_aside, {}) : decltype(m_aside){}, std::exchange(m_prelude, {}),
+                              statements, after, afterFailed);
+    std::exception_ptr workError;
+    for (;;) {
+        Texts texts;
+        try {
+            texts = textsFor(round.items, m_cache->prepared);
+        } catch (...) {
+            round.tellAll();
+            throw;
+        }
+        if (PQenterPipelineMode(m_conn) != 1)
+            raise(nullptr);
+        std::vector<QByteArray> fresh;
+        const bool sent = sendPipeline(m_conn, round.items, texts, m_cache->prepared,
+                                       [this] { return nextStatementName(); }, fresh);
+        // the client's own work while the server answers (the first time only)
+        if (sent && m_whileAnswering)
+            workError = runWhileAnswering();
+        const bool complete = sent && round.readAnswers(m_conn, fresh, m_cache->prepared, out);
+        if (!complete || PQexitPipelineMode(m_conn) != 1) {
+            // the connection broke on the way; the server's last word (the
+            // session ended by an administrator ...) says why
+            round.tellAll();
+            raise(round.failure, true);
+        }
+        if (!round.failure || !round.items[round.failedAt].forgiven)
+            break;
+        round.forgive();
     }
     if (workError) {
         // (the answers are read: the connection is ready for the next statement)
-        if (failure)
-            PQclear(failure);
-        tellAll();
+        if (round.failure)
+            PQclear(round.failure);
+        round.tellAll();
         std::rethrow_exception(workError);
     }
-    if (failure) {
-        tellAll();
+    if (PGresult *failure = round.failure) {
+        round.tellAll();
         // a write that did not find its one row says so as its statement asks
-        const Statement *st = items[failedAt].st.get();
-        const QString message = QString::fromUtf8(PQresultErrorField(failure, PG_DIAG_MESSAGE_PRIMARY));
-        const qsizetype mark = message.indexOf(kOneRowMark);
-        if (st && !st->noRow.isEmpty() && mark >= 0 &&
-            qstrcmp(PQresultErrorField(failure, PG_DIAG_SQLSTATE), "22P02") == 0) {
+        if (std::optional<DbError> e =
+                pipeline::oneRowError(round.items[round.failedAt].st.get(),
+                                      QString::fromUtf8(PQresultErrorField(failure, PG_DIAG_MESSAGE_PRIMARY)),
+                                      QByteArray(PQresultErrorField(failure, PG_DIAG_SQLSTATE)))) {
             PQclear(failure);
             ++m_errorCount;
-            const QString count = message.mid(mark + kOneRowMark.size()).section(QLatin1Char('"'), 0, 0);
-            if (count == QLatin1String("0"))
-                throw DbError(st->noRow, st->noRowState);
-            throw DbError(st->manyRows, QStringLiteral("21000"));
+            throw *e;
         }
         raise(failure);
     }
-    for (auto &[fn, r] : answered)
+    for (auto &[fn, r] : round.answered)
         fn(r);
-    tellAll();
+    round.tellAll();
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Pipeline.h"
 #include "platform/db/SqlScript.h"
 #include "platform/db/StoredProc.h"
 #include "tests/support/TestDb.h"
@@ -845,4 +846,131 @@ TEST(Connection, TablesAreDescribedInOneStatement)
     EXPECT_EQ(c.tableInfo(QStringLiteral("td_a")).primaryKey, (std::vector<QString>{"code", "n"}));
     EXPECT_EQ(c.tableInfo(QStringLiteral("td_b")).primaryKey, std::vector<QString>{"k"});
     c.forgetTableInfo(oid);
+}
+
+// ---------------------------------------------------------------- one round trip's parts
+
+namespace {
+pipeline::Item sent(const QString &sql, bool oneRow)
+{
+    pipeline::Item it;
+    Connection::Statement st{sql, {}};
+    if (oneRow)
+        st.noRow = QStringLiteral("没有找到");
+    it.st = std::make_shared<const Connection::Statement>(st);
+    return it;
+}
+pipeline::Item command(const char *text, int result = -1)
+{
+    pipeline::Item it;
+    it.command = text;
+    it.result = result;
+    return it;
+}
+} // namespace
+
+TEST(Pipeline, AWriteOfOneRowIsWrappedOnceForTheRowsThatShareItsText)
+{
+    // (texts made at run time, as the datasets make them: a literal is never shared)
+    const QString write = QString::fromLatin1("update t set a=$1 where k=$2 returning a");
+    const QString other = QString::fromLatin1("update u set a=$1 where k=$2 returning a");
+    const struct {
+        const char *name;
+        std::vector<pipeline::Item> items;
+        std::vector<bool> wrapped;
+        std::vector<bool> sharesTheOneBefore;
+    } cases[] = {
+        {"a read as it is", {sent(write, false)}, {false}, {false}},
+        {"a write of one row wrapped", {sent(write, true)}, {true}, {false}},
+        {"rows written one after another", {sent(write, true), sent(write, true), sent(write, true)},
+         {true, true, true}, {false, true, true}},
+        {"another table's write", {sent(write, true), sent(other, true)}, {true, true}, {false, false}},
+        {"a read of the same text", {sent(write, true), sent(write, false)}, {true, false}, {false, false}},
+        {"a command between", {sent(write, true), command("SAVEPOINT s"), sent(write, true)},
+         {true, false, true}, {false, false, false}},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.name);
+        pipeline::setTexts(c.items);
+        for (size_t i = 0; i < c.items.size(); ++i) {
+            const pipeline::Item &it = c.items[i];
+            if (!it.st) {
+                EXPECT_TRUE(it.sql.isEmpty());
+                continue;
+            }
+            EXPECT_TRUE(it.sql.contains(it.st->sql)) << i;
+            EXPECT_EQ(it.sql != it.st->sql, c.wrapped[i]) << i;
+            EXPECT_EQ(i > 0 && it.sql.isSharedWith(c.items[i - 1].sql), c.sharesTheOneBefore[i]) << i;
+        }
+    }
+}
+
+TEST(Pipeline, AFailedForgivenWriteSendsAgainWhatCameAfterIt)
+{
+    const struct {
+        const char *name;
+        std::vector<const char *> items;
+        size_t failedAt;
+        std::vector<const char *> resent;
+    } cases[] = {
+        {"in the middle", {"A", "SAVEPOINT", "F", "RELEASE", "B", "C"}, 2,
+         {"ROLLBACK TO SAVEPOINT qdb_forgiven", "RELEASE SAVEPOINT qdb_forgiven", "B", "C"}},
+        {"first", {"SAVEPOINT", "F", "RELEASE", "B"}, 1,
+         {"ROLLBACK TO SAVEPOINT qdb_forgiven", "RELEASE SAVEPOINT qdb_forgiven", "B"}},
+        {"last", {"A", "SAVEPOINT", "F", "RELEASE"}, 2,
+         {"ROLLBACK TO SAVEPOINT qdb_forgiven", "RELEASE SAVEPOINT qdb_forgiven"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<pipeline::Item> items;
+        for (size_t i = 0; i < c.items.size(); ++i)
+            items.push_back(command(c.items[i], int(i)));
+        const std::vector<pipeline::Item> resent = pipeline::resentAfterForgiven(std::move(items), c.failedAt);
+        ASSERT_EQ(resent.size(), c.resent.size());
+        for (size_t i = 0; i < resent.size(); ++i) {
+            EXPECT_EQ(resent[i].command.toStdString(), c.resent[i]);
+            // what is sent again keeps its place among the results
+            if (i >= 2) {
+                EXPECT_EQ(resent[i].result, int(c.failedAt + i));
+            }
+        }
+    }
+}
+
+TEST(Pipeline, AWriteThatFoundNoRowOrManyIsToldAsItsStatementAsks)
+{
+    Connection::Statement write{QStringLiteral("update t set a=1 returning a"), {}};
+    write.noRow = QStringLiteral("该记录已被其他用户修改");
+    write.noRowState = QStringLiteral("40001");
+    write.manyRows = QStringLiteral("多条记录");
+    const Connection::Statement read{QStringLiteral("select 1"), {}};
+    const auto found = [](int n) {
+        return QStringLiteral("invalid input syntax for type integer: \"qdb-one-row:%1\"").arg(n);
+    };
+    const struct {
+        const char *name;
+        const Connection::Statement *st;
+        QString message;
+        QByteArray state;
+        const char *told; // nullptr: another failure
+        const char *toldState;
+    } cases[] = {
+        {"none found", &write, found(0), "22P02", "该记录已被其他用户修改", "40001"},
+        {"two found", &write, found(2), "22P02", "多条记录", "21000"},
+        {"many found", &write, found(120), "22P02", "多条记录", "21000"},
+        {"another state", &write, found(0), "23505", nullptr, nullptr},
+        {"a number of its own that is not one", &write, QStringLiteral("invalid input syntax for type integer: \"x\""),
+         "22P02", nullptr, nullptr},
+        {"a statement that asks nothing", &read, found(0), "22P02", nullptr, nullptr},
+        {"a command", nullptr, found(0), "22P02", nullptr, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<DbError> e = pipeline::oneRowError(c.st, c.message, c.state);
+        ASSERT_EQ(e.has_value(), c.told != nullptr);
+        if (e) {
+            EXPECT_EQ(e->message().toStdString(), c.told);
+            EXPECT_EQ(e->sqlState().toStdString(), c.toldState);
+        }
+    }
 }
