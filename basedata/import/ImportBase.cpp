@@ -490,9 +490,16 @@ QVariantList insertValues(const InsertPlan &plan, const QStringList &row, const 
     return params;
 }
 
+// A row's name as the log shows it: a long one by its first characters.
+QString shownName(const QString &name)
+{
+    constexpr int kShown = 40;
+    return name.size() > kShown ? name.left(kShown) + QStringLiteral("…") : name;
+}
+
 QString failedLine(const QString &name, const QString &reason)
 {
-    return QStringLiteral("【") + name + QStringLiteral("】导入失败！\r\n      原因：") + reason;
+    return QStringLiteral("【") + shownName(name) + QStringLiteral("】导入失败！\r\n      原因：") + reason;
 }
 
 // The lines a batch leaves in the log, and its counts.
@@ -530,7 +537,7 @@ BatchOutcome writeBatch(const TargetKind &kind, const Pairs &pairs, InsertPlan &
             try {
                 conn().execPrepared(plan.text, params);
                 conn().releaseSavepoint(QStringLiteral("import_row"));
-                out.lines << QStringLiteral("【") + name + QStringLiteral("】导入成功！");
+                out.lines << QStringLiteral("【") + shownName(name) + QStringLiteral("】导入成功！");
                 ++out.imported;
                 key = nextKey(key, kind.keyWidth);
                 ++downLog;

@@ -145,6 +145,9 @@ private:
     QByteArray chain(const std::vector<quint32> &fat, quint32 start, qint64 size, bool mini) const
     {
         const int unit = mini ? 64 : m_sector;
+        // no more bytes than the file (or the small streams' stream) holds
+        if (size > (mini ? m_miniStream.size() : m_file.size()))
+            damaged();
         QByteArray out;
         if (size >= 0)
             out.reserve(size);

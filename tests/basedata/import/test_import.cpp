@@ -198,7 +198,7 @@ TEST_F(ImportTest, SourcePagesRefuseWhatTheyCannotRead)
     // full length, its last part zeros (a copy never finished)
     ASSERT_TRUE(sheetbook::save(zeros, bytes.left(bytes.size() * 6 / 10) + QByteArray(bytes.size() - bytes.size() * 6 / 10, '\0')));
     ASSERT_TRUE(sheetbook::save(csv, "\xEF\xBB\xBF" + QStringLiteral("商品编号,商品名称\r\n10001,可乐\r\n").toUtf8()));
-    const auto unreadable = [](const QString &file, const char *reason) {
+    const auto unreadable = [](const QString &file, const char *reason) -> QString {
         return QStringLiteral("文件'%1'不能作为 Excel 表格读取：读取文件“%1”失败：").arg(file) + QString::fromUtf8(reason);
     };
 
@@ -422,10 +422,16 @@ TEST_F(ImportTest, EveryKindReadsFormulasAndRefusesBadRows)
         const imp::ImportResult result = wizard->StartImport();
         EXPECT_EQ(result.failed, refused) << log().toStdString();
         EXPECT_EQ(result.imported, int(std::size(rows)) - refused);
+        if (goods)
+            SaveShot(wizard, "import_bad_rows");
         const QString text = log();
-        for (const auto &r : rows)
+        for (const auto &r : rows) {
             if (!r.reason.isEmpty())
                 EXPECT_TRUE(text.contains(QStringLiteral("导入失败！\n      原因：") + r.reason)) << r.reason.toStdString();
+        }
+        // a long name by its first characters
+        EXPECT_FALSE(text.contains(longText.left(41)));
+        EXPECT_TRUE(text.contains(QStringLiteral("【") + longText.left(40) + QStringLiteral("…】")));
         // the formulas' results, as the book stores them
         const QString stored =
             scalar(QStringLiteral("select %1||'|'||%2||'|'||%3 from %4 where %1='F003'")

@@ -585,26 +585,26 @@ TEST_F(LineEntryTest, TheSheetsPriceIsThePriceBeforeItsDiscount)
 // rows are imported.
 TEST_F(LineEntryTest, TheExcelImportReadsFormulasAndLeavesOutBadRows)
 {
-    using namespace sheetbook;
+    namespace sb = sheetbook;
     const struct {
-        QList<Cell> cells; // 商品编号, 数量, 单价, 备注
+        QList<sb::Cell> cells; // 商品编号, 数量, 单价, 备注
         const char *left;  // why the row is left out (nullptr: imported)
     } rows[] = {
-        {{text(QStringLiteral("10001")), formula(num(10) + num(5) + multiply(), number(50)),
-          formula(num(2) + num(1.25) + multiply(), number(2.5)), text(QStringLiteral("甲"))},
+        {{sb::text(QStringLiteral("10001")), sb::formula(sb::num(10) + sb::num(5) + sb::multiply(), sb::number(50)),
+          sb::formula(sb::num(2) + sb::num(1.25) + sb::multiply(), sb::number(2.5)), sb::text(QStringLiteral("甲"))},
          nullptr},
-        {{formula(str(QStringLiteral("100")) + str(QStringLiteral("02")) + concat(), text(QStringLiteral("10002"))), number(2), number(3)},
+        {{sb::formula(sb::str(QStringLiteral("100")) + sb::str(QStringLiteral("02")) + sb::concat(), sb::text(QStringLiteral("10002"))), sb::number(2), sb::number(3)},
          nullptr},
-        {{text(QStringLiteral("10003")), formula(num(1) + num(0) + divide(), error(Div0)), number(1)}, "第4行“数量”列是错误值：#DIV/0!"},
-        {{text(QStringLiteral("10004")), number(1), formula(num(12) + str(QStringLiteral("元")) + concat(), text(QStringLiteral("12元")))},
+        {{sb::text(QStringLiteral("10003")), sb::formula(sb::num(1) + sb::num(0) + sb::divide(), sb::error(sb::Div0)), sb::number(1)}, "第4行“数量”列是错误值：#DIV/0!"},
+        {{sb::text(QStringLiteral("10004")), sb::number(1), sb::formula(sb::num(12) + sb::str(QStringLiteral("元")) + sb::concat(), sb::text(QStringLiteral("12元")))},
          "第5行“单价”列不是数值：12元"},
-        {{error(NA), number(1)}, "第6行“商品编号”列是错误值：#N/A"},
-        {{text(QStringLiteral("10007")), boolean(true)}, "第7行“数量”列不是数值：TRUE"},
-        {{text(QStringLiteral("10003")), number(1), number(1), formula(num(1) + str(QStringLiteral("x")) + add(), error(Value))},
+        {{sb::error(sb::NA), sb::number(1)}, "第6行“商品编号”列是错误值：#N/A"},
+        {{sb::text(QStringLiteral("10007")), sb::boolean(true)}, "第7行“数量”列不是数值：TRUE"},
+        {{sb::text(QStringLiteral("10003")), sb::number(1), sb::number(1), sb::formula(sb::num(1) + sb::str(QStringLiteral("x")) + sb::add(), sb::error(sb::Value))},
          "第8行“备注”列是错误值：#VALUE!"},
     };
-    Sheet sheet{QStringLiteral("明细"), {{text(QStringLiteral("商品编号")), text(QStringLiteral("数量")), text(QStringLiteral("单价")),
-                                          text(QStringLiteral("备注"))}}};
+    sb::Sheet sheet{QStringLiteral("明细"), {{sb::text(QStringLiteral("商品编号")), sb::text(QStringLiteral("数量")), sb::text(QStringLiteral("单价")),
+                                          sb::text(QStringLiteral("备注"))}}};
     QStringList left;
     for (const auto &r : rows) {
         sheet.rows << r.cells;
@@ -613,7 +613,7 @@ TEST_F(LineEntryTest, TheExcelImportReadsFormulasAndLeavesOutBadRows)
     }
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("formulas.xls"));
-    ASSERT_TRUE(save(file, book({sheet})));
+    ASSERT_TRUE(sb::save(file, sb::book({sheet})));
     FormServices::SetOpenFileAsker([&](QWidget *, const QString &, const QString &) { return file; });
     TfrmTestOrder *f = newReceipt();
     messages.clear();
