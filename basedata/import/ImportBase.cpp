@@ -41,7 +41,11 @@ TargetKind kind(const char *caption, const char *dataNo, const char *table, cons
 QList<TargetKind> makeKinds()
 {
     QList<TargetKind> kinds;
+    const auto need = [](const char *field, const char *message) {
+        return std::pair{QString::fromLatin1(field), QString::fromUtf8(message)};
+    };
     TargetKind goods = kind("商品资料", "SQLGoods", "JBGoods", "GoodsNo", "GoodsName", "GoodsCode", "商品代码", "商品名称");
+    goods.required = {need("GoodsCode", "商品编号不能为空"), need("GoodsName", "商品名称不能为空")};
     goods.downLog = true;
     goods.unitRatios = true;
     NameToKey brand = typeRef("BrandName", "BrandNo", "JBBrand", "BrandNo", "BrandName", "BrandCode");
@@ -52,16 +56,19 @@ QList<TargetKind> makeKinds()
     TargetKind client =
         kind("客户资料", "SQLClient", "JBClient", "ClientNo", "ClientName", "ClientCode", "客户代码", "客户名称");
     client.names = {typeRef("TypeName", "TypeNo", "JBClientType", "TypeNo", "TypeName", "TypeCode")};
+    client.required = {need("ClientName", "客户名称不能为空"), need("ClientCode", "客户编号不能为空")};
     kinds << client;
     TargetKind supplier = kind("供应商资料", "SQLSupplier", "JBSupplier", "SupplierNo", "SupplierName",
                                "SupplierCode", "供应商代码", "供应商名称");
     supplier.names = {typeRef("SupplierTypeName", "SupplierTypeNo", "JBSupplierType", "SupplierTypeNo",
                               "SupplierTypeName", "SupplierTypeCode")};
+    supplier.required = {need("SupplierName", "供应商名称不能为空"), need("SupplierCode", "供应商编号不能为空")};
     kinds << supplier;
     TargetKind employee = kind("员工资料", "SQLEmployee", "JBEmployee", "EmployeeNo", "EmployeeName",
                                "EmployeeCode", "员工代码", "员工名称");
     employee.names = {typeRef("DepartmentName", "DepartmentNo", "JBDepartMent", "DepartmentNo", "DepartmentName",
                               "DepartmentCode")};
+    employee.required = {need("EmployeeName", "员工姓名不能为空"), need("EmployeeCode", "员工编号不能为空")};
     kinds << employee;
     for (const auto &[caption, dataNo, table, key, name, code] :
          {std::tuple{"商品类别资料", "SQLGoodsType", "JBGoodsType", "GoodsTypeNo", "GoodsTypeName", "GoodsTypeCode"},
@@ -71,10 +78,12 @@ QList<TargetKind> makeKinds()
         TargetKind t = kind(caption, dataNo, table, key, name, code, "类别代码", "类别名称");
         t.isType = true;
         t.keyWidth = 4;
+        t.required = {{QLatin1String(code), QStringLiteral("编号不能为空！")}, {QLatin1String(name), QStringLiteral("名称不能为空！")}};
         kinds << t;
     }
     TargetKind cards = kind("会员资料", "SQLCards", "QTCards", "CardNo", "HolderNAme", "CardsCode", "卡号", "姓名");
     cards.isCards = true;
+    cards.required = {need("CardsCode", "卡编号不能为空")}; // the holder's name may stay empty
     kinds << cards;
     return kinds;
 }
@@ -159,7 +168,7 @@ QString serverReason(const qdb::DbError &e, const QString &where, const RowColum
                                                                  : QStringLiteral("不是可用的值"));
         return where + QStringLiteral(" 有不能识别的值");
     }
-    if (state == QLatin1String("22001"))
+    if (state == QLatin1String("22001") || state == QLatin1String("54000"))
         return where + QStringLiteral(" 有一项文字太长");
     if (state == QLatin1String("22003"))
         return where + QStringLiteral(" 有一项数值超出范围");
@@ -188,12 +197,15 @@ Columns tableColumns(const QString &table)
 }
 
 // Names of the ref's column in the rows become keys: found by name (bound),
-// created as root nodes when missing and allowed, empty otherwise.
-void resolveNames(const NameToKey &ref, int column, QList<QStringList> &rows)
+// created as root nodes when missing and allowed, empty otherwise. A refused
+// row's names are left as they are.
+void resolveNames(const NameToKey &ref, int column, QList<QStringList> &rows, const QStringList &refusals)
 {
     QHash<QString, QString> keys;
-    for (const QStringList &row : rows) {
-        const QString name = row[column].trimmed();
+    for (int r = 0; r < rows.size(); ++r) {
+        if (!refusals[r].isEmpty())
+            continue;
+        const QString name = rows[r][column].trimmed();
         if (name.isEmpty() || keys.contains(name))
             continue;
         const QVariant key = conn().scalar(
@@ -219,8 +231,9 @@ void resolveNames(const NameToKey &ref, int column, QList<QStringList> &rows)
             }
         });
     }
-    for (QStringList &row : rows)
-        row[column] = keys.value(row[column].trimmed());
+    for (int r = 0; r < rows.size(); ++r)
+        if (refusals[r].isEmpty())
+            rows[r][column] = keys.value(rows[r][column].trimmed());
 }
 
 
@@ -258,18 +271,99 @@ QString missingRequired(const TargetKind &kind, const Pairs &pairs)
     return {};
 }
 
-// Every row of the source, as text, with its number in the source.
-void readAll(ImportSource &source, const QString &table, const ImportOptions &options, QList<QStringList> &rows,
-             QList<int> &numbers)
+// The rows of the source as text: their values, their numbers in the source
+// and the columns whose cells hold error values.
+struct SourceRows {
+    QList<QStringList> values;
+    QList<int> numbers;
+    QList<QList<int>> errorColumns;
+    int size() const { return int(values.size()); }
+};
+
+SourceRows readAll(ImportSource &source, const QString &table, const ImportOptions &options)
 {
-    source.readRows(table, [&](int number, const QStringList &row) {
-        rows << row;
-        numbers << number;
+    SourceRows rows;
+    source.readRows(table, [&](const SourceRow &row) {
+        rows.values << row.values;
+        rows.numbers << row.number;
+        rows.errorColumns << row.errorColumns;
         if (options.progress && rows.size() % 500 == 0)
-            options.progress(int(rows.size()), 0);
+            options.progress(rows.size(), 0);
         return true;
     });
+    return rows;
 }
+
+// The columns of a table that a btree index holds (lower case): their texts
+// are kept to kIndexedTextLimit.
+QSet<QString> indexedColumns(const QString &table)
+{
+    const qdb::Result r = conn().query(
+        QStringLiteral("select distinct lower(a.attname::text) from pg_index i"
+                       " join pg_attribute a on a.attrelid = i.indrelid and a.attnum = any(i.indkey)"
+                       " join pg_class x on x.oid = i.indexrelid join pg_am m on m.oid = x.relam"
+                       " where i.indrelid = to_regclass(?) and m.amname = 'btree'"),
+        {table.toLower()});
+    QSet<QString> out;
+    for (int i = 0; i < r.rowCount(); ++i)
+        out.insert(r.text(i, 0));
+    return out;
+}
+
+// What refuses a row before anything is written, told with the row's number
+// in the source: a mapped cell holding an error value, a field the kind's
+// editor requires left empty, a text longer than its indexed column takes.
+// Empty for a row that may be written.
+class RowChecks {
+public:
+    RowChecks(const TargetKind &kind, const Pairs &pairs) : m_pairs(pairs)
+    {
+        for (const TargetField &f : TargetFields(kind))
+            m_captions.insert(f.field.toLower(), f.caption);
+        for (const auto &[field, message] : kind.required)
+            if (const int col = pairs.column(field); col >= 0)
+                m_required.append({col, message});
+        // the columns written into the kind's table, and the names written as
+        // new types and departments
+        const QSet<QString> own = indexedColumns(kind.table);
+        for (const auto &[col, target] : pairs.list)
+            if (own.contains(target.toLower()))
+                m_limited.append(col);
+        for (const NameToKey &ref : kind.names)
+            if (const int col = pairs.column(ref.nameField);
+                col >= 0 && ref.create && indexedColumns(ref.table).contains(ref.tableName.toLower()))
+                m_limited.append(col);
+    }
+
+    QString refusal(const QStringList &row, int number, const QList<int> &errorColumns) const
+    {
+        const QString where = QStringLiteral("第%1行").arg(number);
+        for (const auto &[col, target] : m_pairs.list)
+            if (errorColumns.contains(col))
+                return where + QStringLiteral(" %1“%2”是错误值").arg(caption(target), row.value(col));
+        for (const auto &[col, message] : m_required)
+            if (row.value(col).trimmed().isEmpty())
+                return where + QLatin1Char(' ') + message;
+        for (const int col : m_limited)
+            if (row.value(col).size() > kIndexedTextLimit)
+                return where + QStringLiteral(" %1太长（最多%2个字）").arg(caption(targetOf(col))).arg(kIndexedTextLimit);
+        return {};
+    }
+
+private:
+    QString caption(const QString &field) const { return m_captions.value(field.toLower(), field); }
+    QString targetOf(int col) const
+    {
+        for (const auto &[c, target] : m_pairs.list)
+            if (c == col)
+                return target;
+        return {};
+    }
+    const Pairs &m_pairs;
+    QHash<QString, QString> m_captions;
+    QList<std::pair<int, QString>> m_required;
+    QList<int> m_limited;
+};
 
 // Where a column of the insert takes its value from: a source column (0 and
 // up), or one of these drawn here.
@@ -396,9 +490,16 @@ QVariantList insertValues(const InsertPlan &plan, const QStringList &row, const 
     return params;
 }
 
+// A row's name as the log shows it: a long one by its first characters.
+QString shownName(const QString &name)
+{
+    constexpr int kShown = 40;
+    return name.size() > kShown ? name.left(kShown) + QStringLiteral("…") : name;
+}
+
 QString failedLine(const QString &name, const QString &reason)
 {
-    return QStringLiteral("【") + name + QStringLiteral("】导入失败！\r\n      原因：") + reason;
+    return QStringLiteral("【") + shownName(name) + QStringLiteral("】导入失败！\r\n      原因：") + reason;
 }
 
 // The lines a batch leaves in the log, and its counts.
@@ -408,8 +509,8 @@ struct BatchOutcome {
 };
 
 // Rows [start, end) in one transaction, each under a savepoint of its own.
-BatchOutcome writeBatch(const TargetKind &kind, const Pairs &pairs, InsertPlan &plan, const QList<QStringList> &rows,
-                        const QList<int> &numbers, int start, int end)
+BatchOutcome writeBatch(const TargetKind &kind, const Pairs &pairs, InsertPlan &plan, const SourceRows &rows,
+                        const QStringList &refusals, int start, int end)
 {
     BatchOutcome out;
     qdb::inTransaction(conn(), [&] {
@@ -418,10 +519,12 @@ BatchOutcome writeBatch(const TargetKind &kind, const Pairs &pairs, InsertPlan &
         QString key = NextSerialNo(kind.table, kind.keyField, kind.keyWidth);
         qlonglong downLog = kind.downLog ? GetMaxFieldValue(kind.table, QStringLiteral("DownLogNo")) + 1 : 0;
         for (int r = start; r < end; ++r) {
-            const QStringList &row = rows[r];
+            const QStringList &row = rows.values[r];
             const QString name = plan.nameColumn >= 0 ? row.value(plan.nameColumn) : QString();
-            const QString where = QStringLiteral("第%1行").arg(numbers[r]);
-            QString problem = unitRefusal(kind, pairs, row);
+            const QString where = QStringLiteral("第%1行").arg(rows.numbers[r]);
+            QString problem = refusals[r];
+            if (problem.isEmpty())
+                problem = unitRefusal(kind, pairs, row);
             if (problem.isEmpty())
                 problem = firstValueProblem(plan, row, where);
             if (!problem.isEmpty()) {
@@ -434,7 +537,7 @@ BatchOutcome writeBatch(const TargetKind &kind, const Pairs &pairs, InsertPlan &
             try {
                 conn().execPrepared(plan.text, params);
                 conn().releaseSavepoint(QStringLiteral("import_row"));
-                out.lines << QStringLiteral("【") + name + QStringLiteral("】导入成功！");
+                out.lines << QStringLiteral("【") + shownName(name) + QStringLiteral("】导入成功！");
                 ++out.imported;
                 key = nextKey(key, kind.keyWidth);
                 ++downLog;
@@ -498,8 +601,8 @@ QList<Mapping> AutoMap(const QStringList &sourceColumns, const QList<TargetField
 }
 
 // An import in steps: the mapped pairs; the code and name fields checked;
-// every row read; names to keys; the insert; the rows written in batches; the
-// cards' defaults.
+// every row read and checked; names to keys; the insert; the rows written in
+// batches; the cards' defaults.
 ImportResult RunImport(const TargetKind &kind, ImportSource &source, const QString &table,
                        const QList<Mapping> &mapping, const ImportOptions &options)
 {
@@ -524,21 +627,23 @@ ImportResult RunImport(const TargetKind &kind, ImportSource &source, const QStri
     log(QStringLiteral("------------检查数据完毕！--------------"));
     result.started = true;
 
-    QList<QStringList> rows;
-    QList<int> numbers;
-    readAll(source, table, options, rows, numbers);
+    SourceRows rows = readAll(source, table, options);
+    QStringList refusals;
+    const RowChecks checks(kind, pairs);
+    for (int r = 0; r < rows.size(); ++r)
+        refusals << checks.refusal(rows.values[r], rows.numbers[r], rows.errorColumns[r]);
     for (const NameToKey &ref : kind.names)
         if (const int col = pairs.column(ref.nameField); col >= 0)
-            resolveNames(ref, col, rows);
+            resolveNames(ref, col, rows.values, refusals);
     InsertPlan plan = planInsert(kind, pairs, sourceColumns);
 
     if (options.clearLog)
         options.clearLog();
     log(QStringLiteral("--------------系统开始导入数据------------"));
-    const int total = int(rows.size());
+    const int total = rows.size();
     const int batch = qMax(1, options.batchSize);
     for (int start = 0; start < total; start += batch) {
-        const BatchOutcome written = writeBatch(kind, pairs, plan, rows, numbers, start, qMin(total, start + batch));
+        const BatchOutcome written = writeBatch(kind, pairs, plan, rows, refusals, start, qMin(total, start + batch));
         result.imported += written.imported;
         result.failed += written.failed;
         for (const QString &l : written.lines)

@@ -16,6 +16,12 @@
 //   number in the source, the column's caption and the value ("第4行 参考
 //   销价“abc”不是数字", "第5行 商品编号“10001”已存在"); numbers are checked
 //   before the server is asked.
+// - Before anything is written, a row is refused (logged, counted as failed,
+//   its names not turned into keys) that has a mapped cell holding an error
+//   value ("第6行 参考进价“#DIV/0!”是错误值"), that leaves empty (or blank) a
+//   field the kind's editor requires, in the editor's words ("第7行 商品编号
+//   不能为空"), or whose text for a column that an index holds is longer than
+//   such a column takes ("第8行 商品名称太长（最多500个字）").
 #include "basedata/import/ImportSources.h"
 
 #include <QList>
@@ -44,7 +50,15 @@ struct TargetKind {
     bool isCards = false;  // card defaults afterwards
     bool unitRatios = false; // goods: a named small or big unit needs its packing quantity above 0
     QList<NameToKey> names;
+    // The fields a row must fill, as the kind's editor requires them, each
+    // with the editor's words, in the editor's order.
+    QList<std::pair<QString, QString>> required;
 };
+
+// The most characters the import writes into a text column that an index
+// holds (an index entry holds a few thousand bytes; a character takes up to
+// four).
+constexpr int kIndexedTextLimit = 500;
 
 const QList<TargetKind> &TargetKinds();
 const TargetKind *FindTargetKind(const QString &caption);

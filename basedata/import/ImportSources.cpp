@@ -26,9 +26,8 @@ public:
             fail(QStringLiteral("文件'%1'是新版 Excel 格式（.xlsx），不能读取：请在 Excel 中另存为“Excel 97-2003 工作簿”(.xls) 后再导入。")
                      .arg(file));
         try {
-            const QStringList names = qxls::sheetNames(file);
-            for (int i = 0; i < names.size(); ++i)
-                m_sheets.push_back(qxls::readSheet(file, i));
+            for (qxls::XlsSheet &s : qxls::readBook(file))
+                m_sheets.push_back(std::move(s));
         } catch (const qxls::XlsError &e) {
             fail(QStringLiteral("文件'%1'不能作为 Excel 表格读取：%2").arg(file, e.message()));
         }
@@ -52,13 +51,15 @@ public:
     {
         const qxls::XlsSheet &s = sheet(table);
         for (int r = 1; r < s.rowCount(); ++r) {
-            QStringList values;
+            SourceRow out{r + 1, {}, {}};
             bool empty = true;
             for (int c = 0; c < s.columnCount; ++c) {
-                values << s.text(r, c);
-                empty = empty && values.last().trimmed().isEmpty();
+                out.values << s.text(r, c);
+                empty = empty && out.values.last().trimmed().isEmpty();
+                if (s.isError(r, c))
+                    out.errorColumns << c;
             }
-            if (!empty && !row(r + 1, values))
+            if (!empty && !row(out))
                 return;
         }
     }
@@ -119,10 +120,10 @@ public:
             dyn::mdb().mdb_bind_column(t, i + 1, bound[size_t(i)].data(), &lengths[size_t(i)]);
         dyn::mdb().mdb_rewind_table(t);
         for (int number = 1; dyn::mdb().mdb_fetch_row(t); ++number) {
-            QStringList values;
+            SourceRow out{number, {}, {}};
             for (int i = 0; i < n; ++i)
-                values << (lengths[size_t(i)] > 0 ? QString::fromUtf8(bound[size_t(i)].constData()) : QString());
-            if (!row(number, values))
+                out.values << (lengths[size_t(i)] > 0 ? QString::fromUtf8(bound[size_t(i)].constData()) : QString());
+            if (!row(out))
                 break;
         }
         dyn::mdb().mdb_free_tabledef(t);
@@ -180,10 +181,10 @@ public:
     {
         const qdb::Result r = m_conn.query(QStringLiteral("select * from %1").arg(qualified(table)));
         for (int i = 0; i < r.rowCount(); ++i) {
-            QStringList values;
+            SourceRow out{i + 1, {}, {}};
             for (int c = 0; c < r.columnCount(); ++c)
-                values << (r.isNull(i, c) ? QString() : r.text(i, c));
-            if (!row(i + 1, values))
+                out.values << (r.isNull(i, c) ? QString() : r.text(i, c));
+            if (!row(out))
                 return;
         }
     }

@@ -3,8 +3,11 @@
 // FreeXL; each worksheet a table, its first row the column names), an Access
 // database (.mdb, through libmdb; its tables without the system ones) and a
 // table of another PostgreSQL database. Every value comes as text; an empty
-// cell is an empty text. Opening a source that cannot be read throws
-// std::runtime_error with the reason for the operator.
+// cell is an empty text; a cell of an Excel sheet holding an error value
+// (#DIV/0!, #N/A, typed or a formula's result) is marked as one. Opening a
+// source that cannot be read throws std::runtime_error with the reason for the
+// operator.
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -12,15 +15,22 @@
 
 namespace imp {
 
+// One row of a source table.
+struct SourceRow {
+    // its number as the operator finds it in the source (a sheet's row
+    // number, the header being row 1; a table's record number from 1)
+    int number = 0;
+    QStringList values;      // one text per column
+    QList<int> errorColumns; // the columns whose cell holds an error value
+};
+
 class ImportSource {
 public:
     virtual ~ImportSource() = default;
     virtual QStringList tables() = 0;
     virtual QStringList columns(const QString &table) = 0;
-    // Every row of the table in order, one text per column, with its number as
-    // the operator finds it in the source (a sheet's row number, the header
-    // being row 1; a table's record number from 1); row returns false to stop.
-    using RowReader = std::function<bool(int number, const QStringList &values)>;
+    // Every row of the table in order; row returns false to stop.
+    using RowReader = std::function<bool(const SourceRow &row)>;
     virtual void readRows(const QString &table, const RowReader &row) = 0;
 };
 

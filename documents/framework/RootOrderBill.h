@@ -116,6 +116,13 @@ public:
     // The first worksheet of an .xls file and the names in its first row;
     // false, the operator told, when it cannot be read.
     bool ReadImportSheet(const QString &file, qxls::XlsSheet &sheet, QStringList &names);
+    // Why a sheet row is left out of an import ("第3行“数量”列不是数值：三"):
+    // a cell of the columns read holding an error value, a cell of a number
+    // column that is not a number; empty for a sound row.
+    static QString SheetRowRefusal(const qxls::XlsSheet &sheet, const QStringList &names, int row,
+                                   const QStringList &textColumns, const QStringList &numberColumns);
+    // The rows left out, as told after an import.
+    static QString RefusedRowsText(const QStringList &refused);
     // The sheet columns of the current row into the current line.
     virtual void ImportFieldMap(qdb::DataSet &Row, qdb::DataSet &Lines);
     // A goods record made from a sheet row; false when none was made.

@@ -2,10 +2,12 @@
 // the barcode bar, the whole-bill discount ("整单打折") and "查找商品".
 //
 // The import reads and checks the whole sheet before it touches the lines: a
-// file that is not an Excel 97-2003 workbook, a sheet without "商品编号" or a
-// cell that is not a number where a number belongs is told (naming the row and
-// the column) and the lines stay as they were. Every cell is text from
-// outside: it is bound, never written into SQL.
+// file that is not an Excel 97-2003 workbook or a sheet without "商品编号" is
+// told and the lines stay as they were. A row with a bad cell (an error value
+// in a column the import reads, a cell that is not a number where a number
+// belongs) is left out and told afterwards, naming the row, the column and the
+// reason; the other rows are imported (none left: nothing changes). Every cell
+// is text from outside: it is bound, never written into SQL.
 #include "documents/framework/DocHelpers.h"
 #include "documents/framework/RootOrderBill.h"
 
@@ -33,6 +35,8 @@ const QString kCode = QStringLiteral("商品编号");
 // The sheet's columns that hold numbers, and the line field each fills.
 const std::pair<const char *, const char *> kNumberColumns[] = {
     {"数量", "Quantity"}, {"单价", "Price"}, {"折扣", "Discount"}, {"税率", "TaxRate"}, {"盘点数量", "RealQuantity"}};
+// The sheet's columns of text the import reads.
+const char *const kTextColumns[] = {"商品编号", "商品名称", "基本单位", "规格", "备注"};
 
 QVariant numberOf(const QString &text)
 {
@@ -87,24 +91,29 @@ bool TfrmRootOrderBill::ImportLines(const QString &file)
     for (const QString &n : names)
         rows.addField(n.isEmpty() ? QStringLiteral("列%1").arg(rows.fieldCount() + 1) : n, qdb::FieldType::String);
     rows.createDataSet();
-    QStringList codes;
+    QStringList codes, refused;
+    QStringList textColumns, numberColumns;
+    for (const char *c : kTextColumns)
+        textColumns << QString::fromUtf8(c);
+    for (const auto &[column, field] : kNumberColumns)
+        numberColumns << QString::fromUtf8(column);
     for (int r = 1; r < sheet.rowCount(); ++r) {
         const QString code = sheet.text(r, codeColumn).trimmed();
         if (code.isEmpty() || code == QStringLiteral("合计"))
             continue;
-        for (const auto &[column, field] : kNumberColumns) {
-            const int c = names.indexOf(QString::fromUtf8(column));
-            const QString cell = c < 0 ? QString() : sheet.text(r, c).trimmed();
-            if (!cell.isEmpty() && numberOf(cell).isNull()) {
-                ShowError(QStringLiteral("导入失败！第%1行“%2”列不是数值：%3").arg(r + 1).arg(QString::fromUtf8(column), cell));
-                return false;
-            }
+        if (const QString bad = SheetRowRefusal(sheet, names, r, textColumns, numberColumns); !bad.isEmpty()) {
+            refused << bad;
+            continue;
         }
         rows.append();
         for (int c = 0; c < names.size(); ++c)
             rows.field(c).setValue(sheet.text(r, c));
         rows.post();
         codes << code;
+    }
+    if (rows.isEmpty() && !refused.isEmpty()) {
+        ShowError(QStringLiteral("导入失败！") + RefusedRowsText(refused));
+        return false;
     }
 
     // ---- the goods of the rows (stopped ones too), missing ones added on request
@@ -146,7 +155,31 @@ bool TfrmRootOrderBill::ImportLines(const QString &file)
     }
     PadDataSetRows(*dtsDetail, 30);
     dtsDetail->enableControls();
+    if (!refused.isEmpty())
+        ShowWarning(RefusedRowsText(refused));
     return true;
+}
+
+QString TfrmRootOrderBill::SheetRowRefusal(const qxls::XlsSheet &sheet, const QStringList &names, int row,
+                                           const QStringList &textColumns, const QStringList &numberColumns)
+{
+    for (const QStringList *columns : {&textColumns, &numberColumns})
+        for (const QString &column : *columns) {
+            const int c = int(names.indexOf(column));
+            if (c < 0)
+                continue;
+            const QString cell = sheet.text(row, c).trimmed();
+            if (sheet.isError(row, c))
+                return QStringLiteral("第%1行“%2”列是错误值：%3").arg(row + 1).arg(column, cell);
+            if (columns == &numberColumns && !cell.isEmpty() && numberOf(cell).isNull())
+                return QStringLiteral("第%1行“%2”列不是数值：%3").arg(row + 1).arg(column, cell);
+        }
+    return {};
+}
+
+QString TfrmRootOrderBill::RefusedRowsText(const QStringList &refused)
+{
+    return QStringLiteral("以下行没有导入：\n") + refused.join(QLatin1Char('\n'));
 }
 
 void TfrmRootOrderBill::ImportFieldMap(qdb::DataSet &Row, qdb::DataSet &Lines)

@@ -250,10 +250,17 @@ bool TfrmSendMsg1::ImportLines(const QString &file)
     dtsDetail->disableControls();
     const qdb::FieldEventsOff quiet(*dtsDetail, {"CardsCode"});
     ClearLines();
+    const QStringList read{QStringLiteral("编号"), QStringLiteral("收信人"), QStringLiteral("手机号码"),
+                           QStringLiteral("发送日期"), QStringLiteral("生日")};
+    QStringList refused;
     for (int r = 1; r < sheet.rowCount(); ++r) {
         // a row without a telephone is no recipient
         if (cell(r, "手机号码").isEmpty())
             continue;
+        if (const QString bad = SheetRowRefusal(sheet, names, r, read, {}); !bad.isEmpty()) {
+            refused << bad;
+            continue;
+        }
         dtsDetail->append();
         dtsDetail->setValue(QStringLiteral("CardsCode"), cell(r, "编号"));
         dtsDetail->setValue(QStringLiteral("HolderName"), cell(r, "收信人"));
@@ -267,6 +274,8 @@ bool TfrmSendMsg1::ImportLines(const QString &file)
     PadDataSetRows(*dtsDetail, 30);
     dtsDetail->first();
     dtsDetail->enableControls();
+    if (!refused.isEmpty())
+        ShowWarning(RefusedRowsText(refused));
     return true;
 }
 

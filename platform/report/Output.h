@@ -27,10 +27,13 @@ QImage renderPage(const PreparedReport &r, int page, int dpi = 150);
 // printed: drawn through cairo's PDF surface, every glyph with its
 // characters. Throws ReportError.
 void exportPdf(const PreparedReport &r, const QString &fileName, int from = 0, int to = -1);
+// The resolution of the exported pictures.
+constexpr int kPictureDpi = 150;
 // One PNG per page: "base_1.png", "base_2.png", ... for fileName "base.png"
 // (a single page keeps the name as given). Returns the files written; throws
-// ReportError.
-QStringList exportPictures(const PreparedReport &r, const QString &fileName, int dpi = 150);
+// ReportError. A barcode that does not fit its box at dpi is left out
+// (printProblems names it).
+QStringList exportPictures(const PreparedReport &r, const QString &fileName, int dpi = kPictureDpi);
 // The spreadsheet: the column titles and one row per printed data line.
 // Throws qxls::XlsError.
 void exportXls(const PreparedReport &r, const QString &fileName);

@@ -1,5 +1,7 @@
 #include "platform/xls/XlsReader.h"
 
+#include "platform/xls/BookWalk.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <charconv>
@@ -55,8 +57,14 @@ QString XlsSheet::text(int row, int col) const
     const QVariant v = cell(row, col);
     if (v.typeId() == QMetaType::Double)
         return numberText(v.toDouble());
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    if (v.typeId() == qMetaTypeId<CellError>())
+        return v.value<CellError>().text;
     return v.toString();
 }
+
+bool XlsSheet::isError(int row, int col) const { return cell(row, col).typeId() == qMetaTypeId<CellError>(); }
 
 QString freexlErrorText(int code)
 {
@@ -97,14 +105,25 @@ namespace {
 
 class Book {
 public:
+    // The book walked through (damage, over-long texts and what the file is
+    // are told from there), then opened by FreeXL.
     explicit Book(const QString &fileName) : m_name(fileName)
     {
-        if (!QFileInfo(fileName).isFile())
+        QFile file(fileName);
+        if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
             fail(FREEXL_FILE_NOT_FOUND);
+        try {
+            m_walk = walk::walkBook(file.readAll());
+        } catch (const walk::Fault &f) {
+            fail(f.reason);
+        }
+        file.close();
+        if (m_walk.whole)
+            return;
         check(dyn::freexl().freexl_open(QFile::encodeName(fileName).constData(), &m_h));
         unsigned int crypted = 0;
         if (dyn::freexl().freexl_get_info(m_h, FREEXL_BIFF_PASSWORD, &crypted) == FREEXL_OK && crypted == FREEXL_BIFF_OBFUSCATED)
-            throw XlsError(QStringLiteral("读取文件“%1”失败：文件有密码保护").arg(m_name));
+            fail(QStringLiteral("文件有密码保护"));
     }
     ~Book()
     {
@@ -117,62 +136,72 @@ public:
     void check(int rc) const
     {
         if (rc != FREEXL_OK)
-            fail(rc);
+            fail(freexlErrorText(rc));
     }
-    [[noreturn]] void fail(int rc) const
+    [[noreturn]] void fail(int rc) const { fail(freexlErrorText(rc)); }
+    [[noreturn]] void fail(const QString &reason) const
     {
-        throw XlsError(QStringLiteral("读取文件“%1”失败：%2").arg(m_name, freexlErrorText(rc)));
+        throw XlsError(QStringLiteral("读取文件“%1”失败：%2").arg(m_name, reason));
     }
     int sheetCount() const
     {
+        if (m_walk.whole)
+            return int(m_walk.sheets.size());
         unsigned int n = 0;
         check(dyn::freexl().freexl_get_info(m_h, FREEXL_BIFF_SHEET_COUNT, &n));
         return int(n);
     }
     QString sheetName(int i) const
     {
+        if (m_walk.whole)
+            return m_walk.sheets[i].name;
         const char *name = nullptr;
         check(dyn::freexl().freexl_get_worksheet_name(m_h, quint16(i), &name));
         return name ? QString::fromUtf8(name) : QString();
     }
-    const void *handle() const { return m_h; }
+    XlsSheet sheet(int index) const;
 
 private:
+    // The cells of the walk for a sheet of FreeXL's list: by its name, else by
+    // its place.
+    const walk::SheetCells *walked(const QString &name, int index) const
+    {
+        for (const walk::SheetCells &s : m_walk.sheets)
+            if (s.name == name)
+                return &s;
+        return index < m_walk.sheets.size() ? &m_walk.sheets[index] : nullptr;
+    }
+
     QString m_name;
     const void *m_h = nullptr;
+    walk::Book m_walk;
 };
 
-} // namespace
-
-QStringList sheetNames(const QString &fileName)
+XlsSheet Book::sheet(int index) const
 {
-    Book book(fileName);
-    QStringList out;
-    const int n = book.sheetCount();
-    for (int i = 0; i < n; ++i)
-        out << book.sheetName(i);
-    return out;
-}
-
-XlsSheet readSheet(const QString &fileName, int index)
-{
-    Book book(fileName);
-    if (index < 0 || index >= book.sheetCount())
-        book.fail(FREEXL_BIFF_ILLEGAL_SHEET_INDEX);
+    if (index < 0 || index >= sheetCount())
+        fail(FREEXL_BIFF_ILLEGAL_SHEET_INDEX);
     XlsSheet sheet;
-    sheet.name = book.sheetName(index);
-    book.check(dyn::freexl().freexl_select_active_worksheet(book.handle(), quint16(index)));
+    sheet.name = sheetName(index);
     unsigned int rows = 0;
     unsigned short cols = 0;
-    book.check(dyn::freexl().freexl_worksheet_dimensions(book.handle(), &rows, &cols));
+    if (m_walk.whole) {
+        rows = unsigned(m_walk.sheets[index].rows);
+        cols = quint16(m_walk.sheets[index].columns);
+    } else {
+        check(dyn::freexl().freexl_select_active_worksheet(m_h, quint16(index)));
+        check(dyn::freexl().freexl_worksheet_dimensions(m_h, &rows, &cols));
+    }
     sheet.columnCount = cols;
     sheet.rows.reserve(rows);
-    for (unsigned int r = 0; r < rows; ++r) {
+    for (unsigned int r = 0; r < rows && m_walk.whole; ++r)
+        sheet.rows << QVariantList(cols);
+    for (unsigned int r = 0; r < rows && !m_walk.whole; ++r) {
         QVariantList row;
         row.reserve(cols);
         for (unsigned short c = 0; c < cols; ++c) {
             FreeXL_CellValue v;
-            book.check(dyn::freexl().freexl_get_cell_value(book.handle(), r, c, &v));
+            check(dyn::freexl().freexl_get_cell_value(m_h, r, c, &v));
             switch (v.type) {
             case FREEXL_CELL_INT:
                 row << QVariant(v.value.int_value);
@@ -193,7 +222,55 @@ XlsSheet readSheet(const QString &fileName, int index)
         }
         sheet.rows << row;
     }
+    // formulas, booleans and error values as the walk read them, or every
+    // cell (a sheet whose last cells are formulas grows to hold them)
+    if (const walk::SheetCells *cells = walked(sheet.name, index)) {
+        int needRows = int(sheet.rows.size());
+        for (auto it = cells->values.cbegin(); it != cells->values.cend(); ++it)
+            if (!it.value().isNull()) {
+                needRows = std::max(needRows, int(it.key() >> 8) + 1);
+                sheet.columnCount = std::max(sheet.columnCount, int(it.key() & 0xFF) + 1);
+            }
+        while (sheet.rows.size() < needRows)
+            sheet.rows << QVariantList();
+        for (QVariantList &row : sheet.rows)
+            while (row.size() < sheet.columnCount)
+                row << QVariant();
+        for (auto it = cells->values.cbegin(); it != cells->values.cend(); ++it) {
+            const int r = int(it.key() >> 8), c = int(it.key() & 0xFF);
+            if (r < sheet.rows.size() && c < sheet.columnCount)
+                sheet.rows[r][c] = it.value();
+        }
+    }
     return sheet;
+}
+
+} // namespace
+
+QStringList sheetNames(const QString &fileName)
+{
+    Book book(fileName);
+    QStringList out;
+    const int n = book.sheetCount();
+    for (int i = 0; i < n; ++i)
+        out << book.sheetName(i);
+    return out;
+}
+
+XlsSheet readSheet(const QString &fileName, int index)
+{
+    const Book book(fileName);
+    return book.sheet(index);
+}
+
+QList<XlsSheet> readBook(const QString &fileName)
+{
+    const Book book(fileName);
+    QList<XlsSheet> out;
+    const int n = book.sheetCount();
+    for (int i = 0; i < n; ++i)
+        out << book.sheet(i);
+    return out;
 }
 
 } // namespace qxls

@@ -1,9 +1,12 @@
 #pragma once
-// Reading Excel 97 sheets (.xls) through FreeXL: the document-line import, the
-// recipient import and the base-data import wizard read a sheet through here.
-// Every cell comes as text or number; dates come as their text (yyyy-MM-dd,
-// with the time when the cell has one). Errors are named in words for the
-// operator (XlsError from Biff.h).
+// Reading Excel 97 sheets (.xls) through FreeXL and our own walk over the
+// records (BookWalk.h): the document-line import, the recipient import and the
+// base-data import wizard read a sheet through here. Every cell comes as text
+// or number; dates come as their text (yyyy-MM-dd, with the time when the cell
+// has one); a formula as the result the book stores with it; a boolean as
+// TRUE or FALSE; an error value (#DIV/0!, #N/A, ...) marked as one. A damaged
+// book, a text longer than a cell holds and a file that is not such a book
+// are refused, named in words for the operator (XlsError from Biff.h).
 #include "platform/xls/Biff.h"
 
 #include <QList>
@@ -13,19 +16,28 @@
 
 namespace qxls {
 
+// A cell that holds an error value, typed or a formula's result: its text as
+// a spreadsheet shows it ("#DIV/0!").
+struct CellError {
+    QString text;
+};
+
 struct XlsSheet {
     QString name;
     int columnCount = 0;
     // One list per row, columnCount cells each: an empty cell is a null
-    // QVariant, a number a double (or int for an integer cell), everything
-    // else a QString.
+    // QVariant, a number a double (or int for an integer cell), a boolean a
+    // bool, an error value a CellError, everything else a QString.
     QList<QVariantList> rows;
 
     int rowCount() const { return int(rows.size()); }
     QVariant cell(int row, int col) const;
     // A cell as text: a number as numberText writes it ("12.5", "3",
-    // "1000000000"), an empty cell as "".
+    // "1000000000"), a boolean "TRUE" or "FALSE", an error value as shown
+    // ("#DIV/0!"), an empty cell as "".
     QString text(int row, int col) const;
+    // Whether the cell holds an error value.
+    bool isError(int row, int col) const;
 };
 
 // A number cell's text, never with an exponent: a whole number below 2^53 with
@@ -38,8 +50,12 @@ QString numberText(double value);
 QStringList sheetNames(const QString &fileName);
 // One worksheet by position (0 = the first). Throws XlsError.
 XlsSheet readSheet(const QString &fileName, int index = 0);
+// Every worksheet of the book, in order. Throws XlsError.
+QList<XlsSheet> readBook(const QString &fileName);
 
 // The words for a FreeXL result code.
 QString freexlErrorText(int code);
 
 } // namespace qxls
+
+Q_DECLARE_METATYPE(qxls::CellError)

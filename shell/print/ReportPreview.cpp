@@ -122,7 +122,10 @@ void TfrmReportPreview::btnPictureClick()
     if (file.isEmpty())
         return;
     try {
-        qreport::exportPictures(m_report, file);
+        qreport::exportPictures(m_report, file, qreport::kPictureDpi);
+        // a barcode too fine for the picture's dots is not in it: told as
+        // printing tells it
+        ShellPrint::TellLeftOut(qreport::printProblems(m_report, qreport::kPictureDpi), this);
         ShowInfo(QStringLiteral("导出成功！"));
     } catch (const qreport::ReportError &e) {
         ShowError(QStringLiteral("导出失败！原因：") + e.message());

@@ -28,15 +28,6 @@ Hooks &hooks()
     return h;
 }
 
-// What was left out of a printout, told before it is shown or printed.
-void tellLeftOut(const QStringList &problems, QWidget *parent)
-{
-    if (!problems.isEmpty())
-        ShowMessageBox({QStringLiteral("警告！"), QStringLiteral("以下条码没有印出：\n") + problems.join(QLatin1Char('\n')),
-                        MsgIcon::Warning},
-                       parent);
-}
-
 void tellFailure(const QString &message, QWidget *parent)
 {
     const QString text = message.startsWith(qreport::printFailure(QString())) ? message : qreport::printFailure(message);
@@ -44,6 +35,14 @@ void tellFailure(const QString &message, QWidget *parent)
 }
 
 } // namespace
+
+void TellLeftOut(const QStringList &problems, QWidget *parent)
+{
+    if (!problems.isEmpty())
+        ShowMessageBox({QStringLiteral("警告！"), QStringLiteral("以下条码没有印出：\n") + problems.join(QLatin1Char('\n')),
+                        MsgIcon::Warning},
+                       parent);
+}
 
 PrinterSetup SetPrinterSetup(PrinterSetup setup)
 {
@@ -106,7 +105,7 @@ bool PrintPrepared(const qreport::PreparedReport &r, QWidget *parent, bool withD
             return false;
     }
     // a barcode that fits its box only at a finer printer than this one
-    tellLeftOut(qreport::printProblems(r, printer.resolution()), parent);
+    TellLeftOut(qreport::printProblems(r, printer.resolution()), parent);
     if (!qreport::printReport(r, printer)) {
         const QString text = QStringLiteral("打印失败！请检查打印机。");
         if (failure)
@@ -149,7 +148,7 @@ void PrintTemplate(TfrmRoot &form, int reportNo)
         tellFailure(e.message(), &form);
         return;
     }
-    tellLeftOut(prepared.problems, &form);
+    TellLeftOut(prepared.problems, &form);
     // without a printer the preview opens instead: a PDF can be saved there
     if (ProAndFunc::PrintPrivew || !PrinterInstalled())
         ShowPreview(prepared, &form);

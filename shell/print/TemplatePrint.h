@@ -25,6 +25,10 @@ void PrintTemplate(TfrmRoot &form, int reportNo);
 // datasets, its report variables, the title.
 qreport::Report ReportForForm(TfrmRoot &form, const qreport::Template &t, const QString &title);
 
+// Tells what was left out of a printout or a picture ("以下条码没有印出：…"),
+// in a warning box; nothing when problems is empty.
+void TellLeftOut(const QStringList &problems, QWidget *parent);
+
 // Shows the prepared report in the preview window (modal).
 void ShowPreview(const qreport::PreparedReport &r, QWidget *owner);
 

@@ -4,10 +4,13 @@
 // cut or zipped book is refused on its page; an Access file and a table of
 // another PostgreSQL database import with a mapping set by hand; member cards
 // get their defaults; goods whose units cannot be counted are refused; many
-// rows import in batches while the progress window moves.
+// rows import in batches while the progress window moves; every kind reads a
+// book's formulas as their stored results and refuses, row by row, error
+// values, required fields left empty and texts too long for their column.
 #include "tests/basedata/goods/GoodsFixture.h"
 
 #include "basedata/import/ImportBaseInfo.h"
+#include "tests/support/SheetBooks.h"
 #include "tests/support/TestDb.h"
 
 #include <QComboBox>
@@ -189,12 +192,15 @@ TEST_F(ImportTest, SourcePagesRefuseWhatTheyCannotRead)
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     const QByteArray bytes = whole.readAll();
     const QString cut = dir.filePath(QStringLiteral("cut.xls")), zipped = dir.filePath(QStringLiteral("new.xlsx"));
-    QFile c(cut), z(zipped);
-    ASSERT_TRUE(c.open(QIODevice::WriteOnly) && z.open(QIODevice::WriteOnly));
-    c.write(bytes.left(bytes.size() / 2));
-    z.write(QByteArray("PK\x03\x04", 4) + QByteArray(100, '\0'));
-    c.close();
-    z.close();
+    const QString zeros = dir.filePath(QStringLiteral("zeros.xls")), csv = dir.filePath(QStringLiteral("goods.csv"));
+    ASSERT_TRUE(sheetbook::save(cut, bytes.left(bytes.size() / 2)));
+    ASSERT_TRUE(sheetbook::save(zipped, QByteArray("PK\x03\x04", 4) + QByteArray(100, '\0')));
+    // full length, its last part zeros (a copy never finished)
+    ASSERT_TRUE(sheetbook::save(zeros, bytes.left(bytes.size() * 6 / 10) + QByteArray(bytes.size() - bytes.size() * 6 / 10, '\0')));
+    ASSERT_TRUE(sheetbook::save(csv, "\xEF\xBB\xBF" + QStringLiteral("商品编号,商品名称\r\n10001,可乐\r\n").toUtf8()));
+    const auto unreadable = [](const QString &file, const char *reason) -> QString {
+        return QStringLiteral("文件'%1'不能作为 Excel 表格读取：读取文件“%1”失败：").arg(file) + QString::fromUtf8(reason);
+    };
 
     const struct {
         QRadioButton *kind;
@@ -204,7 +210,11 @@ TEST_F(ImportTest, SourcePagesRefuseWhatTheyCannotRead)
         {wizard->rbExcel, wizard->edtExcelFile, QString(), QStringLiteral("请选择Execl文件！")},
         {wizard->rbExcel, wizard->edtExcelFile, dir.filePath(QStringLiteral("none.xls")),
          QStringLiteral("文件'") + dir.filePath(QStringLiteral("none.xls")) + QStringLiteral("'并不存在！请检查。")},
-        {wizard->rbExcel, wizard->edtExcelFile, cut, QStringLiteral("文件'") + cut + QStringLiteral("'不能作为 Excel 表格读取")},
+        {wizard->rbExcel, wizard->edtExcelFile, cut, unreadable(cut, "文件已损坏或不完整")},
+        {wizard->rbExcel, wizard->edtExcelFile, zeros, unreadable(zeros, "文件已损坏或不完整")},
+        {wizard->rbExcel, wizard->edtExcelFile, csv,
+         unreadable(csv, "这是文本文件（如CSV），不是Excel 97-2003工作簿(.xls)：只能读取Excel 97-2003工作簿(.xls)，"
+                         "请在Excel中打开它并另存为“Excel 97-2003 工作簿”")},
         {wizard->rbExcel, wizard->edtExcelFile, zipped, QStringLiteral("文件'") + zipped + QStringLiteral("'是新版 Excel 格式")},
         {wizard->rbAccess, wizard->edtAccessFile, QString(), QStringLiteral("请选择Access文件！")},
         {wizard->rbAccess, wizard->edtAccessFile, book, QStringLiteral("文件'") + book + QStringLiteral("'不能作为 Access 数据库读取")},
@@ -335,4 +345,109 @@ TEST_F(ImportTest, ManyRowsInBatchesWhileTheWindowMoves)
                      " max(DownLogNo) from JBGoods")
                   .toString(),
               QStringLiteral("100000 1001000001 1001100000 100000"));
+}
+
+// A book made as a spreadsheet program stores it, the same cells for every
+// kind the import offers (its code, its name and, where the kind has one, a
+// number or a date): formulas import as their stored results; a row is refused
+// with its number, its column and the reason when a mapped cell holds an
+// error value, when it leaves empty a field the kind's editor requires (in the
+// editor's words), when a text is longer than its indexed column takes, or
+// when a formula's text stands where a number or a date belongs. The other
+// rows are imported.
+TEST_F(ImportTest, EveryKindReadsFormulasAndRefusesBadRows)
+{
+    using namespace sheetbook;
+    const QString longText(7000, QChar(0x7F16)); // 编
+    for (const imp::TargetKind &kind : imp::TargetKinds()) {
+        SCOPED_TRACE(kind.caption.toStdString());
+        QHash<QString, QString> caption;
+        for (const imp::TargetField &f : imp::TargetFields(kind))
+            caption.insert(f.field, f.caption);
+        const QString code = caption.value(kind.codeField), name = caption.value(kind.nameField);
+        ASSERT_FALSE(code.isEmpty() || name.isEmpty());
+        const auto message = [&](const QString &field) {
+            for (const auto &[f, m] : kind.required)
+                if (f == field)
+                    return m;
+            return QString();
+        };
+        const bool goods = kind.table == QLatin1String("JBGoods");
+        // the third column: a price, a date or none
+        const QString valueField = goods                                        ? QStringLiteral("BRefPrice")
+                                   : kind.table == QLatin1String("QTCards")    ? QStringLiteral("SendDate")
+                                   : kind.table == QLatin1String("JBEmployee") ? QStringLiteral("JoinDate")
+                                                                               : QString();
+        const QString value = caption.value(valueField);
+        const auto row = [&](Cell c, Cell n, Cell v) {
+            QList<Cell> r{c, n};
+            if (!valueField.isEmpty())
+                r << v;
+            return r;
+        };
+        Sheet sheet{QStringLiteral("资料"), {row(text(code), text(name), text(value))}};
+        const struct {
+            QList<Cell> cells;
+            QString reason; // empty: imported
+        } rows[] = {
+            {row(formula(str(QStringLiteral("F")) + str(QStringLiteral("003")) + concat(), text(QStringLiteral("F003"))),
+                 formula(str(QStringLiteral("公式")) + str(QStringLiteral("名")) + concat(), text(QStringLiteral("公式名"))),
+                 goods ? formula(num(2) + num(1.5) + add(), number(3.5)) : formula(num(45000) + num(1) + add(), number(45001, true))),
+             QString()},
+            {row(text(QStringLiteral("K3")), formula(num(1) + num(0) + divide(), error(Div0)), Cell()),
+             QStringLiteral("第3行 %1“#DIV/0!”是错误值").arg(name)},
+            {row(text(QStringLiteral("K4")), text(QStringLiteral("   ")), Cell()),
+             message(kind.nameField).isEmpty() ? QString() : QStringLiteral("第4行 ") + message(kind.nameField)},
+            {row(Cell(), text(QStringLiteral("无编号")), Cell()), QStringLiteral("第5行 ") + message(kind.codeField)},
+            {row(error(NA), text(QStringLiteral("错码")), Cell()), QStringLiteral("第6行 %1“#N/A”是错误值").arg(code)},
+            {row(text(longText), text(QStringLiteral("长编号")), Cell()),
+             QStringLiteral("第7行 %1太长（最多500个字）").arg(code)},
+            {row(text(QStringLiteral("K8")), text(longText), Cell()),
+             goods ? QStringLiteral("第8行 商品名称太长（最多500个字）") : QString()},
+            {row(text(QStringLiteral("K9")), text(QStringLiteral("值错")),
+                 formula(num(12) + str(QStringLiteral("元")) + concat(), text(QStringLiteral("12元")))),
+             valueField.isEmpty() ? QString()
+                                  : QStringLiteral("第9行 %1“12元”%2").arg(value, goods ? QStringLiteral("不是数字") : QStringLiteral("不是日期"))},
+        };
+        int refused = 0;
+        for (const auto &r : rows) {
+            sheet.rows << r.cells;
+            refused += !r.reason.isEmpty();
+        }
+        const QString file = dir.filePath(QStringLiteral("%1.xls").arg(kind.dataNo));
+        ASSERT_TRUE(save(file, book({sheet})));
+        ASSERT_TRUE(openSource(wizard->rbExcel, [&] { wizard->edtExcelFile->setText(file); }));
+        wizard->cmbTarget->setCurrentText(kind.caption);
+        wizard->ChooseSourceTable(QStringLiteral("资料"));
+        const imp::ImportResult result = wizard->StartImport();
+        EXPECT_EQ(result.failed, refused) << log().toStdString();
+        EXPECT_EQ(result.imported, int(std::size(rows)) - refused);
+        if (goods)
+            SaveShot(wizard, "import_bad_rows");
+        const QString text = log();
+        for (const auto &r : rows) {
+            if (!r.reason.isEmpty())
+                EXPECT_TRUE(text.contains(QStringLiteral("导入失败！\n      原因：") + r.reason)) << r.reason.toStdString();
+        }
+        // a long name by its first characters
+        EXPECT_FALSE(text.contains(longText.left(41)));
+        EXPECT_TRUE(text.contains(QStringLiteral("【") + longText.left(40) + QStringLiteral("…】")));
+        // the formulas' results, as the book stores them
+        const QString stored =
+            scalar(QStringLiteral("select %1||'|'||%2||'|'||%3 from %4 where %1='F003'")
+                       .arg(kind.codeField, kind.nameField,
+                            valueField.isEmpty() ? QStringLiteral("''")
+                            : goods              ? QStringLiteral("BRefPrice::numeric(8,2)::text")
+                                                 : valueField + QStringLiteral("::date::text"),
+                            kind.table))
+                .toString();
+        EXPECT_EQ(stored, QStringLiteral("F003|公式名|") + (valueField.isEmpty() ? QString()
+                                                             : goods ? QStringLiteral("3.50")
+                                                                     : QStringLiteral("2023-03-16")));
+        // nothing of a refused row was written, no type made of an error value
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where %2 in ('K3','#N/A') or %3 in ('#DIV/0!','错码','无编号')")
+                             .arg(kind.table, kind.codeField, kind.nameField))
+                      .toInt(),
+                  0);
+    }
 }

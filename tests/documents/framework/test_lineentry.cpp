@@ -5,11 +5,13 @@
 // barcode bar, the whole-bill discount, the goods finder and "结款".
 #include "basedata/forms/SelectBaseNOrder.h"
 #include "documents/framework/SelectUnit.h"
+#include "platform/ini/Gbk.h"
 #include "platform/report/Engine.h"
 #include "platform/xls/Biff.h"
 #include "shell/forms/Lookups.h"
 #include "shell/forms/RootSelect.h"
 #include "tests/documents/framework/DocumentFixture.h"
+#include "tests/support/SheetBooks.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -469,27 +471,32 @@ TEST_F(LineEntryTest, TheExcelImportChecksTheWholeSheetBeforeReplacingTheLines)
     FormServices::SetOpenFileAsker([&](QWidget *, const QString &, const QString &) { return chosen; });
 
     // what is refused, each leaving the lines as they were
-    QFile notXls(dir.filePath(QStringLiteral("text.xls")));
-    notXls.open(QIODevice::WriteOnly);
-    notXls.write("商品编号,数量\n10001,2\n");
-    notXls.close();
+    const QString notXls = dir.filePath(QStringLiteral("text.xls")), damaged = dir.filePath(QStringLiteral("damaged.xls"));
+    ASSERT_TRUE(sheetbook::save(notXls, qini::toGbk(QStringLiteral("商品编号,数量\n10001,2\n"))));
+    QFile good(writeSheet(dir, header, QList<QStringList>(200, {QStringLiteral("10001"), QStringLiteral("2")})));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    QByteArray bytes = good.readAll();
+    bytes.replace(bytes.size() / 2, 4096, QByteArray(4096, '\0'));
+    ASSERT_TRUE(sheetbook::save(damaged, bytes));
     const struct {
         QString file;
-        const char *message;
+        QString message;
     } refused[] = {
-        {notXls.fileName(), "导入失败！该文件不是可以读取的Excel文件："},
+        {notXls, QStringLiteral("导入失败！该文件不是可以读取的Excel文件：读取文件“%1”失败：这是文本文件（如CSV），"
+                                "不是Excel 97-2003工作簿(.xls)：只能读取Excel 97-2003工作簿(.xls)").arg(notXls)},
+        {damaged, QStringLiteral("导入失败！该文件不是可以读取的Excel文件：读取文件“%1”失败：文件已损坏或不完整").arg(damaged)},
         {writeSheet(dir, {QStringLiteral("编号"), QStringLiteral("数量")}, {{QStringLiteral("10001"), QStringLiteral("2")}}),
-         "导入失败！工作表的第一行没有“商品编号”列。"},
-        {writeSheet(dir, header, {{QStringLiteral("10001"), QStringLiteral("2")}, {QStringLiteral("10003"), QStringLiteral("三")}}),
-         "导入失败！第3行“数量”列不是数值：三"},
+         QStringLiteral("导入失败！工作表的第一行没有“商品编号”列。")},
+        {writeSheet(dir, header, {{QStringLiteral("10003"), QStringLiteral("三")}, {QString(), QStringLiteral("9")}}),
+         QStringLiteral("导入失败！以下行没有导入：\n第2行“数量”列不是数值：三")},
     };
     for (const auto &r : refused) {
-        SCOPED_TRACE(r.message);
+        SCOPED_TRACE(r.message.toStdString());
         messages.clear();
         chosen = r.file;
         f->btAA->click();
         ASSERT_EQ(messages.size(), 1);
-        EXPECT_TRUE(messages.first().startsWith(QString::fromUtf8(r.message))) << messages.first().toStdString();
+        EXPECT_TRUE(messages.first().startsWith(r.message)) << messages.first().toStdString();
         EXPECT_TRUE(keptLines());
     }
 
@@ -569,6 +576,55 @@ TEST_F(LineEntryTest, TheSheetsPriceIsThePriceBeforeItsDiscount)
         s->bCancel->trigger();
         delete s;
     }
+}
+
+// A sheet made as a spreadsheet program stores it: quantities, prices and
+// codes that are formulas import as the results stored with them; a row with
+// an error value in a column the import reads, or a text where a number
+// belongs, is left out and told with its row, column and reason; the other
+// rows are imported.
+TEST_F(LineEntryTest, TheExcelImportReadsFormulasAndLeavesOutBadRows)
+{
+    namespace sb = sheetbook;
+    const struct {
+        QList<sb::Cell> cells; // 商品编号, 数量, 单价, 备注
+        const char *left;  // why the row is left out (nullptr: imported)
+    } rows[] = {
+        {{sb::text(QStringLiteral("10001")), sb::formula(sb::num(10) + sb::num(5) + sb::multiply(), sb::number(50)),
+          sb::formula(sb::num(2) + sb::num(1.25) + sb::multiply(), sb::number(2.5)), sb::text(QStringLiteral("甲"))},
+         nullptr},
+        {{sb::formula(sb::str(QStringLiteral("100")) + sb::str(QStringLiteral("02")) + sb::concat(), sb::text(QStringLiteral("10002"))), sb::number(2), sb::number(3)},
+         nullptr},
+        {{sb::text(QStringLiteral("10003")), sb::formula(sb::num(1) + sb::num(0) + sb::divide(), sb::error(sb::Div0)), sb::number(1)}, "第4行“数量”列是错误值：#DIV/0!"},
+        {{sb::text(QStringLiteral("10004")), sb::number(1), sb::formula(sb::num(12) + sb::str(QStringLiteral("元")) + sb::concat(), sb::text(QStringLiteral("12元")))},
+         "第5行“单价”列不是数值：12元"},
+        {{sb::error(sb::NA), sb::number(1)}, "第6行“商品编号”列是错误值：#N/A"},
+        {{sb::text(QStringLiteral("10007")), sb::boolean(true)}, "第7行“数量”列不是数值：TRUE"},
+        {{sb::text(QStringLiteral("10003")), sb::number(1), sb::number(1), sb::formula(sb::num(1) + sb::str(QStringLiteral("x")) + sb::add(), sb::error(sb::Value))},
+         "第8行“备注”列是错误值：#VALUE!"},
+    };
+    sb::Sheet sheet{QStringLiteral("明细"), {{sb::text(QStringLiteral("商品编号")), sb::text(QStringLiteral("数量")), sb::text(QStringLiteral("单价")),
+                                          sb::text(QStringLiteral("备注"))}}};
+    QStringList left;
+    for (const auto &r : rows) {
+        sheet.rows << r.cells;
+        if (r.left)
+            left << QString::fromUtf8(r.left);
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("formulas.xls"));
+    ASSERT_TRUE(sb::save(file, sb::book({sheet})));
+    FormServices::SetOpenFileAsker([&](QWidget *, const QString &, const QString &) { return file; });
+    TfrmTestOrder *f = newReceipt();
+    messages.clear();
+    f->btAA->click();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("以下行没有导入：\n") + left.join(QLatin1Char('\n'))});
+    EXPECT_EQ(line(f, 0, "GoodsNo") + QLatin1Char('/') + num(f, 0, "Quantity") + QLatin1Char('/') + num(f, 0, "Price") +
+                  QLatin1Char('/') + num(f, 0, "BuyAmount") + QLatin1Char('/') + line(f, 0, "Memo"),
+              QStringLiteral("91/50/2.5/125/甲"));
+    EXPECT_EQ(line(f, 1, "GoodsNo") + QLatin1Char('/') + num(f, 1, "Quantity") + QLatin1Char('/') + num(f, 1, "BuyAmount"),
+              QStringLiteral("92/2/6"));
+    EXPECT_TRUE(line(f, 2, "GoodsNo").isEmpty());
 }
 
 TEST_F(LineEntryTest, GoodsCodesTypedAsNumbersAreFoundWhole)

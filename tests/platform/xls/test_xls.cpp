@@ -3,7 +3,10 @@
 // installed) and by FreeXL, every character and every cell of 100,001 rows,
 // the sheet and text limits, number cells read as their digits, Excel 5
 // books as earlier versions exported them, a failed export that leaves the
-// old file, and the reader's refusals.
+// old file, and the reader's refusals; books as spreadsheet programs store
+// them: formulas read as the results stored with them (as xlrd reads them),
+// damaged books refused wherever their zeros are, and a text over a cell's
+// length named by its place.
 #include "platform/db/DataSet.h"
 #include "platform/ini/Gbk.h"
 #include "platform/ui/DBGrid.h"
@@ -11,6 +14,7 @@
 #include "platform/xls/XlsExport.h"
 #include "platform/xls/XlsReader.h"
 #include "tests/support/Readers.h"
+#include "tests/support/SheetBooks.h"
 
 #include <QDir>
 #include <QFile>
@@ -305,24 +309,24 @@ TEST_F(XlsFiles, AnotherReaderSeesEveryCell)
     EXPECT_EQ(wrong, 0);
     EXPECT_FALSE(py.out.contains(QLatin1Char('?'))); // no character replaced
 
-    // our own reader (FreeXL) agrees on the special texts; it reads no text
-    // that runs over more than two records (about 8,000 Chinese characters)
+    // our own reader agrees on the special texts, the longest too (FreeXL
+    // alone cuts a text that runs over more than two records)
     XlsBook small;
-    for (const QString &t : special)
-        if (t.size() < 8000) {
-            small.addText(t);
-            small.addNumber(-98765.4321);
-            small.nextRow();
-        }
+    for (const QString &t : special) {
+        small.addText(t);
+        small.addNumber(-98765.4321);
+        small.addInteger(-7);
+        small.nextRow();
+    }
     const QString smallFile = path(QStringLiteral("small.xls"));
     small.save(smallFile);
     const XlsSheet ours = readSheet(smallFile, 0);
     int r = 0;
-    for (const QString &t : special)
-        if (t.size() < 8000) {
-            EXPECT_EQ(ours.text(r, 0), t) << r;
-            EXPECT_EQ(ours.text(r++, 1), QStringLiteral("-98765.4321"));
-        }
+    for (const QString &t : special) {
+        EXPECT_EQ(ours.text(r, 0), t.left(32767)) << r;
+        EXPECT_EQ(ours.text(r, 1), QStringLiteral("-98765.4321"));
+        EXPECT_EQ(ours.cell(r++, 2), QVariant(-7));
+    }
 }
 
 TEST_F(XlsFiles, OfficeSuiteReadsTheBookWhereInstalled)
@@ -416,14 +420,25 @@ TEST_F(XlsFiles, ReaderNamesWhatIsWrong)
     XlsBook book;
     book.addText(QStringLiteral("x"));
     const QByteArray good = book.bytes();
+    QByteArray random(3000, '\0');
+    for (int i = 0; i < random.size(); ++i)
+        random[i] = char((i * 7919) ^ (i >> 3));
+    const QString readable = QStringLiteral("只能读取Excel 97-2003工作簿(.xls)");
+    const QByteArray csv = QStringLiteral("商品编号,商品名称,参考进价\r\n10001,可口可乐,2.5\r\n").toUtf8();
     const struct {
         const char *name;
         QByteArray bytes;
-        const char *reason;
+        QString reason;
     } cases[] = {
-        {"random", QByteArray(3000, '\x5A'), "不是Excel"},
-        {"cut", good.left(700), "损坏"},
-        {"bare", book.sheetStream(0), "失败"},
+        {"random", random, QStringLiteral("不是Excel 97-2003工作簿(.xls)文件：") + readable},
+        {"cut", good.left(700), QStringLiteral("文件已损坏或不完整")},
+        {"bare", book.sheetStream(0), QStringLiteral("不是Excel 97-2003工作簿(.xls)文件：") + readable},
+        {"csv-gbk", qini::toGbk(QString::fromUtf8(csv)), QStringLiteral("这是文本文件（如CSV），不是Excel 97-2003工作簿(.xls)：") + readable},
+        {"csv-utf8-bom", QByteArray("\xEF\xBB\xBF") + csv, QStringLiteral("这是文本文件（如CSV），不是Excel 97-2003工作簿(.xls)：") + readable},
+        {"zipped", QByteArray("PK\x03\x04", 4) + QByteArray(200, '\0'),
+         QStringLiteral("这是新版Excel工作簿(.xlsx)或其他压缩文件，不是Excel 97-2003工作簿(.xls)：") + readable},
+        {"word", biff::compoundDocument(QStringLiteral("WordDocument"), QByteArray(5000, 'w')),
+         QStringLiteral("文件中没有可读的工作簿")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -436,7 +451,8 @@ TEST_F(XlsFiles, ReaderNamesWhatIsWrong)
             readSheet(file);
             ADD_FAILURE() << "read";
         } catch (const XlsError &e) {
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.reason))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("读取文件“%1”失败：").arg(file) + c.reason))
+                << e.message().toStdString();
         }
     }
     EXPECT_THROW(readSheet(path(QStringLiteral("missing.xls"))), XlsError);
@@ -444,6 +460,169 @@ TEST_F(XlsFiles, ReaderNamesWhatIsWrong)
     book.save(ok);
     EXPECT_THROW(readSheet(ok, 1), XlsError);
     EXPECT_EQ(readSheet(ok).text(0, 0), QStringLiteral("x"));
+}
+
+// A book as a spreadsheet program stores it: each formula with the result it
+// computed (a number, a date, a text in the STRING record that follows, a
+// boolean, an error value), typed booleans and error values. Our reader reads
+// what another reader reads.
+TEST_F(XlsFiles, FormulasReadAsTheResultsTheBookStores)
+{
+    using namespace sheetbook;
+    const QString longText = QString(6000, QChar(0x8D27)); // 货: its STRING record goes on in a CONTINUE
+    const struct {
+        const char *what;
+        Cell cell;
+        const char *text; // as our reader gives it
+        int type;         // QMetaType of the cell; -1: an error value
+    } cases[] = {
+        {"=2+1.5", formula(num(2) + num(1.5) + add(), number(3.5)), "3.5", QMetaType::Double},
+        {"=10*5", formula(num(10) + num(5) + multiply(), number(50)), "50", QMetaType::Double},
+        {"a date", formula(num(45000) + num(1) + add(), number(45001, true)), "2023-03-16", QMetaType::QString},
+        {"=\"公式\"&\"名\"", formula(str(QStringLiteral("公式")) + str(QStringLiteral("名")) + concat(), text(QStringLiteral("公式名"))),
+         "公式名", QMetaType::QString},
+        {"=\"F\"&\"003\"", formula(str(QStringLiteral("F")) + str(QStringLiteral("003")) + concat(), text(QStringLiteral("F003"))),
+         "F003", QMetaType::QString},
+        {"a long text", formula(str(QStringLiteral("货")), text(longText)), nullptr, QMetaType::QString},
+        {"an empty text", formula(str(QString()), text(QString())), "", QMetaType::UnknownType},
+        {"=1/0", formula(num(1) + num(0) + divide(), error(Div0)), "#DIV/0!", -1},
+        {"=1=1", formula(num(1) + num(1) + QByteArray(1, 0x0B), boolean(true)), "TRUE", QMetaType::Bool},
+        {"typed FALSE", boolean(false), "FALSE", QMetaType::Bool},
+        {"typed #N/A", error(NA), "#N/A", -1},
+        {"a plain number", number(12.5), "12.5", QMetaType::Double},
+        {"a typed date", number(45001, true), "2023-03-16", QMetaType::QString},
+        {"a day and its time shown as the day", number(45001.75, true), "2023-03-16", QMetaType::QString},
+    };
+    Sheet sheet{QStringLiteral("公式"), {}};
+    for (const auto &c : cases)
+        sheet.rows << QList<Cell>{text(QString::fromUtf8(c.what)), c.cell};
+    const QString file = path(QStringLiteral("formulas.xls"));
+    ASSERT_TRUE(save(file, book({sheet})));
+
+    const XlsSheet s = readSheet(file);
+    ASSERT_EQ(s.rowCount(), int(std::size(cases)));
+    for (int r = 0; r < s.rowCount(); ++r) {
+        const auto &c = cases[r];
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(s.text(r, 1), c.text ? QString::fromUtf8(c.text) : longText);
+        EXPECT_EQ(s.isError(r, 1), c.type < 0);
+        if (c.type >= 0) {
+            EXPECT_EQ(s.cell(r, 1).typeId(), c.type);
+        }
+    }
+
+    // xlrd: the same results (dates as their numbers, errors by their codes)
+    const readers::Output py = readers::python(
+        QStringLiteral("import sys,json,xlrd\ns=xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                       "print(json.dumps([[s.cell_type(r,1),s.cell_value(r,1)] for r in range(s.nrows)],ensure_ascii=False))"),
+        {file}, "xlrd", "python3-xlrd");
+    ASSERT_TRUE(py.ok) << py.err.toStdString();
+    const QJsonArray cells = QJsonDocument::fromJson(py.out.toUtf8()).array();
+    ASSERT_EQ(cells.size(), s.rowCount());
+    const char *seen[] = {"2:3.5",  "2:50", "3:45001", "1:公式名", "1:F003", nullptr,   "1:",
+                          "5:7",    "4:1",  "4:0",     "5:42",     "2:12.5", "3:45001", "3:45001.75"};
+    for (int r = 0; r < cells.size(); ++r) {
+        const QJsonArray cell = cells[r].toArray();
+        const QString value = cell[1].isDouble() ? QString::number(cell[1].toDouble(), 'g', 17) : cell[1].toString();
+        EXPECT_EQ(QString::number(cell[0].toInt()) + QLatin1Char(':') + value,
+                  seen[r] ? QString::fromUtf8(seen[r]) : QStringLiteral("1:") + longText)
+            << cases[r].what;
+    }
+
+    // a shared text too long for FreeXL (it goes on over several CONTINUE
+    // records) has the book read by our walk alone: every cell the same
+    sheet.rows << QList<Cell>{text(QStringLiteral("长")), text(QString(9000, QChar(0x957F)))};
+    const QString whole = path(QStringLiteral("whole.xls"));
+    ASSERT_TRUE(save(whole, book({sheet})));
+    const XlsSheet w = readSheet(whole);
+    ASSERT_EQ(w.rowCount(), s.rowCount() + 1);
+    for (int r = 0; r < s.rowCount(); ++r)
+        for (int c = 0; c < 2; ++c) {
+            EXPECT_EQ(w.text(r, c), s.text(r, c)) << r << "," << c;
+            EXPECT_EQ(w.cell(r, c).typeId(), s.cell(r, c).typeId()) << r << "," << c;
+        }
+    EXPECT_EQ(w.text(s.rowCount(), 1), QString(9000, QChar(0x957F)));
+}
+
+// A book of 3,000 goods whose bytes are zeros from some place on, or for 4 KB
+// somewhere (a copy never finished, a damaged disk): refused as damaged
+// wherever the zeros are, never read in part.
+TEST_F(XlsFiles, DamagedBooksAreRefusedWhereverTheZerosAre)
+{
+    using namespace sheetbook;
+    Sheet goods{QStringLiteral("商品"), {{text(QStringLiteral("商品编号")), text(QStringLiteral("商品名称")), text(QStringLiteral("参考进价"))}}};
+    for (int i = 1; i <= 3000; ++i)
+        goods.rows << QList<Cell>{text(QStringLiteral("G%1").arg(i, 5, 10, QLatin1Char('0'))), text(QStringLiteral("商品%1").arg(i)),
+                                  number(1 + i % 100 / 4.0)};
+    const QByteArray whole = book({goods});
+    const QString sound = path(QStringLiteral("sound.xls"));
+    ASSERT_TRUE(save(sound, whole));
+    ASSERT_EQ(readSheet(sound).rowCount(), 3001);
+    // the parts of the file: the header, the stream (its shared strings early,
+    // its cells after), then the directory and the FAT
+    const auto sectorAt = [&](int headerAt) { return (qFromLittleEndian<quint32>(whole.constData() + headerAt) + 1) * 512; };
+    const qsizetype size = whole.size(), sst = whole.indexOf(QByteArray("\xFC\x00", 2), 512);
+    const qsizetype directory = sectorAt(0x30), fat = sectorAt(0x4C);
+    ASSERT_GT(sst, 512);
+    ASSERT_GT(directory, size / 2);
+    const struct {
+        const char *where;
+        qsizetype from, length;
+    } zeros[] = {
+        {"the last part", size * 6 / 10, size - size * 6 / 10},
+        {"the end of the cells", directory - 4096, 4096},
+        {"4 KB in the middle", size / 2 + 3, 4096},
+        {"4 KB in the cells", size * 3 / 4 + 1, 4096},
+        {"4 KB in the shared strings", sst + 1000, 4096},
+        {"the workbook part", 512, 4096},
+        {"the directory", directory, 512},
+        {"the FAT", fat, 512},
+    };
+    for (const auto &z : zeros) {
+        SCOPED_TRACE(z.where);
+        QByteArray bytes = whole;
+        bytes.replace(z.from, z.length, QByteArray(z.length, '\0'));
+        ASSERT_EQ(bytes.size(), whole.size());
+        const QString file = path(QStringLiteral("zeros.xls"));
+        ASSERT_TRUE(save(file, bytes));
+        try {
+            const XlsSheet s = readSheet(file);
+            ADD_FAILURE() << "read " << s.rowCount() << " rows";
+        } catch (const XlsError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("文件已损坏或不完整"))) << e.message().toStdString();
+        }
+    }
+    // a directory that gives the stream more bytes than its sectors hold
+    QByteArray longer = whole;
+    const qsizetype entry = directory + 128;
+    const quint32 claimed = qFromLittleEndian<quint32>(longer.constData() + entry + 0x78) + 2048;
+    qToLittleEndian(claimed, longer.data() + entry + 0x78);
+    const QString file = path(QStringLiteral("longer.xls"));
+    ASSERT_TRUE(save(file, longer));
+    EXPECT_THROW(readSheet(file), XlsError);
+}
+
+// A text longer than a cell holds is named by its sheet, row and column with
+// the limit; the book's other sheets are not read either.
+TEST_F(XlsFiles, ATextOverACellsLengthIsNamedByItsPlace)
+{
+    using namespace sheetbook;
+    const QString file = path(QStringLiteral("long.xls"));
+    ASSERT_TRUE(save(file, book({{QStringLiteral("说明"), {{text(QStringLiteral("短"))}}},
+                                 {QStringLiteral("商品"),
+                                  {{text(QStringLiteral("商品编号")), text(QStringLiteral("商品名称"))},
+                                   {text(QStringLiteral("G1")), text(QStringLiteral("好"))},
+                                   {text(QStringLiteral("G2")), text(QString(40000, QChar(0x6587)))}}}})));
+    for (const int sheet : {0, 1}) {
+        try {
+            readSheet(file, sheet);
+            ADD_FAILURE() << "read";
+        } catch (const XlsError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("读取文件“%1”失败：工作表“商品”第3行B列的文字有40000个字符，"
+                                                  "超过了一个单元格最多能存的32767个字符")
+                                       .arg(file));
+        }
+    }
 }
 
 TEST_F(XlsFiles, ExcelFiveBooksStillRead)

@@ -544,6 +544,43 @@ TEST_F(PrintTest, BadTemplatesAreRefusedAndTheFormGoesOn)
     }
 }
 
+// The preview's "导出图片" draws at 150 dpi: a label's barcode that fits its
+// box only at a finer printer is left out of the picture, and the export says
+// which, as printing does; one that fits is simply exported.
+TEST_F(PrintTest, PictureExportTellsTheBarcodesLeftOut)
+{
+    for (const double width : {70.0, 50.0}) {
+        SCOPED_TRACE(width);
+        ReportObject bar = memo(QStringLiteral("Bar"), QStringLiteral("QD-2026-0001"), 2, 2, width, 15);
+        bar.kind = ObjectKind::Barcode;
+        bar.barcode = BarcodeKind::Code128;
+        Template t;
+        t.page.width = 80;
+        t.page.height = 30;
+        t.page.left = t.page.right = t.page.top = t.page.bottom = 2;
+        t.bands = {band(BandKind::ReportTitle, 20, {bar})};
+        Report r(t);
+        r.title = QStringLiteral("条码打印");
+        const PreparedReport prepared = r.prepare();
+        TfrmReportPreview preview(host.get());
+        preview.setReport(prepared);
+        const QString file = dir.filePath(QStringLiteral("label%1.png").arg(width));
+        FormServices::SetSaveFileAsker([&](QWidget *, const QString &, const QString &) { return file; });
+        messages.clear();
+        preview.btnPictureClick();
+        ASSERT_TRUE(QFile::exists(file));
+        if (width > 60) {
+            EXPECT_EQ(messages, QStringList{QStringLiteral("导出成功！")});
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 2);
+        EXPECT_EQ(messages[0], QStringLiteral("以下条码没有印出：\n") + qreport::printProblems(prepared, 150).join(QLatin1Char('\n')));
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("QD-2026-0001")) && messages[0].contains(QStringLiteral("150 dpi")))
+            << messages[0].toStdString();
+        EXPECT_EQ(messages[1], QStringLiteral("导出成功！"));
+    }
+}
+
 TEST_F(PrintTest, ExportBehindTheListButton)
 {
     qdb::DataSet ds;
