@@ -6,17 +6,15 @@
 create or replace function guard_referenced_delete() returns trigger
     language plpgsql as $$
 declare
-    key_value text;
+    key_col text := lower(TG_ARGV[0]);
     col text;
     t record;
     used boolean;
 begin
-    -- TG_ARGV[0]: the key column of the deleted row; the others: the columns
-    -- under which documents store that key
-    execute format('select ($1).%I::text', lower(TG_ARGV[0])) using old into key_value;
-    if key_value is null or key_value = '' then
-        return old;
-    end if;
+    -- Runs once a statement over the rows it deleted (the transition table
+    -- "gone"), so that deleting many records looks each document table up
+    -- once, not once a row. TG_ARGV[0]: the key column of the deleted rows;
+    -- the others: the columns under which documents store that key.
     for i in 1 .. TG_NARGS - 1 loop
         col := lower(TG_ARGV[i]);
         for t in
@@ -28,15 +26,17 @@ begin
                             where o.table_schema = c.table_schema and o.table_name = c.table_name
                               and o.column_name = 'orderno')
         loop
-            execute format('select exists (select 1 from %I where %I::text = $1)', t.table_name, col)
-                using key_value into used;
+            execute format('select exists (select 1 from %I d join gone g on d.%I::text = g.%I::text'
+                           ' where g.%I is not null and g.%I::text <> %L)',
+                           t.table_name, col, key_col, key_col, key_col, '')
+                into used;
             if used then
                 raise exception '该记录已被单据[%]使用，不能删除', t.table_name
                     using errcode = 'foreign_key_violation';
             end if;
         end loop;
     end loop;
-    return old;
+    return null;
 end $$;
 
 do $$
@@ -56,7 +56,8 @@ begin
     loop
         if to_regclass(g.tab) is not null then
             execute format('drop trigger if exists guard_delete on %I', g.tab);
-            execute format('create trigger guard_delete before delete on %I for each row '
+            execute format('create trigger guard_delete after delete on %I referencing old table as gone '
+                           'for each statement '
                            'execute function guard_referenced_delete(%s)',
                            g.tab, (select string_agg(quote_literal(x), ',') from unnest(g.keycol || g.cols) x));
         end if;
