@@ -223,11 +223,14 @@ select pg_temp.report_fields('SQLQryCKTotal', array['GoodsNo|商品内码|0', 'G
     'TAdjustAmount|成本调整|金额|85',
     'EndQuantity|期末|数量|75', 'EndAmount|期末|金额|85']);
 
--- Each goods' stock before the first day, then its movements in the period in
--- the order of their dates, with the stock after each.
+-- Each goods' stock before the first day, then its movements in the period
+-- with the stock after each. A goods' rows are summed and listed in one order
+-- that tells every row apart: date, bill, its kind, line, type and store (a
+-- bill's revaluations are one row per kind, store and goods), so that each row
+-- shows the stock after it, over all stores too.
 select pg_temp.report_text('SQLQryCKDetail', '库存收发明细表',
-    'With f As (Select m.OrderNo, m.OrderType, m.Type, m.OrderDate, m.SerialNo, m.GoodsNo, t.StoreName,'
-    || ' Case When m.Kind<>4 Then m.InQty End As InQty, m.InAmount,'
+    'With f As (Select m.OrderNo, m.OrderType, m.Type, m.OrderDate, m.SerialNo, m.GoodsNo, m.StoreNo, t.StoreCode,'
+    || ' t.StoreName, Case When m.Kind<>4 Then m.InQty End As InQty, m.InAmount,'
     || ' Case When m.Kind<>4 Then m.OutQty End As OutQty, m.OutAmount'
     || pg_temp.stock_moves(':EndDate::timestamp + interval ''1 day''') || ')'
     || ' Select x.OrderNo As OrderNO, x.OrderType, x.Type, x.OrderDate, x.StoreName, g.GoodsCode, g.GoodsName, g.Model,'
@@ -236,15 +239,16 @@ select pg_temp.report_text('SQLQryCKDetail', '库存收发明细表',
     || ' Cast(Sum(x.Balance + Coalesce(x.InQty,0) - Coalesce(x.OutQty,0)) Over w As t_qty) As EndQuantity,'
     || ' Cast(Sum(x.BalanceAmount + Coalesce(x.InAmount,0) - Coalesce(x.OutAmount,0)) Over w As t_money) As EndAmount'
     || ' From (Select 0 As Seq, Null::citext As OrderNo, Null::citext As OrderType, ''期初结存''::citext As Type,'
-    || ' :BeginDate::timestamp As OrderDate, 0 As SerialNo, f.GoodsNo, Null::citext As StoreName, Null::numeric As InQty,'
-    || ' Null::numeric As InAmount, Null::numeric As OutQty, Null::numeric As OutAmount, Sum(f.InQty-f.OutQty) As Balance,'
-    || ' Sum(f.InAmount-f.OutAmount) As BalanceAmount From f Where f.OrderDate < :BeginDate::timestamp Group By f.GoodsNo'
-    || ' Union All Select 1, f.OrderNo, f.OrderType, f.Type, f.OrderDate, f.SerialNo, f.GoodsNo, f.StoreName, f.InQty,'
-    || ' f.InAmount, f.OutQty, f.OutAmount, 0, 0 From f Where f.OrderDate >= :BeginDate::timestamp) x'
+    || ' :BeginDate::timestamp As OrderDate, 0 As SerialNo, f.GoodsNo, Null::text As StoreNo, Null::citext As StoreCode,'
+    || ' Null::citext As StoreName, Null::numeric As InQty, Null::numeric As InAmount, Null::numeric As OutQty,'
+    || ' Null::numeric As OutAmount, Sum(f.InQty-f.OutQty) As Balance, Sum(f.InAmount-f.OutAmount) As BalanceAmount'
+    || ' From f Where f.OrderDate < :BeginDate::timestamp Group By f.GoodsNo'
+    || ' Union All Select 1, f.OrderNo, f.OrderType, f.Type, f.OrderDate, f.SerialNo, f.GoodsNo, f.StoreNo, f.StoreCode,'
+    || ' f.StoreName, f.InQty, f.InAmount, f.OutQty, f.OutAmount, 0, 0 From f Where f.OrderDate >= :BeginDate::timestamp) x'
     || ' Join JBGoods g On g.GoodsNo=x.GoodsNo'
-    || ' Window w As (Partition By x.GoodsNo Order By x.Seq, x.OrderDate, x.OrderNo, x.SerialNo, x.Type'
-    || ' Rows Unbounded Preceding)'
-    || ' Order By g.GoodsCode, x.Seq, x.OrderDate, x.OrderNo, x.SerialNo, x.Type');
+    || ' Window w As (Partition By x.GoodsNo Order By ' || o.rows || ' Rows Unbounded Preceding)'
+    || ' Order By g.GoodsCode, x.GoodsNo, ' || o.rows)
+from (values ('x.Seq, x.OrderDate, x.OrderNo, x.OrderType, x.SerialNo, x.Type, x.StoreCode, x.StoreNo')) o (rows);
 select pg_temp.report_fields('SQLQryCKDetail', array['OrderDate|日期|135', 'OrderNO|单据编号|130', 'Type|业务类型|90',
     'OrderType|单据类型|100', 'StoreName|仓库|80', 'GoodsCode|商品编号|90', 'GoodsName|商品名称|140', 'Model|型号规格|80',
     'BaseUnit|单位|45', 'InQuantity|收入|数量|75', 'InAmount|收入|金额|85', 'OutQuantity|发出|数量|75',

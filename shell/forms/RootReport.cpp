@@ -778,12 +778,21 @@ void TfrmRootReport::applyBalance()
     const auto amount = [&](int row, int col) {
         return qdb::Decimal::fromVariant(ds.valueAt(row, col)).value_or(qdb::Decimal());
     };
-    // the grid follows again once the rows are done, also after an error
+    // the grid follows again once the rows are done, also after an error; the
+    // balances run in the text's order, whatever the grid sorts the rows by
     ds.disableControls();
     struct Enable {
         qdb::DataSet &ds;
-        ~Enable() { ds.enableControls(); }
-    } enable{ds};
+        QString sort;
+        ~Enable()
+        {
+            if (!sort.isEmpty())
+                ds.setSort(sort);
+            ds.enableControls();
+        }
+    } enable{ds, ds.sort()};
+    if (!enable.sort.isEmpty())
+        ds.setSort(QString());
     qdb::Decimal running;
     QString previous = ds.valueAt(0, party).toString();
     for (int r = 0; r < ds.recordCount(); ++r) {

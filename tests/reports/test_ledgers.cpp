@@ -5,6 +5,7 @@
 // lead: every type of row opens its bill's document by its kind, whatever
 // letters the bill's number holds (serial, dated or typed numbers).
 #include "tests/reports/FirmFixture.h"
+#include "tests/support/Shots.h"
 
 #include "platform/ui/DataControls.h"
 
@@ -90,6 +91,40 @@ TEST_F(LedgerReportTest, TheLedgersEndOnTheBooks)
         for (const QString &name : {QLatin1String(l.total), QLatin1String(l.detail)})
             for (QWidget *w : windows(name))
                 w->close();
+        settle();
+    }
+}
+
+// A detail's running balance is worked out in the text's order whatever the
+// grid is sorted by: sorted by a title, then opened again ("刷新", "查 询"),
+// every row keeps the balance after it in the order of the dates.
+TEST_F(LedgerReportTest, ASortedDetailKeepsTheBalancesOfTheDates)
+{
+    for (const Ledger &l : kLedgers) {
+        SCOPED_TRACE(l.detail);
+        auto *d = openOn(QLatin1String(l.detail), QDate(2026, 3, 1), firm::Today());
+        qdb::DataSet &m = *d->dtsReport;
+        const auto rows = [&m] {
+            QStringList out;
+            for (int i = 0; i < m.recordCount(); ++i) {
+                QStringList row;
+                for (int f = 0; f < m.fieldCount(); ++f)
+                    row << m.valueAt(i, f).toString();
+                out << row.join(QLatin1Char('|'));
+            }
+            out.sort();
+            return out;
+        };
+        const QStringList dated = rows();
+        ASSERT_GT(dated.size(), 3);
+        d->dbgReport->titleClick(d->dbgReport->columnByField(QLatin1String(l.end)));
+        EXPECT_EQ(rows(), dated);
+        d->bOtherBExecute();
+        EXPECT_EQ(rows(), dated) << "刷新";
+        testshot::save(d, QStringLiteral("%1-sorted.png").arg(QLatin1String(l.detail)));
+        d->suiBtQueryClick();
+        EXPECT_EQ(rows(), dated) << "查 询";
+        d->Close();
         settle();
     }
 }

@@ -82,31 +82,52 @@ inline std::map<QString, InOutRow> inOut(qdb::Connection &c, const QDate &begin,
     return out;
 }
 
-// The movement detail of one goods over [begin, end] of the store named (empty:
-// all): its last row's balance (quantity, amount).
+// The movement detail over [begin, end] of the goods found by a part of their
+// code (empty: all) and the store named (empty: all), by goods code: the
+// balance its opening row shows (none: 0) and its last row. Every row is
+// checked to show the stock after it: the balance of the row before it (a
+// goods' first row, not an opening: 0) plus what it moved in less what it
+// moved out; a goods' rows stand together.
 struct DetailEnd {
-    Decimal qty, amount;
+    Decimal openQty, openAmount, qty, amount;
 };
-inline DetailEnd detail(qdb::Connection &c, const QString &goodsCode, const QDate &begin, const QDate &end,
-                        const QString &storeName = QString())
+inline std::map<QString, DetailEnd> detail(qdb::Connection &c, const QString &goodsCode, const QDate &begin,
+                                           const QDate &end, const QString &storeName = QString())
 {
     const qdb::Result r = runReport(c, "SQLQryCKDetail",
                                     {{QStringLiteral("BeginDate"), QDateTime(begin, QTime(0, 0))},
                                      {QStringLiteral("EndDate"), QDateTime(end, QTime(0, 0))},
                                      {QStringLiteral("StoreName"), storeName},
                                      {QStringLiteral("GoodsCode"), goodsCode}});
-    DetailEnd e;
     const auto d = [&](int row, const char *f) {
         return Decimal::fromVariant(r.value(row, r.column(QLatin1String(f)))).value_or(Decimal());
     };
+    std::map<QString, DetailEnd> out;
+    QString goods;
     for (int i = 0; i < r.rowCount(); ++i) {
-        // (codes are found by a part: only the goods itself)
-        if (r.value(i, r.column(QStringLiteral("GoodsCode"))).toString() != goodsCode)
+        const QString code = r.value(i, r.column(QStringLiteral("GoodsCode"))).toString();
+        SCOPED_TRACE(QStringLiteral("row %1: %2 %3 %4")
+                         .arg(i)
+                         .arg(code, r.value(i, r.column(QStringLiteral("OrderNO"))).toString(),
+                              r.value(i, r.column(QStringLiteral("StoreName"))).toString())
+                         .toStdString());
+        const bool first = code != goods;
+        if (first) {
+            EXPECT_EQ(out.count(code), 0u) << "the rows of a goods stand apart";
+            goods = code;
+        }
+        DetailEnd &e = out[code];
+        if (first && r.value(i, r.column(QStringLiteral("Type"))).toString() == QStringLiteral("期初结存")) {
+            e.openQty = e.qty = d(i, "EndQuantity");
+            e.openAmount = e.amount = d(i, "EndAmount");
             continue;
+        }
+        EXPECT_EQ(d(i, "EndQuantity"), e.qty + d(i, "InQuantity") - d(i, "OutQuantity"));
+        EXPECT_EQ(d(i, "EndAmount"), e.amount + d(i, "InAmount") - d(i, "OutAmount"));
         e.qty = d(i, "EndQuantity");
         e.amount = d(i, "EndAmount");
     }
-    return e;
+    return out;
 }
 
 // What the stores hold of each goods (the store named, or all): quantity and
@@ -162,7 +183,7 @@ inline void expectSummaryIsHeld(qdb::Connection &c, const QDate &begin, const QD
             << "summary " << row.endAmount.toString().toStdString() << ", held " << h.second.toString().toStdString();
         EXPECT_EQ(row.beginAmount + row.inAmount - row.outAmount + row.adjust, row.endAmount);
         const QString code = c.scalar(QStringLiteral("select GoodsCode from JBGoods where GoodsNo=$1"), {goods}).toString();
-        const DetailEnd e = detail(c, code, begin, end, storeName);
+        const DetailEnd e = detail(c, code, begin, end, storeName)[code];
         if (!row.endQty.isZero() || !row.endAmount.isZero()) {
             EXPECT_EQ(e.qty, row.endQty);
             EXPECT_EQ(e.amount, row.endAmount);

@@ -230,4 +230,58 @@ TEST_F(CostTest, TheOpeningStockPostedAgainRevaluesTheOtherStores)
     expectHeld();
 }
 
+// A bill's revaluations over all stores are rows of one date, bill and type, a
+// row a store: 100 G1 received into S1 at 0.02 on the last day of November
+// (S1 100 and S2 10 held at 10) revalue S1 by +47.52 and S2 by −47.52. The
+// movement detail shows the stock after every row, with no goods named (beside
+// a goods whose code sorts otherwise than its number) and with G1 named, over
+// all stores and of one; each goods' last row of November is December's
+// opening row and the summary's end of November and beginning of December:
+// G1 over all stores 210 worth 1,102.00.
+TEST_F(CostTest, EveryRowOfTheDetailShowsTheStockAfterIt)
+{
+    insert(c, "JBGoods", {{"GoodsNo", QStringLiteral("G9")}, {"GoodsCode", QStringLiteral("A01")},
+                          {"GoodsName", QStringLiteral("礼盒")}, {"CostPrice", 10}, {"StoreFlag", 0}});
+    stockBill(c, "CKInitStore", "QZ", {{"G9", 5, 10}});
+    c.execute(QStringLiteral("update CKInitStore set StoreNo='S2', OrderDate=$1 where OrderNo='QZ'"),
+              {QDateTime(kFrom, QTime(0, 0))});
+    stockCall("CKInitStore", "QZ", InOut::In, true, JX::Stock, Marks::Audit);
+    tradeBill(c, "CKJHCheck", "R1", 1, {{"G1", 100, 0.02_dec}});
+    c.execute(QStringLiteral("update CKJHCheck set OrderDate='2026-11-30 10:00' where OrderNo='R1'"));
+    stockCall("CKJHCheck", "R1", InOut::In, true, JX::Purchase);
+    c.execute(QStringLiteral("update CKJHCheck set CheckFlag=1 where OrderNo='R1'"));
+    ASSERT_EQ(text(QStringLiteral("select string_agg(StoreNo || ' ' || Amount, ', ' order by StoreNo) from CKRevalue "
+                                  "where OrderNo='R1'")),
+              QStringLiteral("S1 47.52, S2 -47.52"));
+    const QDate nov(2026, 11, 1), novEnd(2026, 11, 30), dec(2026, 12, 1), decEnd(2026, 12, 31);
+    const struct {
+        const char *goods, *store;
+        size_t listed; // goods
+    } cases[] = {{"", "", 4}, {"G1", "", 1}, {"", "仓库S2", 3}, {"G1", "仓库S1", 1}};
+    for (const auto &k : cases) {
+        const QString goods = QString::fromUtf8(k.goods), store = QString::fromUtf8(k.store);
+        SCOPED_TRACE(QStringLiteral("goods '%1', store '%2'").arg(goods, store).toStdString());
+        const auto november = stockvalues::detail(c, goods, nov, novEnd, store);
+        const auto december = stockvalues::detail(c, goods, dec, decEnd, store);
+        const auto novSummary = stockvalues::inOut(c, nov, novEnd, store);
+        const auto decSummary = stockvalues::inOut(c, dec, decEnd, store);
+        EXPECT_EQ(november.size(), k.listed);
+        for (const auto &[code, e] : november) {
+            SCOPED_TRACE(code.toStdString());
+            const QString no = text(QStringLiteral("select GoodsNo from JBGoods where GoodsCode='%1'").arg(code));
+            EXPECT_EQ(december.at(code).openQty, e.qty);
+            EXPECT_EQ(december.at(code).openAmount, e.amount);
+            EXPECT_EQ(novSummary.at(no).endQty, e.qty);
+            EXPECT_EQ(novSummary.at(no).endAmount, e.amount);
+            EXPECT_EQ(decSummary.at(no).beginQty, e.qty);
+            EXPECT_EQ(decSummary.at(no).beginAmount, e.amount);
+        }
+        if (store.isEmpty()) {
+            EXPECT_EQ(november.at(QStringLiteral("G1")).qty, 210);
+            EXPECT_EQ(november.at(QStringLiteral("G1")).amount, 1102);
+        }
+    }
+    expectHeld();
+}
+
 } // namespace
