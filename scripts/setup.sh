@@ -71,7 +71,9 @@ select format('alter role %I login createdb password %L', :'role', :'pw') \gexec
 select format('grant pg_signal_backend to %I', :'role') \gexec
 select format('grant pg_read_all_settings to %I', :'role') \gexec
 -- the role user reports run as: it may only read (udreport.setup in each
--- account set grants it the tables); the login hands functions over to it
+-- account set grants it the tables and the few functions a report calls, and
+-- takes every other function of the set from everybody but the login); the
+-- login hands functions over to it
 select 'create role quendo_report nologin nosuperuser nocreatedb nocreaterole noinherit'
   where not exists (select from pg_roles where rolname = 'quendo_report') \gexec
 alter role quendo_report nologin nosuperuser nocreatedb nocreaterole noreplication nobypassrls;

@@ -66,7 +66,7 @@ TfrmPDAPrint2::TfrmPDAPrint2(QWidget *parent)
     TcpServer1 = qnet::network().lineServer();
     TcpServer1->maxLine = kMaxLine;
     TcpServer1->maxConnections = kMaxTerminals;
-    TcpServer1->idleMs = [this] { return idleTimeoutMs; };
+    TcpServer1->lineMs = [this] { return lineTimeoutMs; };
     TcpServer1->onLog = [this](const QString &line) { Log(line); };
     TcpServer1->onLine = [this](int connection, const QByteArray &line) {
         m_queue.enqueue({connection, line});

@@ -18,7 +18,8 @@
 // report of its own: a request never runs inside an operator's transaction or
 // print, and a terminal never opens a box on the workstation. The number is
 // bound, never pasted into the SQL. A request line is read up to 64 KB; a
-// connection that sends nothing for 30 s is closed; at most kMaxTerminals
+// connection that has not sent its whole line 5 s after it was made is closed
+// (however its bytes trickle in); at most kMaxTerminals
 // connections are open at once (a fleet is a few terminals), and one beyond
 // them is closed at once and logged.
 #include "platform/db/Connection.h"
@@ -68,7 +69,7 @@ public:
 
     static constexpr qsizetype kMaxLine = 64 * 1024;
     static constexpr int kMaxTerminals = 32;
-    int idleTimeoutMs = 30000; // a peer silent this long is closed
+    int lineTimeoutMs = 5000; // a peer whose line is not in this long after its connection is closed
 
     std::unique_ptr<qnet::LineServer> TcpServer1; // the module's (shell/core/Network.h)
     qdb::DataSet *dtsMain, *dtsDetail;

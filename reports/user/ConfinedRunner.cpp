@@ -44,20 +44,36 @@ RunError refusal(const qdb::DbError &e)
     return RunError(QString::fromUtf8(kFailed) + e.message());
 }
 
+// Whether the set is confined ($1: fully), by the set's own check of the
+// revision of the confinement this program brings ($2): a set confined by an
+// earlier one is not (it is confined again when opened).
+const char *const kConfinedCheck =
+    "select to_regprocedure('udreport.confined(boolean)') is not null"
+    " and obj_description(to_regnamespace('udreport'), 'pg_namespace') is not distinct from $2"
+    " and udreport.confined($1)";
+
+// What a row costs in the window, beyond its values' text (which the row's
+// text counts, a byte for each value's end with it): the place of each cell
+// (the result keeps a length and an address for every value, a NULL too) and
+// of the row itself.
+constexpr qint64 kCellBytes = 16, kRowBytes = 32;
+
 // The functions of the text that a report may not call, by name: those that
 // change the session beyond the transaction's end (set_config reaches
 // work_mem and every other setting of the session; advisory locks outlive
-// the rollback) and those that run SQL text of their own, which the parse
-// does not see (query_to_xml, ts_stat, udreport.rows). Read from the parse
-// tree of the probe view (its rule), where every call of the text stands by
-// its function's number, however the text spells it.
+// the rollback; setseed fixes what random() gives the session afterwards) and
+// those that run SQL text of their own, which the parse does not see
+// (query_to_xml, ts_stat, udreport.rows). Read from the parse tree of the
+// probe view (its rule), where every call of the text stands by its
+// function's number, however the text spells it. (The set's own functions but
+// the few a report needs the role may not call at all.)
 const char *const kForbiddenCalls =
     "select string_agg(distinct p.proname::text, '、' order by p.proname::text)"
     " from pg_rewrite r, regexp_matches(r.ev_action::text, ':(?:funcid|opfuncid|aggfnoid|winfnoid) (\\d+)', 'g') m"
     " join pg_proc p on p.oid = m[1]::oid"
     " where r.ev_class = 'pg_temp.udprobe'::regclass"
     " and ((p.pronamespace = 'pg_catalog'::regnamespace"
-    "       and p.proname ~ '^(set_config|pg_(try_)?advisory_.*|query_to_xml.*|cursor_to_xml.*|ts_stat|ts_rewrite)$')"
+    "       and p.proname ~ '^(set_config|setseed|pg_(try_)?advisory_.*|query_to_xml.*|cursor_to_xml.*|ts_stat|ts_rewrite)$')"
     "      or p.pronamespace = to_regnamespace('udreport') or p.proname like 'dblink%')";
 
 QString quotedName(QString name) { return QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'); }
@@ -86,14 +102,17 @@ std::vector<qdb::Connection::Column> confined(qdb::Connection &c, const QString 
         qdb::executeOne(c, QStringLiteral("create temporary view udprobe (") + numbered.join(QStringLiteral(", ")) +
                      QStringLiteral(") as select * from (") + text + QStringLiteral("\n) as ud"));
         const std::vector<qdb::Result> r = c.queryAll(
-            {{QStringLiteral("select to_regprocedure('udreport.confined(boolean)') is not null and udreport.confined(false)")},
+            {{QString::fromLatin1(kConfinedCheck), {false, QString::fromUtf8(kConfinementRevision)}},
              {QString::fromLatin1(kForbiddenCalls)},
              // the types the text really returns (domains, arrays), which
              // the server's description gives as their base types
              {QStringLiteral("select format_type(a.atttypid, nullif(a.atttypmod, -1)) from pg_attribute a"
                              " where a.attrelid = 'pg_temp.udprobe'::regclass and a.attnum > 0 order by a.attnum")},
              {QStringLiteral("set transaction read only")},
-             {QStringLiteral("set local temp_file_limit = '%1MB'").arg(g_limits.tempMb)}});
+             // the bound of temporary files is a server process's: the run
+             // is one, without parallel workers
+             {QStringLiteral("set local temp_file_limit = '%1MB'").arg(g_limits.tempMb)},
+             {QStringLiteral("set local max_parallel_workers_per_gather = 0")}});
         if (!r[0].value(0, 0).toBool())
             throw RunError(QString::fromUtf8(kNotConfined));
         if (!r[1].isNull(0, 0))
@@ -106,19 +125,19 @@ std::vector<qdb::Connection::Column> confined(qdb::Connection &c, const QString 
                               quotedName(columns[i].name);
             }
             // The rows in the text's order with their running count and
-            // size; the first row beyond either bound comes with its values
-            // left out (udk false), so that the window learns what was cut
-            // without reading it.
+            // cost in the window; the first row beyond either bound comes
+            // with its values left out (udk false), so that the window learns
+            // what was cut without reading it.
             const qdb::Result rows = c.query(
                 QStringLiteral("select ") + select.join(QStringLiteral(", ")) +
                     QStringLiteral(", z.udk from (select y.*, y.udr <= $2 and y.udt <= $3 as udk from ("
                                    "select ud.*, row_number() over w as udr, sum(s.n) over w as udt, s.n as uds"
                                    " from udreport.rows($1) as ud(") +
                     defs.join(QStringLiteral(", ")) +
-                    QStringLiteral("), lateral (select octet_length(ud::text) as n) s"
+                    QStringLiteral("), lateral (select octet_length(ud::text) + $4 as n) s"
                                    " window w as (rows between unbounded preceding and current row)) y"
                                    " where y.udr <= $2 + 1 and y.udt - y.uds <= $3) z"),
-                {text, g_limits.rows, g_limits.bytes});
+                {text, g_limits.rows, g_limits.bytes, kRowBytes + kCellBytes * qint64(columns.size() + 1)});
             const int n = rows.rowCount(), width = rows.columnCount() - 1;
             const bool left = n > 0 && !rows.value(n - 1, width).toBool();
             ds->close();
@@ -176,10 +195,7 @@ QString Run(qdb::Connection &c, const QString &sql, const QString &where, qdb::D
 bool Confined(qdb::Connection &c, bool full)
 {
     try {
-        return c.scalar(QStringLiteral("select to_regprocedure('udreport.confined(boolean)') is not null"
-                                       " and udreport.confined($1)"),
-                        {full})
-            .toBool();
+        return c.scalar(QString::fromLatin1(kConfinedCheck), {full, QString::fromUtf8(kConfinementRevision)}).toBool();
     } catch (const qdb::DbError &) {
         return false;
     }
@@ -190,11 +206,9 @@ void EnsureConfined(qdb::Connection &c)
     if (Confined(c, true))
         return;
     try {
-        // a set made before the confinement gets its script (which confines it)
-        if (c.scalar(QStringLiteral("select to_regprocedure('udreport.setup()') is null")).toBool())
-            qdb::inTransaction(c, [&] { c.executeBatch(QString::fromUtf8(kConfinementScript)); });
-        else
-            c.execute(QStringLiteral("select udreport.setup()"));
+        // the script (which confines the set): also a set made before the
+        // confinement or before its last revision gets this one
+        qdb::inTransaction(c, [&] { c.executeBatch(QString::fromUtf8(kConfinementScript)); });
     } catch (const qdb::DbError &) {
         // no role, or no right to make the schema: the reports refuse to run, the set opens
     }

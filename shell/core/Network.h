@@ -25,21 +25,21 @@ struct HttpReply {
 };
 
 // A TCP server that reads one line from each connection: up to CR LF or the
-// peer's close, at most maxLine bytes, the peer silent for no longer than
-// idleMs() between its packets. Each line is handed to onLine (the empty line
-// closes the connection at once); the connection then stays open until
-// finish. At most maxConnections are open at once: a connection beyond them
-// is closed as soon as it is accepted, so that peers holding connections
-// cannot take the program's file descriptors. Connections dropped for size or
-// silence are told to onLog, and so are refusals (the first of a run of them,
-// and how many there were when a place is free again). Runs on the event loop
-// of the thread that made it.
+// peer's close, at most maxLine bytes, all of it within lineMs() of the
+// connection (a peer sending a byte now and then keeps no place longer). Each
+// line is handed to onLine (the empty line closes the connection at once); the
+// connection then stays open until finish. At most maxConnections are open at
+// once: a connection beyond them is closed as soon as it is accepted, so that
+// peers holding connections cannot take the program's file descriptors.
+// Connections dropped for size or time are told to onLog, and so are refusals
+// (the first of a run of them, and how many there were when a place is free
+// again). Runs on the event loop of the thread that made it.
 class LineServer {
 public:
     virtual ~LineServer() = default;
     std::function<void(int connection, const QByteArray &line)> onLine;
     std::function<void(const QString &text)> onLog;
-    std::function<int()> idleMs = [] { return 30000; };
+    std::function<int()> lineMs = [] { return 5000; };
     qsizetype maxLine = 64 * 1024;
     int maxConnections = 32;
 
@@ -60,7 +60,8 @@ public:
     virtual ~Network() = default;
     // A GET waited for under a local event loop, at most timeoutMs of silence
     // and timeoutMs plus a second in all; a body announced or arriving longer
-    // than maxBytes is dropped at once (not ok, tooLarge).
+    // than maxBytes (counted as it is handed on: unframed, decoded) is
+    // dropped at once (not ok, tooLarge).
     virtual HttpReply get(const QString &url, int timeoutMs, qint64 maxBytes) const = 0;
     virtual std::unique_ptr<LineServer> lineServer() const = 0;
 };

@@ -31,10 +31,31 @@ void HttpFixture::serve(QTcpSocket *s)
     }
     const bool found = files.contains(path);
     const QByteArray body = found ? files.value(path) : QByteArray("not found");
-    s->write((found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n") +
-             QByteArray("Content-Type: text/xml\r\nConnection: close\r\nContent-Length: ") +
-             QByteArray::number(body.size()) + "\r\n\r\n" + body);
-    s->disconnectFromHost();
+    QByteArray head = (found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n") +
+                      QByteArray("Content-Type: text/xml\r\nConnection: close\r\n");
+    if (encodings.contains(path))
+        head += "Content-Encoding: " + encodings.value(path) + "\r\n";
+    if (!chunked.contains(path)) {
+        s->write(head + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        s->disconnectFromHost();
+        return;
+    }
+    // chunks of 1,000 bytes, each written once the one before has gone (so
+    // that they arrive one by one, as from a server that writes as it goes)
+    QObject::disconnect(s, &QTcpSocket::readyRead, nullptr, nullptr); // the request is read
+    s->write(head + "Transfer-Encoding: chunked\r\n\r\n");
+    auto at = std::make_shared<qsizetype>(0); // -1: the last chunk (the empty one) written
+    const auto more = [s, body, at] {
+        if (s->bytesToWrite() > 0 || *at < 0)
+            return;
+        const QByteArray chunk = body.mid(*at, 1000);
+        *at = chunk.isEmpty() ? -1 : *at + chunk.size();
+        s->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+        if (*at < 0)
+            s->disconnectFromHost();
+    };
+    connect(s, &QTcpSocket::bytesWritten, s, more);
+    connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
 }
 
 void HttpFixture::stream(QTcpSocket *s, qint64 length)

@@ -11,17 +11,22 @@
 #include "tests/support/FtpFixture.h"
 
 #include <QHash>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 // Answers GET requests from a table of paths; counts connections; can be told
 // to keep silent. A path of streams is answered with a body of that many
 // bytes (-1: without end and without a length), written as the peer takes
-// it; streamed counts what was written.
+// it; streamed counts what was written. A file of a path in chunked is sent
+// in chunks without a length; one of a path in encodings is sent as it stands
+// under that Content-Encoding (its bytes already encoded).
 class HttpFixture : public QTcpServer {
 public:
     QHash<QString, QByteArray> files;
     QHash<QString, qint64> streams;
+    QSet<QString> chunked;
+    QHash<QString, QByteArray> encodings;
     bool silent = false;
     int connections = 0;
     qint64 streamed = 0;

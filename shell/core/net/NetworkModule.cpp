@@ -14,6 +14,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <zlib.h>
+
 namespace {
 
 using qnet::HttpReply;
@@ -58,8 +60,8 @@ public:
         m_server.close();
         for (QTcpSocket *s : m_server.findChildren<QTcpSocket *>()) {
             s->disconnect();
-            if (auto *idle = s->findChild<QTimer *>(QStringLiteral("idle")))
-                idle->stop();
+            if (auto *deadline = s->findChild<QTimer *>(QStringLiteral("deadline")))
+                deadline->stop();
             s->abort();
             s->deleteLater();
         }
@@ -126,15 +128,17 @@ private:
             ++m_live;
             // (the server's own connections go with it: nothing counted then)
             QObject::connect(s, &QObject::destroyed, &m_server, [this] { left(); });
-            auto *idle = new QTimer(s);
-            idle->setObjectName(QStringLiteral("idle"));
-            idle->setSingleShot(true);
-            QObject::connect(idle, &QTimer::timeout, s, [this, s] {
-                log(QStringLiteral("连接长时间没有数据，已断开：") + peerName(s));
+            // the whole line within lineMs() of the connection, however its
+            // bytes trickle in
+            auto *deadline = new QTimer(s);
+            deadline->setObjectName(QStringLiteral("deadline"));
+            deadline->setSingleShot(true);
+            QObject::connect(deadline, &QTimer::timeout, s, [this, s] {
+                log(QStringLiteral("请求未在限定时间内发完，已断开：") + peerName(s));
                 s->setProperty("done", true);
                 s->abort();
             });
-            idle->start(idleMs());
+            deadline->start(lineMs());
             QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { readFrom(s); });
             QObject::connect(s, &QTcpSocket::disconnected, s, [this, s] {
                 // the peer's close ends a line without CR LF
@@ -170,15 +174,13 @@ private:
             return;
         }
         s->setProperty("line", line);
-        if (auto *idle = s->findChild<QTimer *>(QStringLiteral("idle")))
-            idle->start(idleMs());
     }
     void finishRead(QTcpSocket *s, const QByteArray &line)
     {
         s->setProperty("done", true);
         s->setProperty("line", QByteArray());
-        if (auto *idle = s->findChild<QTimer *>(QStringLiteral("idle")))
-            idle->stop();
+        if (auto *deadline = s->findChild<QTimer *>(QStringLiteral("deadline")))
+            deadline->stop();
         if (line.isEmpty() || !onLine) {
             s->disconnectFromHost();
             return;
@@ -195,6 +197,93 @@ private:
     int m_refused = 0; // refused since the last place was free
 };
 
+// A body as the program gets it: unframed by the reply, decoded here rather
+// than by the reply (which would decode far beyond the bound before handing
+// anything on), so that the bound holds for the bytes as they arrive and for
+// what they decode to, whatever the ratio.
+class BoundedBody {
+public:
+    explicit BoundedBody(qint64 maxBytes) : m_max(maxBytes) {}
+    ~BoundedBody()
+    {
+        if (m_inflating)
+            inflateEnd(&m_z);
+    }
+    BoundedBody(const BoundedBody &) = delete;
+    BoundedBody &operator=(const BoundedBody &) = delete;
+
+    QByteArray body;
+    bool tooLarge = false;
+    QString error; // a body that cannot be decoded
+
+    // The reply's Content-Encoding, before its first bytes: none, gzip or
+    // deflate (what the request offers); false for any other.
+    bool setEncoding(const QByteArray &encoding)
+    {
+        const QByteArray e = encoding.trimmed().toLower();
+        if (e.isEmpty() || e == "identity")
+            return true;
+        if (e != "gzip" && e != "x-gzip" && e != "deflate") {
+            error = QStringLiteral("不支持的内容编码“%1”").arg(QString::fromLatin1(e));
+            return false;
+        }
+        // gzip, or deflate in its zlib wrapping (told apart by the header)
+        if (inflateInit2(&m_z, 15 + 32) != Z_OK) {
+            error = QStringLiteral("内存不足");
+            return false;
+        }
+        m_inflating = true;
+        return true;
+    }
+    // More bytes as they arrived; false once the body is beyond the bound
+    // (tooLarge) or cannot be decoded (error).
+    bool add(const QByteArray &raw)
+    {
+        m_raw += raw.size();
+        if (m_raw > m_max)
+            tooLarge = true;
+        else if (!m_inflating)
+            body += raw;
+        else
+            inflateMore(raw);
+        if (body.size() > m_max)
+            tooLarge = true;
+        return !tooLarge && error.isEmpty();
+    }
+    // The body ended where its encoding does (nothing cut off).
+    bool complete() const { return !m_inflating || m_ended; }
+
+private:
+    void inflateMore(const QByteArray &raw)
+    {
+        m_z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(raw.constData()));
+        m_z.avail_in = uInt(raw.size());
+        char out[16 * 1024];
+        while (!m_ended && body.size() <= m_max && (m_z.avail_in > 0 || m_z.avail_out == 0)) {
+            m_z.next_out = reinterpret_cast<Bytef *>(out);
+            m_z.avail_out = sizeof out;
+            const int rc = inflate(&m_z, Z_NO_FLUSH);
+            body.append(out, qsizetype(sizeof out - m_z.avail_out));
+            if (rc == Z_STREAM_END)
+                m_ended = true;
+            else if (rc == Z_BUF_ERROR)
+                break; // all taken, nothing more to give yet
+            else if (rc != Z_OK) {
+                error = QStringLiteral("内容无法解压");
+                return;
+            }
+        }
+        if (m_ended && m_z.avail_in > 0)
+            error = QStringLiteral("内容无法解压");
+    }
+
+    const qint64 m_max;
+    qint64 m_raw = 0;
+    z_stream m_z{};
+    bool m_inflating = false;
+    bool m_ended = false;
+};
+
 class NetworkImpl final : public qnet::Network {
 public:
     HttpReply get(const QString &url, int timeoutMs, qint64 maxBytes) const override
@@ -202,23 +291,48 @@ public:
         QNetworkAccessManager nam;
         QNetworkRequest req{QUrl(url)};
         req.setTransferTimeout(timeoutMs);
+        // offered here, decoded by BoundedBody (the reply then hands the
+        // bytes on as they came)
+        req.setRawHeader("Accept-Encoding", "gzip, deflate");
         QNetworkReply *reply = nam.get(req);
         // the body is held only up to maxBytes: a longer one (announced, or
-        // arriving without an end) is dropped as soon as that is known
+        // arriving without an end, in chunks or compressed) is dropped as soon
+        // as that is known
         reply->setReadBufferSize(maxBytes + 1);
-        bool tooLarge = false;
-        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64 total) {
-            if (!tooLarge && (received > maxBytes || total > maxBytes)) {
-                tooLarge = true;
+        BoundedBody body(maxBytes);
+        bool encoded = false, refused = false;
+        const auto refuse = [&] {
+            if (!refused) {
+                refused = true;
                 reply->abort();
+            }
+        };
+        const auto encoding = [&] {
+            if (!encoded) {
+                encoded = true;
+                if (!body.setEncoding(reply->rawHeader("Content-Encoding")))
+                    refuse();
+            }
+        };
+        const auto take = [&] {
+            encoding();
+            if (!refused && reply->isOpen() && !body.add(reply->readAll()))
+                refuse();
+        };
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64 total) {
+            if (received > maxBytes || total > maxBytes) {
+                body.tooLarge = true;
+                refuse();
             }
         });
         QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-            if (!tooLarge && length.isValid() && length.toLongLong() > maxBytes) {
-                tooLarge = true;
-                reply->abort();
+            if (length.isValid() && length.toLongLong() > maxBytes) {
+                body.tooLarge = true;
+                refuse();
             }
+            encoding();
         });
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -229,13 +343,21 @@ public:
         guard.start(timeoutMs + 1000);
         if (!reply->isFinished())
             loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (reply->error() == QNetworkReply::NoError)
+            take(); // what came with the end
         HttpReply r;
-        r.tooLarge = tooLarge || reply->bytesAvailable() > maxBytes;
-        r.ok = reply->error() == QNetworkReply::NoError && !r.tooLarge;
+        r.tooLarge = body.tooLarge;
+        if (r.tooLarge)
+            r.error = QStringLiteral("超过%1字节").arg(maxBytes);
+        else if (!body.error.isEmpty())
+            r.error = body.error;
+        else if (reply->error() != QNetworkReply::NoError)
+            r.error = reply->errorString();
+        else if (!body.complete())
+            r.error = QStringLiteral("内容不完整");
+        r.ok = r.error.isEmpty();
         if (r.ok)
-            r.body = reply->readAll();
-        else
-            r.error = r.tooLarge ? QStringLiteral("超过%1字节").arg(maxBytes) : reply->errorString();
+            r.body = body.body;
         r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         reply->disconnect(); // the handlers above hold this frame's locals
         reply->deleteLater();

@@ -1,7 +1,7 @@
 // The print server of the handheld terminals, with terminals played by
 // sockets of the test and a PDF file as the printer: what a request line
 // prints and logs, numbers that name no bill, lines without their end, too
-// long or never finished, numbers that try to be SQL, unknown kinds, two
+// long, never finished or trickling in, numbers that try to be SQL, unknown kinds, two
 // terminals at once, terminals holding more connections than a fleet has, a
 // request while the operator is in a transaction, the listen settings and the
 // template editor.
@@ -24,7 +24,9 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -208,27 +210,55 @@ TEST_F(Pda, RequestLinesPrintTheirDocumentOnce)
     }
 }
 
+// Peers that never end their line: one too long, one that stops, and a whole
+// fleet of slow ones, each sending a byte now and then (more often than any
+// silence would be noticed): every one is cut off in the time a line may
+// take, and a terminal then prints.
 TEST_F(Pda, PeersThatNeverEndTheirLineAreCutOff)
 {
     open();
-    form->idleTimeoutMs = 300;
+    const auto ended = [](const Terminal &t) { return t.ended || t.socket.state() == QAbstractSocket::UnconnectedState; };
     {
         Terminal t(port);
         t.send(QByteArray(TfrmPDAPrint2::kMaxLine + 10, '7'));
         t.waitForEnd();
-        EXPECT_TRUE(t.ended || t.socket.state() == QAbstractSocket::UnconnectedState);
+        EXPECT_TRUE(ended(t));
     }
     ASSERT_EQ(log().size(), 1);
     EXPECT_TRUE(log().first().startsWith(QStringLiteral("请求超过64KB"))) << log().first().toStdString();
+    form->lineTimeoutMs = 300;
     {
         Terminal t(port);
         t.send("1CK00");
         t.waitForEnd(3000);
-        EXPECT_TRUE(t.ended || t.socket.state() == QAbstractSocket::UnconnectedState);
+        EXPECT_TRUE(ended(t));
     }
     ASSERT_EQ(log().size(), 2);
-    EXPECT_TRUE(log().last().startsWith(QStringLiteral("连接长时间没有数据"))) << log().last().toStdString();
+    EXPECT_TRUE(log().last().startsWith(QStringLiteral("请求未在限定时间内发完，已断开：127.0.0.1:"))) << log().last().toStdString();
+
+    form->lineTimeoutMs = 1000;
+    std::vector<std::unique_ptr<Terminal>> slow;
+    for (int i = 0; i < TfrmPDAPrint2::kMaxTerminals; ++i)
+        slow.push_back(std::make_unique<Terminal>(port));
+    QTimer drip;
+    QObject::connect(&drip, &QTimer::timeout, [&] {
+        for (const auto &t : slow)
+            if (!ended(*t))
+                t->send("1");
+    });
+    drip.start(100);
+    const bool allCut = QTest::qWaitFor([&] { return std::all_of(slow.begin(), slow.end(), [&](const auto &t) { return ended(*t); }); }, 20000);
+    drip.stop();
+    EXPECT_TRUE(allCut) << "slow peers keep their places";
+    const QStringList cut = log().mid(2);
+    EXPECT_EQ(cut.size(), TfrmPDAPrint2::kMaxTerminals) << cut.join(QLatin1Char('|')).toStdString();
+    for (const QString &line : cut)
+        EXPECT_TRUE(line.startsWith(QStringLiteral("请求未在限定时间内发完"))) << line.toStdString();
     EXPECT_TRUE(pdfs.isEmpty());
+    form->lineTimeoutMs = 5000;
+    EXPECT_EQ(request("1CK0001\r\n"), QByteArray());
+    EXPECT_EQ(log().last(), QStringLiteral("打印成功：CK0001"));
+    EXPECT_EQ(pdfs.size(), 1);
 }
 
 TEST_F(Pda, TwoTerminalsAtOnceArePrintedOneAfterTheOther)
@@ -336,12 +366,13 @@ TEST_F(Pda, WithoutSettingsOrWithAPortInUseTheOperatorIsTold)
                                         .arg(taken.serverPort())});
 }
 
-// Terminals that hold their connections open (a byte now and then keeps one)
-// take at most the server's share of places; one more is closed at once and
-// the log says why; a place freed serves the next terminal again.
+// Terminals that hold their connections open (here a line may take as long
+// as it likes) take at most the server's share of places; one more is closed
+// at once and the log says why; a place freed serves the next terminal again.
 TEST_F(Pda, HeldConnectionsBeyondTheFleetAreRefused)
 {
     open();
+    form->lineTimeoutMs = 600000;
     std::vector<std::unique_ptr<Terminal>> held;
     for (int i = 0; i < TfrmPDAPrint2::kMaxTerminals; ++i) {
         held.push_back(std::make_unique<Terminal>(port));

@@ -94,6 +94,7 @@ protected:
                         " (select count(*) from pg_class where relnamespace = pg_my_temp_schema()),"
                         " (select count(*) from pg_listening_channels()), current_setting('work_mem'),"
                         " current_setting('hash_mem_multiplier'), current_setting('temp_file_limit'),"
+                        " current_setting('max_parallel_workers_per_gather'),"
                         " current_setting('statement_timeout'), current_setting('search_path'))"))
                 .text(0, 0);
         const int locks = observer
@@ -155,8 +156,16 @@ TEST_F(ConfinedTest, HostileTextsChangeNothing)
         {QStringLiteral("select word from ts_stat('select to_tsvector(set_config(''work_mem'', ''3GB'', true))') where %s"),
          calls("ts_stat")},
         {QStringLiteral("select x from udreport.rows('select pg_advisory_lock(1)::text') as r(x text) where %s"), calls("rows")},
-        // a cursor opened inside the run is gone with it
-        {QStringLiteral("select P_QryHTSaleTotal('2026-01-01', 1, '', '', '', '')::text as x where %s"), QString(), 1},
+        // the seed of random() the operator's session goes on with
+        {QStringLiteral("select setseed(0.5)::text as x where %s"), calls("setseed")},
+        {QStringLiteral("select x from (values (1)) v(x) where %s and \"setseed\"(0) is null"), calls("setseed")},
+        // the set's own functions are the program's: the components' lock
+        // for the run, a cursor, a log line
+        {QStringLiteral("select P_LockBom()::text || pg_sleep(8)::text as x where %s"), failed},
+        {QStringLiteral("select x from (select public.p_lockbom()::text as x) l where %s"), failed},
+        {QStringLiteral("select P_QryHTSaleTotal('2026-01-01', 1, '', '', '', '')::text as x where %s"), failed},
+        // a run is one server process (its temporary files bounded as one)
+        {QStringLiteral("select 'one'::text as x where %s and current_setting('max_parallel_workers_per_gather') = '0'"), QString(), 1},
     };
     exec("insert into XTSqlField (DataNo, SerialNo, SqFieldName, SqCFieldName, ClientVisibleFlag) values ('SQLDE1', 1, 'x', 'x', 1)");
     // a workstation of another operator, reading
@@ -240,6 +249,19 @@ TEST_F(ConfinedTest, TemporaryFilesAndTheWindowAreBounded)
         EXPECT_EQ(QString::number(10 - r), form->dtsReport->valueAt(r, 0).toString());
     form->Close();
     settle();
+    // a row costs its cells, NULLs too: 1,000 rows of 200 NULLs (some 200 KB
+    // of text) are more than 1 MB in the window
+    limits.rows = 100000;
+    udr::SetLimits(limits);
+    QStringList nulls{QStringLiteral("null::text as x")};
+    for (int i = 1; i < 200; ++i)
+        nulls << QStringLiteral("null::int as n%1").arg(i);
+    int shown = 0;
+    const QString told = runInWindow(
+        QStringLiteral("select ") + nulls.join(QStringLiteral(", ")) + QStringLiteral(" from generate_series(1, 1000) g where %s"), &shown);
+    EXPECT_GT(shown, 0);
+    EXPECT_LT(shown, 1000);
+    EXPECT_EQ(QStringLiteral("结果超过1MB，只显示前%1行，请缩小查询范围！").arg(shown), told);
 }
 
 TEST_F(ConfinedTest, GoodTextsRunWithTheirTypes)
@@ -338,6 +360,34 @@ TEST_F(ConfinedTest, EveryColumnTypeOfTheSetRuns)
         EXPECT_TRUE(seen.contains(QLatin1String(type))) << type << " in " << seen.join(QLatin1Char(',')).toStdString();
 }
 
+// Every view of the set runs (the functions a view calls run with the
+// report's rights), and so does every compatibility function.
+TEST_F(ConfinedTest, EveryViewAndCompatibilityFunctionRuns)
+{
+    const qdb::Result views = testdb::conn().query(
+        QStringLiteral("select c.relname from pg_class c where c.relnamespace = 'public'::regnamespace and c.relkind in ('v', 'm')"
+                       " order by 1"));
+    ASSERT_GT(views.rowCount(), 0);
+    for (int i = 0; i < views.rowCount(); ++i) {
+        SCOPED_TRACE(views.text(i, 0).toStdString());
+        qdb::DataSet ds;
+        EXPECT_EQ("", run(QStringLiteral("select count(*) as n from %1 where %s").arg(views.text(i, 0)), QStringLiteral("1=1"), ds)
+                          .toStdString());
+    }
+    qdb::DataSet ds;
+    ASSERT_EQ("", run(QStringLiteral("select isnull(null, 'a') as a, (getdate() is not null)::text as b,"
+                                     " DateDiff(day, '2026-01-01', '2026-01-03')::text as c, DateAdd(day, 1, '2026-01-01')::text as d,"
+                                     " DatePart(month, '2026-03-01')::text as e, len('ab  ')::text as f, charindex('B', 'abc')::text as g,"
+                                     " isnumeric('12')::text as h, P_Round(2.675, 2)::text as i where %s"),
+                      QStringLiteral("1=1"), ds)
+                      .toStdString());
+    ASSERT_EQ(1, ds.recordCount());
+    QStringList got;
+    for (int c = 0; c < ds.fieldCount(); ++c)
+        got << ds.valueAt(0, c).toString();
+    EXPECT_EQ(QStringLiteral("a|true|2|2026-01-02 00:00:00|3|2|2|1|2.68"), got.join(QLatin1Char('|')));
+}
+
 TEST_F(ConfinedTest, RefusesEveryRunUntilTheSetIsConfinedAgain)
 {
     qdb::Connection &c = testdb::conn();
@@ -356,6 +406,12 @@ TEST_F(ConfinedTest, RefusesEveryRunUntilTheSetIsConfinedAgain)
     udr::EnsureConfined(c);
     EXPECT_EQ(QString(), run(QStringLiteral("select 1 as one where %s"), QStringLiteral("1=1"), ds));
     EXPECT_EQ(1, ds.recordCount());
+    // and a function of the set granted to everybody
+    c.execute(QStringLiteral("grant execute on function P_LockBom() to public"));
+    EXPECT_FALSE(udr::Confined(c, false));
+    EXPECT_EQ(QString::fromUtf8(udr::kNotConfined), run(QStringLiteral("select 1 where %s"), QStringLiteral("1=1"), ds));
+    udr::EnsureConfined(c);
+    EXPECT_TRUE(udr::Confined(c, true));
 }
 
 // A set made before the confinement existed gets it when it is opened; a
@@ -368,6 +424,17 @@ TEST_F(ConfinedTest, OldAndRestoredSetsAreConfinedAtTheirFirstOpening)
     EXPECT_FALSE(udr::Confined(c, false));
     udr::EnsureConfined(c);
     EXPECT_TRUE(udr::Confined(c, true));
+    // one confined by an earlier revision, whose set-up let the report role
+    // call every function of the set, gets this one
+    c.executeBatch(QStringLiteral("comment on schema udreport is 'revision 1';"
+                                  " create or replace function udreport.confined(p_full boolean default false) returns boolean"
+                                  " language sql as 'select true';"
+                                  " create or replace function udreport.setup() returns void language sql as '';"
+                                  " grant execute on function P_LockBom() to public"));
+    EXPECT_FALSE(udr::Confined(c, false));
+    udr::EnsureConfined(c);
+    EXPECT_TRUE(udr::Confined(c, true));
+    EXPECT_FALSE(c.scalar(QStringLiteral("select has_function_privilege('quendo_report', 'P_LockBom()', 'execute')")).toBool());
 
     DMFM.PADOConnetion1.open(testdb::params());
     const QString db = testdb::createDatabase(QStringLiteral("udrestore"));

@@ -6,8 +6,25 @@
 #include "shell/core/ProAndFunc.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace {
+
+// data as a gzip stream
+QByteArray gzip(const QByteArray &data)
+{
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&z, uLong(data.size()))), '\0');
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
 
 class Hosted : public ::testing::Test {
 protected:
@@ -182,9 +199,10 @@ TEST_F(Hosted, WebDatabaseOfTheSecondLocation)
 }
 
 // A description from a hostile or broken web location: nesting without end,
-// a body far beyond a description's size (announced or endless). Each is
-// refused with the reason, read no further than a description's size allows,
-// and a sound description reads again afterwards.
+// a body far beyond a description's size (announced, endless, in chunks
+// without a length, or compressed). Each is refused with the reason, read no
+// further than a description's size allows, and a sound description reads
+// again afterwards; one of exactly the size reads however it is sent.
 TEST_F(Hosted, AHostileDescriptionIsRefusedUnread)
 {
     const QString path = QStringLiteral("/UploadFile/db.xml");
@@ -192,35 +210,65 @@ TEST_F(Hosted, AHostileDescriptionIsRefusedUnread)
                             "</ip><dbname>x</dbname><sa>sa</sa><password>p</password></root>";
     ASSERT_LT(deep.size(), 64 * 1024);
     const QByteArray nested = "<root>" + QByteArray("<a>").repeated(60000) + QByteArray("</a>").repeated(60000) + "</root>";
+    const QByteArray sound = description(host + QLatin1Char(':') + port, host + QLatin1Char(',') + port, directory);
+    const QByteArray full = sound + QByteArray(64 * 1024 - sound.size(), ' ');
+    // 16 MB of blanks after the root, some 16 KB on the wire
+    const QByteArray bomb = gzip("<root>" + QByteArray(16 << 20, ' ') + "</root>");
+    ASSERT_LT(bomb.size(), 64 * 1024);
     const QString invalid = QStringLiteral("托管服务说明无效：");
     struct Case {
         QByteArray file;
         qint64 stream; // a body of this many bytes (-1: endless) instead of file
-        QString told;
+        QString told;  // "": read
+        bool chunked = false;
+        QByteArray encoding = {};
     } cases[] = {
         {deep, 0, invalid + QStringLiteral("元素嵌套超过8层")},
         {nested, 0, invalid + QStringLiteral("超过64KB")},
         {QByteArray(), qint64(1) << 30, invalid + QStringLiteral("超过64KB")},
         {QByteArray(), -1, invalid + QStringLiteral("超过64KB")},
         {"<root><ip>a</ip>", 0, invalid + QStringLiteral("不是有效的 XML：")},
+        {full, 0, QString()},
+        {full, 0, QString(), true},
+        {full + ' ', 0, invalid + QStringLiteral("超过64KB"), true},
+        {nested, 0, invalid + QStringLiteral("超过64KB"), true},
+        {gzip(sound), 0, QString(), false, "gzip"},
+        {bomb, 0, invalid + QStringLiteral("超过64KB"), false, "gzip"},
+        {bomb, 0, invalid + QStringLiteral("超过64KB"), true, "gzip"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.told.toStdString());
+        SCOPED_TRACE(QStringLiteral("%1 bytes %2 %3: %4")
+                         .arg(c.stream != 0 ? c.stream : c.file.size())
+                         .arg(c.chunked ? QStringLiteral("chunked") : QStringLiteral("with a length"),
+                              QString::fromLatin1(c.encoding), c.told)
+                         .toStdString());
         web.files.remove(path);
         web.streams.remove(path);
+        web.chunked.clear();
+        web.encodings.clear();
         if (c.stream != 0)
             web.streams.insert(path, c.stream);
         else
             web.files.insert(path, c.file);
+        if (c.chunked)
+            web.chunked.insert(path);
+        if (!c.encoding.isEmpty())
+            web.encodings.insert(path, c.encoding);
         web.streamed = 0;
         try {
-            FetchHostedDescription(1);
-            ADD_FAILURE() << "read";
+            const QString dbname = FetchHostedDescription(1).dbname;
+            EXPECT_TRUE(c.told.isEmpty()) << "read";
+            EXPECT_EQ(dbname, directory);
         } catch (const qdb::DbError &e) {
-            EXPECT_TRUE(e.message().startsWith(c.told)) << e.message().toStdString();
+            if (c.told.isEmpty())
+                ADD_FAILURE() << e.message().toStdString();
+            else
+                EXPECT_TRUE(e.message().startsWith(c.told)) << e.message().toStdString();
         }
         EXPECT_LT(web.streamed, qint64(8) << 20) << "the body is not read on";
     }
+    web.chunked.clear();
+    web.encodings.clear();
     // the operator's path: the hosted name does not resolve, the program goes on
     qdb::Connection conn;
     web.files.insert(path, nested);
