@@ -72,7 +72,7 @@ const std::vector<TfrmRootOrderBill::HeaderPicker> &headerPickers()
          {{"StoreNo", "StoreNo"}, {"StoreCode", "StoreCode"}, {"StoreName", "StoreName"}}, false, true, "StoreCode", "仓库"},
         {4, LookupKind::RePay, "AccSubjectCode", "RePayType", "RePayName",
          {{"RePayType", "AccSubjectNo"}, {"RePayName", "AccSubjectName"}}, false, true, nullptr, "结算帐户"},
-        {5, LookupKind::Department, "", "DepartmentNo", "DepartmentName",
+        {5, LookupKind::Department, "DepartmentCode", "DepartmentNo", "DepartmentName",
          {{"DepartmentNo", "DepartmentNo"}, {"DepartmentName", "DepartmentName"}}, false, true, nullptr, "部门"},
         {6, LookupKind::Counterman, "EmployeeCode", "EmployeeNo", "EmployeeName",
          {{"EmployeeNo", "EmployeeNo"}, {"EmployeeName", "EmployeeName"}}, false, false, nullptr, "业务员"},
@@ -257,10 +257,7 @@ void TfrmRootOrderBill::RunHeaderPicker(int tag)
     if (name)
         name->onChange = nullptr;
     qdb::DataSet found(&DMFM.PADOConnetion1);
-    bool chosen = false;
-    // the department tree does not use the typed text
-    chosen = RunLookup(p->lookup, QLatin1String(p->lookupField), p->lookup == LookupKind::Department ? QString() : typed,
-                       QString(), found);
+    const bool chosen = RunLookup(p->lookup, QLatin1String(p->lookupField), typed, QString(), found);
     dtsMain->edit();
     if (chosen && !found.isEmpty()) {
         for (const auto &[head, row] : p->copy)
@@ -278,7 +275,7 @@ void TfrmRootOrderBill::RunHeaderPicker(int tag)
         setIf(*dtsMain, QLatin1String(p->name), p->emptyText ? QVariant(kEmpty) : QVariant());
         if (p->code)
             setIf(*dtsMain, QLatin1String(p->code), kEmpty);
-        if (p->lookup != LookupKind::Department && !typed.trimmed().isEmpty())
+        if (!typed.trimmed().isEmpty())
             RefuseTyped(QString::fromUtf8(p->word), typed.trimmed());
     }
 }
