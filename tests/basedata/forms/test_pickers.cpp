@@ -337,7 +337,7 @@ TEST_F(BaseDataTest, APickerOpenedOnATypedTextListsTheRowsItNarrowsTo)
          " ('1','A70','甲',0), ('2','B71','乙',0), ('3','C01','丙',0)"},
         {"expense", &LookupExpense, "ExpenseCode",
          "insert into JBExpense (ExpenseNo, ExpenseCode, ExpenseName, TypeNo) values"
-         " ('1','A70','甲','10002'), ('2','B71','乙','10002'), ('3','C01','丙','10001')"},
+         " ('1','A70','甲','10002'), ('2','B71','乙','10002'), ('3','C01','丙','10002')"},
         {"account", &LookupRePay, "AccSubjectCode",
          "insert into JBAccountDetail (AccSubjectNo, AccSubjectCode, AccSubjectName, SysFlag) values"
          " ('X1','A70','甲',0), ('X2','B71','乙',0), ('X3','C01','丙',0)"},

@@ -172,7 +172,7 @@ TEST_F(PayTest, WhatThePaymentRefuses)
     TfrmJHPay *f = newPay(1, "250");
     child<QPushButton>(f, "spbtAutoPay")->click();
     EXPECT_EQ(messages, QStringList{QStringLiteral("请先用“选单”选择要付款的单据！")});
-    EXPECT_EQ(lineValues(*f->dtsDetail, "PayOrderNo").mid(0, 1), QStringList{""});
+    EXPECT_EQ(lineValues(*f->dtsDetail, "PayOrderNo").join(QString()), QString()) << "nothing spread";
     messages.clear();
     // the amount must be the lines' total
     chooseBills({bill});

@@ -200,7 +200,7 @@ TEST_F(SalePayTest, WhatItRefuses)
     type(child(f, "suidbPayAmount"), QStringLiteral("300"));
     child<QPushButton>(f, "spbtAutoPay")->click();
     EXPECT_EQ(messages, QStringList{QStringLiteral("请先用“选单”选择要收款的单据！")});
-    EXPECT_EQ(lineValues(*f->dtsDetail, "NowCollated").mid(0, 1), QStringList{""});
+    EXPECT_EQ(lineValues(*f->dtsDetail, "PayOrderNo").join(QString()), QString()) << "nothing spread";
     // an amount that is not the lines' total, to the fen
     chooseBills({QStringLiteral("D1")});
     f->btBB->click();

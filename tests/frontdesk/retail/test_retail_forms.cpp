@@ -20,8 +20,8 @@
 
 #include <QMenu>
 #include <QPrinter>
+#include <QKeyEvent>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -192,7 +192,8 @@ TEST_F(RetailForms, TheCheckListsTheShortfallAndExportsIt)
     messages.clear();
     // the close is the dialog's default button: Enter runs it
     dialog->ui()->suiButton1->setFocus();
-    QTest::keyClick(dialog->ui()->suiButton1, Qt::Key_Return);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(dialog->ui()->suiButton1, &enter);
     EXPECT_EQ(messages, (QStringList{noStore, QStringLiteral("零售日结完成！")}));
     // closed, the dialog goes: no second Enter runs it again
     EXPECT_FALSE(dialog->isVisible());
