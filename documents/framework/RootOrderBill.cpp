@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QToolButton>
 
 using doc::conn;
@@ -275,7 +276,7 @@ void TfrmRootOrderBill::RunHeaderPicker(int tag)
         setIf(*dtsMain, QLatin1String(p->name), p->emptyText ? QVariant(kEmpty) : QVariant());
         if (p->code)
             setIf(*dtsMain, QLatin1String(p->code), kEmpty);
-        if (!typed.trimmed().isEmpty())
+        if (m_headerTyped && !typed.trimmed().isEmpty())
             RefuseTyped(QString::fromUtf8(p->word), typed.trimmed());
     }
 }
@@ -308,7 +309,7 @@ void TfrmRootOrderBill::SelectClient()
     } else {
         setIf(*dtsMain, QStringLiteral("ClientNo"), QVariant());
         setIf(*dtsMain, QStringLiteral("ClientName"), QVariant());
-        if (!typed.isEmpty())
+        if (m_headerTyped && !typed.isEmpty())
             RefuseTyped(QString::fromUtf8(p->word), typed);
     }
 }
@@ -326,8 +327,10 @@ void TfrmRootOrderBill::bindNameHandlers()
         name->onChange = [this, p](qdb::Field &f) {
             const qdb::Field *key = dtsMain->findField(QLatin1String(p->key));
             // a chosen record's name replaced, or a name typed
-            if ((key && !key->isNull()) || (!(key && !key->isNull()) && !f.asString().isEmpty()))
+            if ((key && !key->isNull()) || (!(key && !key->isNull()) && !f.asString().isEmpty())) {
+                const QScopedValueRollback typing(m_headerTyped, true);
                 RunHeaderPicker(p->tag);
+            }
         };
     }
     for (const char *amount : {"PatchAmount", "ThisAdjAmount"})

@@ -146,6 +146,12 @@ TEST_F(TypedCodeTest, AnIssueTakesItsDepartmentByCode)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(headerValue(f, "DepartmentNo"), QStringLiteral("D2"));
     EXPECT_EQ(headerValue(f, "DepartmentName"), QStringLiteral("二车间"));
+    // the button opens the tree over the name shown; nothing chosen there is
+    // no text refused
+    child<QPushButton>(f, "btDepartment")->click();
+    EXPECT_EQ(trees, 2);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    typeHeader(f, QStringLiteral("DepartmentName"), QStringLiteral("02"));
     typeHeader(f, QStringLiteral("StoreName"), QStringLiteral("001"));
     setCell(f, 0, "GoodsCode", QStringLiteral("G1"));
     setCell(f, 0, "Quantity", 2);

@@ -102,6 +102,7 @@ TEST(DateEdit, AWholeDateTypedAfterAClickIsKeptWhereverTheCaretStood)
         {"2026-12-01", {2026, 12, 1}}, // the date it holds, typed again
         {"2027-02-01", {2027, 2, 1}},
         {"2027/2/1", {2027, 2, 1}},
+        {"2027-2-15", {2027, 2, 15}}, // a whole date on the way: 2027-02-01, then the 15th
         {"2027.02-1", {2027, 2, 1}},
         {"20270201", {2027, 2, 1}},
         {"1999-12-31", {1999, 12, 31}},
