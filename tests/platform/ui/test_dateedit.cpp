@@ -194,4 +194,3 @@ TEST(DateEdit, TheCalendarOpensAtTheDateOrTodayInChinese)
         EXPECT_EQ(f.stored(), held);
     }
 }
-
