@@ -133,6 +133,9 @@ TfrmSelectExpense::TfrmSelectExpense(QWidget *owner)
 void TfrmSelectExpense::FormShow()
 {
     TBasePicker::FormShow();
+    // opened on a typed text: its rows, as in every picker
+    if (openedOnText())
+        return;
     // the top level holds the income types first, the expense types second
     QTreeWidgetItem *root = TreeRoot(suiTreeSelect);
     const int wanted = ProAndFunc::ExpenseForIncome ? 0 : 1;

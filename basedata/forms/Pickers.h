@@ -58,7 +58,7 @@ public:
 };
 
 // Starts on the income types for the income document (ExpenseForIncome),
-// else on the expense types.
+// else on the expense types; opened on a typed text, on the rows it narrows to.
 class TfrmSelectExpense : public TBasePicker {
     Q_OBJECT
 public:

@@ -203,13 +203,21 @@ bool LookupCashier(const QString &FieldName, const QString &Value, const QString
     return runLookup(kCashier, FieldName, Value, Where, DataSet);
 }
 
-void LookupDepartment(qdb::DataSet &DataSet)
+bool LookupDepartment(const QString &FieldName, const QString &Value, qdb::DataSet &DataSet)
 {
+    const QString value = Value.trimmed();
+    if (!FieldName.isEmpty() && !value.isEmpty()) {
+        CheckSqlIdentifier(FieldName);
+        openOn(DataSet, QStringLiteral("Select* From JBDepartMent where ") + FieldName + QStringLiteral("=?"), {value});
+        if (!DataSet.isEmpty())
+            return true;
+    }
     TfrmDepartMent tree(nullptr);
     FormServices::RunModal(tree);
-    if (ProAndFunc::ReturnTypeNo.isEmpty())
-        return;
-    openOn(DataSet, QStringLiteral("Select* From JBDepartMent where DepartMentNo=?"), {ProAndFunc::ReturnTypeNo});
+    if (tree.strReturnTypeNo.isEmpty())
+        return false;
+    openOn(DataSet, QStringLiteral("Select* From JBDepartMent where DepartMentNo=?"), {tree.strReturnTypeNo});
+    return !DataSet.isEmpty();
 }
 
 // The lookups offered to the other folders through the shell.
@@ -224,9 +232,9 @@ static const bool lookupsRegistered = [] {
     RegisterLookup(LookupKind::Goods, &LookupGoods);
     RegisterLookup(LookupKind::Shop, &LookupShop);
     RegisterLookup(LookupKind::Cashier, &LookupCashier);
-    RegisterLookup(LookupKind::Department, [](const QString &, const QString &, const QString &, qdb::DataSet &ds) {
-        LookupDepartment(ds);
-        return ds.active() && !ds.isEmpty();
-    });
+    RegisterLookup(LookupKind::Department,
+                   [](const QString &field, const QString &value, const QString &, qdb::DataSet &ds) {
+                       return LookupDepartment(field, value, ds);
+                   });
     return true;
 }();

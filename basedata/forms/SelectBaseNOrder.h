@@ -33,6 +33,7 @@ bool LookupCard(const QString &FieldName, const QString &Value, const QString &W
 bool LookupShop(const QString &FieldName, const QString &Value, const QString &Where, qdb::DataSet &DataSet);
 bool LookupCashier(const QString &FieldName, const QString &Value, const QString &Where, qdb::DataSet &DataSet);
 
-// Shows the department tree; when a department was chosen the dataset is
-// reopened on it, otherwise left as it was.
-void LookupDepartment(qdb::DataSet &DataSet);
+// The department whose FieldName equals Value, else the one chosen in the
+// department tree (which a text does not narrow); the dataset is then open on
+// it. Nothing found or chosen: false, the dataset possibly open and empty.
+bool LookupDepartment(const QString &FieldName, const QString &Value, qdb::DataSet &DataSet);

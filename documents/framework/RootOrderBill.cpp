@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QToolButton>
 
 using doc::conn;
@@ -72,7 +73,7 @@ const std::vector<TfrmRootOrderBill::HeaderPicker> &headerPickers()
          {{"StoreNo", "StoreNo"}, {"StoreCode", "StoreCode"}, {"StoreName", "StoreName"}}, false, true, "StoreCode", "仓库"},
         {4, LookupKind::RePay, "AccSubjectCode", "RePayType", "RePayName",
          {{"RePayType", "AccSubjectNo"}, {"RePayName", "AccSubjectName"}}, false, true, nullptr, "结算帐户"},
-        {5, LookupKind::Department, "", "DepartmentNo", "DepartmentName",
+        {5, LookupKind::Department, "DepartmentCode", "DepartmentNo", "DepartmentName",
          {{"DepartmentNo", "DepartmentNo"}, {"DepartmentName", "DepartmentName"}}, false, true, nullptr, "部门"},
         {6, LookupKind::Counterman, "EmployeeCode", "EmployeeNo", "EmployeeName",
          {{"EmployeeNo", "EmployeeNo"}, {"EmployeeName", "EmployeeName"}}, false, false, nullptr, "业务员"},
@@ -257,10 +258,7 @@ void TfrmRootOrderBill::RunHeaderPicker(int tag)
     if (name)
         name->onChange = nullptr;
     qdb::DataSet found(&DMFM.PADOConnetion1);
-    bool chosen = false;
-    // the department tree does not use the typed text
-    chosen = RunLookup(p->lookup, QLatin1String(p->lookupField), p->lookup == LookupKind::Department ? QString() : typed,
-                       QString(), found);
+    const bool chosen = RunLookup(p->lookup, QLatin1String(p->lookupField), typed, QString(), found);
     dtsMain->edit();
     if (chosen && !found.isEmpty()) {
         for (const auto &[head, row] : p->copy)
@@ -278,7 +276,7 @@ void TfrmRootOrderBill::RunHeaderPicker(int tag)
         setIf(*dtsMain, QLatin1String(p->name), p->emptyText ? QVariant(kEmpty) : QVariant());
         if (p->code)
             setIf(*dtsMain, QLatin1String(p->code), kEmpty);
-        if (p->lookup != LookupKind::Department && !typed.trimmed().isEmpty())
+        if (m_headerTyped && !typed.trimmed().isEmpty())
             RefuseTyped(QString::fromUtf8(p->word), typed.trimmed());
     }
 }
@@ -311,7 +309,7 @@ void TfrmRootOrderBill::SelectClient()
     } else {
         setIf(*dtsMain, QStringLiteral("ClientNo"), QVariant());
         setIf(*dtsMain, QStringLiteral("ClientName"), QVariant());
-        if (!typed.isEmpty())
+        if (m_headerTyped && !typed.isEmpty())
             RefuseTyped(QString::fromUtf8(p->word), typed);
     }
 }
@@ -329,8 +327,10 @@ void TfrmRootOrderBill::bindNameHandlers()
         name->onChange = [this, p](qdb::Field &f) {
             const qdb::Field *key = dtsMain->findField(QLatin1String(p->key));
             // a chosen record's name replaced, or a name typed
-            if ((key && !key->isNull()) || (!(key && !key->isNull()) && !f.asString().isEmpty()))
+            if ((key && !key->isNull()) || (!(key && !key->isNull()) && !f.asString().isEmpty())) {
+                const QScopedValueRollback typing(m_headerTyped, true);
                 RunHeaderPicker(p->tag);
+            }
         };
     }
     for (const char *amount : {"PatchAmount", "ThisAdjAmount"})

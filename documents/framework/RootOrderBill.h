@@ -221,5 +221,8 @@ private:
     bool m_inGoodsChange = false;
     int m_goodsPicked = 0;   // goods handed over by the goods picker so far
     bool m_salesman = false; // the employee name belongs to the salesman picker (Tag 6)
+    // A header picker runs for a text typed into its box (not for its button):
+    // only a typed text that names nothing is refused.
+    bool m_headerTyped = false;
     QString m_unitBefore;    // the unit a line had before the latest write to its unit
 };

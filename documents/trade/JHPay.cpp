@@ -35,6 +35,7 @@ TfrmJHPay::TfrmJHPay(QWidget *parent)
                     .notOpenBills = QStringLiteral("非应付款不能选单！"),
                     .noParty = QStringLiteral("请选择供应商！"),
                     .noLines = QStringLiteral("单据明细不能为空！ "),
+                    .noBills = QStringLiteral("请先用“选单”选择要付款的单据！"),
                     .unequal = QStringLiteral("付款金额必须与付款明细的总金额相等！ ")},
                    parent)
 {

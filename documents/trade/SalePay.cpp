@@ -37,6 +37,7 @@ TfrmXSPay::TfrmXSPay(QWidget *parent)
                     .notOpenBills = QStringLiteral("非应收款不能选单！"),
                     .noParty = QStringLiteral("请选择客户！"),
                     .noLines = QStringLiteral("单据明细不能为空！ "),
+                    .noBills = QStringLiteral("请先用“选单”选择要收款的单据！"),
                     .unequal = QStringLiteral("收款金额必须与收款明细的总金额相等！ ")},
                    parent)
 {

@@ -235,6 +235,15 @@ void TfrmTradePay::AutoPayClick()
             w->setFocus();
         return;
     }
+    // the amount is spread over the bills on the lines, chosen first
+    bool bills = false;
+    const int bill = dtsDetail->fieldIndex(QStringLiteral("PayOrderNo"));
+    for (int r = 0; !bills && r < dtsDetail->recordCount(); ++r)
+        bills = !dtsDetail->valueAt(r, bill).toString().isEmpty();
+    if (!bills) {
+        ShowInfo(m_texts.noBills);
+        return;
+    }
     for (dtsDetail->first(); !dtsDetail->eof(); dtsDetail->next()) {
         if (dtsDetail->fieldByName(QStringLiteral("PayOrderNo")).asString().isEmpty())
             continue;

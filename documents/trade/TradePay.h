@@ -27,6 +27,7 @@ struct PayTexts {
     QString notOpenBills;   // "选  单" with a type without lines
     QString noParty;        // 请选择供应商！ / 请选择客户！
     QString noLines;        // types 1 and 3 without lines
+    QString noBills;        // "自动付款"/"自动收款" without a bill on the lines
     QString unequal;        // the amount differs from the lines
 };
 
@@ -54,7 +55,8 @@ public:
     void btBBClick();
     // The chooser's rows as new lines; a bill already a line is refused.
     void AddOpenBills(const std::vector<QVariantMap> &rows);
-    // "自动收款": the amount spread over the lines in their order.
+    // "自动付款"/"自动收款": the amount spread over the lines in their order;
+    // without a bill on the lines the operator is sent to "选  单" first.
     void AutoPayClick();
 
     void BindCalcEvents() override;

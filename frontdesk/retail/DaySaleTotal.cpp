@@ -44,13 +44,18 @@ void TfrmQTDaySale_Total::suiButton1Click()
         else
             ShowInfo(text);
     };
+    retail::DayCloseOutcome outcome = retail::DayCloseOutcome::Nothing;
     try {
-        retail::RunDayClose(DMFM.PADOConnetion1, run);
+        outcome = retail::RunDayClose(DMFM.PADOConnetion1, run);
     } catch (...) {
         m_ui->pgbBackup->setVisible(false);
         throw;
     }
     m_ui->pgbBackup->setVisible(false);
+    // the day is closed: the dialog goes, so that no stray Enter on its
+    // default button runs the close again
+    if (outcome == retail::DayCloseOutcome::Closed)
+        Close();
 }
 
 void TfrmQTDaySale_Total::suiButton2Click()

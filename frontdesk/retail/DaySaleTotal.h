@@ -26,7 +26,7 @@ public:
     ~TfrmQTDaySale_Total() override;
     Ui::TfrmQTDaySale_Total *ui() const { return m_ui.get(); }
 
-    void suiButton1Click(); // the close
+    void suiButton1Click(); // the close; the dialog closes after a completed one
     void suiButton2Click(); // the data check
 
 private:

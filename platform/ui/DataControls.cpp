@@ -539,6 +539,26 @@ DBCheckBox::DBCheckBox(QWidget *parent)
 
 // ================================================================ date edits
 
+namespace {
+
+bool isDateSeparator(QChar c) { return c == QLatin1Char('-') || c == QLatin1Char('/') || c == QLatin1Char('.'); }
+
+// The date a run of typed characters spells whole: a four-digit year, month
+// and day apart ("2027-1-31", mixed separators too) or eight digits together;
+// invalid otherwise.
+QDate wholeDate(const QString &typed)
+{
+    static const QRegularExpression whole(QStringLiteral("^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})$|^(\\d{4})(\\d{2})(\\d{2})$"));
+    const QRegularExpressionMatch m = whole.match(typed);
+    if (!m.hasMatch())
+        return {};
+    const int at = m.capturedLength(1) ? 1 : 4;
+    const QDate d(m.captured(at).toInt(), m.captured(at + 1).toInt(), m.captured(at + 2).toInt());
+    return d.isValid() && d > kEmptyDate ? d : QDate();
+}
+
+} // namespace
+
 DateEdit::DateEdit(QWidget *parent) : QDateEdit(parent)
 {
     setDisplayFormat(formats().shortDate);
@@ -546,6 +566,8 @@ DateEdit::DateEdit(QWidget *parent) : QDateEdit(parent)
     setMinimumDate(kEmptyDate);
     setSpecialValueText(QStringLiteral(" "));
     setDate(kEmptyDate);
+    // a click into the text starts a new typed date
+    lineEdit()->installEventFilter(this);
     connect(this, &QDateEdit::dateChanged, this, [this] {
         if (!signalsBlocked())
             Q_EMIT valueEdited();
@@ -565,6 +587,32 @@ QString DateEdit::valueText() const { return isEmpty() ? QString() : formatDate(
 
 void DateEdit::keyPressEvent(QKeyEvent *e)
 {
+    const QChar typed = e->text().size() == 1 ? e->text().at(0) : QChar();
+    const bool dateKey = typed.isDigit() || isDateSeparator(typed);
+    const bool all = lineEdit()->selectedText().size() == lineEdit()->text().size();
+    if (dateKey)
+        m_typed += typed;
+    else if (e->key() == Qt::Key_Backspace && !all)
+        m_typed.chop(1);
+    else if (!(e->key() >= Qt::Key_Shift && e->key() <= Qt::Key_Alt))
+        m_typed.clear();
+    typeKey(e);
+    if (!dateKey)
+        return;
+    // the sections took the keys one by one, wherever the caret stood: a date
+    // typed whole is the date kept
+    const QDate whole = wholeDate(m_typed);
+    if (!whole.isValid())
+        return;
+    const bool changed = whole != date();
+    setValue(whole);
+    lineEdit()->setCursorPosition(int(lineEdit()->text().size()));
+    if (changed)
+        Q_EMIT valueEdited();
+}
+
+void DateEdit::typeKey(QKeyEvent *e)
+{
     const bool all = lineEdit()->selectedText().size() == lineEdit()->text().size();
     if (e->key() == Qt::Key_Delete || (e->key() == Qt::Key_Backspace && all)) {
         if (!isEmpty()) {
@@ -583,7 +631,7 @@ void DateEdit::keyPressEvent(QKeyEvent *e)
             Q_EMIT valueEdited();
         }
         setSelectedSection(QDateTimeEdit::YearSection);
-    } else if (typed == QLatin1Char('-') || typed == QLatin1Char('/') || typed == QLatin1Char('.')) {
+    } else if (isDateSeparator(typed)) {
         // a separator after a section filled whole (which moves on by itself)
         // stays where it is; elsewhere it moves on to the next section
         const QLineEdit *line = lineEdit();
@@ -603,6 +651,8 @@ void DateEdit::keyPressEvent(QKeyEvent *e)
 
 bool DateEdit::event(QEvent *e)
 {
+    if (e->type() == QEvent::FocusIn || e->type() == QEvent::MouseButtonPress)
+        m_typed.clear();
     // the calendar drop-down is made when it is first opened: watched from then on
     if (e->type() == QEvent::ChildAdded)
         if (QObject *child = static_cast<QChildEvent *>(e)->child(); child && child->isWidgetType())
@@ -612,11 +662,18 @@ bool DateEdit::event(QEvent *e)
 
 bool DateEdit::eventFilter(QObject *o, QEvent *e)
 {
+    if (o == lineEdit() && e->type() == QEvent::MouseButtonPress)
+        m_typed.clear();
     if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget *>(o)->isWindow())
         if (auto *calendar = o->findChild<QCalendarWidget *>()) {
             calendar->setLocale(QLocale(QLocale::Chinese, QLocale::China));
-            // an empty edit holds the lowest date: the drop-down opens at today instead
+            // an empty edit holds the lowest date: the drop-down opens at today
+            // instead, today marked (quietly: marked is not chosen)
             const QDate shown = isEmpty() ? QDate::currentDate() : date();
+            if (isEmpty()) {
+                const QSignalBlocker quiet(calendar);
+                calendar->setSelectedDate(shown);
+            }
             calendar->setCurrentPage(shown.year(), shown.month());
         }
     return QDateEdit::eventFilter(o, e);

@@ -182,10 +182,12 @@ private:
 
 // A date edit that can be empty: it shows nothing while empty; Delete (or
 // Backspace over the whole text) empties it. Typing into an empty edit starts
-// from today with the year to be typed over, so that a date typed whole
-// ("2027-01-31", "20270131") is the date kept. The calendar drop-down opens
-// at the edit's date, or at today's month while the edit is empty, with
-// Chinese month and weekday names.
+// from today with the year to be typed over. A date typed whole ("2027-01-31",
+// "2027/1/31", "20270131") since the last click or focus is the date kept,
+// wherever the caret stood; digits typed into one section change that section
+// alone. The calendar drop-down opens at the edit's date, or at today's month
+// with today marked while the edit is empty, with Chinese month and weekday
+// names.
 class DateEdit : public QDateEdit {
     Q_OBJECT
 public:
@@ -205,6 +207,13 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     bool event(QEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    // One key as the sections take it.
+    void typeKey(QKeyEvent *e);
+    // What was typed since the last click, focus or other key: digits and
+    // date separators.
+    QString m_typed;
 };
 
 class DBTimeEdit;

@@ -322,6 +322,11 @@ void TfrmVesionInput::btOKClick()
         ShowInfo(QStringLiteral("本次版本号必须大于上一次版本号！"));
         return;
     }
+    if (m_ui->DateTimePicker1->isEmpty()) {
+        ShowInfo(QStringLiteral("日期不能为空！"));
+        m_ui->DateTimePicker1->setFocus();
+        return;
+    }
     fltVersion = double(admin::hundredths(v)) / 100.0;
     dtDate = QDateTime(m_ui->DateTimePicker1->date(), QTime(0, 0));
     blnSave = true;

@@ -328,6 +328,11 @@ void TfrmSelectDateNDisc::Button1Click()
         m_ui->Edit1->setFocus();
         return;
     }
+    if (m_ui->DateTimePicker1->isEmpty() || m_ui->DateTimePicker2->isEmpty()) {
+        ShowInfo(QStringLiteral("请输入开始日期和结束日期！"));
+        (m_ui->DateTimePicker1->isEmpty() ? m_ui->DateTimePicker1 : m_ui->DateTimePicker2)->setFocus();
+        return;
+    }
     if (m_ui->DateTimePicker1->date() > m_ui->DateTimePicker2->date()) {
         ShowInfo(QStringLiteral("开始日期不能晚于结束日期！"));
         return;

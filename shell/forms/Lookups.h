@@ -6,7 +6,8 @@
 // does); documents, reports and editors run them by kind. The arguments are
 // those of the lookups: the field to compare, the typed value, an extra
 // condition written by code, the caller's dataset, which is left open on the
-// chosen record. The department lookup takes only the dataset.
+// chosen record. The department lookup opens its tree, which a text does not
+// narrow, when no department has the typed value.
 #include <QString>
 #include <functional>
 

@@ -188,8 +188,20 @@ void TfrmSelect::IniForm()
     int shortest;
     const QString extra = anyContains(columns, params, shortest);
     OpenSelect(extra, params, shortest);
+    if (!columns.isEmpty() && dtsSelect->active() && dtsSelect->isEmpty())
+        lblFound->setText(foundNowhere(suiCodeWhere->text().trimmed()));
     initDbGrid(dbgSelect, strMDataSQL);
     blnSelect = false;
+}
+
+bool TfrmSelect::openedOnText() const
+{
+    return !strCodeFieldValue.trimmed().isEmpty() || !strNameFieldValue.trimmed().isEmpty();
+}
+
+QString TfrmSelect::foundNowhere(const QString &typed) const
+{
+    return QStringLiteral("编号、名称%1中都没有“%2”").arg(pinyinSearch() ? QStringLiteral("和拼音码") : QString(), typed);
 }
 
 void TfrmSelect::OpenSelect(const QString &extra, const QVariantList &params, int fragment)
@@ -282,8 +294,7 @@ void TfrmSelect::siobtQueryClick()
             return;
         }
     }
-    lblFound->setText(QStringLiteral("编号、名称%1中都没有“%2”")
-                          .arg(pinyinSearch() ? QStringLiteral("和拼音码") : QString(), typed));
+    lblFound->setText(foundNowhere(typed));
 }
 
 void TfrmSelect::suiTreeSelectClick(QTreeWidgetItem *item)

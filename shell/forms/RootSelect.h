@@ -77,6 +77,9 @@ public:
     void AddPinyinSearchKind();
     // The pinyin search kind is offered and pinyin codes are on.
     bool pinyinSearch() const;
+    // The opener typed a text: the picker opens on the rows it narrows to
+    // (a descendant's opening filter, such as a type node, gives way to it).
+    bool openedOnText() const;
 
     // ---- commands
     void siobtQueryClick(); // "查询"
@@ -112,6 +115,8 @@ protected:
     bool pickCurrentRow();
     // The editor's fields for a showing from the picker.
     void runEditor(int mode, const QString &keyValue);
+    // The status line of a text that no code, name or pinyin code holds.
+    QString foundNowhere(const QString &typed) const;
 
 private:
     std::unique_ptr<Ui::TfrmSelect> m_ui;

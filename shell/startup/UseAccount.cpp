@@ -365,12 +365,15 @@ void TfrmUseAccount::suibtDeleteAccountClick()
 {
     if (!dtsAccount->active() || dtsAccount->isEmpty())
         return;
-    if (ShowMessageBox({QStringLiteral("提示"),
-                        QStringLiteral("警告：删除后该帐套的数据将全部丢失\n\r      确实要删除该帐套吗？"),
-                        MsgIcon::Information, MsgButtons::YesNo, MsgResult::No}) != MsgResult::Yes)
-        return;
     const int accountNo = dtsAccount->value(QStringLiteral("AccountNo")).toInt();
     const QString dbName = dtsAccount->value(QStringLiteral("DBName")).toString();
+    // the set is named, so that the operator knows which one goes
+    const QString named = QStringLiteral("〖%1〗（数据库 %2）")
+                              .arg(dtsAccount->value(QStringLiteral("AccountName")).toString(), dbName);
+    if (ShowMessageBox({QStringLiteral("提示"),
+                        QStringLiteral("警告：删除后帐套%1的数据将全部丢失\n\r      确实要删除该帐套吗？").arg(named),
+                        MsgIcon::Information, MsgButtons::YesNo, MsgResult::No}) != MsgResult::Yes)
+        return;
     const ServerConfig cfg = ServerConfig::read(configIniPath());
     // a session made ahead to a set would count as somebody working in it
     DropConnectionAhead();

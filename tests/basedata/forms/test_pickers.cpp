@@ -288,7 +288,7 @@ TEST_F(TypeTreeTest, ExpensePickerStartsOnIncomeOnlyForTheIncomeDocument)
             return 0;
         });
         qdb::DataSet ds;
-        LookupExpense(QStringLiteral("ExpenseName"), QStringLiteral("?"), QString(), ds);
+        LookupExpense(QStringLiteral("ExpenseName"), QString(), QString(), ds);
         EXPECT_EQ(node, income ? QStringLiteral("收入类") : QStringLiteral("支出类"));
         EXPECT_EQ(row, income ? QStringLiteral("利息收入") : QStringLiteral("运费"));
     }
@@ -310,4 +310,78 @@ TEST_F(TypeTreeTest, AnEmptyPickerSaysWhereItsRecordsAreMade)
     exec("insert into JBExpense (ExpenseNo, ExpenseCode, ExpenseName, TypeNo) values ('1001000002','002','运费','10002')");
     LookupExpense(QStringLiteral("ExpenseName"), QString(), QString(), ds);
     EXPECT_EQ(said, QString());
+}
+
+// A text that names no record opens the lookup's picker on the rows whose
+// code or name holds it, as "查询" lists them, for every kind; a text nothing
+// holds opens it empty and says so.
+TEST_F(BaseDataTest, APickerOpenedOnATypedTextListsTheRowsItNarrowsTo)
+{
+    const struct {
+        const char *what;
+        bool (*lookup)(const QString &, const QString &, const QString &, qdb::DataSet &);
+        const char *codeField;
+        const char *rows; // three records: codes A70 and B71 hold "7", C01 does not
+    } kinds[] = {
+        {"employee", &LookupEmployee, "EmployeeCode",
+         "insert into JBEmployee (EmployeeNo, EmployeeCode, EmployeeName, StopFlag, CountermanFlag) values"
+         " ('1','A70','甲',0,1), ('2','B71','乙',0,1), ('3','C01','丙',0,1) on conflict do nothing"},
+        {"salesman", &LookupCounterman, "EmployeeCode",
+         "insert into JBEmployee (EmployeeNo, EmployeeCode, EmployeeName, StopFlag, CountermanFlag) values"
+         " ('1','A70','甲',0,1), ('2','B71','乙',0,1), ('3','C01','丙',0,1) on conflict do nothing"},
+        {"supplier", &LookupSupplier, "SupplierCode",
+         "insert into JBSupplier (SupplierNo, SupplierCode, SupplierName, StopFlag) values"
+         " ('1','A70','甲',0), ('2','B71','乙',0), ('3','C01','丙',0)"},
+        {"client", &LookupClient, "ClientCode",
+         "insert into JBClient (ClientNo, ClientCode, ClientName, StopFlag) values"
+         " ('1','A70','甲',0), ('2','B71','乙',0), ('3','C01','丙',0)"},
+        {"expense", &LookupExpense, "ExpenseCode",
+         "insert into JBExpense (ExpenseNo, ExpenseCode, ExpenseName, TypeNo) values"
+         " ('1','A70','甲','10002'), ('2','B71','乙','10002'), ('3','C01','丙','10002')"},
+        {"account", &LookupRePay, "AccSubjectCode",
+         "insert into JBAccountDetail (AccSubjectNo, AccSubjectCode, AccSubjectName, SysFlag) values"
+         " ('X1','A70','甲',0), ('X2','B71','乙',0), ('X3','C01','丙',0)"},
+        {"store", &LookupStore, "StoreCode",
+         "insert into JBStore (StoreNo, StoreCode, StoreName, StopFlag) values"
+         " ('1','A70','甲',0), ('2','B71','乙',0), ('3','C01','丙',0)"},
+        {"goods", &LookupGoods, "GoodsCode",
+         "insert into JBGoods (GoodsNo, GoodsCode, GoodsName, StopFlag) values"
+         " ('1','A70','甲',0), ('2','B71','乙',0), ('3','C01','丙',0)"},
+    };
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.what);
+        exec(k.rows);
+        for (const char *typed : {"7", "X"}) {
+            SCOPED_TRACE(typed);
+            QStringList listed;
+            QString said;
+            actInDialogs([&](TfrmRoot &form) {
+                auto &p = dynamic_cast<TfrmSelect &>(form);
+                said = p.lblFound->text();
+                const int code = p.dtsSelect->fieldIndex(p.strCodeFieldName);
+                for (int r = 0; r < p.dtsSelect->recordCount(); ++r)
+                    listed << p.dtsSelect->valueAt(r, code).toString();
+                listed.sort();
+                // the last row listed is chosen
+                if (!listed.isEmpty()) {
+                    p.dtsSelect->locate(p.strCodeFieldName, listed.last());
+                    p.suibtSelect->click();
+                }
+                return 0;
+            });
+            qdb::DataSet ds;
+            const bool chosen = k.lookup(QLatin1String(k.codeField), QLatin1String(typed), QString(), ds);
+            if (QLatin1String(typed) == QLatin1String("7")) {
+                EXPECT_EQ(listed, (QStringList{"A70", "B71"}));
+                EXPECT_EQ(said, QString());
+                EXPECT_TRUE(chosen);
+                EXPECT_EQ(ds.fieldByName(QLatin1String(k.codeField)).asString(), QStringLiteral("B71"));
+            } else {
+                EXPECT_EQ(listed, QStringList());
+                EXPECT_TRUE(said.startsWith(QStringLiteral("编号、名称")) && said.endsWith(QStringLiteral("中都没有“X”")))
+                    << said.toStdString();
+                EXPECT_FALSE(chosen);
+            }
+        }
+    }
 }

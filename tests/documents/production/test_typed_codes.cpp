@@ -6,7 +6,10 @@
 #include "documents/framework/RootOrderBill.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataControls.h"
+#include "shell/forms/RootSelect.h"
 #include "tests/documents/production/ProductionFixture.h"
+
+#include <QPushButton>
 
 namespace {
 
@@ -23,6 +26,8 @@ const CodeKind kKinds[] = {
     {"StoreCode", false, "002", "StoreName", "分仓", "仓库"},
     // the header goods of a production order: a combination goods
     {"GoodsCode", true, "ZH01", "GoodsName", "组合件", "商品"},
+    // the department box shows the name and takes the code
+    {"DepartmentName", true, "02", "DepartmentName", "二车间", "部门"},
 };
 
 const CodeKind *kindOf(const QString &field, bool header)
@@ -39,7 +44,8 @@ protected:
     {
         ProductionTest::SetUp();
         // the pickers an unknown text opens, left as the operator leaves them
-        for (const char *picker : {"frmSelectGoods", "frmSelectGoodsOne", "frmSelectExpense", "frmSelectStore"})
+        for (const char *picker :
+             {"frmSelectGoods", "frmSelectGoodsOne", "frmSelectExpense", "frmSelectStore", "frmDepartMent"})
             handlers[QLatin1String(picker)] = [](TfrmRoot &) {};
     }
     // Types into the header box as the keyboard does, then Enter.
@@ -83,6 +89,24 @@ TEST_F(TypedCodeTest, AnExpenseCodeFillsTheItemAndAnUnknownOneIsRefused)
     setCell(f, 1, "ExpenseCode", QStringLiteral("X"));
     EXPECT_EQ(messages, QStringList{QStringLiteral("费用/收入项目“X”不存在！")});
     EXPECT_EQ(f->dtsDetail->valueAt(1, f->dtsDetail->fieldIndex(QStringLiteral("ExpenseCode"))).toString(), QString());
+    // a part of codes: the picker lists the items holding it, and the one
+    // chosen is the line's
+    QStringList listed;
+    handlers[QStringLiteral("frmSelectExpense")] = [&listed](TfrmRoot &form) {
+        auto &p = dynamic_cast<TfrmSelect &>(form);
+        for (int r = 0; r < p.dtsSelect->recordCount(); ++r)
+            listed << p.dtsSelect->valueAt(r, p.dtsSelect->fieldIndex(QStringLiteral("ExpenseCode"))).toString();
+        p.dtsSelect->locate(QStringLiteral("ExpenseCode"), QStringLiteral("202"));
+        p.suibtSelect->click();
+    };
+    messages.clear();
+    setCell(f, 0, "ExpenseCode", QStringLiteral("20"));
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"201", "202"}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lineValue(f, "ExpenseCode"), QStringLiteral("202"));
+    EXPECT_EQ(lineValue(f, "ExpenseName"), QStringLiteral("房租"));
+    EXPECT_EQ(lineValue(f, "ExpenseNo"), QStringLiteral("EX2"));
     picture(f, "expense-code");
 }
 
@@ -102,6 +126,42 @@ TEST_F(TypedCodeTest, AProductionOrderTakesItsGoodsByCode)
     picture(f, "production-order-code");
 }
 
+// 领料单: "02" + Enter in 部门车间 takes 二车间, and the bill is stored with it;
+// "X" opens the department tree and, nothing chosen there, is refused.
+TEST_F(TypedCodeTest, AnIssueTakesItsDepartmentByCode)
+{
+    TfrmRootOrder *f = openForm("frmSCTakeMaterial");
+    f->bAdd->trigger();
+    int trees = 0;
+    handlers[QStringLiteral("frmDepartMent")] = [&trees](TfrmRoot &) { ++trees; };
+    messages.clear();
+    typeHeader(f, QStringLiteral("DepartmentName"), QStringLiteral("X"));
+    EXPECT_EQ(trees, 1);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("部门“X”不存在！")});
+    EXPECT_EQ(headerValue(f, "DepartmentNo"), QString());
+    EXPECT_EQ(headerValue(f, "DepartmentName"), QString());
+    messages.clear();
+    typeHeader(f, QStringLiteral("DepartmentName"), QStringLiteral("02"));
+    EXPECT_EQ(trees, 1) << "a code is taken without the tree";
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(headerValue(f, "DepartmentNo"), QStringLiteral("D2"));
+    EXPECT_EQ(headerValue(f, "DepartmentName"), QStringLiteral("二车间"));
+    // the button opens the tree over the name shown; nothing chosen there is
+    // no text refused
+    child<QPushButton>(f, "btDepartment")->click();
+    EXPECT_EQ(trees, 2);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    typeHeader(f, QStringLiteral("DepartmentName"), QStringLiteral("02"));
+    typeHeader(f, QStringLiteral("StoreName"), QStringLiteral("001"));
+    setCell(f, 0, "GoodsCode", QStringLiteral("G1"));
+    setCell(f, 0, "Quantity", 2);
+    f->bSave->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(text("select DepartmentNo from SCTakeMaterial where OrderNo=$1", {f->dbOrderNo->text()}),
+              QStringLiteral("D2"));
+    picture(f, "issue-department-code");
+}
+
 TEST_F(TypedCodeTest, EveryCodeFieldOfEveryDocumentLooksTheCodeUp)
 {
     int walked = 0;
@@ -117,8 +177,9 @@ TEST_F(TypedCodeTest, EveryCodeFieldOfEveryDocumentLooksTheCodeUp)
         // the code fields an operator can type into on a new bill
         std::vector<std::pair<QString, bool>> fields;
         for (qui::DBEdit *e : f->findChildren<qui::DBEdit *>())
-            if (e->link().fieldName().endsWith(QLatin1String("Code"), Qt::CaseInsensitive) && e->isVisibleTo(f) &&
-                !e->isReadOnly() && e->isEnabled())
+            if ((e->link().fieldName().endsWith(QLatin1String("Code"), Qt::CaseInsensitive) ||
+                 e->link().fieldName().compare(QLatin1String("DepartmentName"), Qt::CaseInsensitive) == 0) &&
+                e->isVisibleTo(f) && !e->isReadOnly() && e->isEnabled())
                 fields.emplace_back(e->link().fieldName(), true);
         qui::TDBGrid *g = f->dbgDetail;
         if (!g->isReadOnly())

@@ -168,8 +168,13 @@ TEST_F(PayTest, TheFivePayTypes)
 TEST_F(PayTest, WhatThePaymentRefuses)
 {
     const QString bill = receipt(300);
-    // the amount must be the lines' total
+    // the amount is spread over the bills chosen first
     TfrmJHPay *f = newPay(1, "250");
+    child<QPushButton>(f, "spbtAutoPay")->click();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("请先用“选单”选择要付款的单据！")});
+    EXPECT_EQ(lineValues(*f->dtsDetail, "PayOrderNo").join(QString()), QString()) << "nothing spread";
+    messages.clear();
+    // the amount must be the lines' total
     chooseBills({bill});
     f->btBB->click();
     f->bSave->trigger();

@@ -195,6 +195,12 @@ TEST_F(SalePayTest, WhatItRefuses)
     payType(f, 1);
     child<QPushButton>(f, "spbtAutoPay")->click();
     EXPECT_EQ(messages, QStringList{QStringLiteral("请输入收款金额")});
+    // an amount and no bill chosen: the bills first
+    messages.clear();
+    type(child(f, "suidbPayAmount"), QStringLiteral("300"));
+    child<QPushButton>(f, "spbtAutoPay")->click();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("请先用“选单”选择要收款的单据！")});
+    EXPECT_EQ(lineValues(*f->dtsDetail, "PayOrderNo").join(QString()), QString()) << "nothing spread";
     // an amount that is not the lines' total, to the fen
     chooseBills({QStringLiteral("D1")});
     f->btBB->click();

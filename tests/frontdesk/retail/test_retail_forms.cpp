@@ -20,6 +20,7 @@
 
 #include <QMenu>
 #include <QPrinter>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -177,6 +178,7 @@ TEST_F(RetailForms, TheCheckListsTheShortfallAndExportsIt)
     dialog->suiButton1Click();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("零售日结失败！失败原因:商品\"锤子\" 的出库数量可能使库存变为负数！")));
+    EXPECT_TRUE(dialog->isVisible()) << "a failed close stays open to be run again";
     exec("update CKCurrStore set Quantity=30 where StoreNo='S1' and GoodsNo='G3'");
     // a receipt without a store: named by the check, left open by the close, the rest closed
     insert("QTSaleORder", {{"OrderNo", QStringLiteral("R10")}, {"OrderDate", QStringLiteral("2026-03-04 11:00")},
@@ -188,8 +190,13 @@ TEST_F(RetailForms, TheCheckListsTheShortfallAndExportsIt)
     dialog->suiButton2Click();
     EXPECT_EQ(messages, (QStringList{noStore, QStringLiteral("数据检查完毕！")}));
     messages.clear();
-    dialog->suiButton1Click();
+    // the close is the dialog's default button: Enter runs it
+    dialog->ui()->suiButton1->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(dialog->ui()->suiButton1, &enter);
     EXPECT_EQ(messages, (QStringList{noStore, QStringLiteral("零售日结完成！")}));
+    // closed, the dialog goes: no second Enter runs it again
+    EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(text("select string_agg(OrderNo||':'||TotalFlag, ' ' order by OrderNo) from QTSaleORder"
                    " where OrderNo in ('R9','R10')"),
               QStringLiteral("R10:0 R9:1"));

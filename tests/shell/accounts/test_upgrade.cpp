@@ -255,6 +255,7 @@ TEST_F(AccountsTest, PackageBuilder)
 {
     struct Case {
         QString typed, message;
+        bool dateEmptied = false;
     };
     const Case cases[] = {
         {QString(), QStringLiteral("版本号不能为空！")},
@@ -262,6 +263,7 @@ TEST_F(AccountsTest, PackageBuilder)
         {QStringLiteral("1.00"), QStringLiteral("本次版本号必须大于上一次版本号！")},
         {QStringLiteral("0.5"), QStringLiteral("本次版本号必须大于上一次版本号！")},
         {QStringLiteral("1.005"), QStringLiteral("版本号最多只能用2位小数表示！")},
+        {QStringLiteral("1.10"), QStringLiteral("日期不能为空！"), true},
         {QStringLiteral("1.10"), QString()},
     };
     for (const Case &c : cases) {
@@ -269,6 +271,8 @@ TEST_F(AccountsTest, PackageBuilder)
         input.fltLastVersion = 1.0;
         input.Show();
         input.ui()->edtNewVersion->setText(c.typed);
+        if (c.dateEmptied)
+            input.ui()->DateTimePicker1->clearValue();
         Boxes boxes;
         input.btOKClick();
         EXPECT_EQ(boxes.texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message}) << c.typed.toStdString();

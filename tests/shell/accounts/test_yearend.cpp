@@ -198,6 +198,14 @@ TEST_F(AccountsTest, AccountDataProcessing)
                 EXPECT_FALSE(d->blnOK);
             }
             d->ui()->Edit1->setText(QStringLiteral(" 0.85 "));
+            // a date emptied (Delete) is asked for
+            d->ui()->DateTimePicker2->clearValue();
+            {
+                Boxes boxes;
+                d->Button1Click();
+                EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请输入开始日期和结束日期！")});
+                EXPECT_FALSE(d->blnOK);
+            }
             d->ui()->DateTimePicker1->setDate(QDate(2024, 1, 1));
             d->ui()->DateTimePicker2->setDate(QDate(2024, 12, 31));
             d->Button1Click();

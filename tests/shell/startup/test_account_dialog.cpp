@@ -164,6 +164,11 @@ TEST_F(AccountDialogTest, DeletingASet)
         boxes.answer(QStringLiteral("确实要删除该帐套吗"), MsgResult::No);
         w.ui()->suibtDeleteAccount->click();
         EXPECT_TRUE(databaseExists(victim));
+        // the question names the set that would go
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_EQ(boxes.seen[0].text, QStringLiteral("警告：删除后帐套〖要删除的帐套〗（数据库 %1）的数据将全部丢失\n\r"
+                                                     "      确实要删除该帐套吗？")
+                                          .arg(victim.toUpper()));
     }
     {   // a wrong administrator password: nothing happens
         Boxes boxes;
