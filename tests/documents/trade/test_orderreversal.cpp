@@ -44,18 +44,7 @@ protected:
     // A sales order of 10 G1 at 15 for C1 from S1, saved, in the case's mode.
     TfrmRootOrder *savedOrder(int mode)
     {
-        auto *f = open<TfrmSaleOrder>();
-        f->bAdd->trigger();
-        type(child(f, "suidbClient"), QStringLiteral("0001"));
-        type(child(f, "suidbStoreName"), QStringLiteral("001"));
-        setCell(f, 0, "GoodsCode", QStringLiteral("G1"));
-        setCell(f, 0, "Quantity", 10);
-        f->bSave->trigger();
-        const QString no = f->dbOrderNo->text();
-        delete f;
-        // (modes 1 and 3 have no box on the sales order)
-        exec("update XSOrder set SettleTypeFlag=$1, RePayType='A1' where OrderNo=$2", {mode, no});
-        return open<TfrmSaleOrder>(no);
+        return open<TfrmSaleOrder>(savedSalesOrder({{"G1", 10}}, mode));
     }
     // A sales return order of XD1's 10 G1, filled through "订单号", settled by its box.
     TfrmRootOrder *savedReturn(int mode)

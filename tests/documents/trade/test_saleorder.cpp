@@ -16,22 +16,7 @@ protected:
     // C1 from S1, in a settle mode, as the window stores it.
     QString savedOrder(int mode = 0, const char *pre = nullptr)
     {
-        TfrmSaleOrder *f = open<TfrmSaleOrder>();
-        f->bAdd->trigger();
-        type(child(f, "suidbClient"), QStringLiteral("0001"));
-        type(child(f, "suidbStoreName"), QStringLiteral("001"));
-        setCell(f, 0, "GoodsCode", QStringLiteral("G1"));
-        setCell(f, 0, "Quantity", 10);
-        setCell(f, 1, "GoodsCode", QStringLiteral("G2"));
-        setCell(f, 1, "Quantity", 8);
-        setCell(f, 1, "Price", 30);
-        f->bSave->trigger();
-        EXPECT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
-        const QString no = f->dbOrderNo->text();
-        delete f;
-        exec("update XSOrder set SettleTypeFlag=$1, PreAmount=$2, RePayType=$3 where OrderNo=$4",
-             {mode, pre ? QVariant(QLatin1String(pre)) : QVariant(), mode >= 2 ? QVariant("A1") : QVariant(), no});
-        return no;
+        return savedSalesOrder({{"G1", 10}, {"G2", 8, 30}}, mode, pre);
     }
     static QString figures(TfrmSaleOrder *f)
     {
@@ -229,20 +214,9 @@ TEST_F(SaleOrderTest, StoredGoodsModesGenerateUnauditAndReverse)
 // 0.00, un-audited and reversed in red back to the books it found.
 TEST_F(SaleOrderTest, AnOrderOfNothingSettlesNothing)
 {
-    TfrmSaleOrder *f = open<TfrmSaleOrder>();
-    f->bAdd->trigger();
-    type(child(f, "suidbClient"), QStringLiteral("0001"));
-    type(child(f, "suidbStoreName"), QStringLiteral("001"));
-    setCell(f, 0, "GoodsCode", QStringLiteral("G1"));
-    setCell(f, 0, "Quantity", QStringLiteral("0.3333"));
-    setCell(f, 0, "Price", QStringLiteral("0.01"));
-    f->bSave->trigger();
-    ASSERT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
-    const QString no = f->dbOrderNo->text();
-    delete f;
-    exec("update XSOrder set SettleTypeFlag=3, RePayType='A1' where OrderNo=$1", {no});
+    const QString no = savedSalesOrder({{"G1", QStringLiteral("0.3333"), QStringLiteral("0.01")}}, 3);
     EXPECT_EQ(text("select Amount from XSOrder where OrderNo=$1", {no}), QStringLiteral("0.00"));
-    f = open<TfrmSaleOrder>(no);
+    TfrmSaleOrder *f = open<TfrmSaleOrder>(no);
     const QString books0 = books();
     const QStringList rows0 = rows(QStringLiteral("XSOrder"), no);
     f->bCheck->trigger();
