@@ -189,7 +189,7 @@ begin
     if cols is null then
         raise exception '该单据类型不能过账：%', pTableName;
     end if;
-    execute format('select %s, coalesce(CheckFlag, 0) = 1 and coalesce(BillOrderNo, '''') <> '''', OrderDate
+    execute format('select %s, coalesce(CheckFlag, 0) = 1, OrderDate
                       from %s where OrderNo = $1 for no key update', cols, kind)
         into vStore, vInStore, vType, vPosted, vGoods, vQty, vPrice, vManu, vGenerated, vDate using pOrderNo;
     get diagnostics rc = row_count;

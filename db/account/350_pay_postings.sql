@@ -66,7 +66,8 @@ begin
     if owed = 0 and (line <> 0 or after <> 0) then
         raise exception '单据《%》没有要结算的金额！', pOrderNo using errcode = 'QR001';
     end if;
-    if (pNew and sign(line) = -sign(owed)) or sign(after) = -sign(owed) then
+    -- (nothing settled on a bill that owes nothing passes and writes nothing)
+    if owed <> 0 and ((pNew and sign(line) = -sign(owed)) or sign(after) = -sign(owed)) then
         raise exception '单据《%》的结算金额与单据金额的正负相反，不能结算！', pOrderNo using errcode = 'QR001';
     end if;
     if abs(after) > abs(owed) then
@@ -152,13 +153,13 @@ begin
     if purchase then
         select SupplierNo, RePayType, coalesce(Amount, 0), PostedFlag, coalesce(OrderPreAmt, 0),
                coalesce(ThisAdjAmount, 0), PatchAmount, JHPayOrderNo, OrderDate, DepartmentNo, EmployeeNo, Operator,
-               coalesce(CheckFlag, 0) = 1 and coalesce(BillOrderNo, '') <> ''
+               coalesce(CheckFlag, 0) = 1
           into vParty, vAccount, vAmount, vPosted, vPre, vAdj, vPatch, vLink, vDate, vDept, vEmp, vOper, generated
           from CKJHCheck where OrderNo = pOrderNo for no key update;
     else
         select ClientNo, RePayType, coalesce(Amount, 0), PostedFlag, coalesce(OrderPreAmt, 0),
                coalesce(ThisAdjAmount, 0), PatchAmount, XSReceiveOrderNo, OrderDate, DepartmentNo, EmployeeNo, Operator,
-               coalesce(CheckFlag, 0) = 1 and coalesce(BillOrderNo, '') <> ''
+               coalesce(CheckFlag, 0) = 1
           into vParty, vAccount, vAmount, vPosted, vPre, vAdj, vPatch, vLink, vDate, vDept, vEmp, vOper, generated
           from CKXSCheck where OrderNo = pOrderNo for no key update;
     end if;

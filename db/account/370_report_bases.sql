@@ -194,11 +194,24 @@ alter table QTSaleORder add column if not exists CardAmount t_money default 0;
 alter table QTSaleORder add column if not exists BankCardAmount t_money default 0;
 alter table QTSaleORder add column if not exists CashCardAmount t_money default 0;
 
+-- The sales turnover of each day from begin to end (both included): the
+-- audited deliveries' amounts less the audited returns from clients', red
+-- copies with them (so that a bill and its red copy net to nothing). The
+-- simple desktop's chart of the days and its figure "销售总金额为：" are both
+-- this sum.
+create or replace function P_SalesTurnover(p_begin date, p_end date)
+returns table (Day date, Amount numeric) language sql stable as $$
+    select c.OrderDate::date, sum(case when c.InOutTypeNo = 2 then -c.Amount else c.Amount end)
+      from CKXSCheck c
+     where coalesce(c.CheckFlag, 0) = 1 and c.OrderDate >= p_begin and c.OrderDate < p_end + 1
+     group by c.OrderDate::date
+$$;
+
 -- Operations(begin day, end day, shop): the figures of the simple desktop over
 -- the days from begin to end (both "yyyy-mm-dd"), for one shop or (empty) all.
 -- Retail: the shops' receipts (items sold and returned, takings by kind of
--- payment); sales: the audited deliveries and returns, and the audited
--- collections into cash and into bank accounts.
+-- payment); sales: the audited deliveries and returns (their red copies
+-- netting them), and the audited collections into cash and into bank accounts.
 create or replace function Operations(p_begin text, p_end text, p_shop text)
 returns table (ShopQty integer, QSaleQty numeric, QSaleAmount t_money, QSaleOutQty numeric, QCashAmount t_money,
                QCardAmount t_money, QBankCardAmount t_money, QOrtherAmount t_money, HSaleQty numeric,
@@ -211,7 +224,7 @@ with q as (
 ), ql as (
     select d.Quantity::numeric as Quantity, d.Amount::numeric as Amount from QTSaleORderDetail d join q on q.OrderNo = d.OrderNo
 ), h as (
-    select c.OrderNo, coalesce(c.InOutTypeNo, 1) as Kind, c.Amount::numeric as Amount from CKXSCheck c
+    select c.OrderNo, coalesce(c.InOutTypeNo, 1) as Kind from CKXSCheck c
     where coalesce(c.CheckFlag, 0) = 1 and c.OrderDate::date between p_begin::date and p_end::date
 ), hl as (
     select h.Kind, d.Quantity::numeric as Quantity from CKXSCheckDetail d join h on h.OrderNo = d.OrderNo
@@ -231,8 +244,8 @@ select
     (select coalesce(sum(BankCardAmount), 0)::t_money from q),
     (select coalesce(sum(CashCardAmount), 0)::t_money from q),
     (select trim_scale(coalesce(sum(Quantity) filter (where Kind <> 2), 0)) from hl),
-    (select trim_scale(coalesce(sum(abs(Quantity)) filter (where Kind = 2), 0)) from hl),
-    (select (coalesce(sum(Amount) filter (where Kind <> 2), 0) - coalesce(sum(abs(Amount)) filter (where Kind = 2), 0))::t_money from h),
+    (select trim_scale(coalesce(sum(Quantity) filter (where Kind = 2), 0)) from hl),
+    (select coalesce(sum(Amount), 0)::t_money from P_SalesTurnover(p_begin::date, p_end::date)),
     (select coalesce(sum(Amount) filter (where AutoCode like '2112001421120015%'), 0)::t_money from r),
     (select coalesce(sum(Amount) filter (where AutoCode like '2112001421120016%'), 0)::t_money from r)
 $$;

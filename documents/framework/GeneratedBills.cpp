@@ -116,10 +116,20 @@ void InsertGoodsBillLines(qdb::Connection &conn, const Generator &g, qdb::DataSe
         if (goodsCost) {
             const QString goods = ins.bind(val(lines, QStringLiteral("GoodsNo")));
             const QString qty = ins.bind(val(lines, QStringLiteral("Quantity")));
-            const QString cost = QStringLiteral("(Select CostPrice From JBGoods Where GoodsNo=") + goods +
-                                 QStringLiteral(")");
-            ins.expr(QStringLiteral("CKPrice"), cost)
-                .expr(QStringLiteral("CKAmount"), cost + QStringLiteral("*(") + qty + QStringLiteral(")::numeric"));
+            QString cost = QStringLiteral("(Select CostPrice From JBGoods Where GoodsNo=") + goods + QStringLiteral(")");
+            QString amount = cost + QStringLiteral("*(") + qty + QStringLiteral(")::numeric");
+            if (!g.reverses.isEmpty()) {
+                // (the goods' cost only where the reversed bill has no such line)
+                const QString reversed = QStringLiteral(" From ") + table + QStringLiteral(" Where OrderNo=") +
+                                         ins.bind(g.reverses) + QStringLiteral(" And SerialNo=") +
+                                         ins.bind(hasSerial ? val(lines, QStringLiteral("SerialNo")) : QVariant(1)) +
+                                         QStringLiteral(" And GoodsNo=") + goods;
+                cost = QStringLiteral("Coalesce((Select CKPrice") + reversed + QStringLiteral("), ") + cost +
+                       QStringLiteral(")");
+                amount = QStringLiteral("Coalesce(-(Select CKAmount") + reversed + QStringLiteral("), ") + cost +
+                         QStringLiteral("*(") + qty + QStringLiteral(")::numeric)");
+            }
+            ins.expr(QStringLiteral("CKPrice"), cost).expr(QStringLiteral("CKAmount"), amount);
         } else {
             ins.set(QStringLiteral("CKPrice"), val(lines, QStringLiteral("Price")))
                 .set(QStringLiteral("CKAmount"), val(lines, s.lineAmount));

@@ -28,6 +28,10 @@ struct Generator {
     bool fromReturn = false; // the source is a return order: InOutTypeNo 2, lines at the goods' cost
     QString userName;        // CheckMan
     QDate checkDate;         // the server's date
+    // A red copy: the generated bill it reverses. Lines at the goods' cost
+    // carry the cost of that bill's line of the same SerialNo (CKPrice, and
+    // CKAmount negated), what its goods moved at, instead of today's.
+    QString reverses = {};
 };
 
 // One audited receipt (delivery) header from the source bill's current row:
@@ -37,7 +41,9 @@ struct Generator {
 void InsertGoodsBill(qdb::Connection &conn, const Generator &g, qdb::DataSet &source, const QString &orderNo,
                      const QString &memo);
 // One line per source line (RelatedOrderNo/OrderSerialNo = the source line),
-// then the header's CKAmount and Amount recomputed from its lines.
+// then the header's CKAmount and Amount recomputed from its lines. A line at
+// the goods' cost takes their cost price as it stands (the audit then takes it
+// again under the goods' locks), a red copy's the cost it carries back.
 void InsertGoodsBillLines(qdb::Connection &conn, const Generator &g, qdb::DataSet &lines, const QString &orderNo);
 // One audited payment (collection) header: PayType 2 takes the source's
 // PreAmount, else its Amount; negated when not positive; LastAmount 0,

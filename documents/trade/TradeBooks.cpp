@@ -61,11 +61,14 @@ QString TradeBooks::draw(const QString &billName)
     return doc::ActionContext::drawNumber(billName);
 }
 
-QString TradeBooks::goodsBill(qdb::DataSet &source, qdb::DataSet &lines, const QString &memo)
+QString TradeBooks::goodsBill(qdb::DataSet &source, qdb::DataSet &lines, const QString &memo,
+                              const QString &reverses)
 {
     const QString no = draw(side.bills().goodsBill);
-    doc::InsertGoodsBill(ctx.conn, m_gen, source, no, memo);
-    doc::InsertGoodsBillLines(ctx.conn, m_gen, lines, no);
+    doc::Generator gen = m_gen;
+    gen.reverses = reverses;
+    doc::InsertGoodsBill(ctx.conn, gen, source, no, memo);
+    doc::InsertGoodsBillLines(ctx.conn, gen, lines, no);
     return no;
 }
 

@@ -32,8 +32,10 @@ public:
 
     // ---- generated bills: a number drawn inside the transaction ("取单号失败！")
     QString draw(const QString &billName);
-    // An audited receipt (delivery) with its lines from a source header and lines.
-    QString goodsBill(qdb::DataSet &source, qdb::DataSet &lines, const QString &memo);
+    // An audited receipt (delivery) with its lines from a source header and lines;
+    // a red copy names the generated bill it reverses, whose cost it carries.
+    QString goodsBill(qdb::DataSet &source, qdb::DataSet &lines, const QString &memo,
+                      const QString &reverses = QString());
     // An audited payment (collection) from a source header; with settles, its
     // one line settling that bill.
     QString payBill(qdb::DataSet &source, const QString &memo, int payType, bool positive,

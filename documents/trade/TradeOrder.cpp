@@ -278,20 +278,11 @@ void TfrmTradeOrder::unAudit(ActionContext &ctx, int mode)
                 b.pay(goods, {0, 0, 1, 0, 0});
             drop(s.goodsBill, goods, s.goodsLink);
         } else {
-            // a return at the goods' cost (the sales side) takes its goods back
-            // at the cost its generated bill brought them in at, folded in, as
-            // every bill taken back does
-            qdb::DataSet generated(&ctx.conn);
             if (!m_side.cost && !goods.isEmpty())
-                generated.open(QStringLiteral("select GoodsNo, Quantity, CKPrice from ") + m_side.lines(s.goodsBill) +
-                                   QStringLiteral(" where OrderNo=$1 and GoodsNo is not null order by SerialNo"),
-                               {goods});
-            drop(s.goodsBill, goods, s.goodsLink);
-            if (generated.active())
-                ctx.post.PostLinesStock(generated, b.text(QStringLiteral("StoreNo")), m_side.goodsIn,
-                                        posting::LineCost::Carried);
+                postCarried(ctx, goods, m_side.goodsIn);
             else
                 ctx.post.PostLinesStock(lines, b.text(QStringLiteral("StoreNo")), m_side.goodsIn, m_side.cost);
+            drop(s.goodsBill, goods, s.goodsLink);
             if (mode == 1)
                 b.partner(Balance::Payable, b.amount(QStringLiteral("Amount")), signOf(-d));
             ctx.post.UpdateOrderFinish(lines, 1, m_side.returnJX, posting::OrderLine::Own);
@@ -313,6 +304,19 @@ void TfrmTradeOrder::unAudit(ActionContext &ctx, int mode)
         ctx.post.UpdateOrderReturnQty(m_side.returnKind, lines, false);
 }
 
+// Goods at their cost that a generated bill moved go back (its take-back) or
+// come back (its red copy, which carries that cost) at the cost its lines
+// carry, folded into the average as every take-back folds it.
+void TfrmTradeOrder::postCarried(ActionContext &ctx, const QString &goodsBill, posting::InOut way)
+{
+    qdb::DataSet generated(&ctx.conn);
+    generated.open(QStringLiteral("select GoodsNo, Quantity, CKPrice from ") + m_side.lines(m_side.bills().goodsBill) +
+                       QStringLiteral(" where OrderNo=$1 and GoodsNo is not null order by SerialNo"),
+                   {goodsBill});
+    ctx.post.PostLinesStock(generated, ctx.header().fieldByName(QStringLiteral("StoreNo")).asString(), way,
+                            posting::LineCost::Carried);
+}
+
 void TfrmTradeOrder::red(ActionContext &ctx, int mode)
 {
     trade::TradeBooks b(ctx, m_side, def().returnOrder);
@@ -330,12 +334,17 @@ void TfrmTradeOrder::red(ActionContext &ctx, int mode)
     QString goods;
     if (mode != 2) {
         if (!trade::IsReversed(s.goodsBill, oldGoods)) {
-            goods = b.goodsBill(h, lines, memo);
-            // (at the goods' cost: taken under their locks, as in the audit)
-            if (!m_side.cost)
-                ctx.post.TakeCurrentCost(s.goodsBill, goods, posting::HeaderCost::None);
-            ctx.post.PostLinesStock(lines, b.text(QStringLiteral("StoreNo")),
-                                    d > 0 ? m_side.goodsIn : trade::flip(m_side.goodsIn), m_side.cost);
+            goods = b.goodsBill(h, lines, memo, oldGoods);
+            const posting::InOut way = d > 0 ? m_side.goodsIn : trade::flip(m_side.goodsIn);
+            if (m_side.cost) {
+                ctx.post.PostLinesStock(lines, b.text(QStringLiteral("StoreNo")), way, posting::LineCost::Own);
+            } else {
+                // (a goods bill of an earlier build not linked: the cost of the
+                // moment, taken under the goods' locks as in the audit)
+                if (oldGoods.isEmpty())
+                    ctx.post.TakeCurrentCost(s.goodsBill, goods, posting::HeaderCost::None);
+                postCarried(ctx, goods, way);
+            }
             if (mode == 1)
                 b.partner(Balance::Payable, amount, signOf(d));
             if (!oldGoods.isEmpty()) {

@@ -7,7 +7,10 @@
 // and posts them and links them to the order (goodsLink, payLink of the side);
 // the un-audit posts them back and deletes them; the red reversal generates
 // their red counterparts, each only while the bill it reverses has not been
-// reversed on its own.
+// reversed on its own. Goods at their cost (the sales side) go back, on the
+// un-audit and the red reversal alike, at the cost the generated bill's lines
+// carry, which its red counterpart carries too: an order and its red copy net
+// to nothing in the stock, the margins and the cost price.
 //
 // The rules that hold beyond the settle modes:
 //  - an order whose lines have been received (modes 0 and 2: receipts made
@@ -66,6 +69,7 @@ private:
     void audit(doc::ActionContext &ctx, int mode);
     void unAudit(doc::ActionContext &ctx, int mode);
     void red(doc::ActionContext &ctx, int mode);
+    void postCarried(doc::ActionContext &ctx, const QString &goodsBill, posting::InOut way);
 
     const trade::TradeSide &m_side;
 };

@@ -352,10 +352,10 @@ bool TfrmMainDock::cxButton1Click()
 
 qdb::Connection::Statement TfrmMainDock::chartRead() const
 {
-    // the day's sales, day by day
-    return {QStringLiteral("select to_char(OrderDate, 'YYYY-MM-DD') as OrderDate, Cast(Sum(Amount) As t_money) "
-                           "as Amount from CKXSCheck where OrderDate >= ?::date And OrderDate < ?::date + 1 "
-                           "Group By to_char(OrderDate, 'YYYY-MM-DD') Order By 1"),
+    // the turnover day by day, as the figures count it: audited bills,
+    // returns negative
+    return {QStringLiteral("select to_char(Day, 'YYYY-MM-DD') as OrderDate, Cast(Amount As t_money) as Amount "
+                           "from P_SalesTurnover(?::date, ?::date) Order By Day"),
             {day(m_ui->dtSBeginDate->value()), day(m_ui->dtSEndDate->value())}};
 }
 

@@ -3,6 +3,7 @@
 // (TradeFixture.h) with client C1 as an operator knows it: code "0001", 华联商场
 // (hlsc), owing 200 with an advance of 30, 30 credit days and a credit amount
 // of 5000; goods sold at their reference price 15 (钳子 at 12).
+#include "documents/trade/SaleOrder.h"
 #include "tests/support/Shots.h"
 #include "tests/documents/trade/TradeFixture.h"
 
@@ -43,6 +44,35 @@ protected:
                     {no});
     }
     static QString joined(const QStringList &l) { return l.join(QLatin1Char('|')); }
+    // A sales order for C1 from S1 entered through its window and saved, each
+    // line a goods code, a quantity and a price (none: the reference price);
+    // then put in a settle mode (the window has no box for modes 1 and 3), with
+    // a prepayment, and account A1 from mode 2 on.
+    struct OrderLine {
+        const char *goods;
+        QVariant quantity;
+        QVariant price = QVariant();
+    };
+    QString savedSalesOrder(const QList<OrderLine> &lines, int mode = 0, const char *pre = nullptr)
+    {
+        TfrmSaleOrder *f = open<TfrmSaleOrder>();
+        f->bAdd->trigger();
+        type(child(f, "suidbClient"), QStringLiteral("0001"));
+        type(child(f, "suidbStoreName"), QStringLiteral("001"));
+        for (int row = 0; row < lines.size(); ++row) {
+            setCell(f, row, "GoodsCode", QString::fromLatin1(lines[row].goods));
+            setCell(f, row, "Quantity", lines[row].quantity);
+            if (lines[row].price.isValid())
+                setCell(f, row, "Price", lines[row].price);
+        }
+        f->bSave->trigger();
+        EXPECT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
+        const QString no = f->dbOrderNo->text();
+        delete f;
+        exec("update XSOrder set SettleTypeFlag=$1, PreAmount=$2, RePayType=$3 where OrderNo=$4",
+             {mode, pre ? QVariant(QLatin1String(pre)) : QVariant(), mode >= 2 ? QVariant("A1") : QVariant(), no});
+        return no;
+    }
     // With QUENDO_SHOT_DIR set, the window is saved there as a picture.
     static void picture(QWidget *w, const char *name)
     {

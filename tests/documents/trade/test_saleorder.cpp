@@ -16,22 +16,7 @@ protected:
     // C1 from S1, in a settle mode, as the window stores it.
     QString savedOrder(int mode = 0, const char *pre = nullptr)
     {
-        TfrmSaleOrder *f = open<TfrmSaleOrder>();
-        f->bAdd->trigger();
-        type(child(f, "suidbClient"), QStringLiteral("0001"));
-        type(child(f, "suidbStoreName"), QStringLiteral("001"));
-        setCell(f, 0, "GoodsCode", QStringLiteral("G1"));
-        setCell(f, 0, "Quantity", 10);
-        setCell(f, 1, "GoodsCode", QStringLiteral("G2"));
-        setCell(f, 1, "Quantity", 8);
-        setCell(f, 1, "Price", 30);
-        f->bSave->trigger();
-        EXPECT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
-        const QString no = f->dbOrderNo->text();
-        delete f;
-        exec("update XSOrder set SettleTypeFlag=$1, PreAmount=$2, RePayType=$3 where OrderNo=$4",
-             {mode, pre ? QVariant(QLatin1String(pre)) : QVariant(), mode >= 2 ? QVariant("A1") : QVariant(), no});
-        return no;
+        return savedSalesOrder({{"G1", 10}, {"G2", 8, 30}}, mode, pre);
     }
     static QString figures(TfrmSaleOrder *f)
     {
@@ -222,6 +207,36 @@ TEST_F(SaleOrderTest, StoredGoodsModesGenerateUnauditAndReverse)
                   QStringLiteral("0.0000"));
         delete f;
     }
+}
+
+// An order whose amount rounds to 0.00 (0.3333 G1 at 0.01) in mode 3 owes
+// nothing and settles nothing: audited with its delivery and collection of
+// 0.00, un-audited and reversed in red back to the books it found.
+TEST_F(SaleOrderTest, AnOrderOfNothingSettlesNothing)
+{
+    const QString no = savedSalesOrder({{"G1", QStringLiteral("0.3333"), QStringLiteral("0.01")}}, 3);
+    EXPECT_EQ(text("select Amount from XSOrder where OrderNo=$1", {no}), QStringLiteral("0.00"));
+    TfrmSaleOrder *f = open<TfrmSaleOrder>(no);
+    const QString books0 = books();
+    const QStringList rows0 = rows(QStringLiteral("XSOrder"), no);
+    f->bCheck->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
+    EXPECT_EQ(books(), QStringLiteral("99.67/50.00/200.00/30.00/1000.00"));
+    const QString delivery = link("XSOrder", no, "CKXSCheckOrderNo");
+    const QString pay = link("XSOrder", no, "XSReceiveOrderNo");
+    EXPECT_EQ(text("select Amount || '/' || PayAmount || '/' || AdjustAmount from CKXSCheck where OrderNo=$1", {delivery}),
+              QStringLiteral("0.00/0.00/0.00"));
+    EXPECT_EQ(text("select r.Amount || '/' || d.PayOrderNo || '/' || d.NowCollated from XSReceive r "
+                   "join XSReceiveDetail d on d.OrderNo=r.OrderNo where r.OrderNo=$1", {pay}),
+              QString(QStringLiteral("0.00/") + delivery + QStringLiteral("/0.00")));
+    f->bUnCheck->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
+    EXPECT_EQ(rows(QStringLiteral("XSOrder"), no), rows0);
+    f->bCheck->trigger();
+    f->bRed->trigger();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("冲红后红单将保存，确认要冲红该单吗？")});
+    EXPECT_EQ(books(), books0);
+    delete f;
 }
 
 // An order is not un-audited while what it generated or what was made from

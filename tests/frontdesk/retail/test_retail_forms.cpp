@@ -69,12 +69,14 @@ protected:
     QString delivery, collection;
 };
 
+// The delivery was born audited and the close moved its stock: its un-audit
+// says so (its red reversal takes the group back, below).
 TEST_F(DayCloseBills, UnAuditRefusedForTheDeliveryAndItsCollection)
 {
     const QStringList before = everything();
     auto *d = open<TfrmCKXSOrder>(delivery);
     d->bUnCheck->trigger();
-    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("反审核失败！失败原因：该单为订单自动生成，不允许反审核，请反审核对应单据！")});
     EXPECT_EQ(everything(), before);
 
     messages.clear();

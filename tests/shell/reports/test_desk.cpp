@@ -252,6 +252,34 @@ TEST_F(DeskTest, TheDesktopShowsTheLastSevenDays)
     EXPECT_TRUE(again->ui()->dxLayoutGroup3->isVisibleTo(again));
 }
 
+// The chart of the days and the figure "销售总金额为：" are one sum: audited
+// bills only, returns negative, a red copy netting its bill. On 3 March a
+// delivery of 210.00 and a return of 25.00 (185.00), a delivery not audited,
+// and a return of 40.00 with its red copy; the week's figure adds the 35.35
+// of the other days.
+TEST_F(DeskTest, TheChartCountsTheDaysAsTheFiguresDo)
+{
+    exec("insert into CKXSCheck (OrderNo, OrderDate, Operator, InOutTypeNo, StoreNo, CheckFlag, RedFlag, Amount) values"
+         " ('D1','2026-03-03 09:00','甲',1,'S01',1,0,210), ('D2','2026-03-03 10:00','甲',2,'S01',1,0,25),"
+         " ('D3','2026-03-03 11:00','甲',1,'S01',0,0,71), ('D4','2026-03-03 12:00','甲',2,'S01',1,0,40),"
+         " ('D4R','2026-03-03 13:00','甲',2,'S01',1,1,-40)");
+    exec("insert into CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Amount) values"
+         " ('D1',1,'G1',10,210), ('D2',1,'G1',1,25), ('D3',1,'G1',3,71), ('D4',1,'G2',2,40), ('D4R',1,'G2',-2,-40)");
+    auto *d = openDesk();
+    auto *ui = d->ui();
+    QStringList points;
+    double sum = 0;
+    for (int i = 0; i < d->LineSeries1->count(); ++i) {
+        points << QString::number(d->LineSeries1->at(i).y(), 'f', 2);
+        sum += d->LineSeries1->at(i).y();
+    }
+    EXPECT_EQ(points, (QStringList{"20.20", "15.15", "185.00"}));
+    EXPECT_EQ(lines(ui->cxListView5, 1).value(10), QStringLiteral("220.35"));
+    EXPECT_EQ(QString::number(sum, 'f', 2), QStringLiteral("220.35"));
+    // returned pieces: the return of one, the other taken back
+    EXPECT_EQ(lines(ui->cxListView5, 1).value(9), QStringLiteral("1件"));
+}
+
 TEST_F(DeskTest, RightsHideTheChartAndTheFigures)
 {
     exec("insert into JBUser (UserNo, UserCode, UserName, Password, StopFlag, SystemFlag) values"
