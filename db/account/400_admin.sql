@@ -10,8 +10,9 @@ alter table JBBank add column if not exists BankName citext;
 alter table JBBank add column if not exists BeginAmount t_money default 0;
 alter table JBBank add column if not exists NowAmount t_money default 0;
 
--- Scratch list of the opening-stock bills the carry-forward generates in the
--- old set (GoodsNo holds a bill number).
+-- Scratch list of bill numbers (GoodsNo) that earlier builds of the
+-- carry-forward kept in the old set; the carry-forward empties it in the new
+-- set and writes nothing into the old one.
 create table if not exists AA (GoodsNo text collate "C");
 
 -- Field settings carried by upgrade packages beside the other metadata.
@@ -86,11 +87,74 @@ begin
     return n;
 end $$;
 
+-- ---- opening figures
+-- The opening balances of a set from the documents it holds: a partner's is
+-- its balance as the ledgers read it (what it owes less the prepayment it
+-- holds) less what the audited documents still in the set moved it by; an
+-- account's is its balance less its movements; a bank's is its balance (no
+-- document moves it). The carry-forward calls it on a set emptied of its
+-- documents (the closing balances become the openings), data processing on a
+-- set that holds only the documents of its period. Runs in the caller's
+-- transaction.
+create or replace function P_OpeningBalances() returns void language plpgsql as $$
+begin
+    update JBSupplier set PreAmount = coalesce(NeedPay, 0) - coalesce(AdvanceAmount, 0);
+    update JBSupplier s set PreAmount = s.PreAmount - m.Moved
+      from (select PartyNo, sum(HKAmount + FYAmount - YFAmount - FKAmount - AdjustAmount) as Moved
+              from V_PayLedger group by PartyNo) m
+     where m.PartyNo = s.SupplierNo;
+    update JBClient set PreAmount = coalesce(NeedRecive, 0) - coalesce(AdvanceAmount, 0);
+    update JBClient c set PreAmount = c.PreAmount - m.Moved
+      from (select PartyNo, sum(HKAmount + FYAmount - YFAmount - FKAmount - AdjustAmount) as Moved
+              from V_RecLedger group by PartyNo) m
+     where m.PartyNo = c.ClientNo;
+    update JBAccountDetail set BeginAmount = coalesce(Amount, 0);
+    update JBAccountDetail a set BeginAmount = a.BeginAmount - m.Moved
+      from (select AccSubjectNo, sum(NowInAmount - NowOutAmount) as Moved from V_AccountLedger group by AccSubjectNo) m
+     where m.AccSubjectNo = a.AccSubjectNo;
+    update JBBank set BeginAmount = NowAmount;
+end $$;
+
+-- The stock an opening-stock bill of the set carries, per store and goods:
+-- the current stock less, with pLessHeld, what the audited documents still in
+-- the set moved (the set's own opening-stock bills are removed before), at
+-- the stock row's cost price. Rows of no quantity are left out.
+create or replace function P_OpeningStockLines(pLessHeld boolean)
+returns table (StoreNo text, GoodsNo text, Quantity numeric, CostPrice numeric) language sql stable as $$
+    select c.StoreNo, c.GoodsNo, coalesce(c.Quantity, 0) - coalesce(m.Moved, 0), c.CostPrice
+      from CKCurrStore c
+      left join (select v.StoreNo, v.GoodsNo, sum(v.InQty - v.OutQty) as Moved from V_CKMovement v
+                  where pLessHeld group by v.StoreNo, v.GoodsNo) m on m.StoreNo = c.StoreNo and m.GoodsNo = c.GoodsNo
+     where coalesce(c.Quantity, 0) - coalesce(m.Moved, 0) <> 0
+$$;
+
+-- What the carry-forward leaves in the old set, by kind: the unaudited bills
+-- (Kind 0) and the audited orders not yet finished nor stopped (Kind 1).
+create or replace function P_BillsLeftBehind()
+returns table (Kind integer, OrderType text, Bills bigint) language sql stable as $$
+    select 0, a.OrderType::text, count(*) from V_JXCAllOrder a where coalesce(a.CheckFlag, 0) = 0
+     group by a.OrderType
+    union all
+    select 1, o.OrderType, count(*) from (
+        select '进货订单'::text as OrderType, CheckFlag, FinishFlag, StopFlag from JHOrder
+        union all select '进货退回单', CheckFlag, FinishFlag, StopFlag from JHReOrder
+        union all select '销售订单', CheckFlag, FinishFlag, StopFlag from XSOrder
+        union all select '销售退回单', CheckFlag, FinishFlag, StopFlag from XSReOrder) o
+     where coalesce(o.CheckFlag, 0) = 1 and coalesce(o.FinishFlag, 0) = 0 and coalesce(o.StopFlag, 0) = 0
+     group by o.OrderType
+    order by 1, 2
+$$;
+
 -- ---- account data processing
--- Prepares a set restored from another for the chosen period: only the
--- business documents dated within [pBegin, pEnd] stay (their lines with them).
--- The discount is recorded in the user log and applied to nothing: the stored
--- quantities, prices and amounts stay those of the documents.
+-- Prepares a set restored from another for the chosen period. What the
+-- audited documents after the period moved comes off the stock, the partners'
+-- balances and prepayments and the accounts; the business documents dated
+-- outside [pBegin, pEnd] go (their lines with them); a kept line or header
+-- that named a document gone names none; the opening balances become what
+-- stood before the period (P_OpeningBalances). The opening stock is written
+-- by the caller in the same transaction (P_OpeningStockLines), after this.
+-- The discount is recorded in the user log and applied to nothing: the
+-- stored quantities, prices and amounts stay those of the documents.
 drop function if exists CreateNewAccount(timestamp, timestamp, double precision);
 create or replace function CreateNewAccount(pBegin timestamp, pEnd timestamp, pDisCount numeric)
 returns integer language plpgsql as $$
@@ -98,10 +162,34 @@ declare
     t record;
     removed integer := 0;
     n integer;
+    gone text[] := '{}';
+    part text[];
 begin
     if pBegin is null or pEnd is null or pBegin::date > pEnd::date then
         raise exception '处理日期无效：% 至 %', pBegin::date, pEnd::date;
     end if;
+    -- what the documents after the period moved
+    for t in
+        select v.StoreNo, array_agg(v.GoodsNo::text) as goods, array_agg(-v.Moved) as qty
+          from (select StoreNo, GoodsNo, sum(InQty - OutQty) as Moved from V_CKMovement
+                 where OrderDate::date > pEnd::date group by StoreNo, GoodsNo having sum(InQty - OutQty) <> 0) v
+         group by v.StoreNo order by v.StoreNo
+    loop
+        perform P_MoveStock(t.StoreNo, t.goods, t.qty);
+    end loop;
+    update JBSupplier s set NeedPay = coalesce(s.NeedPay, 0) - m.Owed, AdvanceAmount = coalesce(s.AdvanceAmount, 0) - m.Prepaid
+      from (select PartyNo, sum(HKAmount + FYAmount - FKAmount - AdjustAmount) as Owed, sum(YFAmount) as Prepaid
+              from V_PayLedger where OrderDate::date > pEnd::date group by PartyNo) m
+     where m.PartyNo = s.SupplierNo;
+    update JBClient c set NeedRecive = coalesce(c.NeedRecive, 0) - m.Owed, AdvanceAmount = coalesce(c.AdvanceAmount, 0) - m.Prepaid
+      from (select PartyNo, sum(HKAmount + FYAmount - FKAmount - AdjustAmount) as Owed, sum(YFAmount) as Prepaid
+              from V_RecLedger where OrderDate::date > pEnd::date group by PartyNo) m
+     where m.PartyNo = c.ClientNo;
+    update JBAccountDetail a set Amount = coalesce(a.Amount, 0) - m.Moved
+      from (select AccSubjectNo, sum(NowInAmount - NowOutAmount) as Moved from V_AccountLedger
+             where OrderDate::date > pEnd::date group by AccSubjectNo) m
+     where m.AccSubjectNo = a.AccSubjectNo;
+    -- the documents outside the period
     for t in
         select c.table_name as master
           from information_schema.columns c
@@ -122,11 +210,30 @@ begin
             delete from SMOrderMember d where exists (select 1 from SMOrder m where m.OrderNo = d.OrderNo
                 and (m.OrderDate is null or m.OrderDate::date < pBegin::date or m.OrderDate::date > pEnd::date));
         end if;
-        execute format('delete from %I where OrderDate is null or OrderDate::date < $1::date '
-                       'or OrderDate::date > $2::date', t.master) using pBegin, pEnd;
-        get diagnostics n = row_count;
-        removed := removed + n;
+        execute format('with d as (delete from %I where OrderDate is null or OrderDate::date < $1::date '
+                       'or OrderDate::date > $2::date returning OrderNo) '
+                       'select coalesce(array_agg(OrderNo::text), ''{}'') from d', t.master)
+            into part using pBegin, pEnd;
+        removed := removed + cardinality(part);
+        gone := gone || part;
     end loop;
+    -- what names a document gone (a payment's settled bill, a return's
+    -- delivery, a delivery's order) names none
+    if cardinality(gone) > 0 then
+        for t in
+            select c.table_name, c.column_name
+              from information_schema.columns c
+              join information_schema.tables b on b.table_schema = c.table_schema and b.table_name = c.table_name
+             where c.table_schema = current_schema() and b.table_type = 'BASE TABLE'
+               and c.column_name like '%orderno' and c.column_name <> 'orderno'
+               and c.data_type in ('text', 'character varying', 'USER-DEFINED')
+             order by 1, 2
+        loop
+            execute format('update %I set %I = null where %I::text = any($1)', t.table_name, t.column_name,
+                           t.column_name) using gone;
+        end loop;
+    end if;
+    perform P_OpeningBalances();
     insert into XTUserLog (UserNo, ActionDate, Computer, ActionContent)
     values ('系统', getdate(), '',
             format('帐套数据处理：保留 %s 至 %s 的单据，删除其余 %s 张；折扣参数 %s 只作记录，未改动任何数量、单价和金额',
