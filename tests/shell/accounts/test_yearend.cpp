@@ -2,11 +2,13 @@
 #include "AccountsFixture.h"
 
 #include "shell/accounts/YearEnd.h"
+#include "shell/framework/BillNo.h"
 #include "shell/startup/Startup.h"
 #include "ui_TfrmSelectDateNDisc.h"
 #include "tests/documents/framework/StockValues.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 using namespace attest;
 
@@ -47,8 +49,8 @@ QStringList closing(qdb::Connection &c)
 QStringList leftovers(const QString &db)
 {
     QStringList out;
-    for (const QString &f : {admin::CarryArchive(), admin::CarryArchive() + QStringLiteral(".part"),
-                             admin::CarryJournal()})
+    for (const QString &f : QStringList{admin::CarryArchive(), admin::CarryArchive() + QStringLiteral(".part"),
+                                        admin::CarryJournal()})
         if (QFile::exists(f))
             out << QFileInfo(f).fileName();
     for (const QString &w : RestoreWorkDatabases(db))
@@ -81,7 +83,7 @@ TEST_F(AccountsTest, CarryForward)
     EXPECT_EQ(rows(DMFM.MSDB, QStringLiteral("select AccountName||':'||StorageCountType||':'||GetBillType||':'||"
                                              "OrderNoLength||':'||coalesce(HideFlag,0) from AccountInfo where DBName='")
                                   + db + QLatin1Char('\'')),
-              QStringList{QStringLiteral("新年度_y2:1:1:3:0")});
+              QStringList{QStringLiteral("新年度") + db.right(4) + QStringLiteral(":1:1:3:0")});
 
     qdb::Connection y;
     open(y, db);
@@ -540,7 +542,7 @@ TEST_F(AccountsTest, ProcessedSetsAgreeWithThemselves)
                                          "select 'A'||trim_scale(BeginAmount) from JBAccountDetail where AccSubjectNo='001'")),
                   (QStringList{"P" + pd.supplier, "C" + pd.client, "A" + pd.account}));
         // the in/out summary of the period closes at the stock rows
-        EXPECT_EQ(closing(p), QStringList{QStringLiteral("G1:%1/%2").arg(pd.stock).arg(pd.stock.toInt() * 12)});
+        EXPECT_EQ(closing(p), QStringList{QStringLiteral("G1:%1.0000/%2.00").arg(pd.stock).arg(pd.stock.toInt() * 12)});
     }
 }
 
