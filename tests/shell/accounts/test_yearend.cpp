@@ -1,7 +1,9 @@
 // The year-end carry-forward and account data processing.
 #include "AccountsFixture.h"
 
+#include "shell/accounts/CreateAccount.h"
 #include "shell/accounts/YearEnd.h"
+#include "ui_TfrmCreateAccount.h"
 #include "shell/framework/BillNo.h"
 #include "shell/startup/Startup.h"
 #include "ui_TfrmSelectDateNDisc.h"
@@ -602,4 +604,34 @@ TEST_F(AccountsTest, AccountDataProcessing)
                                              "from AccountInfo order by AccountNo")),
               (QStringList{set + QStringLiteral(":0:1"), testdb::name() + QStringLiteral(":0:1"),
                            db + QStringLiteral(":1:0")}));
+}
+
+// The creation dialog, as both jobs show it, takes the names checked and
+// makes nothing: the job makes and registers the set when it is complete.
+TEST_F(AccountsTest, TheCreationDialogOnlyNamesTheSetOfAJob)
+{
+    const QString db = willMake(QStringLiteral("nm"));
+    const auto names = [&](const QString &dbName) {
+        ProAndFunc::AutoRunFlag = 2;
+        TfrmCreateAccount dlg;
+        dlg.setActivePage(TfrmCreateAccount::PageCreate);
+        dlg.Show();
+        dlg.ui()->suiedtAccountName->setText(QStringLiteral("新年度帐套"));
+        dlg.ui()->suiedtDBName->setText(dbName);
+        dlg.ui()->suibtNext->click();
+        ProAndFunc::AutoRunFlag = 0;
+        return dlg.DBName;
+    };
+    {
+        Boxes boxes;
+        EXPECT_EQ(names(db), db);
+        EXPECT_EQ(boxes.texts(), QStringList());
+    }
+    EXPECT_FALSE(sutest::databaseExists(db));
+    EXPECT_EQ(registered(db), 0);
+    {
+        Boxes boxes; // a set that exists is refused as ever
+        EXPECT_EQ(names(set), QString());
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("已存在相同的数据名")});
+    }
 }
