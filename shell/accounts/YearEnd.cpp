@@ -195,20 +195,21 @@ void RegisterNewSet(const NewSet &made, const QString &sourceDB, bool processed)
     });
 }
 
-// ---------------------------------------------------------------- carry-forward steps
+// ---------------------------------------------------------------- the opening stock; carry-forward steps
 
-int GenerateOpeningBills(qdb::Connection &conn, const QString &operatorName, const QDate &date, bool lessHeld)
+void TakeOpeningStock(qdb::Connection &conn, const QDate &before)
+{
+    conn.execute(QStringLiteral("Drop Table If Exists pg_temp.OpeningLines"));
+    conn.execute(QStringLiteral("Create Temp Table OpeningLines On Commit Drop As "
+                                "Select * From P_OpeningStockLines(null) With No Data"));
+    conn.execute(QStringLiteral("Insert Into OpeningLines Select * From P_OpeningStockLines(?::date)"),
+                 {before.isValid() ? QVariant(before) : QVariant()});
+}
+
+int WriteOpeningBills(qdb::Connection &conn, const QString &operatorName, const QDate &date)
 {
     int bills = 0;
     qdb::inTransaction(conn, [&] {
-        // the set's own opening stock is in its current stock already
-        conn.execute(QStringLiteral("Delete From CKRevalue Where OrderKind='ckinitstore'"));
-        conn.execute(QStringLiteral("Delete From CKInitStoreDetail"));
-        conn.execute(QStringLiteral("Delete From CKInitStore"));
-        conn.execute(QStringLiteral("Drop Table If Exists pg_temp.OpeningLines"));
-        conn.execute(QStringLiteral("Create Temp Table OpeningLines On Commit Drop As "
-                                    "Select * From P_OpeningStockLines(%1)")
-                         .arg(lessHeld ? QStringLiteral("true") : QStringLiteral("false")));
         const qdb::Result stores =
             conn.query(QStringLiteral("Select Distinct StoreNo From OpeningLines Order By StoreNo"));
         for (int i = 0; i < stores.rowCount(); ++i) {
@@ -216,12 +217,12 @@ int GenerateOpeningBills(qdb::Connection &conn, const QString &operatorName, con
             const QString orderNo = GetBillNo(conn, QStringLiteral("CKInitStore"), true);
             if (orderNo.isEmpty())
                 throw qdb::DbError(QStringLiteral("未找到该表相关单类型名"));
-            conn.execute(QStringLiteral("Insert Into CKInitStore(OrderNo,OrderDate,StoreNo,Operator,CheckFlag,PostedFlag)"
-                                        " Values(?,?,?,?,1,1)"),
-                         {orderNo, QDateTime(date, QTime(0, 0)), store, operatorName});
+            conn.execute(QStringLiteral("Insert Into CKInitStore(OrderNo,OrderDate,StoreNo,Operator,CheckFlag,PostedFlag,"
+                                        "CKAmount) Select ?,?,?,?,1,1,sum(Amount) From OpeningLines Where StoreNo=?"),
+                         {orderNo, QDateTime(date, QTime(0, 0)), store, operatorName, store});
             conn.execute(QStringLiteral("Insert Into CKInitStoreDetail(OrderNo,SerialNo,GoodsNo,Quantity,CKPrice,CKAmount,"
                                         "UnitRate) Select ?, row_number() over (order by GoodsNo), GoodsNo, Quantity, "
-                                        "CostPrice, Quantity*CostPrice, 1 From OpeningLines Where StoreNo=?"),
+                                        "CostPrice, Amount, 1 From OpeningLines Where StoreNo=?"),
                          {orderNo, store});
             ++bills;
             KeepResponsive();
@@ -239,7 +240,11 @@ void PrepareCarriedSet(qdb::Connection &newSet, const QString &operatorName, con
         // the counters start again before the opening bills draw their
         // numbers, so that the next bill follows them
         run(QStringLiteral("Update JBBill Set BillDate=Null,BillLine=Null,BillCount=Null,OrderNo=Null"));
-        GenerateOpeningBills(newSet, operatorName, date, false);
+        // the set's own opening stock is in its stock rows already
+        run(QStringLiteral("Delete From CKInitStoreDetail"));
+        run(QStringLiteral("Delete From CKInitStore"));
+        TakeOpeningStock(newSet, QDate());
+        WriteOpeningBills(newSet, operatorName, date);
         ClearTables(newSet, [](const QString &table, int type) { return type == 1 || IsOperatorTable(table); },
                     progress, 6);
         // statistics start again; what is owed and held is carried, the
@@ -320,9 +325,12 @@ void ProcessPeriod(qdb::Connection &newSet, const QDate &begin, const QDate &end
                    const QString &operatorName)
 {
     qdb::inTransaction(newSet, [&] {
+        // what the stores held at the period's start, read before anything goes
+        TakeOpeningStock(newSet, begin);
         ExecResponsive(newSet, QStringLiteral("select CreateNewAccount(?, ?, ?)"),
                        {QDateTime(begin, QTime(0, 0)), QDateTime(end, QTime(0, 0)), QVariant::fromValue(discount)});
-        GenerateOpeningBills(newSet, operatorName, begin.addDays(-1), true);
+        WriteOpeningBills(newSet, operatorName, begin.addDays(-1));
+        ExecResponsive(newSet, QStringLiteral("select P_StockFromMovements()"));
     });
 }
 

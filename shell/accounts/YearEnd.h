@@ -19,9 +19,11 @@
 //
 // Data processing keeps in the copy only the business documents of a chosen
 // period (CreateNewAccount): what stood before the period becomes its opening
-// figures as the carry-forward writes them (opening-stock bills and
-// P_OpeningBalances), what the documents after it moved is taken off, and no
-// kept document names one that is gone. The discount asked for is recorded
+// figures as the carry-forward writes them (opening-stock bills, at the value
+// the stock had then, and P_OpeningBalances), what the documents after it
+// moved is taken off (the orders' progress included), the stock is what the
+// kept movements make of the openings, and no kept document names one that
+// is gone. The discount asked for is recorded
 // and applied to nothing. The retail days of a POS set are closed through the
 // front desk's hook and every other set is hidden in the list.
 #include "shell/accounts/AdminCommon.h"
@@ -61,13 +63,19 @@ bool ClearInterruptedRun();
 // marked hidden).
 void RegisterNewSet(const NewSet &made, const QString &sourceDB, bool processed);
 
+// ---- the opening stock (both jobs)
+// The opening stock P_OpeningStockLines gives, kept in the transaction's table
+// OpeningLines for WriteOpeningBills: with an invalid date the stock rows at
+// their cost (the carry-forward), with a date what the stores held before it
+// as the movements add it up, quantity and value (data processing).
+void TakeOpeningStock(qdb::Connection &conn, const QDate &before);
+// OpeningLines written as one audited opening-stock bill per store, dated
+// date, numbered by GetBillNo, each line at its quantity, cost price and
+// value; the table goes. Runs in the caller's transaction or one of its own.
+// Returns the bills written.
+int WriteOpeningBills(qdb::Connection &conn, const QString &operatorName, const QDate &date);
+
 // ---- the carry-forward's steps
-// Replaces the set's opening-stock bills by one audited bill per store with
-// stock, dated date, numbered by GetBillNo: lines from P_OpeningStockLines
-// (the current stock, less what the documents still in the set moved when
-// lessHeld) at the stock row's cost price. Runs in the caller's transaction
-// or one of its own. Returns the bills written.
-int GenerateOpeningBills(qdb::Connection &conn, const QString &operatorName, const QDate &date, bool lessHeld);
 // The restored copy made a new year, in one transaction: the counters start
 // again, the opening-stock bills are generated from the closing stock,
 // business tables are emptied (operators and their rights stay), balances
@@ -86,9 +94,10 @@ bool CarryForward(QWidget *owner, const NewSetMaker &makeNewSet, const JobProgre
 // connection (AutoRunFlag 1, MinusStorage on). Without it a POS set is
 // processed without closing its days.
 inline std::function<void(qdb::Connection &)> RetailDayClose;
-// The copy reduced to the period [begin, end], in one transaction:
-// CreateNewAccount, then the opening stock at the period's start as
-// opening-stock bills dated the day before it.
+// The copy reduced to the period [begin, end], in one transaction: the stock
+// at the period's start taken, CreateNewAccount, that stock written as
+// opening-stock bills dated the day before the period, then the stock rows
+// and costs made what the movements add up to (P_StockFromMovements).
 void ProcessPeriod(qdb::Connection &newSet, const QDate &begin, const QDate &end, const qdb::Decimal &discount,
                    const QString &operatorName);
 // Processes the registered set dbName (messages shown); true when done.

@@ -352,6 +352,10 @@ TEST_F(AccountsTest, AStoppedRunIsClearedByTheNextStartOrRun)
         const char *name;
         std::function<void()> leave;
         bool complete;
+        // the opening-stock bills of the complete set: one a store with
+        // stock (carried); the period's two and one for what stood before it
+        // (processed)
+        int openings = 2;
     };
     const Point points[] = {
         {"during the backup",
@@ -373,7 +377,8 @@ TEST_F(AccountsTest, AStoppedRunIsClearedByTheNextStartOrRun)
         {"before the carry-forward's registration", carried, false},
         {"before data processing's registration", processed, false},
         {"after the carry-forward's registration", [&] { carried(); admin::RegisterNewSet(made, set, false); }, true},
-        {"after data processing's registration", [&] { processed(); admin::RegisterNewSet(made, set, true); }, true},
+        {"after data processing's registration", [&] { processed(); admin::RegisterNewSet(made, set, true); }, true,
+         3},
     };
     for (const Point &pt : points) {
         SCOPED_TRACE(pt.name);
@@ -402,7 +407,8 @@ TEST_F(AccountsTest, AStoppedRunIsClearedByTheNextStartOrRun)
             if (complete) {
                 qdb::Connection y;
                 open(y, db);
-                EXPECT_EQ(y.scalar(QStringLiteral("select count(*) from CKInitStore")).toInt(), 2);
+                EXPECT_EQ(y.scalar(QStringLiteral("select count(*) from CKInitStore")).toInt(),
+                          start ? pt.openings : 2);
                 y.close();
                 sutest::dropDatabase(db);
                 DMFM.MSDB.execute(QStringLiteral("delete from AccountInfo where DBName=?"), {db});
@@ -479,6 +485,29 @@ Agreement agreement(qdb::Connection &c)
     };
 }
 
+// The set processed into db for [begin, end] through the function the
+// button calls (the period typed in its dialog) and the new set opened on p:
+// the bills it keeps besides its opening stock.
+QStringList processedInto(qdb::Connection &p, const QString &set, const QString &db, const QDate &begin,
+                          const QDate &end)
+{
+    FormServices::SetModalRunner([&](TfrmRoot &form) {
+        if (auto *d = qobject_cast<TfrmSelectDateNDisc *>(&form)) {
+            d->ui()->DateTimePicker1->setDate(begin);
+            d->ui()->DateTimePicker2->setDate(end);
+            d->Button1Click();
+        }
+        return 1;
+    });
+    {
+        Boxes boxes;
+        if (!admin::ProcessAccountData(nullptr, set, false, maker(db)))
+            return boxes.texts();
+    }
+    p.open(sutest::paramsFor(db));
+    return rows(p, QStringLiteral("select OrderNo from V_JXCAllOrder where OrderType<>'期初库存录入单' order by 1"));
+}
+
 } // namespace
 
 // Data processing keeps the period's bills and makes what stood before it
@@ -511,24 +540,8 @@ TEST_F(AccountsTest, ProcessedSetsAgreeWithThemselves)
     };
     for (const Period &pd : periods) {
         SCOPED_TRACE(pd.suffix);
-        const QString db = willMake(QLatin1String(pd.suffix));
-        FormServices::SetModalRunner([&](TfrmRoot &form) {
-            if (auto *d = qobject_cast<TfrmSelectDateNDisc *>(&form)) {
-                d->ui()->DateTimePicker1->setDate(pd.begin);
-                d->ui()->DateTimePicker2->setDate(pd.end);
-                d->Button1Click();
-            }
-            return 1;
-        });
-        {
-            Boxes boxes;
-            ASSERT_TRUE(admin::ProcessAccountData(nullptr, set, false, maker(db)))
-                << boxes.texts().join('|').toStdString();
-        }
         qdb::Connection p;
-        open(p, db);
-        EXPECT_EQ(rows(p, QStringLiteral("select OrderNo from V_JXCAllOrder where OrderType<>'期初库存录入单' order by 1")),
-                  pd.kept);
+        ASSERT_EQ(processedInto(p, set, willMake(QLatin1String(pd.suffix)), pd.begin, pd.end), pd.kept);
         // the opening stock at the period's start, dated the day before it
         EXPECT_EQ(rows(p, QStringLiteral("select h.StoreNo||d.GoodsNo||':'||trim_scale(d.Quantity)||':'||trim_scale(d.CKPrice)||':'||"
                                          "to_char(h.OrderDate,'YYYY-MM-DD')||':'||h.CheckFlag "
@@ -548,6 +561,161 @@ TEST_F(AccountsTest, ProcessedSetsAgreeWithThemselves)
     }
 }
 
+
+namespace {
+
+// A firm's autumn whose cost moves, posted as the audits post it
+// (P_UpdateCKStock: the average cost over both stores, the revaluations, the
+// orders' progress). Opening stock (1 Oct): in 总仓 100 G1 at 12 and 10 G2 at
+// 5, in 门市 3 G4 at 1/3 (1.00). 20 Nov: 100 G1 bought into 门市 at 15
+// (13.5). 25 Nov: from 门市 5 G3 delivered out of nothing at 7 and the 3 G4
+// one by one (0.33 each: 0.01 left with nothing held). A sales order (8 Dec)
+// delivered from 总仓 on 10 Dec (40 G1 at 13.5, all 10 G2). A purchase order
+// of 90 G1 (12 Dec) received in 总仓 40 at 18 with 10 G3 at 9 (15 Dec: G1
+// 14.4, G3 9), and 50 at 20 with 5 G2 at 8 (5 Jan: G1 15.52, G2 8).
+void addCostingAutumn(qdb::Connection &c)
+{
+    c.execute(QStringLiteral(R"(
+insert into JBStore (StoreNo, StoreCode, StoreName) values ('S1','01','总仓'), ('S2','02','门市');
+insert into JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice) values
+  ('G1','001','笔',0), ('G2','002','纸',0), ('G3','003','墨',7), ('G4','004','尺',0);
+insert into JBSupplier (SupplierNo, SupplierCode, SupplierName) values ('P1','G1','供应商甲');
+insert into JBClient (ClientNo, ClientCode, ClientName) values ('C1','K1','客户甲');
+insert into CKInitStore (OrderNo, OrderDate, StoreNo, CheckFlag) values ('QC1','2026-10-01','S1',0), ('QC2','2026-10-01','S2',0);
+insert into CKInitStoreDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice, CKAmount)
+  values ('QC1',1,'G1',100,12,1200), ('QC1',2,'G2',10,5,50), ('QC2',1,'G4',3,0.33333333,1);
+insert into CKJHCheck (OrderNo, OrderDate, StoreNo, SupplierNo, InOutTypeNo, CheckFlag, Amount) values
+  ('JH1','2026-11-20','S2','P1',1,0,1500), ('JH3','2026-12-15','S1','P1',1,0,810), ('JH4','2027-01-05','S1','P1',1,0,1040);
+insert into CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price, BuyAmount, RelatedOrderNo, OrderSerialNo) values
+  ('JH1',1,'G1',100,15,1500,null,null), ('JH3',1,'G1',40,18,720,'JHD1',1), ('JH3',2,'G3',10,9,90,null,null),
+  ('JH4',1,'G1',50,20,1000,'JHD1',1), ('JH4',2,'G2',5,8,40,null,null);
+insert into JHOrder (OrderNo, OrderDate, SupplierNo, CheckFlag) values ('JHD1','2026-12-12','P1',1);
+insert into JHOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity) values ('JHD1',1,'G1',90);
+insert into XSOrder (OrderNo, OrderDate, ClientNo, CheckFlag) values ('XSD1','2026-12-08','C1',1);
+insert into XSOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity) values ('XSD1',1,'G1',40), ('XSD1',2,'G2',10);
+insert into CKXSCheck (OrderNo, OrderDate, StoreNo, ClientNo, InOutTypeNo, CheckFlag) values
+  ('XS0','2026-11-25','S2','C1',1,0), ('XS1','2026-12-10','S1','C1',1,0);
+insert into CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, RelatedOrderNo, OrderSerialNo) values
+  ('XS0',1,'G3',5,null,null), ('XS0',2,'G4',1,null,null), ('XS0',3,'G4',1,null,null), ('XS0',4,'G4',1,null,null),
+  ('XS1',1,'G1',40,'XSD1',1), ('XS1',2,'G2',10,'XSD1',2);
+select P_RefuseShortfall(s.ReturnMsg, s.GoodsName, s.ReturnQty, s.ShortStore)
+  from (values (1,'QC1','CKInitStore',0,1,0), (2,'QC2','CKInitStore',0,1,0), (3,'JH1','CKJHCheck',0,1,0),
+               (4,'XS0','CKXSCheck',1,0,2), (5,'XS1','CKXSCheck',1,0,2), (6,'JH3','CKJHCheck',0,1,0),
+               (7,'JH4','CKJHCheck',0,1,0)) b(n, no, kind, inOut, own, jx)
+  cross join lateral P_UpdateCKStock(b.no, b.inOut, 0, b.own, b.jx, b.kind::citext, 0, '系统'::citext) s
+ order by b.n;
+)"));
+}
+
+// The orders' progress, and what the audited receipts and deliveries of the
+// set received or delivered of them, by order line.
+QStringList progress(qdb::Connection &c)
+{
+    return rows(c, QStringLiteral("select d.OrderNo||'/'||d.SerialNo||':'||trim_scale(d.InStoreQty)||':'||h.FinishFlag "
+                                  "from JHOrderDetail d join JHOrder h using (OrderNo) union all "
+                                  "select d.OrderNo||'/'||d.SerialNo||':'||trim_scale(d.OutStoreQty)||':'||h.FinishFlag "
+                                  "from XSOrderDetail d join XSOrder h using (OrderNo) order by 1"));
+}
+QStringList progressOfBills(qdb::Connection &c)
+{
+    return rows(c, QStringLiteral(
+                       "select o.n||':'||trim_scale(coalesce(sum(b.q),0))||':'||o.f from ("
+                       " select OrderNo, SerialNo, OrderNo||'/'||SerialNo n, h.FinishFlag f from JHOrderDetail join JHOrder h "
+                       " using (OrderNo) union all select OrderNo, SerialNo, OrderNo||'/'||SerialNo, h.FinishFlag "
+                       " from XSOrderDetail join XSOrder h using (OrderNo)) o left join ("
+                       " select d.RelatedOrderNo o, d.OrderSerialNo s, d.Quantity q from CKJHCheckDetail d join CKJHCheck h "
+                       " using (OrderNo) where h.CheckFlag=1 union all select d.RelatedOrderNo, d.OrderSerialNo, d.Quantity "
+                       " from CKXSCheckDetail d join CKXSCheck h using (OrderNo) where h.CheckFlag=1) b "
+                       " on b.o=o.OrderNo and b.s=o.SerialNo group by o.n, o.f order by 1"));
+}
+
+} // namespace
+
+// Data processing opens its period at the value the stock had then, not at
+// today's cost, and closes it at the cost the period left: the new set's
+// in/out summary opens each store where the old one's does for that period
+// and closes at what its stock rows hold; receipts gone after the period no
+// longer count as received on the orders kept; no revaluation names a bill
+// gone.
+TEST_F(AccountsTest, ProcessedSetsKeepTheValueOfTheirPeriod)
+{
+    addCostingAutumn(conn());
+    ASSERT_EQ(rows(conn(), QStringLiteral("select GoodsNo||':'||trim_scale(CostPrice) from JBGoods order by 1")),
+              (QStringList{"G1:15.52", "G2:8", "G3:9", "G4:0.33333333"}));
+    ASSERT_EQ(progress(conn()), (QStringList{"JHD1/1:90:1", "XSD1/1:40:1", "XSD1/2:10:1"}));
+    struct Period {
+        const char *suffix;
+        QDate begin, end;
+        QStringList kept, openings, costs, stock, progress;
+    };
+    const Period periods[] = {
+        // opened at 13.5 (today's cost 15.52), closed at 14.4; the order
+        // received 40 in the period, 50 after it; negative stock opens at
+        // its value; G2, sold out, keeps the cost of its delivery, not the
+        // price of the later purchase; G4 opens with the cent left
+        {"v12", {2026, 12, 1}, {2026, 12, 31}, {"JH3", "JHD1", "XS1", "XSD1"},
+         {"S1G1:100:13.5:1350", "S1G2:10:5:50", "S2G1:100:13.5:1350", "S2G3:-5:7:-35", "S2G4:0:0:0.01"},
+         {"G1:14.4", "G2:5", "G3:9", "G4:0.33333333"},
+         {"S1G1:100:1440", "S1G2:0:0", "S1G3:10:90", "S2G1:100:1440", "S2G3:-5:-45", "S2G4:0:0"},
+         {"JHD1/1:40:0", "XSD1/1:40:1", "XSD1/2:10:1"}},
+        // the first receipt's month: opened at the opening stock's cost; G3
+        // closes short at the cost it was delivered at
+        {"v11", {2026, 11, 1}, {2026, 11, 30}, {"JH1", "XS0"},
+         {"S1G1:100:12:1200", "S1G2:10:5:50", "S2G4:3:0.33333333:1"}, {"G1:13.5", "G2:5", "G3:7", "G4:0.33333333"},
+         {"S1G1:100:1350", "S1G2:10:50", "S1G3:0:0", "S2G1:100:1350", "S2G3:-5:-35", "S2G4:0:0"}, {}},
+        // opened after the delivery (G2 none left), closed at today's cost
+        {"v1211", {2026, 12, 11}, {2027, 1, 31}, {"JH3", "JH4", "JHD1"},
+         {"S1G1:60:13.5:810", "S2G1:100:13.5:1350", "S2G3:-5:7:-35", "S2G4:0:0:0.01"},
+         {"G1:15.52", "G2:8", "G3:9", "G4:0.33333333"},
+         {"S1G1:150:2328", "S1G2:5:40", "S1G3:10:90", "S2G1:100:1552", "S2G3:-5:-45", "S2G4:0:0"}, {"JHD1/1:90:1"}},
+    };
+    for (const Period &pd : periods) {
+        SCOPED_TRACE(pd.suffix);
+        qdb::Connection p;
+        ASSERT_EQ(processedInto(p, set, willMake(QLatin1String(pd.suffix)), pd.begin, pd.end), pd.kept);
+        EXPECT_EQ(rowsOf(p, QStringLiteral("select h.StoreNo||d.GoodsNo||':'||trim_scale(d.Quantity)||':'||trim_scale(d.CKPrice)"
+                                           "||':'||trim_scale(d.CKAmount) from CKInitStore h join CKInitStoreDetail d "
+                                           "using (OrderNo) where h.OrderDate=? order by 1"),
+                         {QDateTime(pd.begin.addDays(-1), QTime(0, 0))}),
+                  pd.openings);
+        EXPECT_EQ(rows(p, QStringLiteral("select GoodsNo||':'||trim_scale(CostPrice) from JBGoods order by 1")), pd.costs);
+        // every row at the goods' cost
+        EXPECT_EQ(rows(p, QStringLiteral("select c.StoreNo||c.GoodsNo||':'||trim_scale(c.Quantity)||':'||trim_scale(c.Amount) "
+                                         "from CKCurrStore c join JBGoods j on j.GoodsNo=c.GoodsNo "
+                                         "and j.CostPrice=c.CostPrice order by 1")),
+                  pd.stock);
+        for (const QString &store : {QStringLiteral("总仓"), QStringLiteral("门市")}) {
+            SCOPED_TRACE(store.toStdString());
+            const auto before = stockvalues::inOut(conn(), pd.begin, pd.end, store);
+            const auto after = stockvalues::inOut(p, pd.begin, pd.end, store);
+            const auto held = stockvalues::held(p, store);
+            for (const QString &goods : {QStringLiteral("G1"), QStringLiteral("G2"), QStringLiteral("G3"),
+                                         QStringLiteral("G4")}) {
+                SCOPED_TRACE(goods.toStdString());
+                const stockvalues::InOutRow was = before.count(goods) ? before.at(goods) : stockvalues::InOutRow{};
+                const stockvalues::InOutRow is = after.count(goods) ? after.at(goods) : stockvalues::InOutRow{};
+                // the period reads as it did in the old set
+                EXPECT_EQ(is.beginQty, was.beginQty);
+                EXPECT_EQ(is.beginAmount, was.beginAmount);
+                EXPECT_EQ(is.endQty, was.endQty);
+                EXPECT_EQ(is.endAmount, was.endAmount);
+                // and closes at the stock rows: exactly where stock is held,
+                // up to the cents of rounding left where none is (G4)
+                const auto h = held.count(goods) ? held.at(goods) : std::pair<qdb::Decimal, qdb::Decimal>{};
+                EXPECT_EQ(is.endQty, h.first);
+                if (h.first.isZero())
+                    EXPECT_LE((is.endAmount - h.second).abs(), stockvalues::roundingAllowed(p, goods, store));
+                else
+                    EXPECT_EQ(is.endAmount, h.second);
+            }
+        }
+        EXPECT_EQ(progress(p), pd.progress);
+        EXPECT_EQ(progress(p), progressOfBills(p));
+        EXPECT_EQ(rows(p, QStringLiteral("select r.OrderNo from CKRevalue r where r.OrderNo is not null "
+                                         "and r.OrderNo not in (select OrderNo from V_JXCAllOrder)")),
+                  QStringList());
+    }
+}
 
 // Data processing: the documents of the period stay, amounts as they were
 // (the discount is recorded only); the retail day close runs for a POS set;
