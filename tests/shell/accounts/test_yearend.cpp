@@ -353,8 +353,8 @@ TEST_F(AccountsTest, AStoppedRunIsClearedByTheNextStartOrRun)
         std::function<void()> leave;
         bool complete;
         // the opening-stock bills of the complete set: one a store with
-        // stock (carried); the period's two and one for what stood before it
-        // (processed)
+        // stock (carried); the period's two and one a store for what stood
+        // before it (processed)
         int openings = 2;
     };
     const Point points[] = {
@@ -378,7 +378,7 @@ TEST_F(AccountsTest, AStoppedRunIsClearedByTheNextStartOrRun)
         {"before data processing's registration", processed, false},
         {"after the carry-forward's registration", [&] { carried(); admin::RegisterNewSet(made, set, false); }, true},
         {"after data processing's registration", [&] { processed(); admin::RegisterNewSet(made, set, true); }, true,
-         3},
+         4},
     };
     for (const Point &pt : points) {
         SCOPED_TRACE(pt.name);
