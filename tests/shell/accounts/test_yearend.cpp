@@ -61,6 +61,29 @@ QStringList leftovers(const QString &db)
     return out;
 }
 
+// The set processed into db for [begin, end] through the function the
+// button calls (the period typed in its dialog) and the new set opened on p:
+// the bills it keeps besides its opening stock.
+QStringList processedInto(qdb::Connection &p, const QString &set, const QString &db, const QDate &begin,
+                          const QDate &end)
+{
+    FormServices::SetModalRunner([&](TfrmRoot &form) {
+        if (auto *d = qobject_cast<TfrmSelectDateNDisc *>(&form)) {
+            d->ui()->DateTimePicker1->setDate(begin);
+            d->ui()->DateTimePicker2->setDate(end);
+            d->Button1Click();
+        }
+        return 1;
+    });
+    {
+        Boxes boxes;
+        if (!admin::ProcessAccountData(nullptr, set, false, maker(db)))
+            return boxes.texts();
+    }
+    p.open(sutest::paramsFor(db));
+    return rows(p, QStringLiteral("select OrderNo from V_JXCAllOrder where OrderType<>'期初库存录入单' order by 1"));
+}
+
 } // namespace
 
 // Stores with and without stock, negative stock, balances, an operator with
@@ -348,15 +371,18 @@ TEST_F(AccountsTest, AStoppedRunIsClearedByTheNextStartOrRun)
         admin::ProcessPeriod(y, QDate(2024, 1, 1), QDate(2024, 12, 31), qdb::Decimal::fromString("0.8").value(),
                              QStringLiteral("系统"));
     };
+    // the jobs whose run may stop at a point: the next run of each clears it
+    enum Jobs { Carry = 1, Process = 2, Both = 3 };
     struct Point {
         const char *name;
         std::function<void()> leave;
         bool complete;
-        // the opening-stock bills of the complete set: one a store with
-        // stock (carried); the period's two and one a store for what stood
-        // before it (processed)
-        int openings = 2;
+        Jobs jobs;
     };
+    // the opening-stock bills of a complete set: one a store with stock
+    // (carried); the period's two and one a store for what stood before it
+    // (processed)
+    const auto openings = [](Jobs job) { return job == Process ? 4 : 2; };
     const Point points[] = {
         {"during the backup",
          [&] {
@@ -364,42 +390,53 @@ TEST_F(AccountsTest, AStoppedRunIsClearedByTheNextStartOrRun)
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
              f.write("PGDMP");
          },
-         false},
-        {"after the backup", backup, false},
+         false, Both},
+        {"after the backup", backup, false, Both},
         {"during the restore",
          [&] {
              noted();
              testdb::serverExec(QStringLiteral("create database ") + RestoreWorkDatabases(db).first() +
                                 QStringLiteral(" template ") + templateDatabase());
          },
-         false},
-        {"during the carry-forward's preparation", restored, false},
-        {"before the carry-forward's registration", carried, false},
-        {"before data processing's registration", processed, false},
-        {"after the carry-forward's registration", [&] { carried(); admin::RegisterNewSet(made, set, false); }, true},
+         false, Both},
+        {"during the preparation", restored, false, Both},
+        {"before the carry-forward's registration", carried, false, Carry},
+        {"before data processing's registration", processed, false, Process},
+        {"after the carry-forward's registration", [&] { carried(); admin::RegisterNewSet(made, set, false); }, true,
+         Carry},
         {"after data processing's registration", [&] { processed(); admin::RegisterNewSet(made, set, true); }, true,
-         4},
+         Process},
     };
     for (const Point &pt : points) {
         SCOPED_TRACE(pt.name);
         pt.leave();
         // a complete set is registered whatever follows; every other point
-        // is tried with the next start and with the next run
-        for (const bool start : pt.complete ? std::vector<bool>{true} : std::vector<bool>{true, false}) {
-            SCOPED_TRACE(start ? "the next start" : "the next run");
-            if (!start)
+        // is tried with the next start and with the next run of each job
+        // that may stop there (0: the start)
+        std::vector<int> next{0};
+        if (!pt.complete)
+            for (const Jobs job : {Carry, Process})
+                if (pt.jobs & job)
+                    next.push_back(job);
+        for (const int job : next) {
+            SCOPED_TRACE(job == 0 ? "the next start" : job == Carry ? "the next carry-forward" : "the next processing");
+            if (job != 0)
                 pt.leave();
             EXPECT_EQ(changedTables(oldState(conn()), before), QStringList());
             EXPECT_EQ(closing(conn()), report);
-            if (start) {
+            if (job == 0) {
                 ASSERT_TRUE(ClearInterruptedJobs) << "the account administration clears at start";
                 ClearInterruptedJobs();
-            } else {
+            } else if (job == Carry) {
                 Boxes boxes;
                 EXPECT_TRUE(admin::CarryForward(nullptr, maker(db), {})) << boxes.texts().join('|').toStdString();
+            } else {
+                qdb::Connection p;
+                EXPECT_EQ(processedInto(p, set, db, QDate(2024, 1, 1), QDate(2024, 12, 31)),
+                          (QStringList{"JH0001", "JH0009", "XS0001"}));
             }
             EXPECT_EQ(leftovers(db), QStringList());
-            const bool complete = pt.complete || !start;
+            const bool complete = pt.complete || job != 0;
             EXPECT_EQ(sutest::databaseExists(db), complete);
             EXPECT_EQ(registered(db), complete ? 1 : 0);
             EXPECT_EQ(changedTables(oldState(conn()), before), QStringList());
@@ -408,7 +445,7 @@ TEST_F(AccountsTest, AStoppedRunIsClearedByTheNextStartOrRun)
                 qdb::Connection y;
                 open(y, db);
                 EXPECT_EQ(y.scalar(QStringLiteral("select count(*) from CKInitStore")).toInt(),
-                          start ? pt.openings : 2);
+                          openings(job == 0 ? pt.jobs : Jobs(job)));
                 y.close();
                 sutest::dropDatabase(db);
                 DMFM.MSDB.execute(QStringLiteral("delete from AccountInfo where DBName=?"), {db});
@@ -483,29 +520,6 @@ Agreement agreement(qdb::Connection &c)
                                "union all select RelatedOrderNo from CKXSCheckDetail union all select RelatedOrderNo from CKJHCheckDetail) r "
                                "where coalesce(r.n,'')<>'' and r.n not in (select OrderNo from V_JXCAllOrder)")),
     };
-}
-
-// The set processed into db for [begin, end] through the function the
-// button calls (the period typed in its dialog) and the new set opened on p:
-// the bills it keeps besides its opening stock.
-QStringList processedInto(qdb::Connection &p, const QString &set, const QString &db, const QDate &begin,
-                          const QDate &end)
-{
-    FormServices::SetModalRunner([&](TfrmRoot &form) {
-        if (auto *d = qobject_cast<TfrmSelectDateNDisc *>(&form)) {
-            d->ui()->DateTimePicker1->setDate(begin);
-            d->ui()->DateTimePicker2->setDate(end);
-            d->Button1Click();
-        }
-        return 1;
-    });
-    {
-        Boxes boxes;
-        if (!admin::ProcessAccountData(nullptr, set, false, maker(db)))
-            return boxes.texts();
-    }
-    p.open(sutest::paramsFor(db));
-    return rows(p, QStringLiteral("select OrderNo from V_JXCAllOrder where OrderType<>'期初库存录入单' order by 1"));
 }
 
 } // namespace
