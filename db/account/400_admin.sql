@@ -10,8 +10,9 @@ alter table JBBank add column if not exists BankName citext;
 alter table JBBank add column if not exists BeginAmount t_money default 0;
 alter table JBBank add column if not exists NowAmount t_money default 0;
 
--- Scratch list of the opening-stock bills the carry-forward generates in the
--- old set (GoodsNo holds a bill number).
+-- Scratch list of bill numbers (GoodsNo) that earlier builds of the
+-- carry-forward kept in the old set; the carry-forward empties it in the new
+-- set and writes nothing into the old one.
 create table if not exists AA (GoodsNo text collate "C");
 
 -- Field settings carried by upgrade packages beside the other metadata.
@@ -86,11 +87,136 @@ begin
     return n;
 end $$;
 
+-- ---- opening figures
+-- The opening balances of a set from the documents it holds: a partner's is
+-- its balance as the ledgers read it (what it owes less the prepayment it
+-- holds) less what the audited documents still in the set moved it by; an
+-- account's is its balance less its movements; a bank's is its balance (no
+-- document moves it). The carry-forward calls it on a set emptied of its
+-- documents (the closing balances become the openings), data processing on a
+-- set that holds only the documents of its period. Runs in the caller's
+-- transaction.
+create or replace function P_OpeningBalances() returns void language plpgsql as $$
+begin
+    update JBSupplier set PreAmount = coalesce(NeedPay, 0) - coalesce(AdvanceAmount, 0);
+    update JBSupplier s set PreAmount = s.PreAmount - m.Moved
+      from (select PartyNo, sum(HKAmount + FYAmount - YFAmount - FKAmount - AdjustAmount) as Moved
+              from V_PayLedger group by PartyNo) m
+     where m.PartyNo = s.SupplierNo;
+    update JBClient set PreAmount = coalesce(NeedRecive, 0) - coalesce(AdvanceAmount, 0);
+    update JBClient c set PreAmount = c.PreAmount - m.Moved
+      from (select PartyNo, sum(HKAmount + FYAmount - YFAmount - FKAmount - AdjustAmount) as Moved
+              from V_RecLedger group by PartyNo) m
+     where m.PartyNo = c.ClientNo;
+    update JBAccountDetail set BeginAmount = coalesce(Amount, 0);
+    update JBAccountDetail a set BeginAmount = a.BeginAmount - m.Moved
+      from (select AccSubjectNo, sum(NowInAmount - NowOutAmount) as Moved from V_AccountLedger group by AccSubjectNo) m
+     where m.AccSubjectNo = a.AccSubjectNo;
+    update JBBank set BeginAmount = NowAmount;
+end $$;
+
+-- The stock an opening-stock bill carries, per store and goods (quantity,
+-- cost price, value). With no date, what the stores hold: the stock rows at
+-- their cost price, each worth its quantity at that price (rounded to the
+-- cent), as the carry-forward opens a year. With a date, what the stores held
+-- before that day as the audited movements add it up, revaluations included
+-- (the in/out summary's 期初 of a period starting that day, quantity and
+-- value), as data processing opens its period; stock that no movement
+-- accounts for (a row that differs from its movements' sum) counts as held
+-- before the day, at the row's cost, so that none is lost. The price is the
+-- value over the quantity (rounded once to eight decimals; 0 where the
+-- quantity is 0 and only a value is left). Rows of neither quantity nor value
+-- are left out.
+create or replace function P_OpeningStockLines(pBefore date)
+returns table (StoreNo text, GoodsNo text, Quantity numeric, CostPrice numeric, Amount numeric)
+language sql stable as $$
+    select c.StoreNo, c.GoodsNo, c.Quantity, c.CostPrice, P_Round(c.Quantity * coalesce(c.CostPrice, 0), 2)
+      from CKCurrStore c
+     where pBefore is null and coalesce(c.Quantity, 0) <> 0
+    union all
+    select o.StoreNo, o.GoodsNo, o.q, case when o.q <> 0 then P_RoundDiv(o.v, o.q, 8) else 0 end, o.v
+      from (select coalesce(m.StoreNo, c.StoreNo) as StoreNo, coalesce(m.GoodsNo, c.GoodsNo) as GoodsNo,
+                   coalesce(m.qBefore, 0) + coalesce(c.Quantity, 0) - coalesce(m.q, 0) as q,
+                   coalesce(m.vBefore, 0)
+                   + P_Round((coalesce(c.Quantity, 0) - coalesce(m.q, 0)) * coalesce(c.CostPrice, 0), 2) as v
+              from (select v.StoreNo, v.GoodsNo, sum(v.InQty - v.OutQty) as q,
+                           sum(v.InQty - v.OutQty) filter (where v.OrderDate::date < pBefore) as qBefore,
+                           sum(v.InAmount - v.OutAmount) filter (where v.OrderDate::date < pBefore) as vBefore
+                      from V_CKMovement v
+                     where pBefore is not null and v.StoreNo is not null and v.GoodsNo is not null
+                     group by 1, 2) m
+              full join (select * from CKCurrStore x where pBefore is not null) c
+                on c.StoreNo = m.StoreNo and c.GoodsNo = m.GoodsNo) o
+     where o.q <> 0 or o.v <> 0
+$$;
+
+-- The stock rows and the goods' cost prices made what the set's audited
+-- movements add up to (data processing, once the set holds the documents of
+-- its period and its opening stock): each store row's quantity is its
+-- movements' sum; each goods' cost is the value of its movements over all
+-- stores taken in at their quantity into no stock, as the average cost folds
+-- a receipt (P_NewCostPrice: the value over the quantity, rounded once to
+-- eight decimals); where that gives none (nothing or less than nothing held
+-- over all stores, or a value below zero) the goods keep the cost they have,
+-- as the average keeps it when the stock runs out. Each row is worth its
+-- quantity at the cost (rounded to the cent); a store with movements but no
+-- row gets one. Runs in the caller's transaction.
+create or replace function P_StockFromMovements() returns void language plpgsql as $$
+begin
+    drop table if exists pg_temp.MovedStock;
+    create temp table MovedStock on commit drop as
+        select v.StoreNo, v.GoodsNo, sum(v.InQty - v.OutQty) as q, sum(v.InAmount - v.OutAmount) as v
+          from V_CKMovement v where v.StoreNo is not null and v.GoodsNo is not null
+         group by 1, 2;
+    update JBGoods j set CostPrice = P_NewCostPrice(0, j.CostPrice, g.q, g.v)
+      from (select GoodsNo, sum(q) as q, sum(v) as v from MovedStock group by GoodsNo) g
+     where j.GoodsNo = g.GoodsNo and j.CostPrice is distinct from P_NewCostPrice(0, j.CostPrice, g.q, g.v);
+    insert into CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount, LoseQty)
+    select m.StoreNo, m.GoodsNo, 0, null, 0, 0 from MovedStock m
+     where not exists (select 1 from CKCurrStore c where c.StoreNo = m.StoreNo and c.GoodsNo = m.GoodsNo);
+    update CKCurrStore c
+       set Quantity = x.q, CostPrice = x.Cost, Amount = P_Round(x.q * coalesce(x.Cost, 0), 2)
+      from (select s.StoreNo, s.GoodsNo, coalesce(m.q, 0) as q, coalesce(j.CostPrice, s.CostPrice) as Cost
+              from CKCurrStore s
+              left join MovedStock m on m.StoreNo = s.StoreNo and m.GoodsNo = s.GoodsNo
+              left join JBGoods j on j.GoodsNo = s.GoodsNo) x
+     where x.StoreNo = c.StoreNo and x.GoodsNo = c.GoodsNo;
+    drop table MovedStock;
+end $$;
+
+-- What the carry-forward leaves in the old set, by kind: the unaudited bills
+-- (Kind 0) and the audited orders not yet finished nor stopped (Kind 1).
+create or replace function P_BillsLeftBehind()
+returns table (Kind integer, OrderType text, Bills bigint) language sql stable as $$
+    select 0, a.OrderType::text, count(*) from V_JXCAllOrder a where coalesce(a.CheckFlag, 0) = 0
+     group by a.OrderType
+    union all
+    select 1, o.OrderType, count(*) from (
+        select '进货订单'::text as OrderType, CheckFlag, FinishFlag, StopFlag from JHOrder
+        union all select '进货退回单', CheckFlag, FinishFlag, StopFlag from JHReOrder
+        union all select '销售订单', CheckFlag, FinishFlag, StopFlag from XSOrder
+        union all select '销售退回单', CheckFlag, FinishFlag, StopFlag from XSReOrder) o
+     where coalesce(o.CheckFlag, 0) = 1 and coalesce(o.FinishFlag, 0) = 0 and coalesce(o.StopFlag, 0) = 0
+     group by o.OrderType
+    order by 1, 2
+$$;
+
 -- ---- account data processing
--- Prepares a set restored from another for the chosen period: only the
--- business documents dated within [pBegin, pEnd] stay (their lines with them).
--- The discount is recorded in the user log and applied to nothing: the stored
--- quantities, prices and amounts stay those of the documents.
+-- Prepares a set restored from another for the chosen period: the business
+-- documents dated outside [pBegin, pEnd] go (their lines with them), the
+-- opening-stock bills among them; what the audited documents after the
+-- period moved comes off the partners' balances and prepayments and the
+-- accounts, and what the receipts and deliveries going had received or
+-- delivered of an order comes off its progress; a kept line or header that
+-- named a document gone names none; the revaluations go with the movements
+-- of their date, and one left naming a bill gone names none; the opening
+-- balances become what stood before the period (P_OpeningBalances). The
+-- stock is the caller's, in the same transaction: the opening stock read
+-- before this (P_OpeningStockLines at pBegin) and written as opening-stock
+-- bills after it, then the stock rows and costs made what the movements add
+-- up to (P_StockFromMovements). The discount is recorded in the user log and
+-- applied to nothing: the stored quantities, prices and amounts stay those
+-- of the documents.
 drop function if exists CreateNewAccount(timestamp, timestamp, double precision);
 create or replace function CreateNewAccount(pBegin timestamp, pEnd timestamp, pDisCount numeric)
 returns integer language plpgsql as $$
@@ -98,18 +224,77 @@ declare
     t record;
     removed integer := 0;
     n integer;
+    gone text[] := '{}';
+    part text[];
 begin
     if pBegin is null or pEnd is null or pBegin::date > pEnd::date then
         raise exception '处理日期无效：% 至 %', pBegin::date, pEnd::date;
     end if;
+    -- what the receipts and deliveries going received or delivered of an
+    -- order (P_UpdateCKStock's progress, red copies' negative), taken back
+    -- as an un-audit takes it back; the orders that go themselves are
+    -- touched to no purpose
+    for t in
+        select p.Kind, array_agg(p.o) as o, array_agg(p.s) as s, array_agg(-p.q) as q
+          from (select case when coalesce(h.InOutTypeNo, 1) = 2 then 1 else 0 end as Kind, d.RelatedOrderNo as o,
+                       d.OrderSerialNo as s, sum(coalesce(d.Quantity, 0)) as q
+                  from CKJHCheck h join CKJHCheckDetail d on d.OrderNo = h.OrderNo
+                 where h.CheckFlag = 1 and (h.OrderDate is null or h.OrderDate::date < pBegin::date
+                                            or h.OrderDate::date > pEnd::date)
+                   and coalesce(d.RelatedOrderNo, '') <> '' and d.OrderSerialNo is not null
+                 group by 1, 2, 3
+                union all
+                select case when coalesce(h.InOutTypeNo, 1) = 2 then 3 else 2 end, d.RelatedOrderNo, d.OrderSerialNo,
+                       sum(coalesce(d.Quantity, 0))
+                  from CKXSCheck h join CKXSCheckDetail d on d.OrderNo = h.OrderNo
+                 where h.CheckFlag = 1 and (h.OrderDate is null or h.OrderDate::date < pBegin::date
+                                            or h.OrderDate::date > pEnd::date)
+                   and coalesce(d.RelatedOrderNo, '') <> '' and d.OrderSerialNo is not null
+                 group by 1, 2, 3) p
+         where p.q <> 0
+         group by p.Kind order by p.Kind
+    loop
+        perform P_LockOrders(t.Kind, t.o);
+        perform P_AddProgress(t.Kind, t.o, t.s, t.q);
+    end loop;
+    -- the cost of a goods that moved after the period (or was revalued):
+    -- what its latest movement up to the period's end carried (a receipt's
+    -- price, an issue's cost: amount over quantity), the cost the average
+    -- keeps where the period ends with no stock; P_StockFromMovements
+    -- averages the rest. A goods that did not keeps its cost, the period's.
+    update JBGoods j set CostPrice = l.Cost
+      from (select distinct on (v.GoodsNo) v.GoodsNo,
+                   P_RoundDiv(v.InAmount - v.OutAmount, v.InQty - v.OutQty, 8) as Cost
+              from V_CKMovement v
+             where v.OrderDate::date <= pEnd::date and v.InQty - v.OutQty <> 0
+               and (v.InAmount - v.OutAmount) * (v.InQty - v.OutQty) >= 0
+               and v.GoodsNo in (select a.GoodsNo from V_CKMovement a
+                                  where a.OrderDate is null or a.OrderDate::date > pEnd::date)
+             order by v.GoodsNo, v.OrderDate desc, v.OrderNo desc, v.SerialNo desc) l
+     where j.GoodsNo = l.GoodsNo;
+    update JBSupplier s set NeedPay = coalesce(s.NeedPay, 0) - m.Owed, AdvanceAmount = coalesce(s.AdvanceAmount, 0) - m.Prepaid
+      from (select PartyNo, sum(HKAmount + FYAmount - FKAmount - AdjustAmount) as Owed, sum(YFAmount) as Prepaid
+              from V_PayLedger where OrderDate::date > pEnd::date group by PartyNo) m
+     where m.PartyNo = s.SupplierNo;
+    update JBClient c set NeedRecive = coalesce(c.NeedRecive, 0) - m.Owed, AdvanceAmount = coalesce(c.AdvanceAmount, 0) - m.Prepaid
+      from (select PartyNo, sum(HKAmount + FYAmount - FKAmount - AdjustAmount) as Owed, sum(YFAmount) as Prepaid
+              from V_RecLedger where OrderDate::date > pEnd::date group by PartyNo) m
+     where m.PartyNo = c.ClientNo;
+    update JBAccountDetail a set Amount = coalesce(a.Amount, 0) - m.Moved
+      from (select AccSubjectNo, sum(NowInAmount - NowOutAmount) as Moved from V_AccountLedger
+             where OrderDate::date > pEnd::date group by AccSubjectNo) m
+     where m.AccSubjectNo = a.AccSubjectNo;
+    -- the documents outside the period, the opening-stock bills among them
+    -- (the revaluations below)
     for t in
         select c.table_name as master
           from information_schema.columns c
-         where c.table_schema = current_schema() and c.column_name = 'orderdate'
+         where c.table_schema = current_schema() and c.column_name = 'orderdate' and c.table_name <> 'ckrevalue'
            and exists (select 1 from information_schema.columns o
                         where o.table_schema = c.table_schema and o.table_name = c.table_name
                           and o.column_name = 'orderno')
-           and exists (select 1 from XTTables x where lower(x.TableName) = c.table_name and coalesce(x.TType, 0) <> 1
+           and exists (select 1 from XTTables x where lower(x.TableName) = c.table_name
+                          and (coalesce(x.TType, 0) <> 1 or c.table_name = 'ckinitstore')
                           and coalesce(x.SysDefault, 0) = 0)
          order by 1
     loop
@@ -122,11 +307,41 @@ begin
             delete from SMOrderMember d where exists (select 1 from SMOrder m where m.OrderNo = d.OrderNo
                 and (m.OrderDate is null or m.OrderDate::date < pBegin::date or m.OrderDate::date > pEnd::date));
         end if;
-        execute format('delete from %I where OrderDate is null or OrderDate::date < $1::date '
-                       'or OrderDate::date > $2::date', t.master) using pBegin, pEnd;
-        get diagnostics n = row_count;
-        removed := removed + n;
+        execute format('with d as (delete from %I where OrderDate is null or OrderDate::date < $1::date '
+                       'or OrderDate::date > $2::date returning OrderNo) '
+                       'select coalesce(array_agg(OrderNo::text), ''{}'') from d', t.master)
+            into part using pBegin, pEnd;
+        removed := removed + cardinality(part);
+        gone := gone || part;
     end loop;
+    -- what names a document gone (a payment's settled bill, a return's
+    -- delivery, a delivery's order) names none
+    if cardinality(gone) > 0 then
+        for t in
+            select c.table_name, c.column_name
+              from information_schema.columns c
+              join information_schema.tables b on b.table_schema = c.table_schema and b.table_name = c.table_name
+             where c.table_schema = current_schema() and b.table_type = 'BASE TABLE'
+               and c.column_name like '%orderno' and c.column_name <> 'orderno'
+               and c.data_type in ('text', 'character varying', 'USER-DEFINED')
+             order by 1, 2
+        loop
+            execute format('update %I set %I = null where %I::text = any($1)', t.table_name, t.column_name,
+                           t.column_name) using gone;
+        end loop;
+    end if;
+    -- the revaluations go with the movements of their date (those before
+    -- the period are in its opening stock); one left naming a bill gone
+    -- names none, as the recalculation's rows
+    delete from CKRevalue where OrderDate::date < pBegin::date or OrderDate::date > pEnd::date;
+    for t in select distinct OrderKind from CKRevalue where OrderKind is not null loop
+        if to_regclass(t.OrderKind) is not null then
+            execute format('update CKRevalue r set OrderKind = null, OrderNo = null where r.OrderKind = $1 '
+                           'and r.OrderNo is not null and not exists (select 1 from %I b where b.OrderNo = r.OrderNo)',
+                           t.OrderKind) using t.OrderKind;
+        end if;
+    end loop;
+    perform P_OpeningBalances();
     insert into XTUserLog (UserNo, ActionDate, Computer, ActionContent)
     values ('系统', getdate(), '',
             format('帐套数据处理：保留 %s 至 %s 的单据，删除其余 %s 张；折扣参数 %s 只作记录，未改动任何数量、单价和金额',

@@ -89,5 +89,6 @@ void EndProgram()
 }
 
 QString CarryArchive() { return programFile(QStringLiteral("New.dat")); }
+QString CarryJournal() { return programFile(QStringLiteral("New.job")); }
 
 } // namespace admin

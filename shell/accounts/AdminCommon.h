@@ -98,5 +98,8 @@ void EndProgram();
 // The archive that carries a set into a new one ("New.dat" in the program
 // folder).
 QString CarryArchive();
+// The note of a set being made from it ("New.job" beside it): the new set's
+// database, written before anything of it exists.
+QString CarryJournal();
 
 } // namespace admin

@@ -7,6 +7,12 @@
 
 namespace admin {
 
+bool IsOperatorTable(const QString &table)
+{
+    return table.compare(QLatin1String("JBUser"), Qt::CaseInsensitive) == 0 ||
+           table.compare(QLatin1String("XTOPRight"), Qt::CaseInsensitive) == 0;
+}
+
 QStringList ClearTables(qdb::Connection &conn, const std::function<bool(const QString &table, int type)> &keep,
                         const JobProgress &progress, int stepPerLevel)
 {

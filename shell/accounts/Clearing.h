@@ -22,6 +22,10 @@ namespace admin {
 QStringList ClearTables(qdb::Connection &conn, const std::function<bool(const QString &table, int type)> &keep,
                         const JobProgress &progress, int stepPerLevel);
 
+// The operators (JBUser) and their rights (XTOPRight): kept or cleared
+// together, so that an operator kept keeps what he may open.
+bool IsOperatorTable(const QString &table);
+
 // Posts the audited opening-stock bills into cost prices and stock
 // (P_RepostOpeningStock) on a set whose stock has been emptied.
 void RepostOpeningStock(qdb::Connection &conn, const JobProgress &progress);

@@ -123,9 +123,16 @@ void TfrmCreateAccount::suibtNextClick()
         ShowMessageBox({QString(), QStringLiteral("创建帐套失败！原因：") + e.message(), MsgIcon::Error});
         return;
     }
-    const QString source = AutoRunFlag == 2 ? admin::CarryArchive()
-                           : m_ui->suichkEmpty->isChecked() ? programFile(QStringLiteral("Data/Tova.dat"))
-                                                             : programFile(QStringLiteral("Data/yszt.dat"));
+    if (AutoRunFlag == 2) {
+        // the carry-forward or data processing makes the set under these
+        // names and registers it once it is complete
+        AccountName = accountName;
+        DBName = dbName;
+        Close();
+        return;
+    }
+    const QString source = m_ui->suichkEmpty->isChecked() ? programFile(QStringLiteral("Data/Tova.dat"))
+                                                           : programFile(QStringLiteral("Data/yszt.dat"));
     if (!QFileInfo(source).isFile()) {
         ShowError(QStringLiteral("TOVA.dat文件不存在"));
         return;

@@ -2,10 +2,12 @@
 // TfrmCreateAccount ("帐套选项"): creates an account set (page 0) and edits
 // the options of a registered one (page 1).
 //
-// Creation restores "Data/Tova.dat" (正式数据), "Data/yszt.dat" (演示数据) or,
-// while AutoRunFlag is 2 (account data processing), "New.dat" into a fresh
-// database outside any transaction, then registers it in one transaction on
-// the registry; a failed registration drops the new database again. A name
+// Creation restores "Data/Tova.dat" (正式数据) or "Data/yszt.dat" (演示数据)
+// into a fresh database outside any transaction, then registers it in one
+// transaction on the registry; a failed registration drops the new database
+// again. While AutoRunFlag is 2 (the year-end carry-forward and account data
+// processing) the page only takes the names, checked: those jobs make the set
+// from "New.dat" and register it when it is complete. A name
 // that the registry holds, or a database that already exists on the server
 // (another program's, the registry itself, the template), is refused before
 // anything is written: nothing is ever restored over an existing database.

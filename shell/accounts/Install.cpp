@@ -19,6 +19,7 @@ void InstallAccountAdministration()
     };
     TfrmUseAccount::AccountDataProcess = AccountDataProcess;
     Startup().updateOldAccount = [] { return UpdateOldAccount(frmMain); };
+    ClearInterruptedJobs = [] { ClearInterruptedRun(); };
 }
 
 } // namespace admin

@@ -21,10 +21,9 @@ void ResetAccountSet(const ResetOptions &o, const JobProgress &progress)
         ClearTables(
             conn,
             [&](const QString &table, int type) {
-                const bool user = table.compare(QLatin1String("JBUser"), Qt::CaseInsensitive) == 0;
-                if (o.keepUser && (user || table.compare(QLatin1String("XTOPRight"), Qt::CaseInsensitive) == 0))
-                    return true;
-                return o.keepBase && type == 1 && !user;
+                if (IsOperatorTable(table))
+                    return o.keepUser;
+                return o.keepBase && type == 1;
             },
             progress, 8);
         const auto run = [&](const char *sql) { ExecResponsive(conn, QString::fromUtf8(sql), {}, progress.tick); };

@@ -12,9 +12,13 @@
 #include "shell/framework/BillNo.h"
 #include "shell/framework/Rights.h"
 #include "shell/menu/FormRegistry.h"
+#include "shell/startup/Startup.h"
 #include "shell/startup/UseAccount.h"
+#include "shell/core/ProgramDir.h"
 
 #include <QFile>
+#include <QLockFile>
+#include <QSaveFile>
 
 using namespace ProAndFunc;
 
@@ -29,128 +33,103 @@ bool openSet(qdb::Connection &conn, const QString &dbName)
     return ConnectServer(conn, cfg.server, cfg.login, dbName, cfg.password);
 }
 
-const QString kInAA = QStringLiteral("exists (select 1 from AA where AA.GoodsNo=%1.OrderNo)");
-
-} // namespace
-
-NewSet CreateSetInDialog(QWidget *owner)
-{
-    TfrmCreateAccount dlg(owner);
-    dlg.setActivePage(TfrmCreateAccount::PageCreate);
-    FormServices::RunModal(dlg);
-    return {dlg.AccountName.trimmed(), dlg.DBName.trimmed()};
-}
-
-bool DropNewSet(const QString &dbName)
-{
-    try {
-        DropDatabase(DMFM.PADOConnetion1, dbName);
-        RegistryConnection().execute(QStringLiteral("Delete From AccountInfo Where DBName=?"), {dbName});
-        return true;
-    } catch (const qdb::DbError &) {
-        return false;
+// Held by a run of either job while it lasts, so that another program on
+// this workstation starting meanwhile leaves its work alone (a lock whose
+// program has ended is taken over).
+class RunLock {
+public:
+    RunLock() : m_lock(programFile(QStringLiteral("New.lock")))
+    {
+        m_lock.setStaleLockTime(0);
+        m_held = m_lock.tryLock(0);
     }
+    bool held() const { return m_held; }
+
+private:
+    QLockFile m_lock;
+    bool m_held = false;
+};
+
+// The names the note holds ("" when there is none).
+QString journalTarget()
+{
+    QFile f(CarryJournal());
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(f.readAll()).trimmed();
 }
 
-// ---------------------------------------------------------------- carry-forward steps
-
-void RemoveGeneratedBills(qdb::Connection &conn)
+void writeJournal(const QString &dbName)
 {
-    qdb::inTransaction(conn, [&] {
-        conn.execute(QStringLiteral("Delete from CKInitStoreDetail d where ") + kInAA.arg(QStringLiteral("d")));
-        conn.execute(QStringLiteral("Delete from CKInitStore h where ") + kInAA.arg(QStringLiteral("h")));
-    });
+    QSaveFile f(CarryJournal());
+    if (!f.open(QIODevice::WriteOnly) || f.write(dbName.toUtf8()) < 0 || !f.commit())
+        throw qdb::DbError(QStringLiteral("不能写入文件 %1").arg(CarryJournal()));
 }
 
-int GenerateOpeningBills(qdb::Connection &conn, const QString &operatorName, const QDate &date)
+bool isRegistered(const QString &dbName)
 {
-    int bills = 0;
-    qdb::inTransaction(conn, [&] {
-        // what an interrupted run left goes first
-        RemoveGeneratedBills(conn);
-        conn.execute(QStringLiteral("Delete From AA"));
-        const qdb::Result stores = conn.query(
-            QStringLiteral("select distinct StoreNo from CKCurrStore where coalesce(Quantity,0)<>0 order by StoreNo"));
-        for (int i = 0; i < stores.rowCount(); ++i) {
-            const QVariant store = stores.value(i, 0);
-            const QString orderNo = GetBillNo(conn, QStringLiteral("CKInitStore"), true);
-            if (orderNo.isEmpty())
-                throw qdb::DbError(QStringLiteral("未找到该表相关单类型名"));
-            conn.execute(QStringLiteral("Insert Into CKInitStore(OrderNo,OrderDate,StoreNo,Operator,CheckFlag,PostedFlag)"
-                                        " Values(?,?,?,?,1,1)"),
-                         {orderNo, QDateTime(date, QTime(0, 0)), store, operatorName});
-            conn.execute(QStringLiteral("Insert Into AA(GoodsNo) Values(?)"), {orderNo});
-            conn.execute(QStringLiteral("Insert Into CKInitStoreDetail(OrderNo,SerialNo,GoodsNo,Quantity,CKPrice,CKAmount,"
-                                        "UnitRate) select ?, row_number() over (order by GoodsNo), GoodsNo, Quantity, "
-                                        "CostPrice, Quantity*CostPrice, 1 from CKCurrStore "
-                                        "where StoreNo=? and coalesce(Quantity,0)<>0"),
-                         {orderNo, store});
-            ++bills;
-            KeepResponsive();
+    return RegistryConnection()
+               .query(QStringLiteral("Select AccountNo From AccountInfo Where lower(trim(DBName))=?"),
+                      {NormalizeDBName(dbName)})
+               .rowCount() > 0;
+}
+
+// What a run left, its lock held.
+bool clearLeftovers()
+{
+    const QString target = journalTarget();
+    if (!target.isEmpty()) {
+        try {
+            if (!isRegistered(target)) {
+                qdb::Connection &reg = RegistryConnection();
+                for (const QString &work : RestoreWorkDatabases(target))
+                    DropDatabase(reg, work);
+                DropDatabase(reg, target);
+            }
+        } catch (const qdb::DbError &) {
+            return false;
         }
-    });
-    return bills;
+    }
+    QFile::remove(CarryArchive() + QStringLiteral(".part"));
+    QFile::remove(CarryArchive());
+    QFile::remove(CarryJournal());
+    return true;
 }
 
-void PrepareCarriedSet(qdb::Connection &newSet, const JobProgress &progress)
+// The names are taken with AutoRunFlag 2, given back whatever happens.
+NewSet askNames(QWidget *owner, const NewSetMaker &makeNewSet)
 {
-    const auto run = [&](const QString &sql) { ExecResponsive(newSet, sql, {}, progress.tick); };
-    qdb::inTransaction(newSet, [&] {
-        // only the opening stock the carry-forward generated stays
-        run(QStringLiteral("Delete from CKInitStoreDetail d where not ") + kInAA.arg(QStringLiteral("d")));
-        run(QStringLiteral("Delete from CKInitStore h where not ") + kInAA.arg(QStringLiteral("h")));
-        ClearTables(newSet, [](const QString &, int type) { return type == 1; }, progress, 6);
-        // statistics and counters start again; what is owed and held is carried
-        run(QStringLiteral("Update JBClient Set SaleAmount=0,SplusAmount=0,SaleCount=0"));
-        run(QStringLiteral("Update JBSupplier Set BuyAmount=0,SplusAmount=0,BuyCount=0"));
-        run(QStringLiteral("Update JBBill Set BillDate=Null,BillLine=Null,BillCount=Null,OrderNo=Null"));
-        // an opening balance is what is owed less the prepayment held, as the
-        // ledgers and the reset read it; the prepayment itself stays to be set
-        // against later bills
-        run(QStringLiteral("Update JBSupplier Set PreAmount=Coalesce(NeedPay,0)-Coalesce(AdvanceAmount,0)"));
-        run(QStringLiteral("Update JBClient Set PreAmount=Coalesce(NeedRecive,0)-Coalesce(AdvanceAmount,0)"));
-        run(QStringLiteral("Update JBAccountDetail Set BeginAmount=Amount"));
-        run(QStringLiteral("Update JBBank Set BeginAmount=NowAmount"));
-        // the new set's opening bills are its own: a later carry-forward must not take them
-        run(QStringLiteral("Delete From AA"));
-        RepostOpeningStock(newSet, progress);
-    });
+    struct Flag {
+        Flag() { AutoRunFlag = 2; }
+        ~Flag() { AutoRunFlag = 0; }
+    } flag;
+    NewSet made = makeNewSet(owner);
+    made.accountName = made.accountName.trimmed();
+    made.dbName = made.dbName.trimmed();
+    return made;
 }
 
-bool CarryForward(QWidget *owner, const NewSetMaker &makeNewSet, const JobProgress &progress)
+// "New.dat" made into the new set: restored, prepared, registered; a failure
+// leaves nothing of it (messages shown).
+bool makeFromArchive(const NewSet &made, const QString &sourceDB, bool processed, const JobProgress &progress,
+                     const std::function<void(qdb::Connection &)> &prepare, const QString &failure)
 {
-    qdb::Connection &conn = DMFM.PADOConnetion1;
-    const QString oldDB = DBName;
-    OAPollPause pause;
+    // the names as the creation dialog checks them: nothing is made over
+    // what exists
     try {
-        GenerateOpeningBills(conn, UserName, QDate::currentDate());
-    } catch (const std::exception &e) {
-        ShowMessageBox({QStringLiteral("错误"), QStringLiteral("生成单据失败！原因：") + ErrorText(e), MsgIcon::Error});
+        if (const std::optional<NameRefusal> refusal = CheckAccountNames(made.accountName, made.dbName)) {
+            clearLeftovers();
+            ShowInfo(refusal->message);
+            return false;
+        }
+        writeJournal(made.dbName);
+    } catch (const qdb::DbError &e) {
+        clearLeftovers();
+        ShowMessageBox({QString(), failure + e.message(), MsgIcon::Error});
         return false;
     }
-    progress.advance(15);
-    QString backupError;
-    const bool backedUp = BackupDatabase(conn, oldDB, CarryArchive(), progress.tool(), &backupError);
-    progress.advance(15);
-    // the old set is left as it was whatever the backup did
-    try {
-        RemoveGeneratedBills(conn);
-    } catch (const std::exception &e) {
-        ShowMessageBox({QStringLiteral("错误"), QStringLiteral("删除期初单失败!原因:") + ErrorText(e), MsgIcon::Error});
-        return false;
-    }
-    if (!backedUp) {
-        ShowError(QStringLiteral("备份数据库失败!"));
-        return false;
-    }
-    const NewSet made = makeNewSet(owner);
-    if (made.dbName.isEmpty()) {
-        ShowInfo(QStringLiteral("没有创建新帐套，结转没有进行！"));
-        return false;
-    }
-    progress.advance(10);
     if (!RestoreDatabase(CarryArchive(), made.dbName, SqlPath, progress.tool())) {
-        DropNewSet(made.dbName);
+        clearLeftovers();
         ShowError(QStringLiteral("恢复数据失败！，可能有人正在使用该帐套"));
         return false;
     }
@@ -159,17 +138,182 @@ bool CarryForward(QWidget *owner, const NewSetMaker &makeNewSet, const JobProgre
     try {
         if (!openSet(newSet, made.dbName))
             throw qdb::DbError(QStringLiteral("与新建数据库连接失败，请检查系统连接设置！"));
-        PrepareCarriedSet(newSet, progress);
+        prepare(newSet);
         newSet.close();
+        RegisterNewSet(made, sourceDB, processed);
     } catch (const std::exception &e) {
         newSet.close();
         const QString reason = ErrorText(e);
-        if (!DropNewSet(made.dbName))
+        if (!clearLeftovers())
             ShowInfo(QStringLiteral("删除新建帐套时失败！可能有人正在使用该帐套！"));
-        ShowMessageBox({QString(), QStringLiteral("系统重建失败！原因：") + reason, MsgIcon::Error});
+        ShowMessageBox({QString(), failure + reason, MsgIcon::Error});
         return false;
     }
-    QFile::remove(CarryArchive());
+    clearLeftovers(); // registered: only the files go
+    return true;
+}
+
+} // namespace
+
+NewSet CreateSetInDialog(QWidget *owner)
+{
+    TfrmCreateAccount dlg(owner);
+    dlg.setActivePage(TfrmCreateAccount::PageCreate);
+    FormServices::RunModal(dlg);
+    return {dlg.AccountName, dlg.DBName};
+}
+
+bool ClearInterruptedRun()
+{
+    if (!QFile::exists(CarryJournal()) && !QFile::exists(CarryArchive()) &&
+        !QFile::exists(CarryArchive() + QStringLiteral(".part")))
+        return true;
+    const RunLock lock;
+    return lock.held() && clearLeftovers();
+}
+
+void RegisterNewSet(const NewSet &made, const QString &sourceDB, bool processed)
+{
+    qdb::Connection &reg = RegistryConnection();
+    const QString folder = GetSqlDataFolder();
+    qdb::inTransaction(reg, [&] {
+        if (!UpdateAccountInp(made.accountName, made.dbName, folder))
+            throw qdb::DbError(QStringLiteral("帐套名和数据库名不能为空"));
+        reg.execute(QStringLiteral(
+                        "Update AccountInfo n Set StorageCountType=o.StorageCountType, GetBillType=o.GetBillType,"
+                        " OrderNoLength=o.OrderNoLength, MinusStorage=o.MinusStorage, UnderCostSale=o.UnderCostSale,"
+                        " PrintPrivew=o.PrintPrivew, DayAlarm=o.DayAlarm, BirthAlarm=o.BirthAlarm,"
+                        " AlarmBeforeDay=o.AlarmBeforeDay, SGetPriceType=o.SGetPriceType, CPriceY=o.CPriceY,"
+                        " BuyPriceType=o.BuyPriceType, CPriceX=o.CPriceX"
+                        " From AccountInfo o Where lower(trim(o.DBName))=? And n.DBName=?"),
+                    {NormalizeDBName(sourceDB), made.dbName});
+        if (processed) {
+            // the new set is the one listed from now on
+            reg.execute(QStringLiteral("Update AccountInfo set Statues=1 Where DBName=?"), {made.dbName});
+            reg.execute(QStringLiteral("Update AccountInfo set HideFlag=1 Where coalesce(Statues,0)<>1"));
+        }
+    });
+}
+
+// ---------------------------------------------------------------- the opening stock; carry-forward steps
+
+void TakeOpeningStock(qdb::Connection &conn, const QDate &before)
+{
+    conn.execute(QStringLiteral("Drop Table If Exists pg_temp.OpeningLines"));
+    conn.execute(QStringLiteral("Create Temp Table OpeningLines On Commit Drop As "
+                                "Select * From P_OpeningStockLines(null) With No Data"));
+    conn.execute(QStringLiteral("Insert Into OpeningLines Select * From P_OpeningStockLines(?::date)"),
+                 {before.isValid() ? QVariant(before) : QVariant()});
+}
+
+int WriteOpeningBills(qdb::Connection &conn, const QString &operatorName, const QDate &date)
+{
+    int bills = 0;
+    qdb::inTransaction(conn, [&] {
+        const qdb::Result stores =
+            conn.query(QStringLiteral("Select Distinct StoreNo From OpeningLines Order By StoreNo"));
+        for (int i = 0; i < stores.rowCount(); ++i) {
+            const QVariant store = stores.value(i, 0);
+            const QString orderNo = GetBillNo(conn, QStringLiteral("CKInitStore"), true);
+            if (orderNo.isEmpty())
+                throw qdb::DbError(QStringLiteral("未找到该表相关单类型名"));
+            conn.execute(QStringLiteral("Insert Into CKInitStore(OrderNo,OrderDate,StoreNo,Operator,CheckFlag,PostedFlag,"
+                                        "CKAmount) Select ?,?,?,?,1,1,sum(Amount) From OpeningLines Where StoreNo=?"),
+                         {orderNo, QDateTime(date, QTime(0, 0)), store, operatorName, store});
+            conn.execute(QStringLiteral("Insert Into CKInitStoreDetail(OrderNo,SerialNo,GoodsNo,Quantity,CKPrice,CKAmount,"
+                                        "UnitRate) Select ?, row_number() over (order by GoodsNo), GoodsNo, Quantity, "
+                                        "CostPrice, Amount, 1 From OpeningLines Where StoreNo=?"),
+                         {orderNo, store});
+            ++bills;
+            KeepResponsive();
+        }
+        conn.execute(QStringLiteral("Drop Table OpeningLines"));
+    });
+    return bills;
+}
+
+void PrepareCarriedSet(qdb::Connection &newSet, const QString &operatorName, const QDate &date,
+                       const JobProgress &progress)
+{
+    const auto run = [&](const QString &sql) { ExecResponsive(newSet, sql, {}, progress.tick); };
+    qdb::inTransaction(newSet, [&] {
+        // the counters start again before the opening bills draw their
+        // numbers, so that the next bill follows them
+        run(QStringLiteral("Update JBBill Set BillDate=Null,BillLine=Null,BillCount=Null,OrderNo=Null"));
+        // the set's own opening stock is in its stock rows already
+        run(QStringLiteral("Delete From CKInitStoreDetail"));
+        run(QStringLiteral("Delete From CKInitStore"));
+        TakeOpeningStock(newSet, QDate());
+        WriteOpeningBills(newSet, operatorName, date);
+        ClearTables(newSet, [](const QString &table, int type) { return type == 1 || IsOperatorTable(table); },
+                    progress, 6);
+        // statistics start again; what is owed and held is carried, the
+        // prepayment itself staying to be set against later bills
+        run(QStringLiteral("Update JBClient Set SaleAmount=0,SplusAmount=0,SaleCount=0"));
+        run(QStringLiteral("Update JBSupplier Set BuyAmount=0,SplusAmount=0,BuyCount=0"));
+        run(QStringLiteral("Select P_OpeningBalances()"));
+        run(QStringLiteral("Delete From AA"));
+        RepostOpeningStock(newSet, progress);
+    });
+}
+
+QString BillsLeftBehindQuestion(qdb::Connection &conn)
+{
+    const qdb::Result r = conn.query(QStringLiteral("Select Kind, OrderType, Bills From P_BillsLeftBehind()"));
+    if (r.rowCount() == 0)
+        return QString();
+    QStringList lines{QStringLiteral("以下单据留在本帐套，不会结转到新帐套：")};
+    for (int i = 0; i < r.rowCount(); ++i)
+        lines << QStringLiteral("%1%2 %3 张")
+                     .arg(r.value(i, 0).toInt() == 0 ? QStringLiteral("未审核的") : QStringLiteral("未完成的"),
+                          r.value(i, 1).toString(), r.value(i, 2).toString());
+    lines << QStringLiteral("是否继续结转？");
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool CarryForward(QWidget *owner, const NewSetMaker &makeNewSet, const JobProgress &progress)
+{
+    qdb::Connection &conn = DMFM.PADOConnetion1;
+    const QString oldDB = DBName;
+    try {
+        const QString question = BillsLeftBehindQuestion(conn);
+        if (!question.isEmpty() && !AskYesNo(question, QStringLiteral("提示"), MsgIcon::Question, MsgResult::No))
+            return false;
+    } catch (const qdb::DbError &e) {
+        ShowError(e.message());
+        return false;
+    }
+    const RunLock lock;
+    if (!lock.held()) {
+        ShowInfo(QStringLiteral("本机正在进行帐套结转或数据处理，请稍后再试！"));
+        return false;
+    }
+    if (!clearLeftovers()) {
+        ShowInfo(QStringLiteral("删除新建帐套时失败！可能有人正在使用该帐套！"));
+        return false;
+    }
+    OAPollPause pause;
+    // the old set as it stands: nothing is written into it
+    QString backupError;
+    if (!BackupDatabase(conn, oldDB, CarryArchive(), progress.tool(), &backupError)) {
+        ShowError(QStringLiteral("备份数据库失败!"));
+        return false;
+    }
+    progress.advance(30);
+    const NewSet made = askNames(owner, makeNewSet);
+    if (made.dbName.isEmpty() || made.accountName.isEmpty()) {
+        clearLeftovers();
+        ShowInfo(QStringLiteral("没有创建新帐套，结转没有进行！"));
+        return false;
+    }
+    progress.advance(10);
+    const QString operatorName = UserName;
+    if (!makeFromArchive(made, oldDB, false, progress,
+                         [&](qdb::Connection &newSet) {
+                             PrepareCarriedSet(newSet, operatorName, QDate::currentDate(), progress);
+                         },
+                         QStringLiteral("系统重建失败！原因：")))
+        return false;
     progress.advance(100);
     ShowInfo(QStringLiteral("结转完毕!"));
     return true;
@@ -177,8 +321,30 @@ bool CarryForward(QWidget *owner, const NewSetMaker &makeNewSet, const JobProgre
 
 // ---------------------------------------------------------------- data processing
 
+void ProcessPeriod(qdb::Connection &newSet, const QDate &begin, const QDate &end, const qdb::Decimal &discount,
+                   const QString &operatorName)
+{
+    qdb::inTransaction(newSet, [&] {
+        // what the stores held at the period's start, read before anything goes
+        TakeOpeningStock(newSet, begin);
+        ExecResponsive(newSet, QStringLiteral("select CreateNewAccount(?, ?, ?)"),
+                       {QDateTime(begin, QTime(0, 0)), QDateTime(end, QTime(0, 0)), QVariant::fromValue(discount)});
+        WriteOpeningBills(newSet, operatorName, begin.addDays(-1));
+        ExecResponsive(newSet, QStringLiteral("select P_StockFromMovements()"));
+    });
+}
+
 bool ProcessAccountData(QWidget *owner, const QString &dbName, bool posSet, const NewSetMaker &makeNewSet)
 {
+    const RunLock lock;
+    if (!lock.held()) {
+        ShowInfo(QStringLiteral("本机正在进行帐套结转或数据处理，请稍后再试！"));
+        return false;
+    }
+    if (!clearLeftovers()) {
+        ShowInfo(QStringLiteral("删除新建帐套时失败！可能有人正在使用该帐套！"));
+        return false;
+    }
     qdb::Connection &reg = RegistryConnection();
     if (!BackupDatabase(reg, dbName, CarryArchive())) {
         ShowInfo(QStringLiteral("备份数据库失败!"));
@@ -186,57 +352,36 @@ bool ProcessAccountData(QWidget *owner, const QString &dbName, bool posSet, cons
     }
     TfrmSelectDateNDisc period(owner);
     FormServices::RunModal(period);
-    if (!period.blnOK)
+    if (!period.blnOK) {
+        clearLeftovers();
         return false;
-    NewSet made;
-    AutoRunFlag = 2; // the new set is made from "New.dat"
-    try {
-        made = makeNewSet(owner);
-    } catch (...) {
-        AutoRunFlag = 0;
-        throw;
     }
-    AutoRunFlag = 0;
-    if (made.dbName.isEmpty())
+    const NewSet made = askNames(owner, makeNewSet);
+    if (made.dbName.isEmpty() || made.accountName.isEmpty()) {
+        clearLeftovers();
         return false;
+    }
     OAPollPause pause;
-    qdb::Connection newSet;
-    try {
-        if (!openSet(newSet, made.dbName))
-            throw qdb::DbError(QStringLiteral("与新建数据库连接失败，请检查系统连接设置！"));
-        qdb::inTransaction(newSet, [&] {
-            ExecResponsive(newSet, QStringLiteral("select CreateNewAccount(?, ?, ?)"),
-                           {period.dtBeginDAte, period.dtEndDate, QVariant::fromValue(period.fltDisc)});
-        });
+    const QString operatorName = UserName.isEmpty() ? QStringLiteral("系统") : UserName;
+    const auto prepare = [&](qdb::Connection &newSet) {
+        ProcessPeriod(newSet, period.dtBeginDAte.date(), period.dtEndDate.date(), period.fltDisc, operatorName);
         if (posSet && RetailDayClose) {
             const bool minus = MinusStorage;
+            struct Restore {
+                bool minus;
+                ~Restore()
+                {
+                    AutoRunFlag = 0;
+                    MinusStorage = minus;
+                }
+            } restore{minus};
             AutoRunFlag = 1;
             MinusStorage = true;
-            try {
-                RetailDayClose(newSet);
-            } catch (...) {
-                AutoRunFlag = 0;
-                MinusStorage = minus;
-                throw;
-            }
-            AutoRunFlag = 0;
-            MinusStorage = minus;
+            RetailDayClose(newSet);
         }
-        newSet.close();
-        // the registry last: the new set is the one listed from now on
-        qdb::inTransaction(reg, [&] {
-            reg.execute(QStringLiteral("Update AccountInfo set Statues=1 Where DBName=?"), {made.dbName});
-            reg.execute(QStringLiteral("Update AccountInfo set HideFlag=1 Where coalesce(Statues,0)<>1"));
-        });
-    } catch (const std::exception &e) {
-        newSet.close();
-        const QString reason = ErrorText(e);
-        if (!DropNewSet(made.dbName))
-            ShowInfo(QStringLiteral("删除新建帐套时失败！可能有人正在使用该帐套！"));
-        ShowMessageBox({QString(), QStringLiteral("数据处理失败！原因：") + reason, MsgIcon::Error});
+    };
+    if (!makeFromArchive(made, dbName, true, {}, prepare, QStringLiteral("数据处理失败！原因：")))
         return false;
-    }
-    QFile::remove(CarryArchive());
     ShowInfo(QStringLiteral("数据处理完成！"));
     return true;
 }

@@ -395,6 +395,8 @@ bool IniMain(QWidget *owner, std::vector<qdb::Connection::Statement> windowReads
         waitShowing(Startup().splashMs);
         splash->Animate1->setActive(false);
         splash.reset();
+        if (ClearInterruptedJobs)
+            ClearInterruptedJobs();
         CreateDemoAccount(owner);
         loggedIn = runAccountDialog(std::move(dlg), TfrmUseAccount::PageSelectAccount);
         DropConnectionAhead(); // another set was chosen, or none

@@ -44,6 +44,11 @@ inline constexpr int kVersionFlag = 3;
 // hidden), kVersionFlag bound.
 inline const QString kListedAccountsWhere = QStringLiteral("VersionFlag=? And coalesce(HideFlag,0)=0");
 
+// Removes what an interrupted carry-forward or data processing of this
+// workstation left (the account administration installs it): run once the
+// registry is open, before the account list is shown.
+inline std::function<void()> ClearInterruptedJobs;
+
 // Opens DMFM.MSDB on the registry database of the server with the login. A
 // hosted server name opens the registry of the hosted server with the hosted
 // login and leaves HostedDBName set. A server that answers but has no registry

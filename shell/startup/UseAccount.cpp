@@ -243,6 +243,8 @@ void TfrmUseAccount::suiButton5Click()
     // the shared connection leaves the old server; it makes its session when
     // a set is chosen (or when something needs it before)
     DMFM.PADOConnetion1.openOnFirstUse(DMFM.MSDB.params());
+    if (ClearInterruptedJobs)
+        ClearInterruptedJobs();
     CreateDemoAccount(parentWidget());
     setActivePage(PageSelectAccount);
     IniForm();

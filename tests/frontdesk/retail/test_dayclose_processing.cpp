@@ -29,9 +29,7 @@ TEST_F(AccountsTest, DataProcessingOfAPosSetClosesTheNewSetsReceipts)
     {
         Boxes boxes;
         EXPECT_TRUE(admin::ProcessAccountData(nullptr, set, true, [db](QWidget *) {
-            // made from the old set's backup, as the creation dialog makes it
-            if (!RestoreAndRegister(admin::CarryArchive(), QStringLiteral("新年度pos"), db, QString()))
-                return admin::NewSet{};
+            // the names, as the creation dialog takes them
             return admin::NewSet{QStringLiteral("新年度pos"), db};
         })) << boxes.texts().join('|').toStdString();
         // unattended: the close says nothing when it succeeds

@@ -81,8 +81,6 @@ TEST_F(AccountsTest, LongJobsKeepTheProgramAnswering)
              Boxes boxes;
              admin::ProgressWindow window(nullptr);
              ASSERT_TRUE(admin::CarryForward(nullptr, [&](QWidget *) {
-                 RestoreAndRegister(programFile(QStringLiteral("Data/Tova.dat")), QStringLiteral("响应年度"), carried,
-                                    QString());
                  return admin::NewSet{QStringLiteral("响应年度"), carried};
              }, window.progress())) << boxes.texts().join('|').toStdString();
              ++steps;

@@ -1,57 +1,114 @@
 // The year-end carry-forward and account data processing.
 #include "AccountsFixture.h"
 
+#include "shell/accounts/CreateAccount.h"
 #include "shell/accounts/YearEnd.h"
+#include "ui_TfrmCreateAccount.h"
+#include "shell/framework/BillNo.h"
 #include "shell/startup/Startup.h"
 #include "ui_TfrmSelectDateNDisc.h"
+#include "tests/documents/framework/StockValues.h"
+
+#include <QFileInfo>
+#include <algorithm>
 
 using namespace attest;
 
 namespace {
 
-// Makes the new set as the creation dialog would: from the archive given
-// (the template, or the carried set while AutoRunFlag is 2).
+// The names the creation dialog takes for the new set.
 admin::NewSetMaker maker(const QString &db, int *calls = nullptr)
 {
     return [db, calls](QWidget *) {
         if (calls)
             ++*calls;
-        const QString source = ProAndFunc::AutoRunFlag == 2 ? admin::CarryArchive()
-                                                            : programFile(QStringLiteral("Data/Tova.dat"));
-        if (!RestoreAndRegister(source, QStringLiteral("新年度") + db.right(4), db, QString()))
-            return admin::NewSet{};
+        EXPECT_EQ(ProAndFunc::AutoRunFlag, 2);
         return admin::NewSet{QStringLiteral("新年度") + db.right(4), db};
     };
 }
 
 QStringList rows(qdb::Connection &c, const QString &sql) { return rowsOf(c, sql); }
 
-// The old set's state that a carry-forward may change: everything except the
-// numbering of opening-stock bills and the list of generated bills.
-QMap<QString, QString> oldState(qdb::Connection &c)
+// The old set's state that a carry-forward may change: nothing.
+QMap<QString, QString> oldState(qdb::Connection &c) { return tableFingerprints(c); }
+
+int registered(const QString &db)
 {
-    auto f = tableFingerprints(c);
-    f.remove(QStringLiteral("aa"));
-    f.remove(QStringLiteral("jbbill"));
-    return f;
+    return DMFM.MSDB.scalar(QStringLiteral("select count(*) from AccountInfo where DBName=?"), {db}).toInt();
+}
+
+// What the in/out summary of the set says each goods closes at, over all the
+// set's dates.
+QStringList closing(qdb::Connection &c)
+{
+    QStringList out;
+    for (const auto &[goods, row] : stockvalues::inOut(c, QDate(2000, 1, 1), QDate(2100, 1, 1)))
+        out << goods + QLatin1Char(':') + row.endQty.toString() + QLatin1Char('/') + row.endAmount.toString();
+    return out;
+}
+
+// The files and work databases a run of either job may leave.
+QStringList leftovers(const QString &db)
+{
+    QStringList out;
+    for (const QString &f : QStringList{admin::CarryArchive(), admin::CarryArchive() + QStringLiteral(".part"),
+                                        admin::CarryJournal()})
+        if (QFile::exists(f))
+            out << QFileInfo(f).fileName();
+    for (const QString &w : RestoreWorkDatabases(db))
+        if (sutest::databaseExists(w))
+            out << QStringLiteral("work database");
+    return out;
+}
+
+// The set processed into db for [begin, end] through the function the
+// button calls (the period typed in its dialog) and the new set opened on p:
+// the bills it keeps besides its opening stock.
+QStringList processedInto(qdb::Connection &p, const QString &set, const QString &db, const QDate &begin,
+                          const QDate &end)
+{
+    FormServices::SetModalRunner([&](TfrmRoot &form) {
+        if (auto *d = qobject_cast<TfrmSelectDateNDisc *>(&form)) {
+            d->ui()->DateTimePicker1->setDate(begin);
+            d->ui()->DateTimePicker2->setDate(end);
+            d->Button1Click();
+        }
+        return 1;
+    });
+    {
+        Boxes boxes;
+        if (!admin::ProcessAccountData(nullptr, set, false, maker(db)))
+            return boxes.texts();
+    }
+    p.open(sutest::paramsFor(db));
+    return rows(p, QStringLiteral("select OrderNo from V_JXCAllOrder where OrderType<>'期初库存录入单' order by 1"));
 }
 
 } // namespace
 
-// Stores with and without stock, negative stock, balances: the new set opens
-// the year with them and without the documents; the old set stays as it was.
+// Stores with and without stock, negative stock, balances, an operator with
+// rights: the new set opens the year with them and without the documents;
+// the old set stays as it was, and the new one is registered with its options.
 TEST_F(AccountsTest, CarryForward)
 {
     addBooks(conn());
+    conn().execute(QStringLiteral(
+        "insert into JBUser (UserNo, UserCode, UserName, SystemFlag) values ('002','li','李会计',0);"
+        "insert into XTOPRight (UserNo, ModuleId, RightTypeNo) values ('002',1001,1), ('002',1002,1), ('002',1002,2)"));
+    DMFM.MSDB.execute(QStringLiteral("update AccountInfo set StorageCountType=1, GetBillType=1, OrderNoLength=3"));
     const auto before = oldState(conn());
     const QString db = willMake(QStringLiteral("y2"));
     {
         Boxes boxes;
         ASSERT_TRUE(admin::CarryForward(nullptr, maker(db), {})) << boxes.texts().join('|').toStdString();
-        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("结转完毕!")});
+        EXPECT_EQ(boxes.texts().last(), QStringLiteral("结转完毕!"));
     }
     EXPECT_EQ(changedTables(oldState(conn()), before), QStringList());
-    EXPECT_EQ(conn().scalar(QStringLiteral("select count(*) from AA")).toInt(), 2);
+    EXPECT_EQ(leftovers(db), QStringList());
+    EXPECT_EQ(rows(DMFM.MSDB, QStringLiteral("select AccountName||':'||StorageCountType||':'||GetBillType||':'||"
+                                             "OrderNoLength||':'||coalesce(HideFlag,0) from AccountInfo where DBName='")
+                                  + db + QLatin1Char('\'')),
+              QStringList{QStringLiteral("新年度") + db.right(4) + QStringLiteral(":1:1:3:0")});
 
     qdb::Connection y;
     open(y, db);
@@ -79,6 +136,100 @@ TEST_F(AccountsTest, CarryForward)
     for (const char *t : {"CKJHCheck", "CKXSCheckDetail", "XTUserLog", "AA"})
         EXPECT_EQ(y.scalar(QStringLiteral("select count(*) from ") + QLatin1String(t)).toInt(), 0) << t;
     EXPECT_EQ(y.scalar(QStringLiteral("select count(*) from JBGoods")).toInt(), 3);
+    // the operators come with their rights
+    EXPECT_EQ(rows(y, QStringLiteral("select UserNo||':'||ModuleId||':'||RightTypeNo from XTOPRight order by 1")),
+              (QStringList{QStringLiteral("002:1001:1"), QStringLiteral("002:1002:1"), QStringLiteral("002:1002:2")}));
+    EXPECT_EQ(rows(y, QStringLiteral("select UserNo from JBUser order by 1")),
+              (QStringList{QStringLiteral("001"), QStringLiteral("002")}));
+}
+
+// The opening bills take their numbers from the new set's counters, started
+// again: the next number drawn in the new set follows them, in either style.
+TEST_F(AccountsTest, TheCarriedSetNumbersAfterItsOpeningBills)
+{
+    addBooks(conn());
+    conn().execute(QStringLiteral("insert into CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) values "
+                                  "('S3','G1',1,2.5,2.5)")); // a third store with stock: three bills
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    const QString sign = ProAndFunc::OrgDptNo;
+    struct Style {
+        int getBillType;
+        const char *suffix;
+        QStringList openings;
+        QString next;
+    };
+    const Style styles[] = {
+        {0, "yd", {"QC" + today + "-0001", "QC" + today + "-0002", "QC" + today + "-0003"}, "QC" + today + "-0004"},
+        {1, "ys", {sign + "QC001", sign + "QC002", sign + "QC003"}, sign + "QC004"},
+    };
+    // the old set has drawn numbers of its own
+    for (int i = 0; i < 5; ++i)
+        GetBillNo(conn(), QStringLiteral("CKInitStore"), true);
+    const int type = ProAndFunc::GetBillType, width = ProAndFunc::OrderNoLength;
+    for (const Style &st : styles) {
+        SCOPED_TRACE(st.getBillType);
+        ProAndFunc::GetBillType = st.getBillType;
+        ProAndFunc::OrderNoLength = 3;
+        const QString db = willMake(QLatin1String(st.suffix));
+        {
+            Boxes boxes;
+            ASSERT_TRUE(admin::CarryForward(nullptr, maker(db), {})) << boxes.texts().join('|').toStdString();
+        }
+        qdb::Connection y;
+        open(y, db);
+        EXPECT_EQ(rows(y, QStringLiteral("select OrderNo from CKInitStore order by 1")), st.openings);
+        EXPECT_EQ(GetBillNo(y, QStringLiteral("CKInitStore"), true), st.next);
+    }
+    ProAndFunc::GetBillType = type;
+    ProAndFunc::OrderNoLength = width;
+}
+
+// Before the run the operator is told which bills stay behind (unaudited
+// bills, open orders) and may stop: then nothing is made.
+TEST_F(AccountsTest, TheCarryForwardSaysWhatStaysBehind)
+{
+    addBooks(conn());
+    conn().execute(QStringLiteral(R"(
+insert into CKJHCheck (OrderNo, OrderDate, StoreNo, SupplierNo, CheckFlag) values ('JH0003','2024-07-01','S1','P1',0);
+insert into XSOrder (OrderNo, OrderDate, ClientNo, CheckFlag, FinishFlag, StopFlag) values
+  ('XD0001','2024-07-01','C1',1,0,0), ('XD0002','2024-07-02','C1',1,0,0), ('XD0003','2024-07-03','C1',1,1,0),
+  ('XD0004','2024-07-04','C1',1,0,1), ('XD0005','2024-07-05','C1',0,0,0);
+)"));
+    const auto saysWhat = [](const QString &question) {
+        QStringList lines = question.split(QLatin1Char('\n'));
+        std::sort(lines.begin() + 1, lines.end() - 1);
+        return lines;
+    };
+    const QStringList question{QStringLiteral("以下单据留在本帐套，不会结转到新帐套："),
+                               QStringLiteral("未完成的销售订单 2 张"), QStringLiteral("未审核的期初库存录入单 1 张"),
+                               QStringLiteral("未审核的采购收货入库单 1 张"), QStringLiteral("未审核的销售订单 1 张"),
+                               QStringLiteral("是否继续结转？")};
+    const QString db = willMake(QStringLiteral("yq"));
+    int asked = 0;
+    {
+        Boxes boxes;
+        boxes.answer(QStringLiteral("是否继续结转"), MsgResult::No);
+        EXPECT_FALSE(admin::CarryForward(nullptr, maker(db, &asked), {}));
+        ASSERT_EQ(boxes.texts().size(), 1);
+        QStringList sorted = question;
+        std::sort(sorted.begin() + 1, sorted.end() - 1);
+        EXPECT_EQ(saysWhat(boxes.texts().first()), sorted);
+    }
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(leftovers(db), QStringList());
+    EXPECT_FALSE(sutest::databaseExists(db));
+    {
+        Boxes boxes;
+        EXPECT_TRUE(admin::CarryForward(nullptr, maker(db, &asked), {}));
+        ASSERT_EQ(boxes.texts().size(), 2);
+        EXPECT_TRUE(boxes.texts().first().startsWith(question.first()));
+        EXPECT_EQ(boxes.texts().last(), QStringLiteral("结转完毕!"));
+    }
+    EXPECT_EQ(asked, 1);
+    // nothing stays behind: no question
+    qdb::Connection y;
+    open(y, db);
+    EXPECT_EQ(admin::BillsLeftBehindQuestion(y), QString());
 }
 
 // A client and a supplier holding prepayments: the ledgers' balance (the
@@ -107,13 +258,13 @@ insert into JHPay (OrderNo, OrderDate, SupplierNo, PayType, CheckFlag, Amount) v
     };
     const QStringList before{QStringLiteral("C1:900:200"), QStringLiteral("P1:220:80")};
     ASSERT_EQ(ledgers(), before); // NeedRecive - AdvanceAmount, NeedPay - AdvanceAmount
-    admin::PrepareCarriedSet(conn(), {});
+    admin::PrepareCarriedSet(conn(), QStringLiteral("系统管理员"), QDate::currentDate(), {});
     EXPECT_EQ(conn().scalar(QStringLiteral("select count(*) from CKXSCheck")).toInt(), 0);
     EXPECT_EQ(ledgers(), before);
 }
 
-// An injected failure at each step leaves a state the next run finishes
-// right: no new set left behind, the old set as it was.
+// A step that fails leaves nothing of the new set: no database, no row, no
+// file; the old set as it was; the next run ends right.
 TEST_F(AccountsTest, CarryForwardFailuresAreRepeatable)
 {
     addBooks(conn());
@@ -125,25 +276,26 @@ TEST_F(AccountsTest, CarryForwardFailuresAreRepeatable)
         const char *message;
     };
     const QString archive = admin::CarryArchive();
+    const auto refuse = [](const char *when, const char *table) {
+        return [=] {
+            DMFM.PADOConnetion1.execute(QStringLiteral(
+                "create function refuse() returns trigger language plpgsql as $$ begin raise exception '拒绝'; end $$;"
+                "create trigger refuse before %1 on %2 for each row execute function refuse()")
+                                            .arg(QLatin1String(when), QLatin1String(table)));
+        };
+    };
+    const auto allow = [](const char *table) {
+        return [=] {
+            DMFM.PADOConnetion1.execute(
+                QStringLiteral("drop trigger refuse on %1; drop function refuse()").arg(QLatin1String(table)));
+        };
+    };
     const Step steps[] = {
-        {"generating the bills",
-         [] {
-             DMFM.PADOConnetion1.execute(QStringLiteral(
-                 "create function refuse() returns trigger language plpgsql as $$ begin raise exception '拒绝'; end $$;"
-                 "create trigger refuse before insert on CKInitStoreDetail for each row execute function refuse()"));
-         },
-         [] { DMFM.PADOConnetion1.execute(QStringLiteral("drop trigger refuse on CKInitStoreDetail; drop function refuse()")); },
-         "生成单据失败！原因：拒绝"},
         {"the backup", [&] { QDir().mkpath(archive + QStringLiteral("/x")); },
          [&] { QDir(archive).removeRecursively(); }, "备份数据库失败!"},
-        {"clearing the new set",
-         [] {
-             DMFM.PADOConnetion1.execute(QStringLiteral(
-                 "create function refuse() returns trigger language plpgsql as $$ begin raise exception '拒绝'; end $$;"
-                 "create trigger refuse before delete on CKJHCheck for each row execute function refuse()"));
-         },
-         [] { DMFM.PADOConnetion1.execute(QStringLiteral("drop trigger refuse on CKJHCheck; drop function refuse()")); },
+        {"generating the bills", refuse("insert", "CKInitStoreDetail"), allow("CKInitStoreDetail"),
          "系统重建失败！原因：拒绝"},
+        {"clearing the new set", refuse("delete", "CKJHCheck"), allow("CKJHCheck"), "系统重建失败！原因：拒绝"},
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.name);
@@ -155,19 +307,17 @@ TEST_F(AccountsTest, CarryForwardFailuresAreRepeatable)
         }
         s.undo();
         EXPECT_FALSE(sutest::databaseExists(db));
-        EXPECT_EQ(DMFM.MSDB.scalar(QStringLiteral("select count(*) from AccountInfo where DBName=?"), {db}).toInt(), 0);
+        EXPECT_EQ(registered(db), 0);
+        EXPECT_EQ(leftovers(db), QStringList());
         EXPECT_EQ(changedTables(oldState(conn()), before), QStringList());
     }
-    // no set made in the options dialog: nothing goes on
+    // no set named in the options dialog: nothing goes on, nothing stays
     {
         Boxes boxes;
         EXPECT_FALSE(admin::CarryForward(nullptr, [](QWidget *) { return admin::NewSet{}; }, {}));
         EXPECT_EQ(boxes.texts().last(), QStringLiteral("没有创建新帐套，结转没有进行！"));
     }
-    // interrupted after generating the bills: they stay in the old set until
-    // the next run, which removes them first and ends right
-    admin::GenerateOpeningBills(conn(), QStringLiteral("系统管理员"), QDate::currentDate());
-    EXPECT_EQ(conn().scalar(QStringLiteral("select count(*) from CKInitStore")).toInt(), 4);
+    EXPECT_EQ(leftovers(db), QStringList());
     {
         Boxes boxes;
         ASSERT_TRUE(admin::CarryForward(nullptr, maker(db), {})) << boxes.texts().join('|').toStdString();
@@ -177,6 +327,408 @@ TEST_F(AccountsTest, CarryForwardFailuresAreRepeatable)
     open(y, db);
     EXPECT_EQ(y.scalar(QStringLiteral("select count(*) from CKInitStore")).toInt(), 2);
     EXPECT_EQ(y.scalar(QStringLiteral("select sum(Quantity) from CKCurrStore")).toDouble(), 147.0);
+}
+
+// A run of either job stopped at any point (the program killed): what it
+// left is removed by the next start or by the next run, the registry lists
+// only complete sets, and the old set never shows the carried openings.
+TEST_F(AccountsTest, AStoppedRunIsClearedByTheNextStartOrRun)
+{
+    addBooks(conn());
+    conn().execute(QStringLiteral(
+        "insert into CKJHCheck (OrderNo, OrderDate, StoreNo, SupplierNo, CheckFlag, Amount) values"
+        " ('JH0009','2024-08-01','S1','P1',1,25);"
+        "insert into CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price, BuyAmount) values"
+        " ('JH0009',1,'G1',10,2.5,25)"));
+    const auto before = oldState(conn());
+    const QStringList report = closing(conn());
+    ASSERT_FALSE(report.isEmpty());
+    const QString db = willMake(QStringLiteral("ys"));
+    extra << RestoreWorkDatabases(db);
+    const admin::NewSet made{QStringLiteral("新年度_ys"), db};
+    const auto backup = [&] { ASSERT_TRUE(BackupDatabase(conn(), set, admin::CarryArchive())); };
+    const auto noted = [&] {
+        backup();
+        QFile f(admin::CarryJournal());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(db.toUtf8());
+    };
+    const auto restored = [&] {
+        noted();
+        Boxes boxes;
+        ASSERT_TRUE(RestoreDatabase(admin::CarryArchive(), db, QString())) << boxes.texts().join('|').toStdString();
+    };
+    const auto carried = [&] {
+        restored();
+        qdb::Connection y;
+        open(y, db);
+        admin::PrepareCarriedSet(y, QStringLiteral("系统管理员"), QDate::currentDate(), {});
+    };
+    const auto processed = [&] {
+        restored();
+        qdb::Connection y;
+        open(y, db);
+        admin::ProcessPeriod(y, QDate(2024, 1, 1), QDate(2024, 12, 31), qdb::Decimal::fromString("0.8").value(),
+                             QStringLiteral("系统"));
+    };
+    // the jobs whose run may stop at a point: the next run of each clears it
+    enum Jobs { Carry = 1, Process = 2, Both = 3 };
+    struct Point {
+        const char *name;
+        std::function<void()> leave;
+        bool complete;
+        Jobs jobs;
+    };
+    // the opening-stock bills of a complete set: one a store with stock
+    // (carried); the period's two and one a store for what stood before it
+    // (processed)
+    const auto openings = [](Jobs job) { return job == Process ? 4 : 2; };
+    const Point points[] = {
+        {"during the backup",
+         [&] {
+             QFile f(admin::CarryArchive() + QStringLiteral(".part"));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("PGDMP");
+         },
+         false, Both},
+        {"after the backup", backup, false, Both},
+        {"during the restore",
+         [&] {
+             noted();
+             testdb::serverExec(QStringLiteral("create database ") + RestoreWorkDatabases(db).first() +
+                                QStringLiteral(" template ") + templateDatabase());
+         },
+         false, Both},
+        {"during the preparation", restored, false, Both},
+        {"before the carry-forward's registration", carried, false, Carry},
+        {"before data processing's registration", processed, false, Process},
+        {"after the carry-forward's registration", [&] { carried(); admin::RegisterNewSet(made, set, false); }, true,
+         Carry},
+        {"after data processing's registration", [&] { processed(); admin::RegisterNewSet(made, set, true); }, true,
+         Process},
+    };
+    for (const Point &pt : points) {
+        SCOPED_TRACE(pt.name);
+        pt.leave();
+        // a complete set is registered whatever follows; every other point
+        // is tried with the next start and with the next run of each job
+        // that may stop there (0: the start)
+        std::vector<int> next{0};
+        if (!pt.complete)
+            for (const Jobs job : {Carry, Process})
+                if (pt.jobs & job)
+                    next.push_back(job);
+        for (const int job : next) {
+            SCOPED_TRACE(job == 0 ? "the next start" : job == Carry ? "the next carry-forward" : "the next processing");
+            if (job != 0)
+                pt.leave();
+            EXPECT_EQ(changedTables(oldState(conn()), before), QStringList());
+            EXPECT_EQ(closing(conn()), report);
+            if (job == 0) {
+                ASSERT_TRUE(ClearInterruptedJobs) << "the account administration clears at start";
+                ClearInterruptedJobs();
+            } else if (job == Carry) {
+                Boxes boxes;
+                EXPECT_TRUE(admin::CarryForward(nullptr, maker(db), {})) << boxes.texts().join('|').toStdString();
+            } else {
+                qdb::Connection p;
+                EXPECT_EQ(processedInto(p, set, db, QDate(2024, 1, 1), QDate(2024, 12, 31)),
+                          (QStringList{"JH0001", "JH0009", "XS0001"}));
+            }
+            EXPECT_EQ(leftovers(db), QStringList());
+            const bool complete = pt.complete || job != 0;
+            EXPECT_EQ(sutest::databaseExists(db), complete);
+            EXPECT_EQ(registered(db), complete ? 1 : 0);
+            EXPECT_EQ(changedTables(oldState(conn()), before), QStringList());
+            EXPECT_EQ(closing(conn()), report);
+            if (complete) {
+                qdb::Connection y;
+                open(y, db);
+                EXPECT_EQ(y.scalar(QStringLiteral("select count(*) from CKInitStore")).toInt(),
+                          openings(job == 0 ? pt.jobs : Jobs(job)));
+                y.close();
+                sutest::dropDatabase(db);
+                DMFM.MSDB.execute(QStringLiteral("delete from AccountInfo where DBName=?"), {db});
+                DMFM.MSDB.execute(QStringLiteral("update AccountInfo set HideFlag=0, Statues=0"));
+            }
+        }
+    }
+}
+
+namespace {
+
+// A firm's autumn, its books consistent: opening stock 100 G1 at 12 (1 Oct);
+// a purchase of 50 at 12 from P1 (20 Nov) paid 400 on 3 Dec against it;
+// 30 delivered to C1 for 900 (10 Dec), 500 collected against that delivery
+// on 5 Jan (partly settled) and 5 returned against it on 8 Jan for 150.
+void addAutumn(qdb::Connection &c)
+{
+    c.execute(QStringLiteral(R"(
+insert into JBStore (StoreNo, StoreCode, StoreName) values ('S1','01','总仓');
+insert into JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice) values ('G1','001','笔',12);
+insert into CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) values ('S1','G1',125,12,1500);
+insert into JBSupplier (SupplierNo, SupplierCode, SupplierName, PreAmount, NeedPay, AdvanceAmount)
+  values ('P1','G1','供应商甲',0,200,0);
+insert into JBClient (ClientNo, ClientCode, ClientName, PreAmount, NeedRecive, AdvanceAmount) values ('C1','K1','客户甲',0,250,0);
+update JBAccountDetail set BeginAmount=1000, Amount=1100 where AccSubjectNo='001';
+insert into CKInitStore (OrderNo, OrderDate, StoreNo, CheckFlag) values ('QC0001','2026-10-01','S1',1);
+insert into CKInitStoreDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice, CKAmount) values ('QC0001',1,'G1',100,12,1200);
+insert into CKJHCheck (OrderNo, OrderDate, StoreNo, SupplierNo, CheckFlag, Amount) values ('JH1','2026-11-20','S1','P1',1,600);
+insert into CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price, BuyAmount, CKPrice, CKAmount)
+  values ('JH1',1,'G1',50,12,600,12,600);
+insert into JHPay (OrderNo, OrderDate, SupplierNo, PayType, RePayType, CheckFlag, Amount)
+  values ('FK1','2026-12-03','P1',1,'001',1,400);
+insert into JHPayDetail (OrderNo, SerialNo, PayOrderNo) values ('FK1',1,'JH1');
+insert into CKXSCheck (OrderNo, OrderDate, StoreNo, ClientNo, CheckFlag, Amount) values ('XS1','2026-12-10','S1','C1',1,900);
+insert into CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice, CKAmount) values ('XS1',1,'G1',30,12,360);
+insert into XSReceive (OrderNo, OrderDate, ClientNo, PayType, RePayType, CheckFlag, Amount)
+  values ('SK1','2027-01-05','C1',1,'001',1,500);
+insert into XSReceiveDetail (OrderNo, SerialNo, PayOrderNo) values ('SK1',1,'XS1');
+insert into CKXSCheck (OrderNo, OrderDate, StoreNo, ClientNo, InOutTypeNo, CheckFlag, Amount)
+  values ('XS2','2027-01-08','S1','C1',2,1,150);
+insert into CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice, CKAmount, RelatedOrderNo)
+  values ('XS2',1,'G1',5,12,60,'XS1');
+)"));
+}
+
+// What a set's books say against what its documents add up to: the stock
+// rows against the openings and movements per store and goods, each
+// partner's card and each account against its ledger, and the lines that
+// name a bill the set does not hold.
+struct Agreement {
+    QStringList stock, moved, cards, ledgers, dangling;
+};
+Agreement agreement(qdb::Connection &c)
+{
+    const QString ledger = QStringLiteral("HKAmount+FYAmount-YFAmount-FKAmount-AdjustAmount");
+    return {
+        rows(c, QStringLiteral("select StoreNo||GoodsNo||':'||trim_scale(Quantity) from CKCurrStore where Quantity<>0 order by 1")),
+        rows(c, QStringLiteral("select StoreNo||GoodsNo||':'||trim_scale(sum(InQty-OutQty)) from V_CKMovement "
+                               "group by StoreNo, GoodsNo having sum(InQty-OutQty)<>0 order by 1")),
+        rows(c, QStringLiteral("select 'P'||SupplierNo||':'||trim_scale(coalesce(NeedPay,0)-coalesce(AdvanceAmount,0)) from JBSupplier "
+                               "union all select 'C'||ClientNo||':'||trim_scale(coalesce(NeedRecive,0)-coalesce(AdvanceAmount,0)) from JBClient "
+                               "union all select 'A'||AccSubjectNo||':'||trim_scale(coalesce(Amount,0)) from JBAccountDetail order by 1")),
+        rows(c, QStringLiteral("select 'P'||s.SupplierNo||':'||trim_scale(coalesce(s.PreAmount,0)+coalesce((select sum(%1) "
+                               "from V_PayLedger x where x.PartyNo=s.SupplierNo),0)) from JBSupplier s "
+                               "union all select 'C'||k.ClientNo||':'||trim_scale(coalesce(k.PreAmount,0)+coalesce((select sum(%1) "
+                               "from V_RecLedger x where x.PartyNo=k.ClientNo),0)) from JBClient k "
+                               "union all select 'A'||a.AccSubjectNo||':'||trim_scale(coalesce(a.BeginAmount,0)+coalesce((select "
+                               "sum(NowInAmount-NowOutAmount) from V_AccountLedger x where x.AccSubjectNo=a.AccSubjectNo),0)) "
+                               "from JBAccountDetail a order by 1")
+                    .arg(ledger)),
+        rows(c, QStringLiteral("select r.n from (select PayOrderNo n from JHPayDetail union all select PayOrderNo from XSReceiveDetail "
+                               "union all select RelatedOrderNo from CKXSCheckDetail union all select RelatedOrderNo from CKJHCheckDetail) r "
+                               "where coalesce(r.n,'')<>'' and r.n not in (select OrderNo from V_JXCAllOrder)")),
+    };
+}
+
+} // namespace
+
+// Data processing keeps the period's bills and makes what stood before it
+// the new set's openings, what came after it gone: the new set's books agree
+// with its documents, whichever side of the period's start a bill and its
+// payment fall.
+TEST_F(AccountsTest, ProcessedSetsAgreeWithThemselves)
+{
+    addAutumn(conn());
+    {
+        const Agreement old = agreement(conn());
+        ASSERT_EQ(old.stock, old.moved);
+        ASSERT_EQ(old.cards, old.ledgers);
+    }
+    struct Period {
+        const char *suffix;
+        QDate begin, end;
+        QStringList kept;
+        QString opening, stock, supplier, client, account;
+    };
+    const Period periods[] = {
+        // the bill before, its payment in the period
+        {"p12", {2026, 12, 1}, {2026, 12, 31}, {"FK1", "XS1"}, "150", "120", "600", "0", "1000"},
+        // the payment before the start too, the delivery, its collection and return kept
+        {"p1205", {2026, 12, 5}, {2027, 1, 31}, {"SK1", "XS1", "XS2"}, "150", "125", "200", "0", "600"},
+        // a return and a collection against a delivery before the start
+        {"p01", {2027, 1, 1}, {2027, 1, 31}, {"SK1", "XS2"}, "120", "125", "200", "900", "600"},
+        // the bill kept, its payment and everything later gone
+        {"p11", {2026, 11, 1}, {2026, 11, 30}, {"JH1"}, "100", "150", "0", "0", "1000"},
+    };
+    for (const Period &pd : periods) {
+        SCOPED_TRACE(pd.suffix);
+        qdb::Connection p;
+        ASSERT_EQ(processedInto(p, set, willMake(QLatin1String(pd.suffix)), pd.begin, pd.end), pd.kept);
+        // the opening stock at the period's start, dated the day before it
+        EXPECT_EQ(rows(p, QStringLiteral("select h.StoreNo||d.GoodsNo||':'||trim_scale(d.Quantity)||':'||trim_scale(d.CKPrice)||':'||"
+                                         "to_char(h.OrderDate,'YYYY-MM-DD')||':'||h.CheckFlag "
+                                         "from CKInitStore h join CKInitStoreDetail d using (OrderNo)")),
+                  QStringList{QStringLiteral("S1G1:%1:12:%2:1").arg(pd.opening, pd.begin.addDays(-1).toString(Qt::ISODate))});
+        const Agreement a = agreement(p);
+        EXPECT_EQ(a.stock, QStringList{QStringLiteral("S1G1:") + pd.stock});
+        EXPECT_EQ(a.moved, a.stock);
+        EXPECT_EQ(a.ledgers, a.cards);
+        EXPECT_EQ(a.dangling, QStringList());
+        EXPECT_EQ(rows(p, QStringLiteral("select 'P'||trim_scale(PreAmount) from JBSupplier union all "
+                                         "select 'C'||trim_scale(PreAmount) from JBClient union all "
+                                         "select 'A'||trim_scale(BeginAmount) from JBAccountDetail where AccSubjectNo='001'")),
+                  (QStringList{"P" + pd.supplier, "C" + pd.client, "A" + pd.account}));
+        // the in/out summary of the period closes at the stock rows
+        EXPECT_EQ(closing(p), QStringList{QStringLiteral("G1:%1.0000/%2.00").arg(pd.stock).arg(pd.stock.toInt() * 12)});
+    }
+}
+
+
+namespace {
+
+// A firm's autumn whose cost moves, posted as the audits post it
+// (P_UpdateCKStock: the average cost over both stores, the revaluations, the
+// orders' progress). Opening stock (1 Oct): in 总仓 100 G1 at 12 and 10 G2 at
+// 5, in 门市 3 G4 at 1/3 (1.00). 20 Nov: 100 G1 bought into 门市 at 15
+// (13.5). 25 Nov: from 门市 5 G3 delivered out of nothing at 7 and the 3 G4
+// one by one (0.33 each: 0.01 left with nothing held). A sales order (8 Dec)
+// delivered from 总仓 on 10 Dec (40 G1 at 13.5, all 10 G2). A purchase order
+// of 90 G1 (12 Dec) received in 总仓 40 at 18 with 10 G3 at 9 (15 Dec: G1
+// 14.4, G3 9), and 50 at 20 with 5 G2 at 8 (5 Jan: G1 15.52, G2 8).
+void addCostingAutumn(qdb::Connection &c)
+{
+    c.execute(QStringLiteral(R"(
+insert into JBStore (StoreNo, StoreCode, StoreName) values ('S1','01','总仓'), ('S2','02','门市');
+insert into JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice) values
+  ('G1','001','笔',0), ('G2','002','纸',0), ('G3','003','墨',7), ('G4','004','尺',0);
+insert into JBSupplier (SupplierNo, SupplierCode, SupplierName) values ('P1','G1','供应商甲');
+insert into JBClient (ClientNo, ClientCode, ClientName) values ('C1','K1','客户甲');
+insert into CKInitStore (OrderNo, OrderDate, StoreNo, CheckFlag) values ('QC1','2026-10-01','S1',0), ('QC2','2026-10-01','S2',0);
+insert into CKInitStoreDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice, CKAmount)
+  values ('QC1',1,'G1',100,12,1200), ('QC1',2,'G2',10,5,50), ('QC2',1,'G4',3,0.33333333,1);
+insert into CKJHCheck (OrderNo, OrderDate, StoreNo, SupplierNo, InOutTypeNo, CheckFlag, Amount) values
+  ('JH1','2026-11-20','S2','P1',1,0,1500), ('JH3','2026-12-15','S1','P1',1,0,810), ('JH4','2027-01-05','S1','P1',1,0,1040);
+insert into CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price, BuyAmount, RelatedOrderNo, OrderSerialNo) values
+  ('JH1',1,'G1',100,15,1500,null,null), ('JH3',1,'G1',40,18,720,'JHD1',1), ('JH3',2,'G3',10,9,90,null,null),
+  ('JH4',1,'G1',50,20,1000,'JHD1',1), ('JH4',2,'G2',5,8,40,null,null);
+insert into JHOrder (OrderNo, OrderDate, SupplierNo, CheckFlag) values ('JHD1','2026-12-12','P1',1);
+insert into JHOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity) values ('JHD1',1,'G1',90);
+insert into XSOrder (OrderNo, OrderDate, ClientNo, CheckFlag) values ('XSD1','2026-12-08','C1',1);
+insert into XSOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity) values ('XSD1',1,'G1',40), ('XSD1',2,'G2',10);
+insert into CKXSCheck (OrderNo, OrderDate, StoreNo, ClientNo, InOutTypeNo, CheckFlag) values
+  ('XS0','2026-11-25','S2','C1',1,0), ('XS1','2026-12-10','S1','C1',1,0);
+insert into CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, RelatedOrderNo, OrderSerialNo) values
+  ('XS0',1,'G3',5,null,null), ('XS0',2,'G4',1,null,null), ('XS0',3,'G4',1,null,null), ('XS0',4,'G4',1,null,null),
+  ('XS1',1,'G1',40,'XSD1',1), ('XS1',2,'G2',10,'XSD1',2);
+select P_RefuseShortfall(s.ReturnMsg, s.GoodsName, s.ReturnQty, s.ShortStore)
+  from (values (1,'QC1','CKInitStore',0,1,0), (2,'QC2','CKInitStore',0,1,0), (3,'JH1','CKJHCheck',0,1,0),
+               (4,'XS0','CKXSCheck',1,0,2), (5,'XS1','CKXSCheck',1,0,2), (6,'JH3','CKJHCheck',0,1,0),
+               (7,'JH4','CKJHCheck',0,1,0)) b(n, no, kind, inOut, own, jx)
+  cross join lateral P_UpdateCKStock(b.no, b.inOut, 0, b.own, b.jx, b.kind::citext, 0, '系统'::citext) s
+ order by b.n;
+)"));
+}
+
+// The orders' progress, and what the audited receipts and deliveries of the
+// set received or delivered of them, by order line.
+QStringList progress(qdb::Connection &c)
+{
+    return rows(c, QStringLiteral("select d.OrderNo||'/'||d.SerialNo||':'||trim_scale(d.InStoreQty)||':'||h.FinishFlag "
+                                  "from JHOrderDetail d join JHOrder h using (OrderNo) union all "
+                                  "select d.OrderNo||'/'||d.SerialNo||':'||trim_scale(d.OutStoreQty)||':'||h.FinishFlag "
+                                  "from XSOrderDetail d join XSOrder h using (OrderNo) order by 1"));
+}
+QStringList progressOfBills(qdb::Connection &c)
+{
+    return rows(c, QStringLiteral(
+                       "select o.n||':'||trim_scale(coalesce(sum(b.q),0))||':'||o.f from ("
+                       " select OrderNo, SerialNo, OrderNo||'/'||SerialNo n, h.FinishFlag f from JHOrderDetail join JHOrder h "
+                       " using (OrderNo) union all select OrderNo, SerialNo, OrderNo||'/'||SerialNo, h.FinishFlag "
+                       " from XSOrderDetail join XSOrder h using (OrderNo)) o left join ("
+                       " select d.RelatedOrderNo o, d.OrderSerialNo s, d.Quantity q from CKJHCheckDetail d join CKJHCheck h "
+                       " using (OrderNo) where h.CheckFlag=1 union all select d.RelatedOrderNo, d.OrderSerialNo, d.Quantity "
+                       " from CKXSCheckDetail d join CKXSCheck h using (OrderNo) where h.CheckFlag=1) b "
+                       " on b.o=o.OrderNo and b.s=o.SerialNo group by o.n, o.f order by 1"));
+}
+
+} // namespace
+
+// Data processing opens its period at the value the stock had then, not at
+// today's cost, and closes it at the cost the period left: the new set's
+// in/out summary opens each store where the old one's does for that period
+// and closes at what its stock rows hold; receipts gone after the period no
+// longer count as received on the orders kept; no revaluation names a bill
+// gone.
+TEST_F(AccountsTest, ProcessedSetsKeepTheValueOfTheirPeriod)
+{
+    addCostingAutumn(conn());
+    ASSERT_EQ(rows(conn(), QStringLiteral("select GoodsNo||':'||trim_scale(CostPrice) from JBGoods order by 1")),
+              (QStringList{"G1:15.52", "G2:8", "G3:9", "G4:0.33333333"}));
+    ASSERT_EQ(progress(conn()), (QStringList{"JHD1/1:90:1", "XSD1/1:40:1", "XSD1/2:10:1"}));
+    struct Period {
+        const char *suffix;
+        QDate begin, end;
+        QStringList kept, openings, costs, stock, progress;
+    };
+    const Period periods[] = {
+        // opened at 13.5 (today's cost 15.52), closed at 14.4; the order
+        // received 40 in the period, 50 after it; negative stock opens at
+        // its value; G2, sold out, keeps the cost of its delivery, not the
+        // price of the later purchase; G4 opens with the cent left
+        {"v12", {2026, 12, 1}, {2026, 12, 31}, {"JH3", "JHD1", "XS1", "XSD1"},
+         {"S1G1:100:13.5:1350", "S1G2:10:5:50", "S2G1:100:13.5:1350", "S2G3:-5:7:-35", "S2G4:0:0:0.01"},
+         {"G1:14.4", "G2:5", "G3:9", "G4:0.33333333"},
+         {"S1G1:100:1440", "S1G2:0:0", "S1G3:10:90", "S2G1:100:1440", "S2G3:-5:-45", "S2G4:0:0"},
+         {"JHD1/1:40:0", "XSD1/1:40:1", "XSD1/2:10:1"}},
+        // the first receipt's month: opened at the opening stock's cost; G3
+        // closes short at the cost it was delivered at
+        {"v11", {2026, 11, 1}, {2026, 11, 30}, {"JH1", "XS0"},
+         {"S1G1:100:12:1200", "S1G2:10:5:50", "S2G4:3:0.33333333:1"}, {"G1:13.5", "G2:5", "G3:7", "G4:0.33333333"},
+         {"S1G1:100:1350", "S1G2:10:50", "S1G3:0:0", "S2G1:100:1350", "S2G3:-5:-35", "S2G4:0:0"}, {}},
+        // opened after the delivery (G2 none left), closed at today's cost
+        {"v1211", {2026, 12, 11}, {2027, 1, 31}, {"JH3", "JH4", "JHD1"},
+         {"S1G1:60:13.5:810", "S2G1:100:13.5:1350", "S2G3:-5:7:-35", "S2G4:0:0:0.01"},
+         {"G1:15.52", "G2:8", "G3:9", "G4:0.33333333"},
+         {"S1G1:150:2328", "S1G2:5:40", "S1G3:10:90", "S2G1:100:1552", "S2G3:-5:-45", "S2G4:0:0"}, {"JHD1/1:90:1"}},
+    };
+    for (const Period &pd : periods) {
+        SCOPED_TRACE(pd.suffix);
+        qdb::Connection p;
+        ASSERT_EQ(processedInto(p, set, willMake(QLatin1String(pd.suffix)), pd.begin, pd.end), pd.kept);
+        EXPECT_EQ(rowsOf(p, QStringLiteral("select h.StoreNo||d.GoodsNo||':'||trim_scale(d.Quantity)||':'||trim_scale(d.CKPrice)"
+                                           "||':'||trim_scale(d.CKAmount) from CKInitStore h join CKInitStoreDetail d "
+                                           "using (OrderNo) where h.OrderDate=? order by 1"),
+                         {QDateTime(pd.begin.addDays(-1), QTime(0, 0))}),
+                  pd.openings);
+        EXPECT_EQ(rows(p, QStringLiteral("select GoodsNo||':'||trim_scale(CostPrice) from JBGoods order by 1")), pd.costs);
+        // every row at the goods' cost
+        EXPECT_EQ(rows(p, QStringLiteral("select c.StoreNo||c.GoodsNo||':'||trim_scale(c.Quantity)||':'||trim_scale(c.Amount) "
+                                         "from CKCurrStore c join JBGoods j on j.GoodsNo=c.GoodsNo "
+                                         "and j.CostPrice=c.CostPrice order by 1")),
+                  pd.stock);
+        for (const QString &store : {QStringLiteral("总仓"), QStringLiteral("门市")}) {
+            SCOPED_TRACE(store.toStdString());
+            const auto before = stockvalues::inOut(conn(), pd.begin, pd.end, store);
+            const auto after = stockvalues::inOut(p, pd.begin, pd.end, store);
+            const auto held = stockvalues::held(p, store);
+            for (const QString &goods : {QStringLiteral("G1"), QStringLiteral("G2"), QStringLiteral("G3"),
+                                         QStringLiteral("G4")}) {
+                SCOPED_TRACE(goods.toStdString());
+                const stockvalues::InOutRow was = before.count(goods) ? before.at(goods) : stockvalues::InOutRow{};
+                const stockvalues::InOutRow is = after.count(goods) ? after.at(goods) : stockvalues::InOutRow{};
+                // the period reads as it did in the old set
+                EXPECT_EQ(is.beginQty, was.beginQty);
+                EXPECT_EQ(is.beginAmount, was.beginAmount);
+                EXPECT_EQ(is.endQty, was.endQty);
+                EXPECT_EQ(is.endAmount, was.endAmount);
+                // and closes at the stock rows: exactly where stock is held,
+                // up to the cents of rounding left where none is (G4)
+                const auto h = held.count(goods) ? held.at(goods) : std::pair<qdb::Decimal, qdb::Decimal>{};
+                EXPECT_EQ(is.endQty, h.first);
+                if (h.first.isZero())
+                    EXPECT_LE((is.endAmount - h.second).abs(), stockvalues::roundingAllowed(p, goods, store));
+                else
+                    EXPECT_EQ(is.endAmount, h.second);
+            }
+        }
+        EXPECT_EQ(progress(p), pd.progress);
+        EXPECT_EQ(progress(p), progressOfBills(p));
+        EXPECT_EQ(rows(p, QStringLiteral("select r.OrderNo from CKRevalue r where r.OrderNo is not null "
+                                         "and r.OrderNo not in (select OrderNo from V_JXCAllOrder)")),
+                  QStringList());
+    }
 }
 
 // Data processing: the documents of the period stay, amounts as they were
@@ -218,6 +770,7 @@ TEST_F(AccountsTest, AccountDataProcessing)
         EXPECT_EQ(ProAndFunc::AutoRunFlag, 1);
         EXPECT_TRUE(ProAndFunc::MinusStorage);
         EXPECT_EQ(c.database(), db);
+        EXPECT_EQ(registered(db), 0); // the registry last
     };
     {
         Boxes boxes;
@@ -241,4 +794,34 @@ TEST_F(AccountsTest, AccountDataProcessing)
                                              "from AccountInfo order by AccountNo")),
               (QStringList{set + QStringLiteral(":0:1"), testdb::name() + QStringLiteral(":0:1"),
                            db + QStringLiteral(":1:0")}));
+}
+
+// The creation dialog, as both jobs show it, takes the names checked and
+// makes nothing: the job makes and registers the set when it is complete.
+TEST_F(AccountsTest, TheCreationDialogOnlyNamesTheSetOfAJob)
+{
+    const QString db = willMake(QStringLiteral("nm"));
+    const auto names = [&](const QString &dbName) {
+        ProAndFunc::AutoRunFlag = 2;
+        TfrmCreateAccount dlg;
+        dlg.setActivePage(TfrmCreateAccount::PageCreate);
+        dlg.Show();
+        dlg.ui()->suiedtAccountName->setText(QStringLiteral("新年度帐套"));
+        dlg.ui()->suiedtDBName->setText(dbName);
+        dlg.ui()->suibtNext->click();
+        ProAndFunc::AutoRunFlag = 0;
+        return dlg.DBName;
+    };
+    {
+        Boxes boxes;
+        EXPECT_EQ(names(db), db);
+        EXPECT_EQ(boxes.texts(), QStringList());
+    }
+    EXPECT_FALSE(sutest::databaseExists(db));
+    EXPECT_EQ(registered(db), 0);
+    {
+        Boxes boxes; // a set that exists is refused as ever
+        EXPECT_EQ(names(set), QString());
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("已存在相同的数据名")});
+    }
 }
