@@ -454,14 +454,21 @@ bool sameValue(const QVariant &a, const QVariant &b)
     return qdb::compareValues(a, b, false) == 0;
 }
 
+// A row being inserted that holds no value yet (no change).
+bool blankNewRow(const qdb::DataSet &ds, int row)
+{
+    return row == ds.recNo() && ds.state() == qdb::DataSet::Insert && !ds.modified();
+}
+
 // What a dataset holds, to be compared later: its rows, the one being edited
-// as its edit buffer holds it.
+// as its edit buffer holds it (a blank new row left out).
 std::vector<QVariant> contents(const qdb::DataSet &ds)
 {
-    std::vector<QVariant> out{ds.recordCount()};
+    std::vector<QVariant> out;
     for (int r = 0; r < ds.recordCount(); ++r)
-        for (int c = 0; c < ds.fieldCount(); ++c)
-            out.push_back(ds.valueAt(r, c));
+        if (!blankNewRow(ds, r))
+            for (int c = 0; c < ds.fieldCount(); ++c)
+                out.push_back(ds.valueAt(r, c));
     return out;
 }
 
@@ -475,13 +482,27 @@ bool sameContents(const std::vector<QVariant> &a, const std::vector<QVariant> &b
     return true;
 }
 
+// Rows added, changed or deleted and not saved, a row being inserted left
+// out until it is given a value.
+bool rowsChanged(const qdb::DataSet &ds)
+{
+    if (ds.state() != qdb::DataSet::Insert)
+        return ds.hasPendingUpdates();
+    for (int r = 0; r < ds.recordCount(); ++r)
+        if (r != ds.recNo() && ds.statusAt(r) != qdb::DataSet::Unchanged)
+            return true;
+    // (the row being inserted is the last one kept; rows deleted are not
+    // shown: any row not shown may be one)
+    return ds.physicalRow(ds.recNo()) + 1 > ds.recordCount();
+}
+
 // A dataset differs from what it read: a row added, changed or deleted and
 // not saved, a new row given a value, a row edited to other values.
 bool changedSinceRead(const qdb::DataSet &ds)
 {
     if (!ds.active())
         return false;
-    if (ds.hasPendingUpdates())
+    if (rowsChanged(ds))
         return true;
     if (ds.state() == qdb::DataSet::Insert)
         return ds.modified();

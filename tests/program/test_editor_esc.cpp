@@ -5,6 +5,7 @@
 // opened and left as it was is no change.
 #include "tests/program/ProgramFixture.h"
 
+#include "basedata/crm/SaleChance.h"
 #include "documents/production/SCBom.h"
 #include "tests/support/GridKeys.h"
 
@@ -37,6 +38,8 @@ const EditorCase kEditors[] = {
      "select string_agg(CGoodsNo || ':' || Quantity, ',' order by CGoodsNo) from JBGoodsCombine where GoodsNo='G3'"},
     {"自定义报表编辑: 列", "DBGrid1", "SqFieldName", "基本资料未保存,是否要退出吗？", false,
      "select count(*) from XTSqlData where DataType='自定义报表'"},
+    {"销售机会: 商品", "dbgDetail", "Quantity", "基本资料未保存,是否要退出吗？", false,
+     "select string_agg(GoodsNo || ':' || Quantity, ',' order by GoodsNo) from KHSaleChanceDetail"},
     {"采购入库单: 明细", "dbgDetail", "Quantity", "数据没有保存，确实要退出吗？", true,
      "select count(*) from CKJHCheck"},
 };
@@ -49,6 +52,11 @@ protected:
         exec("update JBGoods set CombineFlag=1 where GoodsNo in ('G1','G2','G3')");
         exec("delete from JBGoodsCombine");
         exec("insert into JBGoodsCombine (GoodsNo, CGoodsNo, Quantity, LoseRate) values ('G3','G1',2,0), ('G3','G2',3,0)");
+        exec("delete from KHSaleChanceDetail; delete from KHSaleChance");
+        exec("insert into KHSaleChance (SaleChanceNo, ClientNo, Theme, ChanceLevelNo, DiffAmount) values"
+             " ('1001000001','C1','年度采购','001',0)");
+        exec("insert into KHSaleChanceDetail (SaleChanceNo, GoodsNo, CPrice, Quantity, CAmount) values"
+             " ('1001000001','G1',2,1,2)");
     }
     // The editor of the case shown as its opener shows it, its grid on a line.
     TfrmRoot *openEditor(const EditorCase &c)
@@ -74,6 +82,12 @@ protected:
                                   QStringLiteral("DataNo"), 1);
             report->findChild<QPushButton *>(QStringLiteral("btAddColumn"))->click(); // a column to type into
             ed = report;
+        } else if (what.startsWith(QStringLiteral("销售机会"))) {
+            auto *chance = new TfrmKHSaleChance(host.get());
+            chance->strClientNo = QStringLiteral("C1");
+            FormsTest::openEditor(*chance, QStringLiteral("KH_SQLSaleChance"), QStringLiteral("KHSaleChance"),
+                                  QStringLiteral("SaleChanceNo"), 2, QStringLiteral("1001000001"));
+            ed = chance;
         } else {
             auto *bill = qobject_cast<TfrmRootOrder *>(FormRegistry::global().create(QStringLiteral("frmCKJHOrder"), host.get()));
             bill->Show();

@@ -206,7 +206,7 @@ TEST_F(KeysTest, ASecondEscAnswersTheQuestionNotTheListBehind)
     ASSERT_EQ(ed.dtsGoodsCombine->value(QStringLiteral("CGoodsNo")).toString(), QStringLiteral("1001000002"));
     gridkeys::type(grid, 0, "Quantity", QStringLiteral("3"), false);
 
-    ModalKeys keys({{{Qt::Key_Escape}}});
+    ModalKeys keys(QList<ModalKeys::Step>{{{Qt::Key_Escape}, QString()}});
     gridkeys::press(grid, Qt::Key_Escape);
     FormsTest::settle();
     EXPECT_EQ(keys.seen, QStringList{QStringLiteral("基本资料未保存,是否要退出吗？")});

@@ -488,6 +488,7 @@ TEST_F(GoodsEditTest, ATypedComponentCodeIsTakenOrRefusedWithItsReason)
         EXPECT_EQ(pickers, c.pickers);
     }
     EXPECT_TRUE(note.contains(QStringLiteral("“可拆分/组装”"))) << note.toStdString();
+    testshot::save(ed, QStringLiteral("goods_components_typed.png"));
     messages.clear();
     gridkeys::press(g, Qt::Key_F5);
     EXPECT_EQ(messages, QStringList{saved()});

@@ -171,6 +171,7 @@ TEST_F(VoucherTest, EscAsksOnlyWhenSomethingChanged)
     openEditor(ed, QStringLiteral("SQLVoucherInfo"), QStringLiteral("QTVoucher"), QStringLiteral("VoucherNo"), 2,
                QStringLiteral("1001000001"));
     QApplication::setActiveWindow(&ed);
+    ed.ui()->suiDBAmount->setFocus();
     QTest::keyClicks(ed.ui()->suiDBAmount, QStringLiteral("0"));
     messages.clear();
     QTest::keyClick(ed.ui()->suiDBAmount, Qt::Key_Escape);
