@@ -114,6 +114,8 @@ void TBaseDataEdit::suibtSaveClick()
         return;
     }
     m_drawCode = false;
+    // what is shown is stored: no question when the editor closes now
+    TakeShownData();
     ShowInfo(savedText);
     if (!closeAfterSave) {
         // on the record just saved; added, what is typed next is a further one
@@ -127,6 +129,8 @@ void TBaseDataEdit::suibtSaveClick()
         for (QLineEdit *t : std::as_const(relatedTexts))
             t->clear();
         AfterAddData();
+        // what the further record starts with is no change of the operator's
+        TakeShownData();
         if (codeEdit)
             codeEdit->setFocus();
     } else {

@@ -5,7 +5,8 @@
 // a transaction, where a code left empty gets the next numeric code (drawn
 // again when another workstation took it meanwhile); "保存成功" is shown and
 // the editor either starts a further record with the values just saved
-// ("保留当前数据继续录入") or closes. A failure is told by its cause
+// ("保留当前数据继续录入"; closing it before anything is typed asks nothing) or
+// closes. A failure is told by its cause
 // (SaveErrors.h: a code typed that another record has is
 // "保存失败，已存在相同编号", the code box focused) and leaves the row open for
 // correction.

@@ -21,7 +21,6 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QTimer>
 
 namespace {
 
@@ -100,6 +99,20 @@ void TfrmGoodsEdit::setUpRequired()
                                  [quantity, text, rule] { return text(rule.unit) && !(quantity(rule.quantity) > qdb::Decimal()); },
                                  ratioBoxes[i]));
     }
+    // a component line holding something typed but no goods is not left out
+    // of the save unsaid
+    required.push_back(Required(
+        [this]() -> QString {
+            const qdb::Field *flag = dtsBaseInfo->findField(QStringLiteral("CombineFlag"));
+            if (!flag || flag->asInteger() == 0 || !dtsGoodsCombine->active())
+                return QString();
+            const QString refusal = bom::UnfilledLineRefusal(*dtsGoodsCombine);
+            if (refusal.isEmpty())
+                return QString();
+            m_ui->suiPageControl1->setCurrentWidget(m_ui->tsCombine);
+            return QStringLiteral("商品组成") + refusal;
+        },
+        m_ui->dbgCombine));
 }
 
 void TfrmGoodsEdit::setUpBrands()
@@ -109,8 +122,8 @@ void TfrmGoodsEdit::setUpBrands()
     m_ui->suidbBrandNo->setListSource(dtsBrand, QStringLiteral("BrandNo"), QStringLiteral("BrandName"));
 }
 
-// The component lines' grid: its columns, "删除行", and a pick on a double
-// click or the code cell's button.
+// The component lines' grid: its columns, "新增行" and "删除行", and a pick
+// on a double click or the code cell's button.
 void TfrmGoodsEdit::setUpComponentLines()
 {
     dtsGoodsCombine = new qdb::DataSet(&DMFM.PADOConnetion1, this);
@@ -125,6 +138,8 @@ void TfrmGoodsEdit::setUpComponentLines()
     m_ui->dbgCombine->setAllowAppend(true);
     bom::FitToColumns(*m_ui->dbgCombine);
     auto *popCombine = new QMenu(m_ui->dbgCombine);
+    popCombine->setObjectName(QStringLiteral("popCombine"));
+    popCombine->addAction(QStringLiteral("新增行"), this, &TfrmGoodsEdit::AddComponentLine);
     popCombine->addAction(QStringLiteral("删除行"), this, &TfrmGoodsEdit::DeleteComponentLine);
     m_ui->dbgCombine->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_ui->dbgCombine, &QWidget::customContextMenuRequested, this,
@@ -201,15 +216,15 @@ void TfrmGoodsEdit::setUpRowHooks()
         if (!strTypeNOValue.isEmpty())
             ds.setValue(QStringLiteral("GoodsTypeNo"), strTypeNOValue);
     };
-    // a component code typed into its cell is looked up as "选择" would
+    // a component code typed into its cell is looked up once the cell's edit
+    // is over
     connect(dtsGoodsCombine, &qdb::DataSet::layoutReset, this, [this] {
         if (qdb::Field *code = dtsGoodsCombine->findField(QStringLiteral("GoodsCode")))
             code->onChange = [this](qdb::Field &f) {
                 if (m_filling)
                     return;
-                const QString typed = f.asString().trimmed();
-                if (!typed.isEmpty())
-                    QTimer::singleShot(0, this, [this, typed] { PickComponent(typed); });
+                m_typed = TypedCode{dtsGoodsCombine->recNo(), f.asString().trimmed()};
+                QMetaObject::invokeMethod(this, [this] { takeTypedCode(); }, Qt::QueuedConnection);
             };
     });
 }
@@ -430,16 +445,46 @@ bool TfrmGoodsEdit::barCodeUsed(const QString &barCode) const
 
 // ---------------------------------------------------------------- components
 
+QString TfrmGoodsEdit::ownGoodsNo() const
+{
+    // (a further record holds the key of the one saved before until it is saved)
+    return intEdit == 1 || !dtsBaseInfo->active() || dtsBaseInfo->isEmpty()
+               ? QString()
+               : dtsBaseInfo->value(QStringLiteral("GoodsNo")).toString();
+}
+
 void TfrmGoodsEdit::PickComponent(const QString &Text)
 {
     if (intEdit == 3)
         return;
-    const QString own = dtsBaseInfo->value(QStringLiteral("GoodsNo")).toString();
-    if (const QString found = bom::FindComponent(Text, own); !found.isEmpty()) {
-        AddComponent(found);
+    if (Text.trimmed().isEmpty()) {
+        bom::PickComponents(*this, QString(), ownGoodsNo());
         return;
     }
-    bom::PickComponents(*this, Text, own);
+    qdb::DataSet &lines = *dtsGoodsCombine;
+    if (lines.isEmpty())
+        lines.append();
+    m_typed = TypedCode{lines.recNo(), Text};
+    takeTypedCode();
+}
+
+bool TfrmGoodsEdit::takeTypedCode()
+{
+    if (!m_typed || intEdit == 3)
+        return true;
+    const TypedCode typed = *m_typed;
+    m_typed.reset();
+    // the goods itself by its key, or by the code and name its boxes show
+    const bom::Owner owner{ownGoodsNo(), m_ui->suidbGoodsCode->text(), m_ui->suidbGoodsName->text()};
+    return bom::TypeComponent(*this, *dtsGoodsCombine, typed.row, typed.text, owner,
+                              [this](const QString &goodsNo) { AddComponent(goodsNo); }) ||
+           typed.text.isEmpty();
+}
+
+void TfrmGoodsEdit::suibtSaveClick()
+{
+    if (takeTypedCode())
+        TBaseDataEdit::suibtSaveClick();
 }
 
 qui::LRESULT TfrmGoodsEdit::WndMessage(int msg, qui::WPARAM wParam, qui::LPARAM lParam)
@@ -482,8 +527,7 @@ void TfrmGoodsEdit::WMSelectGoods(const QString &goodsNo, qui::LPARAM lParam)
 
 void TfrmGoodsEdit::AddComponent(const QString &GoodsNo)
 {
-    if (const QString refusal = bom::OwnComponentRefusal(GoodsNo, dtsBaseInfo->value(QStringLiteral("GoodsNo")).toString());
-        !refusal.isEmpty()) {
+    if (const QString refusal = bom::OwnComponentRefusal(GoodsNo, ownGoodsNo()); !refusal.isEmpty()) {
         ShowInfo(refusal);
         return;
     }
@@ -508,6 +552,16 @@ void TfrmGoodsEdit::AddComponent(const QString &GoodsNo)
         if (lines.recNo() >= 0 && lines.value(QStringLiteral("CGoodsNo")).toString() == GoodsNo)
             lines.deleteRecord();
     }
+}
+
+void TfrmGoodsEdit::AddComponentLine()
+{
+    if (intEdit == 3 || !dtsGoodsCombine->active())
+        return;
+    dtsGoodsCombine->append();
+    qui::TDBGrid *grid = m_ui->dbgCombine;
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(dtsGoodsCombine->recNo(), grid->columnByField(QStringLiteral("GoodsCode"))));
 }
 
 void TfrmGoodsEdit::DeleteComponentLine()

@@ -17,12 +17,16 @@
 // A picture is stored as JPEG ("新增图片" takes .jpg, .jpeg and .bmp files;
 // a file that is no picture is refused and the old picture kept). Enter in the
 // barcode or code box looks the barcode up in the shipped goods library
-// (Data/sysgoods.mdb). Components are picked by name or code among the goods
-// marked "可拆分/组装", else through the goods picker, which hands them over
-// by WM_SELECTGOODS.
+// (Data/sysgoods.mdb). Components are typed by name or code among the goods
+// marked "可拆分/组装" (a text that names none is refused with its reason,
+// BomComponents.h), else picked through the goods picker, which hands them
+// over by WM_SELECTGOODS; the lines' pop-up adds a line ("新增行") and
+// deletes one. A line holding something typed but no component refuses the
+// save; a code being typed is looked up before the save.
 #include "basedata/forms/BaseDataEdit.h"
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 
@@ -47,8 +51,8 @@ public:
     // there is none); a goods item already on another line is refused with
     // "商品" + name + " 已存在！" and the line removed.
     virtual void AddComponent(const QString &GoodsNo);
-    // A component by name, then by code, among the combinable goods; else the
-    // goods picker narrowed to Text.
+    // Text typed on the current line (a new line when there is none), taken
+    // as BomComponents.h says; empty: the goods picker over every component.
     void PickComponent(const QString &Text);
     // Fills name, barcode, model, base unit and origin (and the code while it
     // is empty) from the goods library; nothing without the library file.
@@ -59,8 +63,12 @@ public:
     // The extra barcodes: "新增[F7]" and "删除[F8]" (only while shown).
     void AddBarCode();
     void DeleteBarCode();
-    // "删除行" of the component lines.
+    // "新增行" and "删除行" of the component lines.
+    void AddComponentLine();
     void DeleteComponentLine();
+    // Runs the save as the base does, a component code being typed looked
+    // up first (a refused one stops it).
+    void suibtSaveClick() override;
     // The extra-barcode group is shown (the editor writes its rows only then).
     bool barCodesShown() const;
 
@@ -92,6 +100,16 @@ private:
     // The goods of the barcode: the main barcode of another goods item, or
     // any extra barcode (this item's included).
     bool barCodeUsed(const QString &barCode) const;
+    // The goods edited: its key once stored, its code and name as typed.
+    QString ownGoodsNo() const;
+    // The component code typed into a line, looked up once the cell's edit
+    // is over (or before a save): false when it was refused.
+    bool takeTypedCode();
     std::unique_ptr<Ui::TfrmGoodsEdit> m_ui;
     bool m_filling = false;
+    struct TypedCode {
+        int row = -1;
+        QString text;
+    };
+    std::optional<TypedCode> m_typed;
 };

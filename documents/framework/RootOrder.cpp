@@ -714,12 +714,7 @@ void TfrmRootOrder::DiscardUnsavedWork()
 
 bool TfrmRootOrder::FormCloseQuery()
 {
-    if (!HasUnsavedWork())
-        return true;
-    if (!AskYesNo(QStringLiteral("数据没有保存，确实要退出吗？"), QStringLiteral("提示"), MsgIcon::Question, MsgResult::No))
-        return false;
-    DiscardUnsavedWork();
-    return true;
+    return AskToGiveUpWork(QStringLiteral("数据没有保存，确实要退出吗？"), QStringLiteral("提示"));
 }
 
 // ================================================================ actions

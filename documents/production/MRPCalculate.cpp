@@ -168,22 +168,29 @@ Outcome runMrp(qdb::Connection &conn, const std::vector<planning::Plan> &plans, 
 
 } // namespace
 
+QString TfrmMRPCalculate::UnauditedPlans()
+{
+    // the plans the list never shows: those still to be audited
+    const qdb::Result waiting = fw::sharedConn().query(
+        QStringLiteral("select OrderNo from SCMPlan where coalesce(CheckFlag, 0) <> 1 and coalesce(StopFlag, 0) = 0 "
+                       "and coalesce(Quantity, 0) - coalesce(ManuQuantity, 0) > 0 order by OrderNo"));
+    const int n = waiting.rowCount();
+    if (n == 0)
+        return QString();
+    QStringList nos;
+    for (int i = 0; i < std::min(n, 10); ++i)
+        nos << waiting.value(i, 0).toString();
+    return QStringLiteral("%1张主生产计划单未审核（%2%3），在“主生产计划”中审核后才能运算。")
+        .arg(n)
+        .arg(nos.join(QStringLiteral("、")), n > 10 ? QStringLiteral("等") : QString());
+}
+
 QString TfrmMRPCalculate::RunSummary(const QString &no, int plans, const QStringList &stopped)
 {
     QStringList text{QStringLiteral("MRP运算完毕，运算单号：%1。").arg(no),
                      QStringLiteral("参加运算的主生产计划单：%1张。").arg(plans)};
-    // the plans this list never shows: those still to be audited
-    const qdb::Result waiting = fw::sharedConn().query(
-        QStringLiteral("select OrderNo from SCMPlan where coalesce(CheckFlag, 0) <> 1 and coalesce(StopFlag, 0) = 0 "
-                       "and coalesce(Quantity, 0) - coalesce(ManuQuantity, 0) > 0 order by OrderNo"));
-    if (const int n = waiting.rowCount(); n > 0) {
-        QStringList nos;
-        for (int i = 0; i < std::min(n, 10); ++i)
-            nos << waiting.value(i, 0).toString();
-        text << QStringLiteral("未参加运算：%1张主生产计划单未审核（%2%3），审核后才能运算。")
-                    .arg(n)
-                    .arg(nos.join(QStringLiteral("、")), n > 10 ? QStringLiteral("等") : QString());
-    }
+    if (const QString waiting = UnauditedPlans(); !waiting.isEmpty())
+        text << QStringLiteral("未参加运算：") + waiting;
     if (!stopped.isEmpty())
         text << QStringLiteral("以下物料已停用，仍在物料清单中：\n") + stopped.join(QLatin1Char('\n'));
     text << QStringLiteral("运算结果：请在“物料需求分析”中按单据编号 %1 查询。").arg(no);
@@ -228,8 +235,13 @@ void TfrmMRPCalculate::FormShow()
 
 QString TfrmMRPCalculate::suiButton1Click()
 {
-    if (!dtsMrpCalculate->active() || dtsMrpCalculate->isEmpty())
+    if (!dtsMrpCalculate->active() || dtsMrpCalculate->isEmpty()) {
+        // nothing to run: why, and what to do
+        const QString waiting = UnauditedPlans();
+        ShowInfo(QStringLiteral("没有可运算的主生产计划单：") +
+                 (waiting.isEmpty() ? QStringLiteral("请先在“主生产计划”中录入并审核主生产计划单。") : waiting));
         return QString();
+    }
     std::vector<planning::Plan> plans;
     for (const int r : planning::Ticked(*dtsMrpCalculate)) {
         const auto v = [&](const char *n) { return dtsMrpCalculate->valueAt(r, dtsMrpCalculate->fieldIndex(QLatin1String(n))); };

@@ -7,8 +7,10 @@
 // the run's number. An open document without its date (a plan without its
 // finish date, a production order without its dates) refuses the run, named.
 // The number shows, and a notice says how many plans ran, which plans were
-// left out as not audited, the stopped components met and where the result
-// is read. A failure stores nothing and says why.
+// left out as not audited (and where they are audited), the stopped
+// components met and where the result is read. A failure stores nothing and
+// says why; an empty list runs nothing and says why (the plans still to be
+// audited, or none at all).
 #include "shell/forms/RootSui.h"
 
 #include <memory>
@@ -43,6 +45,9 @@ public:
     // not run (not audited), the stopped components it met and where its
     // result is read.
     static QString RunSummary(const QString &no, int plans, const QStringList &stopped);
+    // The master plans a run leaves out as not audited, the first ten named,
+    // and where they are audited (empty: none).
+    static QString UnauditedPlans();
 
 protected:
     void FormShow() override;

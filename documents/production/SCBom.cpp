@@ -240,7 +240,11 @@ TfrmSetBom::TfrmSetBom(QWidget *owner)
     dbgGoodsCombine->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(dbgGoodsCombine, &QWidget::customContextMenuRequested, this,
             [this, menu](const QPoint &p) { menu->popup(dbgGoodsCombine->viewport()->mapToGlobal(p)); });
-    connect(dbgGoodsCombine, &qui::TDBGrid::editButtonClicked, this, [this](int) { LookupComponent(QString()); });
+    // the "……" button: every component it may have
+    connect(dbgGoodsCombine, &qui::TDBGrid::editButtonClicked, this, [this](int) {
+        m_firstPick = true;
+        bom::PickComponents(*this, QString(), strGoodsNo);
+    });
     connect(m_ui->suiButton1, &QPushButton::clicked, this, [this] { suiButton1Click(); });
     // "取消" gives the typed components up; Esc and the close box ask first
     connect(m_ui->suiButton2, &QPushButton::clicked, this, [this] { CloseDiscarding(); });
@@ -250,13 +254,7 @@ TfrmSetBom::~TfrmSetBom() = default;
 
 bool TfrmSetBom::FormCloseQuery()
 {
-    if (blnOK || !HasUnsavedWork())
-        return true;
-    if (!AskYesNo(QStringLiteral("物料清单没有保存，确实要退出吗？"), QStringLiteral("提示"), MsgIcon::Question,
-                  MsgResult::No))
-        return false;
-    DiscardUnsavedWork();
-    return true;
+    return blnOK || AskToGiveUpWork(QStringLiteral("物料清单没有保存，确实要退出吗？"), QStringLiteral("提示"));
 }
 
 void TfrmSetBom::FormShow()
@@ -284,23 +282,14 @@ void TfrmSetBom::OpenComponents()
 void TfrmSetBom::LookupComponent(const QString &text)
 {
     qdb::DataSet &lines = *dtsGoodsCombine;
-    qdb::Field *code = lines.findField(QStringLiteral("GoodsCode"));
-    const qdb::FieldEventsOff quiet{code};
-    if (const QString found = bom::FindComponent(text, strGoodsNo); !found.isEmpty()) {
-        AddComponent(found);
-        return;
-    }
-    const int row = lines.recNo();
+    const qdb::FieldEventsOff quiet{lines.findField(QStringLiteral("GoodsCode"))};
     m_firstPick = true;
-    bom::PickComponents(*this, text, strGoodsNo);
-    // a typed text that named no goods does not stay on a line without one
-    if (row >= 0 && row < lines.recordCount() && code && !isComponent(row) && !lines.valueAt(row, code->index()).isNull()) {
-        lines.checkBrowseMode();
-        lines.setRecNo(row);
-        lines.edit();
-        code->setValue(QVariant());
-        lines.post();
-    }
+    if (!lines.active())
+        return;
+    if (lines.isEmpty())
+        lines.append();
+    bom::TypeComponent(*this, lines, lines.recNo(), text, {strGoodsNo, strGoodsCode, strGoodsName},
+                       [this](const QString &goodsNo) { AddComponent(goodsNo); });
 }
 
 bool TfrmSetBom::isComponent(int row) const
@@ -370,6 +359,10 @@ void TfrmSetBom::N1Click()
 bool TfrmSetBom::suiButton1Click()
 {
     dtsGoodsCombine->checkBrowseMode();
+    if (const QString refusal = bom::UnfilledLineRefusal(*dtsGoodsCombine); !refusal.isEmpty()) {
+        ShowError(refusal);
+        return false;
+    }
     struct Line {
         QString goods;
         QVariant quantity, lose;

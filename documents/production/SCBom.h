@@ -10,10 +10,11 @@
 // "物料维护" (TfrmSetBom): the components of one goods among the combination
 // goods not stopped (never the goods itself; the multi-select picker hands
 // over every goods chosen, BomComponents.h), each once, saved in one
-// transaction under the bills of materials' lock: a quantity of 0 or less, a
-// negative loss rate or a component that contains the goods itself is
-// refused, and a failed save leaves the stored components and the editor's
-// lines as they were. Closing with typed components not saved asks first.
+// transaction under the bills of materials' lock: a line with something
+// typed but no component, a quantity of 0 or less, a negative loss rate or a
+// component that contains the goods itself is refused, and a failed save
+// leaves the stored components and the editor's lines as they were. Closing
+// with typed components not saved (a cell being typed included) asks first.
 #include "platform/report/Template.h"
 #include "shell/forms/RootReport.h"
 #include "shell/forms/RootSui.h"
@@ -66,8 +67,9 @@ public:
     qdb::DataSet *dtsGoodsCombine;
     qui::TDBGrid *dbgGoodsCombine;
 
-    // The current line takes the goods of a typed code or name (among the
-    // combination goods not stopped; the picker when not found at once).
+    // A code or name typed on the current line (BomComponents.h: a component
+    // taken, a goods that cannot be one refused with the reason, else the
+    // picker narrowed to it).
     void LookupComponent(const QString &text);
     // The current line takes this goods, quantity 1; a goods already listed
     // is pointed out and the line removed.

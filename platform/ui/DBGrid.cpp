@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QLocale>
+#include <QMetaProperty>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
@@ -73,12 +74,33 @@ private:
 
 // ================================================================ cells
 
+namespace {
+
+// The value a cell editor holds (its user property).
+QVariant editorValue(const QWidget *editor)
+{
+    const QMetaProperty p = editor->metaObject()->userProperty();
+    return p.isValid() ? p.read(editor) : QVariant();
+}
+
+// The property a cell editor keeps the value it opened with in.
+const char *const kOpenedWith = "quiOpenedWith";
+
+} // namespace
+
 // Cells are painted straight from the model's texts: one elided line in the
 // column's alignment. (The stock delegate lays every cell out as rich text,
 // which costs more than the whole rest of a repaint.)
 class GridDelegate : public QStyledItemDelegate {
 public:
     GridDelegate(DataSetModel *model, TDBGrid *grid) : QStyledItemDelegate(grid), m_model(model), m_grid(grid) {}
+
+    // The editor shows the cell's value, and keeps it to tell a typed one by.
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::setEditorData(editor, index);
+        editor->setProperty(kOpenedWith, editorValue(editor));
+    }
 
     // A column with an edit button: its line editor carries "…" at its end.
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &opt, const QModelIndex &index) const override
@@ -658,6 +680,47 @@ void TDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hi
                     moveLikeTab();
             },
             Qt::QueuedConnection);
+}
+
+QWidget *TDBGrid::openEditor() const
+{
+    const QModelIndex at = currentIndex();
+    return state() == EditingState && at.isValid() ? indexWidget(at) : nullptr;
+}
+
+bool TDBGrid::editorChanged() const
+{
+    const QWidget *editor = openEditor();
+    return editor && editorValue(editor) != editor->property(kOpenedWith);
+}
+
+void TDBGrid::discardEditor()
+{
+    if (QWidget *editor = openEditor()) {
+        // (the delegate would write the value as the editor loses the focus)
+        editor->removeEventFilter(itemDelegateForIndex(currentIndex()));
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void TDBGrid::commitEditor()
+{
+    if (QWidget *editor = openEditor()) {
+        commitData(editor);
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void TDBGrid::holdEditor(bool on)
+{
+    QWidget *editor = openEditor();
+    if (!editor)
+        return;
+    QAbstractItemDelegate *delegate = itemDelegateForIndex(currentIndex());
+    if (on)
+        editor->removeEventFilter(delegate);
+    else
+        editor->installEventFilter(delegate);
 }
 
 void TDBGrid::moveLikeTab()

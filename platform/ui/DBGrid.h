@@ -84,6 +84,19 @@ public:
     // after its value is written), instead of leaving the current cell where it is.
     void setEnterMovesLikeTab(bool on) { m_enterLikeTab = on; }
 
+    // ---- a cell being typed
+    // A cell's editor is open and holds a value other than the one it opened
+    // with: typed, not yet written to the row.
+    bool editorChanged() const;
+    // Closes a cell's open editor without writing what it holds.
+    void discardEditor();
+    // Writes what a cell's open editor holds, as leaving the cell would, and
+    // closes it.
+    void commitEditor();
+    // On: the open cell editor writes nothing when it loses the focus (to a
+    // question on the screen); off: it goes on as before.
+    void holdEditor(bool on);
+
     // ---- titles of two levels: neighbouring visible columns whose titles
     // share the part before "|" show it once, as one cell above their own
     // titles ("期初|数量", "期初|金额": "期初" over "数量" and "金额"); a title
@@ -171,6 +184,7 @@ protected:
 
 private:
     friend class GridFooter;
+    QWidget *openEditor() const;
     friend class GridHeader;
     void onColumnsReset();
     void moveLikeTab();

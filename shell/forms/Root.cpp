@@ -1,5 +1,6 @@
 #include "shell/forms/Root.h"
 
+#include "platform/db/Filter.h"
 #include "platform/report/Engine.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataControls.h"
@@ -376,6 +377,7 @@ void TfrmRoot::runFormShow()
         throw;
     }
     m_showing = false;
+    TakeShownData();
 }
 
 void TfrmRoot::Show()
@@ -441,31 +443,140 @@ bool TfrmRoot::Close()
 
 namespace {
 
-bool hasUnsavedEdits(const qdb::DataSet &ds)
+bool editing(const qdb::DataSet &ds) { return ds.state() == qdb::DataSet::Edit || ds.state() == qdb::DataSet::Insert; }
+
+// Two values of a field are the same: equal, or both empty (null or no text).
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    const auto empty = [](const QVariant &v) { return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()); };
+    if (empty(a) || empty(b))
+        return empty(a) && empty(b);
+    return qdb::compareValues(a, b, false) == 0;
+}
+
+// A row being inserted that holds no value yet (no change).
+bool blankNewRow(const qdb::DataSet &ds, int row)
+{
+    return row == ds.recNo() && ds.state() == qdb::DataSet::Insert && !ds.modified();
+}
+
+// What a dataset holds, to be compared later: its rows, the one being edited
+// as its edit buffer holds it (a blank new row left out).
+std::vector<QVariant> contents(const qdb::DataSet &ds)
+{
+    std::vector<QVariant> out;
+    for (int r = 0; r < ds.recordCount(); ++r)
+        if (!blankNewRow(ds, r))
+            for (int c = 0; c < ds.fieldCount(); ++c)
+                out.push_back(ds.valueAt(r, c));
+    return out;
+}
+
+bool sameContents(const std::vector<QVariant> &a, const std::vector<QVariant> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!sameValue(a[i], b[i]))
+            return false;
+    return true;
+}
+
+// Rows added, changed or deleted and not saved, a row being inserted left
+// out until it is given a value.
+bool rowsChanged(const qdb::DataSet &ds)
+{
+    if (ds.state() != qdb::DataSet::Insert)
+        return ds.hasPendingUpdates();
+    for (int r = 0; r < ds.recordCount(); ++r)
+        if (r != ds.recNo() && ds.statusAt(r) != qdb::DataSet::Unchanged)
+            return true;
+    // (the row being inserted is the last one kept; rows deleted are not
+    // shown: any row not shown may be one)
+    return ds.physicalRow(ds.recNo()) + 1 > ds.recordCount();
+}
+
+// A dataset differs from what it read: a row added, changed or deleted and
+// not saved, a new row given a value, a row edited to other values.
+bool changedSinceRead(const qdb::DataSet &ds)
 {
     if (!ds.active())
         return false;
-    const bool editing = ds.state() == qdb::DataSet::Edit || ds.state() == qdb::DataSet::Insert;
-    return (editing && ds.modified()) || ds.hasPendingUpdates();
+    if (rowsChanged(ds))
+        return true;
+    if (ds.state() == qdb::DataSet::Insert)
+        return ds.modified();
+    if (ds.state() == qdb::DataSet::Edit)
+        for (int c = 0; c < ds.fieldCount(); ++c)
+            if (!sameValue(ds.field(c).value(), ds.field(c).oldValue()))
+                return true;
+    return false;
 }
 
 } // namespace
 
+void TfrmRoot::TakeShownData()
+{
+    m_shown.clear();
+    for (qdb::DataSet *ds : findChildren<qdb::DataSet *>())
+        if (changedSinceRead(*ds))
+            m_shown.emplace_back(ds, contents(*ds));
+}
+
 bool TfrmRoot::HasUnsavedWork() const
 {
-    const QList<qdb::DataSet *> sets = findChildren<qdb::DataSet *>();
-    return std::any_of(sets.begin(), sets.end(), [](const qdb::DataSet *ds) { return hasUnsavedEdits(*ds); });
+    for (const qdb::DataSet *ds : findChildren<qdb::DataSet *>()) {
+        if (!changedSinceRead(*ds))
+            continue;
+        const auto shown = std::find_if(m_shown.begin(), m_shown.end(), [ds](const auto &s) { return s.first.data() == ds; });
+        if (shown == m_shown.end() || !sameContents(shown->second, contents(*ds)))
+            return true;
+    }
+    for (QWidget *w : findChildren<QWidget *>()) {
+        if (auto *grid = qobject_cast<qui::TDBGrid *>(w); grid && grid->editorChanged())
+            return true;
+        // typed into a control and not yet written to its row
+        if (auto *control = dynamic_cast<qui::DBControl *>(w)) {
+            const qui::FieldDataLink &link = control->link();
+            if (link.isModified() && link.dataSet() && editing(*link.dataSet()))
+                return true;
+        }
+    }
+    return false;
 }
 
 void TfrmRoot::DiscardUnsavedWork()
 {
+    for (qui::TDBGrid *grid : findChildren<qui::TDBGrid *>())
+        grid->discardEditor();
+    // (a row left shows what it holds again: its controls hold nothing typed)
     for (qdb::DataSet *ds : findChildren<qdb::DataSet *>()) {
-        if (!hasUnsavedEdits(*ds))
+        if (!ds->active())
             continue;
-        if (ds->state() != qdb::DataSet::Browse)
+        if (editing(*ds))
             ds->cancel();
-        ds->cancelUpdates();
+        if (ds->hasPendingUpdates())
+            ds->cancelUpdates();
     }
+}
+
+bool TfrmRoot::AskToGiveUpWork(const QString &text, const QString &caption)
+{
+    if (!HasUnsavedWork())
+        return true;
+    const QList<qui::TDBGrid *> grids = findChildren<qui::TDBGrid *>();
+    for (qui::TDBGrid *grid : grids)
+        grid->holdEditor(true);
+    const bool giveUp = AskYesNo(text, caption, MsgIcon::Question, MsgResult::No);
+    for (qui::TDBGrid *grid : grids) {
+        if (giveUp)
+            grid->discardEditor();
+        else
+            grid->holdEditor(false);
+    }
+    if (giveUp)
+        DiscardUnsavedWork();
+    return giveUp;
 }
 
 bool TfrmRoot::CloseDiscarding()

@@ -14,6 +14,7 @@
 #include <functional>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 class QEventLoop;
 class QMenu;
@@ -104,8 +105,11 @@ public:
     int modalResult() const { return m_modalResult; }
     // Closes the form (its module window when it is one); false when refused.
     bool Close();
-    // Work the operator would lose if the form closed now: by default an edit
-    // of one of its datasets that is neither saved nor given up.
+    // Work the operator would lose if the form closed now: by default a
+    // change to one of its datasets since the form showed its data (a value
+    // edited to another, a row added, changed or deleted and not saved; a
+    // value set and set back is none), or a value typed into one of its
+    // data-aware controls or into a grid's cell and not yet written.
     virtual bool HasUnsavedWork() const;
     // Closes the form giving up its unsaved work, without the form's own
     // question (the caller has asked); false when it still refused to close.
@@ -134,9 +138,20 @@ protected:
     virtual void FormClose();
     // False keeps the form open.
     virtual bool FormCloseQuery() { return true; }
-    // Gives up the unsaved work (CloseDiscarding): by default the pending
-    // edits of the form's datasets.
+    // Gives up the unsaved work (CloseDiscarding): by default the values
+    // typed into controls and cells and the pending edits of the form's
+    // datasets.
     virtual void DiscardUnsavedWork();
+    // The question before closing over unsaved work (FormCloseQuery): true
+    // at once without any; else asks text under caption, "否" the default,
+    // a cell being typed left as it is while the question is on the screen;
+    // Yes gives the work up. True when the form may close.
+    bool AskToGiveUpWork(const QString &text, const QString &caption);
+    // What the form's datasets hold now counts as unchanged: closing asks
+    // only about what changes after. Done when the show steps end; a form
+    // that starts over on its own (a further record begun after a save) does
+    // it again.
+    void TakeShownData();
     // Keys the form sees before its controls; true when consumed.
     virtual bool FormKeyDown(QKeyEvent *e);
     // Reads the show steps are expected to make (fw::read, fw::readAll), sent
@@ -161,6 +176,9 @@ private:
     QPointer<QObject> m_owner;
     qui::KeyboardRules *m_keys = nullptr;
     QEventLoop *m_loop = nullptr;
+    // the datasets that held changes when their data was shown, with what
+    // they held then (the others are compared with what they read)
+    std::vector<std::pair<QPointer<qdb::DataSet>, std::vector<QVariant>>> m_shown;
     std::unique_ptr<qreport::DataLink> m_reportLink;
     int m_modalResult = 0;
     bool m_formShown = false;

@@ -1,5 +1,6 @@
 #include "shell/forms/RootSet.h"
 
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/DataControls.h"
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
@@ -205,6 +206,9 @@ void TfrmRootSet::AddData()
         intEdit = 1;
     }
     CopyFieldValues(*dts, *dtsBaseInfo);
+    // the further record starts with these values: nothing typed yet
+    dts->cancel();
+    TakeShownData();
 }
 
 void TfrmRootSet::suibtSaveClick()
@@ -242,6 +246,7 @@ bool TfrmRootSet::ReloadRecord()
     if (intEdit == 1)
         return true;
     IniForm();
+    TakeShownData();
     qui::SendMessage(Owner(), qui::WM_REFRESHDATA, 0, 0);
     if (!dtsBaseInfo->isEmpty())
         return true;
@@ -255,20 +260,16 @@ bool TfrmRootSet::FormKeyDown(QKeyEvent *e)
 {
     if (e->key() != Qt::Key_F5)
         return TfrmRootDialog::FormKeyDown(e);
-    if (suibtSave->isEnabled())
+    if (suibtSave->isEnabled()) {
+        // a cell being typed is written first, as a click on the button would
+        for (qui::TDBGrid *grid : findChildren<qui::TDBGrid *>())
+            grid->commitEditor();
         suibtSave->click();
+    }
     return true;
 }
 
 bool TfrmRootSet::FormCloseQuery()
 {
-    if (!isEditing(*dtsBaseInfo) || dtsBaseInfo->recNo() < 0)
-        return true;
-    if (!AskYesNo(QStringLiteral("基本资料未保存,是否要退出吗？"), QStringLiteral("询问"), MsgIcon::Question,
-                  MsgResult::No))
-        return false;
-    focusNextPrevChild(true);
-    dtsBaseInfo->cancel();
-    dtsBaseInfo->cancelUpdates();
-    return true;
+    return AskToGiveUpWork(QStringLiteral("基本资料未保存,是否要退出吗？"), QStringLiteral("询问"));
 }

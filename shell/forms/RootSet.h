@@ -47,7 +47,8 @@ public:
     // not changed is not written, told or logged. Errors reach the caller
     // (qdb::DbError); the row stays pending.
     virtual void IniSaveBase();
-    // Continued input: a new row that starts with the values just saved.
+    // Continued input: a new row that starts with the values just saved
+    // (no change of the operator's until he changes one).
     void AddData();
     // Editing controls enabled in add and edit mode, disabled in view mode.
     void SetEditState();
@@ -90,7 +91,9 @@ protected:
     // false when it was deleted meanwhile: the editor then closes.
     bool ReloadRecord();
     virtual void suibtCancelClick();
+    // F5 saves (a cell being typed written first, as a click would).
     bool FormKeyDown(QKeyEvent *e) override;
+    // Closing over unsaved work asks "基本资料未保存,是否要退出吗？" (Root.h).
     bool FormCloseQuery() override;
 
 private:

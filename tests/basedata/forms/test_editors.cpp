@@ -245,3 +245,37 @@ TEST_F(EditorTest, BatchPinyinCodesOnlyForAdministrators)
     EXPECT_EQ(dialog.btStartClick(), 1);
     EXPECT_EQ(scalar("select PinyinCode from JBClient").toString(), QStringLiteral("ZGSH"));
 }
+
+// 保留当前数据继续录入: after "保存成功" the further record starts with the
+// values just saved, and Esc with nothing typed since closes without
+// "基本资料未保存"; a value typed into it is asked about.
+TEST_F(EditorTest, AFurtherRecordIsNoChangeUntilSomethingIsTyped)
+{
+    const QString question = QStringLiteral("基本资料未保存,是否要退出吗？");
+    MsgResult answer = MsgResult::No;
+    setMessageHandler([&](const MessageRequest &r) {
+        messages << r.text;
+        return r.buttons == MsgButtons::Ok ? MsgResult::Ok : answer;
+    });
+    for (const bool typeAfter : {false, true}) {
+        SCOPED_TRACE(typeAfter);
+        TfrmStoreEdit ed(owner.get());
+        open(ed, QStringLiteral("SQLStore"), QStringLiteral("JBStore"), QStringLiteral("StoreNo"), 1);
+        QApplication::setActiveWindow(&ed);
+        ed.suichkContinue->setChecked(true);
+        type(ed, "suidbStoreName", typeAfter ? QStringLiteral("二仓") : QStringLiteral("一仓"));
+        messages.clear();
+        QTest::keyClick(ed.focusWidget(), Qt::Key_F5);
+        EXPECT_EQ(messages, QStringList{QStringLiteral("保存成功")});
+        ASSERT_TRUE(ed.isVisible());
+        if (typeAfter)
+            type(ed, "suidbStoreName", QStringLiteral("三仓"));
+        messages.clear();
+        QTest::keyClick(ed.focusWidget(), Qt::Key_Escape);
+        EXPECT_EQ(messages, typeAfter ? QStringList{question} : QStringList());
+        EXPECT_EQ(ed.isVisible(), typeAfter);
+        ed.CloseDiscarding();
+    }
+    EXPECT_EQ(scalar("select string_agg(StoreName, ',' order by StoreCode) from JBStore").toString(),
+              QStringLiteral("一仓,二仓"));
+}

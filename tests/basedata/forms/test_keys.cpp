@@ -4,11 +4,15 @@
 
 #include "basedata/forms/BaseLists.h"
 #include "basedata/forms/PartnerEdit.h"
+#include "basedata/goods/GoodsEdit.h"
+#include "basedata/goods/GoodsInfo.h"
+#include "tests/support/GridKeys.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QElapsedTimer>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -175,5 +179,43 @@ TEST_F(KeysTest, EnterInAQuickSearchBoxSearches)
     press(box, Qt::Key_Return);
     EXPECT_EQ(list->dtsBaseData->recordCount(), 1);
     EXPECT_EQ(QApplication::focusWidget(), box);
+    list->Close();
+}
+
+// Esc over components typed into the goods editor, on the real box: the box
+// asks, and a second Esc answers it "否" (not the 商品资料 list behind): the
+// editor stays with its line and the quantity still being typed, nothing
+// written.
+TEST_F(KeysTest, ASecondEscAnswersTheQuestionNotTheListBehind)
+{
+    exec("insert into JBGoods (GoodsNo, GoodsCode, GoodsName, CombineFlag, StopFlag) values"
+         " ('1001000002','A02','螺母',1,0), ('1001000003','A03','螺栓套件',1,0)");
+    auto *list = new TfrmGoodsInfo(host.get());
+    list->Show();
+    TfrmGoodsEdit ed(list);
+    openEditor(ed, QStringLiteral("SQLGoods"), QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), 2,
+               QStringLiteral("1001000003"));
+    auto *grid = ed.findChild<qui::TDBGrid *>(QStringLiteral("dbgCombine"));
+    ASSERT_NE(grid, nullptr);
+    ed.findChild<QTabWidget *>(QStringLiteral("suiPageControl1"))->setCurrentWidget(grid->parentWidget());
+    QApplication::setActiveWindow(&ed);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ed));
+    gridkeys::focus(grid);
+    gridkeys::press(grid, Qt::Key_Down);
+    gridkeys::type(grid, 0, "GoodsCode", QStringLiteral("A02"));
+    ASSERT_EQ(ed.dtsGoodsCombine->value(QStringLiteral("CGoodsNo")).toString(), QStringLiteral("1001000002"));
+    gridkeys::type(grid, 0, "Quantity", QStringLiteral("3"), false);
+
+    ModalKeys keys(QList<ModalKeys::Step>{{{Qt::Key_Escape}, QString()}});
+    gridkeys::press(grid, Qt::Key_Escape);
+    FormsTest::settle();
+    EXPECT_EQ(keys.seen, QStringList{QStringLiteral("基本资料未保存,是否要退出吗？")});
+    EXPECT_EQ(keys.stuck, 0);
+    EXPECT_TRUE(ed.isVisible());
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_TRUE(grid->editorChanged()) << "the quantity typed is still in its cell";
+    EXPECT_EQ(ed.dtsGoodsCombine->value(QStringLiteral("Quantity")).toInt(), 1) << "and not written";
+    EXPECT_EQ(scalar("select count(*) from JBGoodsCombine where GoodsNo='1001000003'").toInt(), 0);
+    ed.CloseDiscarding();
     list->Close();
 }

@@ -7,12 +7,14 @@
 #include "basedata/forms/SelectGoods.h"
 #include "basedata/goods/GoodsEdit.h"
 #include "platform/ui/DBGrid.h"
+#include "tests/support/GridKeys.h"
 #include "tests/support/Shots.h"
 #include "ui_TfrmGoodsEdit.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <thread>
@@ -38,6 +40,36 @@ protected:
         return messages;
     }
     static QString saved() { return QStringLiteral("保存成功"); }
+    // The components' page shown, its grid.
+    static qui::TDBGrid *componentsOf(TfrmGoodsEdit *ed)
+    {
+        ed->ui()->suiPageControl1->setCurrentWidget(ed->ui()->tsCombine);
+        return ed->ui()->dbgCombine;
+    }
+    // An item of the component lines' pop-up menu, chosen.
+    static void lineMenu(TfrmGoodsEdit *ed, const QString &item)
+    {
+        auto *menu = ed->findChild<QMenu *>(QStringLiteral("popCombine"));
+        ASSERT_NE(menu, nullptr);
+        for (QAction *a : menu->actions())
+            if (a->text() == item) {
+                a->trigger();
+                return;
+            }
+        ADD_FAILURE() << "no " << item.toStdString();
+    }
+    static QString lineValue(TfrmGoodsEdit *ed, int row, const char *field)
+    {
+        qdb::DataSet &lines = *ed->dtsGoodsCombine;
+        return row < lines.recordCount() ? lines.valueAt(row, lines.fieldIndex(QLatin1String(field))).toString() : QString();
+    }
+    static QString storedComponents(const QString &goodsNo)
+    {
+        return scalar("select coalesce(string_agg(CGoodsNo || ':' || Quantity::numeric(10,0), ',' order by CGoodsNo), '')"
+                      " from JBGoodsCombine where GoodsNo=?",
+                      {goodsNo})
+            .toString();
+    }
 };
 
 } // namespace
@@ -236,7 +268,7 @@ TEST_F(GoodsEditTest, ComponentsArePickedOnceAndClearedWithTheSwitch)
 }
 
 // The components offered are the goods marked 可拆分/组装 other than the goods
-// itself: its own name typed finds nothing, the picker says which goods it
+// itself: its own name typed is refused, the picker says which goods it
 // offers, and the goods handed over as its own component is refused.
 TEST_F(GoodsEditTest, TheGoodsIsNeverItsOwnComponent)
 {
@@ -264,7 +296,13 @@ TEST_F(GoodsEditTest, TheGoodsIsNeverItsOwnComponent)
         columns += g->isColumnHidden(c) ? 0 : g->columnWidth(c);
     EXPECT_GE(g->viewport()->width(), columns);
     testshot::save(ed, QStringLiteral("goods_components.png"));
+    // its own name typed is refused at once, no picker
+    messages.clear();
     ed->PickComponent(QStringLiteral("螺丝"));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("商品不能作为它自己的物料！")});
+    EXPECT_TRUE(note.isEmpty()) << note.toStdString();
+    // a text naming no goods: the picker, narrowed, says which goods it offers
+    ed->PickComponent(QStringLiteral("钉"));
     EXPECT_EQ(offered, QStringList());
     EXPECT_TRUE(note.contains(QStringLiteral("“可拆分/组装”"))) << note.toStdString();
     ed->PickComponent(QString());
@@ -272,7 +310,7 @@ TEST_F(GoodsEditTest, TheGoodsIsNeverItsOwnComponent)
     messages.clear();
     qui::SendMessage(ed, qui::WM_SELECTGOODS, 1001000001, 2);
     EXPECT_EQ(messages, QStringList{QStringLiteral("商品不能作为它自己的物料！")});
-    EXPECT_EQ(ed->dtsGoodsCombine->recordCount(), 0);
+    EXPECT_FALSE(column(*ed->dtsGoodsCombine, QStringLiteral("CGoodsNo")).contains(QStringLiteral("1001000001")));
     ed->Close();
 }
 
@@ -395,4 +433,147 @@ TEST_F(GoodsEditTest, ExtraBarcodesLandOnTheKeyTheSaveWrote)
     EXPECT_EQ(r.value(0, 1).toString(), QStringLiteral("6954"));
     EXPECT_EQ(r.value(0, 2).toInt(), 2);
     exec("delete from JBGoods");
+}
+
+// A code typed on a component line is taken or refused on the line, as the
+// documents take a typed code, each refusal with its reason; the empty grid
+// starts from its pop-up menu; the save takes the lines on screen.
+TEST_F(GoodsEditTest, ATypedComponentCodeIsTakenOrRefusedWithItsReason)
+{
+    addGoods(QStringLiteral("1001000001"), QStringLiteral("A01"), QStringLiteral("螺丝"), {}, 0);
+    addGoods(QStringLiteral("1001000002"), QStringLiteral("A02"), QStringLiteral("螺母"), {}, 1);
+    addGoods(QStringLiteral("1001000004"), QStringLiteral("A04"), QStringLiteral("垫片"), {}, 1);
+    exec("update JBGoods set StopFlag=1 where GoodsNo='1001000004'");
+    actInDialogsByName();
+    int pickers = 0;
+    QString note;
+    handlers[QStringLiteral("frmSelectGoods")] = [&](TfrmRoot &form) {
+        auto &p = dynamic_cast<TfrmSelect &>(form);
+        ++pickers;
+        note = p.dtsSelect->isEmpty() ? p.dbgSelect->emptyText() : QString();
+        p.suibtQuit->click();
+    };
+    TfrmGoodsEdit *ed = openGoods(1);
+    type(*ed, "suidbGoodsCode", QStringLiteral("A03"));
+    type(*ed, "suidbGoodsName", QStringLiteral("螺栓套件"));
+    ed->ui()->suidbCombineFlag->click();
+    qui::TDBGrid *g = componentsOf(ed);
+    // the empty grid: its menu offers a new line
+    lineMenu(ed, QStringLiteral("新增行"));
+    ASSERT_EQ(ed->dtsGoodsCombine->recordCount(), 1);
+    EXPECT_EQ(g->currentIndex().column(), g->columnByField(QStringLiteral("GoodsCode")));
+
+    const struct {
+        const char *typed;
+        const char *message; // empty: taken
+        const char *shows;   // the code cell afterwards
+        int pickers;         // pickers opened so far
+    } cases[] = {
+        {"A01", "商品“A01”没有勾选“可拆分/组装”，不能作为物料！", "", 0},
+        {"A04", "商品“A04”已停用，不能作为物料！", "", 0},
+        {"A03", "商品不能作为它自己的物料！", "", 0},
+        {"螺栓套件", "商品不能作为它自己的物料！", "", 0},
+        {"ZZ", "商品“ZZ”不存在！", "", 1},
+        {"a02", "", "A02", 1},
+        // a line with a component keeps it, shown by its code
+        {"A01", "商品“A01”没有勾选“可拆分/组装”，不能作为物料！", "A02", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        messages.clear();
+        gridkeys::type(g, 0, "GoodsCode", QString::fromUtf8(c.typed));
+        EXPECT_EQ(messages, *c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList());
+        EXPECT_EQ(lineValue(ed, 0, "GoodsCode"), QLatin1String(c.shows));
+        EXPECT_EQ(lineValue(ed, 0, "CGoodsNo"), *c.shows ? QStringLiteral("1001000002") : QString());
+        EXPECT_EQ(pickers, c.pickers);
+    }
+    EXPECT_TRUE(note.contains(QStringLiteral("“可拆分/组装”"))) << note.toStdString();
+    testshot::save(ed, QStringLiteral("goods_components_typed.png"));
+    messages.clear();
+    gridkeys::press(g, Qt::Key_F5);
+    EXPECT_EQ(messages, QStringList{saved()});
+    const QString key = scalar("select GoodsNo from JBGoods where GoodsCode='A03'").toString();
+    EXPECT_EQ(storedComponents(key), QStringLiteral("1001000002:1"));
+}
+
+// "保存成功" only when every line on screen is saved: a line with a quantity
+// but no goods refuses the save, and a code still being typed at F5 is
+// looked up first (refused: no save).
+TEST_F(GoodsEditTest, ASaveLeavesNoLineOnScreenOut)
+{
+    addGoods(QStringLiteral("1001000001"), QStringLiteral("A01"), QStringLiteral("螺丝"), {}, 0);
+    addGoods(QStringLiteral("1001000002"), QStringLiteral("A02"), QStringLiteral("螺母"), {}, 1);
+    addGoods(QStringLiteral("1001000003"), QStringLiteral("A03"), QStringLiteral("螺栓套件"), {}, 1);
+    exec("insert into JBGoodsCombine (GoodsNo, CGoodsNo, Quantity, LoseRate) values ('1001000003','1001000002',2,0)");
+    TfrmGoodsEdit *ed = openGoods(2, QStringLiteral("1001000003"));
+    qui::TDBGrid *g = componentsOf(ed);
+    gridkeys::focus(g);
+    gridkeys::press(g, Qt::Key_Down); // a new line below the last
+    ASSERT_EQ(ed->dtsGoodsCombine->recordCount(), 2);
+    gridkeys::type(g, 1, "Quantity", QStringLiteral("3"));
+    messages.clear();
+    gridkeys::press(g, Qt::Key_F5);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("商品组成第2行没有选定物料，请输入物料或删除该行！")});
+    EXPECT_EQ(storedComponents(QStringLiteral("1001000003")), QStringLiteral("1001000002:2"));
+
+    // a code being typed, F5 at once: looked up, refused, nothing saved
+    messages.clear();
+    gridkeys::type(g, 1, "GoodsCode", QStringLiteral("A01"), false);
+    gridkeys::press(g, Qt::Key_F5);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("商品“A01”没有勾选“可拆分/组装”，不能作为物料！")});
+    EXPECT_EQ(storedComponents(QStringLiteral("1001000003")), QStringLiteral("1001000002:2"));
+
+    // the line deleted, the quantity typed on the first: saved as shown
+    lineMenu(ed, QStringLiteral("删除行"));
+    gridkeys::type(g, 0, "Quantity", QStringLiteral("5"), false);
+    messages.clear();
+    gridkeys::press(g, Qt::Key_F5);
+    EXPECT_EQ(messages, QStringList{saved()});
+    EXPECT_EQ(storedComponents(QStringLiteral("1001000003")), QStringLiteral("1001000002:5"));
+}
+
+// Esc over components typed and not saved asks, as 物料清单维护 does: a line
+// taken, or a quantity still being typed; No keeps the editor with them, Yes
+// gives them up. Nothing typed: Esc closes at once.
+TEST_F(GoodsEditTest, EscAsksBeforeTypedComponentsAreLost)
+{
+    addGoods(QStringLiteral("1001000002"), QStringLiteral("A02"), QStringLiteral("螺母"), {}, 1);
+    addGoods(QStringLiteral("1001000003"), QStringLiteral("A03"), QStringLiteral("螺栓套件"), {}, 1);
+    QStringList asked;
+    MsgResult answer = MsgResult::No;
+    setMessageHandler([&](const MessageRequest &r) {
+        asked << r.text;
+        return r.buttons == MsgButtons::Ok ? MsgResult::Ok : answer;
+    });
+    const QString question = QStringLiteral("基本资料未保存,是否要退出吗？");
+    TfrmGoodsEdit *ed = openGoods(2, QStringLiteral("1001000003"));
+    qui::TDBGrid *g = componentsOf(ed);
+    gridkeys::focus(g);
+    gridkeys::press(g, Qt::Key_Down); // the empty grid started
+    gridkeys::type(g, 0, "GoodsCode", QStringLiteral("A02"));
+    ASSERT_EQ(lineValue(ed, 0, "CGoodsNo"), QStringLiteral("1001000002"));
+    gridkeys::press(g, Qt::Key_Escape);
+    EXPECT_EQ(asked, QStringList{question});
+    ASSERT_TRUE(ed->isVisible());
+    EXPECT_EQ(lineValue(ed, 0, "CGoodsNo"), QStringLiteral("1001000002"));
+
+    // a quantity being typed (no Enter): asked again, and it stays in its cell
+    gridkeys::type(g, 0, "Quantity", QStringLiteral("3"), false);
+    gridkeys::press(g, Qt::Key_Escape);
+    EXPECT_EQ(asked.size(), 2);
+    ASSERT_TRUE(ed->isVisible());
+    EXPECT_TRUE(g->editorChanged());
+    answer = MsgResult::Yes;
+    gridkeys::press(g, Qt::Key_Escape);
+    EXPECT_FALSE(ed->isVisible());
+    EXPECT_EQ(storedComponents(QStringLiteral("1001000003")), QString());
+
+    // opened again, nothing typed: Esc closes without a word
+    asked.clear();
+    ed = openGoods(2, QStringLiteral("1001000003"));
+    g = componentsOf(ed);
+    gridkeys::focus(g);
+    gridkeys::press(g, Qt::Key_Escape);
+    EXPECT_EQ(asked, QStringList());
+    EXPECT_FALSE(ed->isVisible());
 }

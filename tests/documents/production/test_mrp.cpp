@@ -411,11 +411,46 @@ TEST_F(MrpTest, ARunSaysWhatItRanAndWhatItLeftOut)
     ASSERT_FALSE(no.isEmpty());
     EXPECT_EQ(messages, QStringList{QStringLiteral("MRP运算完毕，运算单号：") + no + QStringLiteral("。\n"
                                                    "参加运算的主生产计划单：1张。\n"
-                                                   "未参加运算：2张主生产计划单未审核（PL3、PL4），审核后才能运算。\n"
+                                                   "未参加运算：2张主生产计划单未审核（PL3、PL4），在“主生产计划”中审核后才能运算。\n"
                                                    "运算结果：请在“物料需求分析”中按单据编号 ") +
                                         no + QStringLiteral(" 查询。")});
     picture(f, "mrp_run_summary");
     delete f;
+}
+
+// With no plan to run, "运  算" runs nothing and says why: the plans still to
+// be audited and where, or that there are none.
+TEST_F(MrpTest, AnEmptyListSaysWhyNothingRuns)
+{
+    exec("insert into JBGoods (GoodsNo, GoodsCode, GoodsName, BaseUnit, StopFlag, CombineFlag) values"
+         " ('PA','A','甲','个',0,1)");
+    const struct {
+        const char *plans;
+        const char *message;
+    } cases[] = {
+        {"('PL3', now(), 'PA', 5, now(), 0, 0, 0), ('PL4', now(), 'PA', 5, now(), 0, 0, 0),"
+         " ('PL5', now(), 'PA', 5, now(), 0, 0, 1)",
+         "没有可运算的主生产计划单：2张主生产计划单未审核（PL3、PL4），在“主生产计划”中审核后才能运算。"},
+        {"", "没有可运算的主生产计划单：请先在“主生产计划”中录入并审核主生产计划单。"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        exec("delete from SCMPlan");
+        if (*c.plans)
+            exec(QStringLiteral("insert into SCMPlan (OrderNo, OrderDate, GoodsNo, Quantity, FinishDate, CheckFlag, "
+                                "ManuQuantity, StopFlag) values ") +
+                 QString::fromUtf8(c.plans));
+        const QString numbering = text("select BillLine || '/' || coalesce(BillDate::text, '') from JBBill where BillName='MrpCal'");
+        auto *f = new TfrmMRPCalculate(host.get());
+        f->Show();
+        EXPECT_EQ(f->dtsMrpCalculate->recordCount(), 0);
+        messages.clear();
+        f->suiButton1->click();
+        EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(text("select count(*) from SCMrp"), QStringLiteral("0"));
+        EXPECT_EQ(text("select BillLine || '/' || coalesce(BillDate::text, '') from JBBill where BillName='MrpCal'"), numbering);
+        delete f;
+    }
 }
 
 // What the run cannot plan refuses it before a number is drawn, nothing

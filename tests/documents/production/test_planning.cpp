@@ -387,14 +387,27 @@ TEST_F(PlanningTest, TheComponentsEditorAsAnOperatorMeetsIt)
             columns += g->isColumnHidden(c) ? 0 : g->columnWidth(c);
         EXPECT_GE(g->viewport()->width(), columns);
         picture(&e, "bom_editor_sized");
-        // a code that names no component: the empty picker says why; the text goes
+        // a goods that cannot be a component is refused with the reason, no
+        // picker; a text that names no goods: the empty picker says why, then
+        // it is refused; the text goes either way
         const auto cell = [&](int row, const char *field) { return g->model()->index(row, g->columnByField(QLatin1String(field))); };
         g->setCurrentIndex(cell(1, "GoodsCode"));
         if (e.dtsGoodsCombine->recordCount() < 2)
             e.dtsGoodsCombine->append();
-        g->model()->setData(cell(1, "GoodsCode"), QStringLiteral("N"));
+        const std::pair<QString, QString> refused[] = {
+            {QStringLiteral("N"), QStringLiteral("商品“N”没有勾选“可拆分/组装”，不能作为物料！")},
+            {QStringLiteral("S"), QStringLiteral("商品“S”已停用，不能作为物料！")},
+            {QStringLiteral("A"), QStringLiteral("商品不能作为它自己的物料！")},
+            {QStringLiteral("QQ"), QStringLiteral("商品“QQ”不存在！")}};
+        for (const auto &[typed, why] : refused) {
+            messages.clear();
+            emptyNote.clear();
+            g->model()->setData(cell(1, "GoodsCode"), typed);
+            EXPECT_EQ(messages, QStringList{why});
+            EXPECT_EQ(emptyNote.isEmpty(), typed != QLatin1String("QQ")) << emptyNote.toStdString();
+            EXPECT_TRUE(e.dtsGoodsCombine->valueAt(1, e.dtsGoodsCombine->fieldIndex(QStringLiteral("GoodsCode"))).isNull());
+        }
         EXPECT_TRUE(emptyNote.contains(QStringLiteral("“可拆分/组装”"))) << emptyNote.toStdString();
-        EXPECT_TRUE(e.dtsGoodsCombine->valueAt(1, e.dtsGoodsCombine->fieldIndex(QStringLiteral("GoodsCode"))).isNull());
         // the "……" button: the components it may have, never itself; both chosen come in
         emit g->editButtonClicked(0);
         EXPECT_EQ(offered, (QStringList{"9104", "9105", "G5", "PB", "PC"})); // (G5, PC: the firm's)

@@ -11,6 +11,7 @@
 #include "ui_TfrmQTWXVipSet.h"
 #include "ui_TfrmVoucherEdit.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -135,6 +136,48 @@ TEST_F(VoucherTest, ABatchIsStoredWholeOrNotAtAll)
                           " where VoucherCode ~ '^[0-9]+$'")
                   .toString(),
               QStringLiteral("1001,1002"));
+}
+
+// Esc asks only over a change: a voucher whose calendar was opened and shut,
+// or a new one with nothing typed, closes without "基本资料未保存".
+TEST_F(VoucherTest, EscAsksOnlyWhenSomethingChanged)
+{
+    exec("insert into QTVoucher (VoucherNo, VoucherCode, Amount, BeginDate, EndDate, IsBack, IsWXTake)"
+         " values ('1001000001', 'V1', 50, '2026-12-14', '2027-01-31', 0, 0)");
+    const QString question = QStringLiteral("基本资料未保存,是否要退出吗？");
+    answer = MsgResult::No;
+    for (const int mode : {2, 1}) {
+        SCOPED_TRACE(mode);
+        TfrmVoucherEdit ed(host.get());
+        openEditor(ed, QStringLiteral("SQLVoucherInfo"), QStringLiteral("QTVoucher"), QStringLiteral("VoucherNo"), mode,
+                   mode == 2 ? QStringLiteral("1001000001") : QString());
+        QApplication::setActiveWindow(&ed);
+        // the calendar of 开始日期 opened by its arrow, and shut
+        qui::DBDateEdit *begin = ed.ui()->suiDBBeginDate;
+        QTest::mouseClick(begin, Qt::LeftButton, {}, QPoint(begin->width() - 6, begin->height() / 2));
+        auto *calendar = ed.findChild<QCalendarWidget *>();
+        ASSERT_NE(calendar, nullptr);
+        EXPECT_TRUE(calendar->window()->isVisible());
+        calendar->window()->close();
+        QApplication::processEvents();
+        messages.clear();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : begin, Qt::Key_Escape);
+        EXPECT_EQ(messages, QStringList());
+        EXPECT_FALSE(ed.isVisible());
+        EXPECT_EQ(scalar("select BeginDate::date::text from QTVoucher").toString(), QStringLiteral("2026-12-14"));
+    }
+    // a change typed: asked
+    TfrmVoucherEdit ed(host.get());
+    openEditor(ed, QStringLiteral("SQLVoucherInfo"), QStringLiteral("QTVoucher"), QStringLiteral("VoucherNo"), 2,
+               QStringLiteral("1001000001"));
+    QApplication::setActiveWindow(&ed);
+    ed.ui()->suiDBAmount->setFocus();
+    QTest::keyClicks(ed.ui()->suiDBAmount, QStringLiteral("0"));
+    messages.clear();
+    QTest::keyClick(ed.ui()->suiDBAmount, Qt::Key_Escape);
+    EXPECT_EQ(messages, QStringList{question});
+    EXPECT_TRUE(ed.isVisible());
+    ed.CloseDiscarding();
 }
 
 class CampaignTest : public RetailTest {

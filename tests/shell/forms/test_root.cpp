@@ -2,6 +2,7 @@
 
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataControls.h"
+#include "shell/core/ProAndFunc.h"
 #include "shell/forms/RootSui.h"
 #include "shell/framework/Rights.h"
 
@@ -205,4 +206,42 @@ TEST_F(RootFormTest, ClearInputControlsEmptiesCriteriaButKeepsChoices)
     EXPECT_TRUE(editable->currentText().isEmpty());
     EXPECT_TRUE(date->isEmpty());
     EXPECT_EQ(list->count(), 0);
+}
+
+// What closing asks about (HasUnsavedWork): a row being inserted once it
+// holds a value, a value edited to another (set back: none), a row deleted,
+// also while a further row is being inserted; a new row left blank is none,
+// in a dataset read from a table and in one holding unsaved rows when shown.
+TEST_F(RootFormTest, WhatClosingAsksAbout)
+{
+    loginAs(QStringLiteral("UI2"), QStringLiteral("uiview"), QStringLiteral("查看员"));
+    QPointer<UiOrderForm> f = new UiOrderForm(QStringLiteral("frmUiOrder"));
+    auto *users = new qdb::DataSet(&DMFM.PADOConnetion1, f);
+    users->open(QStringLiteral("select UserNo, UserName from JBUser where UserNo like 'UI%' order by UserNo"));
+    f->Show();
+    EXPECT_FALSE(f->HasUnsavedWork());
+    for (qdb::DataSet *ds : {users, f->lines}) {
+        ds->append();
+        EXPECT_FALSE(f->HasUnsavedWork()) << "a blank new row";
+        ds->setValue(QString::fromLatin1(ds == users ? "UserName" : "GoodsName"), QStringLiteral("新"));
+        EXPECT_TRUE(f->HasUnsavedWork());
+        ds->cancel();
+        EXPECT_FALSE(f->HasUnsavedWork());
+    }
+    users->first();
+    users->edit();
+    users->setValue(QStringLiteral("UserName"), QStringLiteral("改名"));
+    EXPECT_TRUE(f->HasUnsavedWork());
+    users->setValue(QStringLiteral("UserName"), QStringLiteral("开单员"));
+    EXPECT_FALSE(f->HasUnsavedWork()) << "set back as it was";
+    users->cancel();
+    users->deleteRecord();
+    EXPECT_TRUE(f->HasUnsavedWork());
+    users->append();
+    EXPECT_TRUE(f->HasUnsavedWork()) << "a row deleted, a blank one being inserted";
+    users->cancel();
+    users->cancelUpdates();
+    EXPECT_FALSE(f->HasUnsavedWork());
+    f->Close();
+    settle();
 }

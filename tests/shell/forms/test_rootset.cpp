@@ -129,13 +129,18 @@ TEST_F(RecordEditorTest, AddGivesSignedKeyOneRefreshAndOneLogLine)
     EXPECT_EQ(refreshes(), 2);
     EXPECT_EQ(logTexts(QStringLiteral("%完毕%")).last(), QStringLiteral("修改完毕客户资料"));
 
-    // continued input starts a new row with the values just saved
+    // continued input starts a new row with the values just saved: no change
+    // of the operator's until he types
     editor->AddData();
     EXPECT_EQ(editor->intEdit, 1);
     EXPECT_EQ(editor->dtsBaseInfo->state(), qdb::DataSet::Insert);
     EXPECT_EQ(editor->name->text(), QStringLiteral("老客户"));
-    EXPECT_FALSE(editor->Close()) << "the new row is not saved yet: closing asks";
+    EXPECT_FALSE(editor->HasUnsavedWork());
+    editor->stop->click();
+    EXPECT_FALSE(editor->Close()) << "a value changed in the new row: closing asks";
     EXPECT_EQ(messages.last(), QStringLiteral("基本资料未保存,是否要退出吗？"));
+    editor->stop->click();
+    EXPECT_FALSE(editor->HasUnsavedWork()) << "set back as it was";
     editor->pressF5();
     EXPECT_EQ(scalar("select count(*) from uiclient where ClientName='老客户'").toInt(), 2);
     EXPECT_EQ(scalar("select max(ClientNo) from uiclient").toString(), QStringLiteral("1001000009"))
