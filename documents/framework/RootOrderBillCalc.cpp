@@ -196,8 +196,10 @@ void TfrmRootOrderBill::LineAmountChanged(qdb::Field &field)
         writeLine(*dtsDetail, before, l);
         return;
     }
+    // the discount flag and the highest purchase price as the goods' read gave them
+    const doc::GoodsFacts goods = GoodsFactsOf(text(*dtsDetail, "GoodsNo"));
     if (field.name().compare(QLatin1String("Discount"), Qt::CaseInsensitive) == 0)
-        o.noDiscount = ProAndFunc::GetGoodsFlag(text(*dtsDetail, "GoodsNo"), ProAndFunc::GoodsDiscount);
+        o.noDiscount = goods.noDiscount;
     const doc::calc::Line before = readLine(*dtsDetail);
     doc::calc::Line l = before;
     const doc::calc::Outcome out = doc::calc::LineAmountChanged(l, field.name(), o);
@@ -205,7 +207,7 @@ void TfrmRootOrderBill::LineAmountChanged(qdb::Field &field)
         writeLine(*dtsDetail, before, l);
     tell(out);
     if (def().maxBuyPrice && !out.stopped && l.Price) {
-        const Decimal most = ProAndFunc::GetGoodsPrice(text(*dtsDetail, "GoodsNo"), ProAndFunc::GoodsMaxBuyPrice);
+        const Decimal &most = goods.maxBuyPrice;
         if (!most.isZero() && *l.Price > most)
             ShowInfo(QStringLiteral("价格大于最高进价,最高进价为：") + doc::calc::plainText(most));
     }
@@ -253,15 +255,11 @@ void TfrmRootOrderBill::UnitChanged(qdb::Field &field)
     const qdb::FieldEventsOff off(*dtsDetail, {"Unit"});
     // the unit the line had before this change (recorded by the field's validate handler)
     const QString before = m_unitBefore;
-    const qdb::Result r = fw::sharedConn().query(
-        QStringLiteral("Select BaseUnit,SmallUnit,BigUnit,SmallUnitQty,BigUnitQty,SUBRefPrice,SUSRefPrice,BUBRefPrice,"
-                       "BUSRefPrice From JBGoods Where GoodsNo=?"),
-        {text(*dtsDetail, "GoodsNo")});
-    if (r.rowCount() == 0)
+    // the goods' units and their prices as the goods' read gave them
+    const doc::GoodsFacts goods = GoodsFactsOf(text(*dtsDetail, "GoodsNo"));
+    if (!goods.found)
         return;
-    const auto num = [&](int c) { return Decimal::fromVariant(r.value(0, c)).value_or(Decimal()); };
-    const doc::calc::GoodsUnits units{r.value(0, 0).toString(), r.value(0, 1).toString(), r.value(0, 2).toString(),
-                                      num(3), num(4), num(5), num(6), num(7), num(8)};
+    const doc::calc::GoodsUnits &units = goods.units;
     const doc::calc::Options o = calcOptions();
     if (!blnSelectUnitAuto) {
         // the units of the goods with a positive rate, in the dialog's memory
