@@ -10,12 +10,10 @@
 #include "documents/framework/SelectUnit.h"
 
 #include "platform/ui/DBGrid.h"
-#include "shell/calc/Calc.h"
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/forms/FormServices.h"
 #include "shell/framework/Rights.h"
-#include "shell/framework/SqlHelpers.h"
 
 #include <QCheckBox>
 

@@ -374,3 +374,32 @@ TEST_F(LineRoundTripTest, AStoredBillsLinesChangeWithoutTheServer)
     s->bCancel->trigger();
     closing(s);
 }
+
+// Whatever the price options, the default price comes with the goods' read:
+// the party's last price and price level in its statement, the cost price's
+// factor with the set's options.
+TEST_F(LineRoundTripTest, EveryPriceOptionTakesTheGoodsInOneRoundTrip)
+{
+    ASSERT_TRUE(StartAndLogIn(QStringLiteral("系统管理员")));
+    ProAndFunc::CPriceX = ProAndFunc::CPriceY = QStringLiteral("1.1");
+    const struct {
+        const char *kind;
+        int *option;
+        int value;
+    } cases[] = {{"frmBuyOrder", &ProAndFunc::BuyPriceType, 1},   {"frmBuyOrder", &ProAndFunc::BuyPriceType, 2},
+                 {"frmBuyOrder", &ProAndFunc::BuyPriceType, 3},   {"frmSaleOrder", &ProAndFunc::SGetPriceType, 1},
+                 {"frmSaleOrder", &ProAndFunc::SGetPriceType, 2}, {"frmSaleOrder", &ProAndFunc::SGetPriceType, 3},
+                 {"frmSaleOrder", &ProAndFunc::SGetPriceType, 4}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.value));
+        *c.option = c.value;
+        TfrmRootOrderBill *f = openKind(QLatin1String(c.kind));
+        ASSERT_NE(f, nullptr);
+        newBill(f);
+        EXPECT_EQ(trips([&] { setCell(f, 0, "GoodsCode", QStringLiteral("G1")); }), 1);
+        *c.option = 0;
+        f->bCancel->trigger();
+        closing(f);
+    }
+    ProAndFunc::CPriceX = ProAndFunc::CPriceY = QVariant();
+}
