@@ -194,9 +194,12 @@ void TfrmRootOrderBill::LineAmountChanged(qdb::Field &field)
         writeLine(*dtsDetail, before, l);
         return;
     }
-    // the discount flag and the highest purchase price as the goods' read gave them
-    const doc::GoodsFacts goods = GoodsFactsOf(text(*dtsDetail, "GoodsNo"));
-    if (field.name().compare(QLatin1String("Discount"), Qt::CaseInsensitive) == 0)
+    // the discount flag and the highest purchase price as the goods' read
+    // gave them, where they count
+    const bool discount = field.name().compare(QLatin1String("Discount"), Qt::CaseInsensitive) == 0;
+    const doc::GoodsFacts goods =
+        discount || def().maxBuyPrice ? GoodsFactsOf(text(*dtsDetail, "GoodsNo")) : doc::GoodsFacts{};
+    if (discount)
         o.noDiscount = goods.noDiscount;
     const doc::calc::Line before = readLine(*dtsDetail);
     doc::calc::Line l = before;

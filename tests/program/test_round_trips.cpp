@@ -11,6 +11,7 @@
 #include "documents/framework/SelectUnit.h"
 #include "shell/menu/FormRegistry.h"
 #include "shell/startup/Startup.h"
+#include "tests/documents/framework/LineBillKinds.h"
 #include "tests/documents/trade/TradeFixture.h"
 #include "tests/program/FromLogin.h"
 #include "tests/support/LatencyRelay.h"
@@ -301,11 +302,7 @@ TEST_F(LineRoundTripTest, EveryGoodsLineTakesItsGoodsInOneRoundTripAndItsChanges
 {
     ASSERT_TRUE(StartAndLogIn(QStringLiteral("系统管理员")));
     int walked = 0;
-    for (const QString &name : FormRegistry::global().names()) {
-        std::unique_ptr<QWidget> probe(FormRegistry::global().create(name, host.get()));
-        if (!dynamic_cast<TfrmRootOrderBill *>(probe.get()))
-            continue;
-        probe.reset();
+    for (const QString &name : LineBillKinds(host.get())) {
         TfrmRootOrderBill *f = openKind(name);
         ASSERT_NE(f, nullptr);
         newBill(f);

@@ -10,6 +10,7 @@
 #include "shell/forms/Lookups.h"
 #include "shell/forms/RootSelect.h"
 #include "tests/documents/framework/DocumentFixture.h"
+#include "tests/support/Shots.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -418,6 +419,7 @@ TEST_F(LineEntryTest, TheHighestPriceAndTheDiscountFlagActOnTheGoodsRow)
     EXPECT_EQ(num(g, 0, "DisCount") + QLatin1Char('/') + num(g, 0, "Price") + QLatin1Char('/') + num(g, 0, "BuyAmount"),
               QStringLiteral("100/2/10"));
     EXPECT_EQ(stored("select count(*) from CKJHCheckDetail where GoodsNo='97'"), QStringLiteral("0"));
+    testshot::save(g, QStringLiteral("discount-put-back.png"));
     messages.clear();
     g->bSave->trigger();
     EXPECT_EQ(messages, QStringList());

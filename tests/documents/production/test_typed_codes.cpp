@@ -6,6 +6,7 @@
 #include "documents/framework/RootOrderBill.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataControls.h"
+#include "tests/documents/framework/LineBillKinds.h"
 #include "tests/documents/production/ProductionFixture.h"
 
 namespace {
@@ -105,11 +106,7 @@ TEST_F(TypedCodeTest, AProductionOrderTakesItsGoodsByCode)
 TEST_F(TypedCodeTest, EveryCodeFieldOfEveryDocumentLooksTheCodeUp)
 {
     int walked = 0;
-    for (const QString &name : FormRegistry::global().names()) {
-        std::unique_ptr<QWidget> probe(FormRegistry::global().create(name, host.get()));
-        if (!dynamic_cast<TfrmRootOrderBill *>(probe.get()))
-            continue;
-        probe.reset();
+    for (const QString &name : LineBillKinds(host.get())) {
         SCOPED_TRACE(name.toStdString());
         TfrmRootOrder *f = openForm(name.toLatin1().constData());
         ASSERT_NE(f, nullptr);
