@@ -494,19 +494,31 @@ std::vector<qdb::Connection::Statement> TfrmRootOrder::ReadsAhead() const
     const auto it = lastBillTexts().constFind(strMDataSQL + QLatin1Char('\n') + strDDataSQL);
     if (it == lastBillTexts().constEnd())
         return {};
-    return billReads(it->msql, it->mkey, it->dsql, it->dkey, strMTableIDValue, false);
+    std::vector<qdb::Connection::Statement> reads =
+        billReads(it->msql, it->mkey, it->dsql, it->dkey, strMTableIDValue, false);
+    if (!it->dsql.isEmpty() && !strMTableIDValue.isEmpty())
+        for (qdb::Connection::Statement &s : BillReadsBeside(it->dkey, strMTableIDValue))
+            reads.push_back(std::move(s));
+    return reads;
 }
 
 void TfrmRootOrder::openBill(const QString &no, bool navigation)
 {
-    // the header and its lines in one round trip (read ahead while shown)
-    const std::vector<qdb::Connection::Statement> reads =
+    // the header and its lines in one round trip (read ahead while shown),
+    // with what the document reads beside them
+    std::vector<qdb::Connection::Statement> reads =
         billReads(strMsql, strMTableID, strDSql, strDTableID, no, navigation);
-    const QString &head = reads[0].sql;
-    const QVariantList &params = reads[0].params;
+    const size_t beside = reads.size();
+    if (!strDSql.isEmpty() && !no.isEmpty())
+        for (qdb::Connection::Statement &s : BillReadsBeside(strDTableID, no))
+            reads.push_back(std::move(s));
+    const QString head = reads[0].sql;
+    const QVariantList params = reads[0].params;
     try {
         std::vector<qdb::Result> results = fw::readAll(reads);
-        if (results.size() > 1) {
+        if (results.size() > beside)
+            BillReadBeside({results.begin() + qsizetype(beside), results.end()});
+        if (beside > 1) {
             m_prefetched = results[1];
             m_prefetchedFor = no;
             m_prefetchedSql = reads[1];
@@ -1043,6 +1055,8 @@ void TfrmRootOrder::SaveOrder(int, QString &ErrText)
         ErrText = r.message();
         return;
     } catch (const qdb::DbError &e) {
+        if (SaveRefused(e, ErrText))
+            return;
         if (e.sqlState() == kBillNotAsRead) {
             // the bill is no longer the one the form read: audited, or saved
             // at another workstation since
@@ -1087,6 +1101,7 @@ void TfrmRootOrder::saveBill(const QString &no, int &saved)
         check.noRowState = kBillNotAsRead;
         conn().executeLater(check, [&saved](const qdb::Result &r) { saved = r.value(0, 0).toInt(); });
     }
+    SaveChecks();
     dtsMain->applyUpdatesLater(&conn());
     if (dtsDetail->active() && !strDSql.isEmpty())
         dtsDetail->applyUpdatesLater(&conn());

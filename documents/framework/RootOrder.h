@@ -228,6 +228,28 @@ protected:
     virtual void dtsMainAfterOpen();
     virtual void dtsDetailAfterOpen() {}
     virtual void dtsDetailAfterPost() {}
+    // Reads that go with the bill's header and lines, in their round trip
+    // (lineKey: the lines' key column; no: the bill, never empty), and their
+    // answers, in the same order, once the bill is read.
+    virtual std::vector<qdb::Connection::Statement> BillReadsBeside(const QString &lineKey, const QString &no) const
+    {
+        Q_UNUSED(lineKey);
+        Q_UNUSED(no);
+        return {};
+    }
+    virtual void BillReadBeside(const std::vector<qdb::Result> &results) { Q_UNUSED(results); }
+    // Checks a save sends with its writes, in its round trip, of what the
+    // window acted on besides the bill (executeLater statements that fail
+    // when it changed at another workstation since it was read); and a
+    // save refused by one of them: true when the failure was one of its own
+    // (the operator told, ErrText what the save failed with).
+    virtual void SaveChecks() {}
+    virtual bool SaveRefused(const qdb::DbError &e, QString &ErrText)
+    {
+        Q_UNUSED(e);
+        Q_UNUSED(ErrText);
+        return false;
+    }
     // The report's line source opens (sortText: the template's variable
     // "StortStr") and closes.
     virtual void frDBDataSet1Open(const QString &sortText) { Q_UNUSED(sortText); }

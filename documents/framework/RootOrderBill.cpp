@@ -615,33 +615,161 @@ void TfrmRootOrderBill::dbgDetailDblClick(const QModelIndex &index)
 bool TfrmRootOrderBill::findGoods(const QString &text, qdb::DataSet &goods, QString &barCode)
 {
     goods.setConnection(&DMFM.PADOConnetion1);
-    // the exact code first, then the barcode, then the name; the lowest
-    // number within each
-    goods.open(QStringLiteral("Select * From JBGoods Where IsNull(StopFlag,0)=0 And "
-                              "(GoodsCode=$1 Or BarCode=$1 Or GoodsName=$1) "
-                              "Order By Case When GoodsCode=$1 Then 0 When BarCode=$1 Then 1 Else 2 End, GoodsNo "
-                              "Limit 1"),
-               {text});
-    if (!goods.isEmpty()) {
-        barCode = goods.fieldByName(QStringLiteral("BarCode")).asString();
-        return true;
+    // in one statement, the first that finds goods: the exact code, then the
+    // barcode, then the name (the lowest number within each); a pinyin code
+    // that one goods item has (with pinyin codes on); an extra barcode
+    OpenGoods(goods, [&text](doc::GoodsRead &read) {
+        const QString t = read.bind(text);
+        QString found = QStringLiteral("(Select GoodsNo, BarCode::text As FoundBarCode, 0 As FoundBy From JBGoods "
+                                       "Where IsNull(StopFlag,0)=0 And (GoodsCode=%1 Or BarCode=%1 Or GoodsName=%1) "
+                                       "Order By Case When GoodsCode=%1 Then 0 When BarCode=%1 Then 1 Else 2 End, "
+                                       "GoodsNo Limit 1)")
+                            .arg(t);
+        if (ProAndFunc::PinyinFlag != 0)
+            found += QStringLiteral(" Union All (Select Min(GoodsNo), Min(BarCode)::text, 1 From JBGoods "
+                                    "Where IsNull(StopFlag,0)=0 And PinyinCode=%1 Having Count(*)=1)")
+                         .arg(t);
+        found += QStringLiteral(" Union All (Select g.GoodsNo, %1::text, 2 From JBGoodsBarCode b Join JBGoods g "
+                                "On g.GoodsNo=b.GoodsNo Where b.BarCode=%1 And IsNull(g.StopFlag,0)=0 "
+                                "Order By g.GoodsNo Limit 1) Order By FoundBy Limit 1")
+                     .arg(t);
+        return read.of(found, {QStringLiteral("FoundBarCode")});
+    });
+    if (goods.isEmpty())
+        return false;
+    barCode = goods.fieldByName(QStringLiteral("FoundBarCode")).asString();
+    return true;
+}
+
+// ---------------------------------------------------------------- what a line takes from its goods
+
+namespace {
+
+// The save refused because goods given a discount on a line may no longer be
+// discounted (set so at another workstation since the line read them).
+const QString kGoodsNotAsRead = QStringLiteral("QB002");
+
+} // namespace
+
+bool TfrmRootOrderBill::goodsLines() const
+{
+    return !def().moneyLines && !def().lines.table.isEmpty() && def().used == QStringList{QStringLiteral("GoodsNo")};
+}
+
+void TfrmRootOrderBill::keepFacts(const qdb::Result &facts)
+{
+    for (auto &[goods, f] : doc::FactsOf(facts))
+        m_goodsFacts.insert(goods, f);
+}
+
+const doc::GoodsFacts &TfrmRootOrderBill::GoodsFactsOf(const QString &goodsNo)
+{
+    static const doc::GoodsFacts none;
+    if (goodsNo.isEmpty())
+        return none;
+    auto it = m_goodsFacts.constFind(goodsNo);
+    if (it != m_goodsFacts.constEnd())
+        return *it;
+    // lines filled otherwise than from a goods read (copied from a source
+    // bill, made from components): every line's goods not known yet, at once
+    QStringList missing{goodsNo};
+    if (const int c = dtsDetail->fieldIndex(QStringLiteral("GoodsNo")); c >= 0)
+        for (int r = 0; r < dtsDetail->recordCount(); ++r)
+            if (const QString g = dtsDetail->valueAt(r, c).toString(); !g.isEmpty() && !m_goodsFacts.contains(g) &&
+                                                                      !missing.contains(g))
+                missing << g;
+    const qdb::Connection::Statement st = doc::FactsStatement(missing);
+    keepFacts(conn().query(st.sql, st.params));
+    for (const QString &g : missing)
+        if (!m_goodsFacts.contains(g))
+            m_goodsFacts.insert(g, none); // (no such goods: not asked again)
+    return *m_goodsFacts.constFind(goodsNo);
+}
+
+std::vector<qdb::Connection::Statement> TfrmRootOrderBill::BillReadsBeside(const QString &lineKey,
+                                                                           const QString &no) const
+{
+    if (!goodsLines())
+        return {};
+    return {doc::FactsStatementOf(QStringLiteral("Select GoodsNo From ") + doc::ident(def().lines.table) +
+                                      QStringLiteral(" Where ") + doc::ident(lineKey) + QStringLiteral("=$1"),
+                                  {no})};
+}
+
+void TfrmRootOrderBill::BillReadBeside(const std::vector<qdb::Result> &results)
+{
+    if (!results.empty())
+        keepFacts(results[0]);
+}
+
+void TfrmRootOrderBill::SaveChecks()
+{
+    // the goods of the lines given a discount, read as goods that may be
+    // discounted: refused when one of them may not be any more
+    const int goods = dtsDetail->fieldIndex(QStringLiteral("GoodsNo"));
+    const int discount = dtsDetail->fieldIndex(QStringLiteral("Discount"));
+    if (!goodsLines() || goods < 0 || discount < 0)
+        return;
+    QStringList discounted;
+    for (int r = 0; r < dtsDetail->recordCount(); ++r) {
+        const QString g = dtsDetail->valueAt(r, goods).toString();
+        const std::optional<qdb::Decimal> d = qdb::Decimal::fromVariant(dtsDetail->valueAt(r, discount));
+        if (g.isEmpty() || !d || *d == qdb::Decimal::fromInteger(100) || discounted.contains(g))
+            continue;
+        const auto kept = m_goodsFacts.constFind(g);
+        if (kept != m_goodsFacts.constEnd() && kept->found && !kept->noDiscount)
+            discounted << g;
     }
-    if (ProAndFunc::PinyinFlag != 0) {
-        goods.open(QStringLiteral("Select * From JBGoods Where IsNull(StopFlag,0)=0 And PinyinCode=$1 Limit 2"),
-                   {text});
-        if (goods.recordCount() == 1) {
-            barCode = goods.fieldByName(QStringLiteral("BarCode")).asString();
-            return true;
-        }
+    if (discounted.isEmpty())
+        return;
+    qdb::Connection::Statement check{
+        QStringLiteral("Select 1 Where Not Exists (Select 1 From JBGoods Where GoodsNo = any(string_to_array($1, "
+                       "chr(10))::text[]) And IsNull(DiscountFlag,0)=1)"),
+        {discounted.join(QLatin1Char('\n'))}};
+    check.noRow = QStringLiteral("有商品已在其他工作站设为非折扣商品！");
+    check.noRowState = kGoodsNotAsRead;
+    conn().executeLater(check, [](const qdb::Result &) {});
+}
+
+bool TfrmRootOrderBill::SaveRefused(const qdb::DbError &e, QString &ErrText)
+{
+    if (e.sqlState() != kGoodsNotAsRead)
+        return false;
+    // the goods as they are now; their discounts back to 100, the price
+    // following as when typed
+    const int goods = dtsDetail->fieldIndex(QStringLiteral("GoodsNo"));
+    const int discount = dtsDetail->fieldIndex(QStringLiteral("Discount"));
+    QStringList nos;
+    for (int r = 0; r < dtsDetail->recordCount(); ++r)
+        if (const QString g = dtsDetail->valueAt(r, goods).toString(); !g.isEmpty() && !nos.contains(g))
+            nos << g;
+    try {
+        const qdb::Connection::Statement st = doc::FactsStatement(nos);
+        keepFacts(conn().query(st.sql, st.params));
+    } catch (const qdb::DbError &) {
+        // (the lines stay as they are; the refusal is told below)
     }
-    goods.open(QStringLiteral("Select g.* From JBGoodsBarCode b Join JBGoods g On g.GoodsNo=b.GoodsNo "
-                              "Where b.BarCode=$1 And IsNull(g.StopFlag,0)=0 Order By g.GoodsNo Limit 1"),
-               {text});
-    if (!goods.isEmpty()) {
-        barCode = text;
-        return true;
+    QStringList named;
+    dtsDetail->checkBrowseMode();
+    for (int r = 0; r < dtsDetail->recordCount(); ++r) {
+        const QString g = dtsDetail->valueAt(r, goods).toString();
+        const std::optional<qdb::Decimal> d = qdb::Decimal::fromVariant(dtsDetail->valueAt(r, discount));
+        if (!d || *d == qdb::Decimal::fromInteger(100) || !GoodsFactsOf(g).noDiscount)
+            continue;
+        dtsDetail->setRecNo(r);
+        dtsDetail->edit();
+        dtsDetail->field(discount).setValue(100);
+        dtsDetail->post();
+        const QString name = QLatin1Char('[') + valueOf(*dtsDetail, QStringLiteral("GoodsCode")).toString() +
+                             QLatin1Char(']') + valueOf(*dtsDetail, QStringLiteral("GoodsName")).toString();
+        if (!named.contains(name))
+            named << name;
     }
-    return false;
+    ErrText = named.isEmpty() ? e.message()
+                              : QStringLiteral("以下商品已在其他工作站设为非折扣商品，其折扣已改回100，请核对后重新保存：\n") +
+                                    named.join(QLatin1Char('\n'));
+    ShowRefusal(ErrText);
+    return true;
 }
 
 void TfrmRootOrderBill::GoodsFieldChange(qdb::Field &field)
@@ -712,7 +840,9 @@ void TfrmRootOrderBill::WMSelectGoods(qui::WPARAM wParam, qui::LPARAM lParam)
 {
     ++m_goodsPicked;
     qdb::DataSet goods(&DMFM.PADOConnetion1);
-    goods.open(QStringLiteral("Select * From JBGoods Where GoodsNo=$1"), {QString::number(qlonglong(wParam))});
+    OpenGoods(goods, [wParam](doc::GoodsRead &read) {
+        return read.where(QStringLiteral("g.GoodsNo=") + read.bind(QString::number(qlonglong(wParam))));
+    });
     if (!goods.isEmpty())
         FillGoodsLine(goods, QString());
     if (lParam == 1) {
@@ -770,6 +900,13 @@ int TfrmRootOrderBill::FillGoodsLine(qdb::DataSet &Goods, const QString &BarCode
             setIf(line, QLatin1String(n), kEmpty);
         return 0;
     }
+    // what the line's recalculation asks of the goods from now on, and the
+    // row the prices and the document's columns are taken from meanwhile
+    m_goodsFacts.insert(valueOf(Goods, QStringLiteral("GoodsNo")).toString(), doc::FactsOf(Goods));
+    struct Filling {
+        const qdb::DataSet *&row;
+        ~Filling() { row = nullptr; }
+    } filling{m_filling = &Goods};
     for (const char *n : {"GoodsNo", "GoodsCode", "GoodsName"})
         setIf(line, QLatin1String(n), valueOf(Goods, QLatin1String(n)));
     setIf(line, QStringLiteral("BarCode"),
@@ -878,78 +1015,139 @@ QVariant TfrmRootOrderBill::GetRefSalePrice(qdb::DataSet &Goods) { return valueO
 
 namespace {
 
+// The party's last price of the goods and its price level, as the goods'
+// read brings them (LinePartyPrice, LinePartyLevel), or asked alone when that
+// read did not.
+const QString kPartyPrice = QStringLiteral("LinePartyPrice");
+const QString kPartyLevel = QStringLiteral("LinePartyLevel");
+
 // The price of the goods on the party's bill of the latest date, the highest
-// number winning on that date.
-QVariant lastPrice(const char *bill, const char *party, const QString &partyNo, const QString &goodsNo)
+// number winning on that date: the expression over the goods g and the party
+// bound as party.
+QString lastPriceOf(const char *bill, const char *partyColumn, const QString &party, const QString &goods)
 {
-    const qdb::Result r = conn().query(
-        QStringLiteral("Select a.Price From %1Detail a Join %1 b On a.OrderNo=b.OrderNo Where b.%2=$1 And a.GoodsNo=$2 "
-                       "Order By b.OrderDate Desc Nulls Last, b.OrderNo Desc Limit 1")
-            .arg(QLatin1String(bill), QLatin1String(party)),
-        {partyNo, goodsNo});
+    return QStringLiteral("Select a.Price From %1Detail a Join %1 b On a.OrderNo=b.OrderNo Where b.%2=%3 And "
+                          "a.GoodsNo=%4 Order By b.OrderDate Desc Nulls Last, b.OrderNo Desc Limit 1")
+        .arg(QLatin1String(bill), QLatin1String(partyColumn), party, goods);
+}
+
+QString levelOf(const char *table, const char *key, const QString &party)
+{
+    return QStringLiteral("Select IsNull(PriceLevel,0) From %1 Where %2=%3")
+        .arg(QLatin1String(table), QLatin1String(key), party);
+}
+
+// The bills and party tables of the price rules by side.
+struct PartyPrices {
+    const char *bill, *party, *table;
+};
+const PartyPrices kPurchase{"CKJHCheck", "SupplierNo", "JBSupplier"};
+const PartyPrices kSale{"CKXSCheck", "ClientNo", "JBClient"};
+
+QVariant lastPrice(const PartyPrices &p, const QString &partyNo, const QString &goodsNo)
+{
+    const qdb::Result r = conn().query(lastPriceOf(p.bill, p.party, QStringLiteral("$1"), QStringLiteral("$2")),
+                                       {partyNo, goodsNo});
     return r.rowCount() > 0 ? r.value(0, 0) : QVariant(0);
 }
 
-// The goods' price of the party's level (BPriceLevelN / SPriceLevelN); 0 for
+// The goods' price of a price level (BPriceLevelN / SPriceLevelN); 0 for
 // level 0 or a level without its column.
-QVariant levelPrice(qdb::DataSet &goods, const char *table, const char *key, const QString &partyNo, const char *prefix)
+QVariant levelPrice(qdb::DataSet &goods, int level, const char *prefix)
 {
-    const int level = conn()
-                          .scalar(QStringLiteral("Select IsNull(PriceLevel,0) From %1 Where %2=$1")
-                                      .arg(QLatin1String(table), QLatin1String(key)),
-                                  {partyNo})
-                          .toInt();
     if (level == 0)
         return 0;
     const qdb::Field *f = goods.findField(QLatin1String(prefix) + QString::number(level));
     return f && !f->isNull() ? f->value() : QVariant(0);
 }
 
-// The goods' cost price times the account set's factor (CPriceX or CPriceY of
-// the registry, 1 when null), multiplied on the server.
-QVariant costTimesFactor(qdb::DataSet &goods, const char *factorColumn)
+// The goods' cost price times the account set's factor (CPriceX or CPriceY,
+// read with its options; 1 when null), exactly.
+QVariant costTimesFactor(qdb::DataSet &goods, const QVariant &factor)
 {
     const QVariant cost = valueOf(goods, QStringLiteral("CostPrice"));
     if (cost.isNull())
         return 0;
-    QVariant factor;
-    try {
-        factor = RegistryConnection().scalar(QStringLiteral("Select %1 From AccountInfo Where AccountNo=$1")
-                                                 .arg(QLatin1String(factorColumn)),
-                                             {ProAndFunc::AccountNo});
-    } catch (const qdb::DbError &) {
-        factor = QVariant();
-    }
-    if (factor.isNull())
+    const std::optional<qdb::Decimal> c = qdb::Decimal::fromVariant(cost);
+    const std::optional<qdb::Decimal> x = factor.isNull() ? std::nullopt : qdb::Decimal::fromVariant(factor);
+    if (!c || !x)
         return cost;
-    return conn().scalar(QStringLiteral("Select $1::numeric * $2::numeric"), {cost, factor});
+    return QVariant::fromValue(qdb::Decimal::mul(*c, *x, std::min(c->scale() + x->scale(), qdb::Decimal::kMaxScale)));
 }
 
 } // namespace
 
+void TfrmRootOrderBill::AddGoodsColumns(doc::GoodsRead &read)
+{
+    const bool purchase = def().side == doc::Side::Purchase, sale = def().side == doc::Side::Sale;
+    if (!purchase && !sale)
+        return;
+    const PartyPrices &p = purchase ? kPurchase : kSale;
+    const int type = purchase ? ProAndFunc::BuyPriceType : ProAndFunc::SGetPriceType;
+    const bool last = type == 1 || type == 2;
+    const bool level = type == 2 || (sale && def().levelDiscount && type == 4);
+    if (!last && !level)
+        return;
+    const QString party = read.bind(valueOf(*dtsMain, QLatin1String(p.party)).toString());
+    if (last)
+        read.add(kPartyPrice, lastPriceOf(p.bill, p.party, party, QStringLiteral("g.GoodsNo")));
+    if (level)
+        read.add(kPartyLevel, levelOf(p.table, p.party, party));
+}
+
+std::optional<QVariant> TfrmRootOrderBill::FillingGoodsColumn(const QString &name) const
+{
+    const qdb::Field *f = m_filling ? m_filling->findField(name) : nullptr;
+    return f ? std::optional<QVariant>(f->value()) : std::nullopt;
+}
+
+void TfrmRootOrderBill::OpenGoods(qdb::DataSet &goods,
+                                  const std::function<qdb::Connection::Statement(doc::GoodsRead &)> &rows)
+{
+    doc::GoodsRead read;
+    AddGoodsColumns(read);
+    const qdb::Connection::Statement st = rows(read);
+    goods.open(st.sql, st.params);
+    // the latest read of goods is what their lines act on
+    for (goods.first(); !goods.eof(); goods.next())
+        m_goodsFacts.insert(valueOf(goods, QStringLiteral("GoodsNo")).toString(), doc::FactsOf(goods));
+    goods.first();
+}
+
 QVariant TfrmRootOrderBill::GetLastReceiptPrice(const QString &SupplierNo, const QString &GoodsNo)
 {
-    return lastPrice("CKJHCheck", "SupplierNo", SupplierNo, GoodsNo);
+    if (const std::optional<QVariant> read = FillingGoodsColumn(kPartyPrice))
+        return read->isNull() ? QVariant(0) : *read;
+    return lastPrice(kPurchase, SupplierNo, GoodsNo);
 }
 
 QVariant TfrmRootOrderBill::GetLastDeliveryPrice(const QString &ClientNo, const QString &GoodsNo)
 {
-    return lastPrice("CKXSCheck", "ClientNo", ClientNo, GoodsNo);
+    if (const std::optional<QVariant> read = FillingGoodsColumn(kPartyPrice))
+        return read->isNull() ? QVariant(0) : *read;
+    return lastPrice(kSale, ClientNo, GoodsNo);
+}
+
+int TfrmRootOrderBill::partyLevel(const char *table, const char *key, const QString &partyNo) const
+{
+    if (const std::optional<QVariant> read = FillingGoodsColumn(kPartyLevel))
+        return read->toInt();
+    return conn().scalar(levelOf(table, key, QStringLiteral("$1")), {partyNo}).toInt();
 }
 
 QVariant TfrmRootOrderBill::GetSupplierLevelPrice(qdb::DataSet &Goods, const QString &SupplierNo)
 {
-    return levelPrice(Goods, "JBSupplier", "SupplierNo", SupplierNo, "BPriceLevel");
+    return levelPrice(Goods, partyLevel(kPurchase.table, kPurchase.party, SupplierNo), "BPriceLevel");
 }
 
 QVariant TfrmRootOrderBill::GetClientLevelPrice(qdb::DataSet &Goods, const QString &ClientNo)
 {
-    return levelPrice(Goods, "JBClient", "ClientNo", ClientNo, "SPriceLevel");
+    return levelPrice(Goods, partyLevel(kSale.table, kSale.party, ClientNo), "SPriceLevel");
 }
 
-QVariant TfrmRootOrderBill::GetCostBuyPrice(qdb::DataSet &Goods) { return costTimesFactor(Goods, "CPriceX"); }
+QVariant TfrmRootOrderBill::GetCostBuyPrice(qdb::DataSet &Goods) { return costTimesFactor(Goods, ProAndFunc::CPriceX); }
 
-QVariant TfrmRootOrderBill::GetCostSalePrice(qdb::DataSet &Goods) { return costTimesFactor(Goods, "CPriceY"); }
+QVariant TfrmRootOrderBill::GetCostSalePrice(qdb::DataSet &Goods) { return costTimesFactor(Goods, ProAndFunc::CPriceY); }
 
 void TfrmRootOrderBill::CopyHeaderStoreToLine(qdb::DataSet &Line)
 {

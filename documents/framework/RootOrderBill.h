@@ -19,15 +19,21 @@
 //    picker column so that its picker opens;
 //  - goods entry by code, barcode, name, unique pinyin code and extra barcode,
 //    or through the goods picker (WM_SELECTGOODS), with the default price by
-//    the account set's price options;
+//    the account set's price options: the goods' row in one round trip with
+//    everything the line takes (LineGoods.h), the line's changes in none;
 //  - line recalculation (LineCalc.h) wired to the line fields' events;
 //  - the bill state helpers (BillState.h) on the document's own tables.
 #include "documents/framework/BillState.h"
 #include "documents/framework/GeneratedBills.h"
 #include "documents/framework/LineCalc.h"
+#include "documents/framework/LineGoods.h"
 #include "documents/framework/RootOrder.h"
 #include "platform/xls/XlsReader.h"
 #include "shell/forms/Lookups.h"
+
+#include <QHash>
+#include <functional>
+#include <optional>
 
 class QCheckBox;
 class QGroupBox;
@@ -66,6 +72,22 @@ public:
     virtual int FillGoodsLine(qdb::DataSet &Goods, const QString &BarCode);
     // After a goods line was filled: the document completes it.
     virtual void GoodsLineFilled() {}
+    // Adds to every read of goods for the lines the columns they take
+    // besides the goods' own, worked out in the same statement: the header
+    // party's last price and price level where the price options ask for
+    // them; a document adds its own (a store's stock).
+    virtual void AddGoodsColumns(doc::GoodsRead &read);
+    // A column AddGoodsColumns added, of the goods row FillGoodsLine fills
+    // the line from; nullopt when that row was read without it (the caller
+    // then asks the server).
+    std::optional<QVariant> FillingGoodsColumn(const QString &name) const;
+    // Opens goods on the goods rows of the statement rows makes of a read
+    // that holds the lines' columns (AddGoodsColumns): one statement.
+    void OpenGoods(qdb::DataSet &goods, const std::function<qdb::Connection::Statement(doc::GoodsRead &)> &rows);
+    // What the line's recalculation asks of the goods, as their latest read
+    // in this window gave it (the goods of the lines without it are read
+    // first, in one round trip).
+    const doc::GoodsFacts &GoodsFactsOf(const QString &goodsNo);
 
     // ---- actions
     void bAddExecute() override;
@@ -201,6 +223,13 @@ public:
 protected:
     void dtsMainAfterOpen() override;
     void dtsDetailAfterOpen() override;
+    // The facts of the stored lines' goods come with the bill; the save
+    // checks that the goods of the lines given a discount may still be
+    // discounted, and a refusal puts their discounts back.
+    std::vector<qdb::Connection::Statement> BillReadsBeside(const QString &lineKey, const QString &no) const override;
+    void BillReadBeside(const std::vector<qdb::Result> &results) override;
+    void SaveChecks() override;
+    bool SaveRefused(const qdb::DbError &e, QString &ErrText) override;
     // Sets the counted quantity of many stock-taking lines at once (view row,
     // count), each line's difference, cost amount and unit text following as
     // typing its count would, without each line's edit and handlers.
@@ -217,6 +246,13 @@ private:
     void settleBoxClicked(QCheckBox *box, const char *right, int flag);
     // The goods row of a typed text (the empty dataset when none).
     bool findGoods(const QString &text, qdb::DataSet &goods, QString &barCode);
+    // The party's price level, as the goods' read brought it or asked alone.
+    int partyLevel(const char *table, const char *key, const QString &partyNo) const;
+    // Keeps the facts of goods as a read gave them.
+    void keepFacts(const qdb::Result &facts);
+    bool goodsLines() const;
+    QHash<QString, doc::GoodsFacts> m_goodsFacts; // by GoodsNo
+    const qdb::DataSet *m_filling = nullptr;      // the goods row FillGoodsLine fills from
     bool m_tagsBound = false;
     bool m_inGoodsChange = false;
     int m_goodsPicked = 0;   // goods handed over by the goods picker so far

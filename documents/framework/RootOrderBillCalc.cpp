@@ -10,12 +10,10 @@
 #include "documents/framework/SelectUnit.h"
 
 #include "platform/ui/DBGrid.h"
-#include "shell/calc/Calc.h"
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/forms/FormServices.h"
 #include "shell/framework/Rights.h"
-#include "shell/framework/SqlHelpers.h"
 
 #include <QCheckBox>
 
@@ -196,8 +194,13 @@ void TfrmRootOrderBill::LineAmountChanged(qdb::Field &field)
         writeLine(*dtsDetail, before, l);
         return;
     }
-    if (field.name().compare(QLatin1String("Discount"), Qt::CaseInsensitive) == 0)
-        o.noDiscount = ProAndFunc::GetGoodsFlag(text(*dtsDetail, "GoodsNo"), ProAndFunc::GoodsDiscount);
+    // the discount flag and the highest purchase price as the goods' read
+    // gave them, where they count
+    const bool discount = field.name().compare(QLatin1String("Discount"), Qt::CaseInsensitive) == 0;
+    const doc::GoodsFacts goods =
+        discount || def().maxBuyPrice ? GoodsFactsOf(text(*dtsDetail, "GoodsNo")) : doc::GoodsFacts{};
+    if (discount)
+        o.noDiscount = goods.noDiscount;
     const doc::calc::Line before = readLine(*dtsDetail);
     doc::calc::Line l = before;
     const doc::calc::Outcome out = doc::calc::LineAmountChanged(l, field.name(), o);
@@ -205,7 +208,7 @@ void TfrmRootOrderBill::LineAmountChanged(qdb::Field &field)
         writeLine(*dtsDetail, before, l);
     tell(out);
     if (def().maxBuyPrice && !out.stopped && l.Price) {
-        const Decimal most = ProAndFunc::GetGoodsPrice(text(*dtsDetail, "GoodsNo"), ProAndFunc::GoodsMaxBuyPrice);
+        const Decimal &most = goods.maxBuyPrice;
         if (!most.isZero() && *l.Price > most)
             ShowInfo(QStringLiteral("价格大于最高进价,最高进价为：") + doc::calc::plainText(most));
     }
@@ -253,15 +256,11 @@ void TfrmRootOrderBill::UnitChanged(qdb::Field &field)
     const qdb::FieldEventsOff off(*dtsDetail, {"Unit"});
     // the unit the line had before this change (recorded by the field's validate handler)
     const QString before = m_unitBefore;
-    const qdb::Result r = fw::sharedConn().query(
-        QStringLiteral("Select BaseUnit,SmallUnit,BigUnit,SmallUnitQty,BigUnitQty,SUBRefPrice,SUSRefPrice,BUBRefPrice,"
-                       "BUSRefPrice From JBGoods Where GoodsNo=?"),
-        {text(*dtsDetail, "GoodsNo")});
-    if (r.rowCount() == 0)
+    // the goods' units and their prices as the goods' read gave them
+    const doc::GoodsFacts goods = GoodsFactsOf(text(*dtsDetail, "GoodsNo"));
+    if (!goods.found)
         return;
-    const auto num = [&](int c) { return Decimal::fromVariant(r.value(0, c)).value_or(Decimal()); };
-    const doc::calc::GoodsUnits units{r.value(0, 0).toString(), r.value(0, 1).toString(), r.value(0, 2).toString(),
-                                      num(3), num(4), num(5), num(6), num(7), num(8)};
+    const doc::calc::GoodsUnits &units = goods.units;
     const doc::calc::Options o = calcOptions();
     if (!blnSelectUnitAuto) {
         // the units of the goods with a positive rate, in the dialog's memory

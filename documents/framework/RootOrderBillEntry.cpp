@@ -308,42 +308,46 @@ void TfrmRootOrderBill::suiEdtBarcodeKeyPress()
 
 bool TfrmRootOrderBill::AddGoodsByBarcode(const QString &Code, const Decimal &Quantity)
 {
-    // the barcode, then the code, then the extra barcodes (with their unit)
+    // in one statement, the first that finds goods: the barcode, then the
+    // code, then the extra barcodes (with their unit)
     qdb::DataSet goods(&conn());
-    goods.open(QStringLiteral("Select * From JBGoods Where BarCode=? And IsNull(StopFlag,0)=0 Order By GoodsNo Limit 1"),
-               {Code});
-    if (goods.isEmpty())
-        goods.open(QStringLiteral("Select * From JBGoods Where GoodsCode=? And IsNull(StopFlag,0)=0 Order By GoodsNo Limit 1"),
-                   {Code});
+    OpenGoods(goods, [&Code](doc::GoodsRead &read) {
+        const QString c = read.bind(Code);
+        return read.of(
+            QStringLiteral(
+                "(Select GoodsNo, 0 As UnitType, Null::citext As BarUnit, 1::numeric As UnitQty, 0 As FoundBy "
+                "From JBGoods Where BarCode=%1 And IsNull(StopFlag,0)=0 Order By GoodsNo Limit 1)"
+                " Union All (Select GoodsNo, 0, Null, 1, 1 From JBGoods Where GoodsCode=%1 And IsNull(StopFlag,0)=0 "
+                "Order By GoodsNo Limit 1)"
+                " Union All (Select b.GoodsNo, IsNull(a.UnitType,0), (Case IsNull(a.UnitType,0) When 0 Then b.BaseUnit "
+                "When 1 Then b.SmallUnit Else b.BigUnit End), (Case IsNull(a.UnitType,0) When 0 Then 1 When 1 Then "
+                "b.SmallUnitQty Else b.SmallUnitQty*b.BigUnitQty End), 2 From JBGoodsBarCode a Join JBGoods b "
+                "On a.GoodsNo=b.GoodsNo Where a.BarCode=%1 And IsNull(b.StopFlag,0)=0 Order By b.GoodsNo Limit 1)"
+                " Order By FoundBy Limit 1")
+                .arg(c),
+            {QStringLiteral("UnitType"), QStringLiteral("BarUnit"), QStringLiteral("UnitQty")});
+    });
     int unitType = 0;
     QString unit;
     Decimal unitQty = Decimal::fromInteger(1);
-    if (goods.isEmpty()) {
-        goods.open(QStringLiteral("Select b.*, IsNull(a.UnitType,0) As UnitType, "
-                                  "(Case IsNull(a.UnitType,0) When 0 Then b.BaseUnit When 1 Then b.SmallUnit Else b.BigUnit End) "
-                                  "As BarUnit, (Case IsNull(a.UnitType,0) When 0 Then 1 When 1 Then b.SmallUnitQty "
-                                  "Else b.SmallUnitQty*b.BigUnitQty End) As UnitQty From JBGoodsBarCode a Join JBGoods b "
-                                  "On a.GoodsNo=b.GoodsNo Where a.BarCode=? And IsNull(b.StopFlag,0)=0 Order By b.GoodsNo Limit 1"),
-                   {Code});
-        if (!goods.isEmpty()) {
-            unitType = goods.fieldByName(QStringLiteral("UnitType")).asInteger();
-            unit = goods.fieldByName(QStringLiteral("BarUnit")).asString();
-            unitQty = goods.fieldByName(QStringLiteral("UnitQty")).asDecimal();
-            if (unitType != 0 && (unit.isEmpty() || !(unitQty > Decimal()))) {
-                // a barcode of a unit the goods cannot convert: nothing is entered
-                const auto v = [&](const char *n) { return goods.fieldByName(QLatin1String(n)); };
-                const doc::calc::GoodsUnits units{v("BaseUnit").asString(), v("SmallUnit").asString(),
-                                                  v("BigUnit").asString(), v("SmallUnitQty").asDecimal(),
-                                                  v("BigUnitQty").asDecimal()};
-                ShowError(doc::calc::UnitRefusal(units,
-                                                 QLatin1Char('[') + v("GoodsCode").asString() + QLatin1Char(']') +
-                                                     v("GoodsName").asString(),
-                                                 unit, calcOptions()));
-                return false;
-            }
-            if (unitType == 0)
-                unitQty = Decimal::fromInteger(1);
+    if (!goods.isEmpty()) {
+        unitType = goods.fieldByName(QStringLiteral("UnitType")).asInteger();
+        unit = goods.fieldByName(QStringLiteral("BarUnit")).asString();
+        unitQty = goods.fieldByName(QStringLiteral("UnitQty")).asDecimal();
+        if (unitType != 0 && (unit.isEmpty() || !(unitQty > Decimal()))) {
+            // a barcode of a unit the goods cannot convert: nothing is entered
+            const auto v = [&](const char *n) { return goods.fieldByName(QLatin1String(n)); };
+            const doc::calc::GoodsUnits units{v("BaseUnit").asString(), v("SmallUnit").asString(),
+                                              v("BigUnit").asString(), v("SmallUnitQty").asDecimal(),
+                                              v("BigUnitQty").asDecimal()};
+            ShowError(doc::calc::UnitRefusal(units,
+                                             QLatin1Char('[') + v("GoodsCode").asString() + QLatin1Char(']') +
+                                                 v("GoodsName").asString(),
+                                             unit, calcOptions()));
+            return false;
         }
+        if (unitType == 0)
+            unitQty = Decimal::fromInteger(1);
     }
     if (goods.isEmpty()) {
         ShowMessageBox({QStringLiteral("提示"), QStringLiteral("没有找到该条形码！"), MsgIcon::Information});

@@ -53,11 +53,24 @@ void TfrmCKAdjPrice::GoodsLineFilled()
     TfrmStockBill::GoodsLineFilled();
     const QString goods = dtsDetail->fieldByName(QStringLiteral("GoodsNo")).asString();
     dtsDetail->edit();
-    const Decimal cost = ProAndFunc::GetGoodsPrice(goods, ProAndFunc::GoodsCostPrice);
+    // the cost price and the stock as the goods' read brought them, else asked
+    const std::optional<QVariant> readCost = FillingGoodsColumn(QStringLiteral("CostPrice"));
+    const std::optional<QVariant> readStock = FillingGoodsColumn(QStringLiteral("LineAllStock"));
+    const Decimal cost = readCost ? Decimal::fromVariant(*readCost).value_or(Decimal())
+                                  : ProAndFunc::GetGoodsPrice(goods, ProAndFunc::GoodsCostPrice);
+    const Decimal stock = readStock ? Decimal::fromVariant(*readStock).value_or(Decimal())
+                                    : ProAndFunc::GetStockQuantity(QString(), goods);
     dtsDetail->fieldByName(QStringLiteral("CKOPrice")).setValue(QVariant::fromValue(cost));
-    dtsDetail->fieldByName(QStringLiteral("Quantity")).setValue(QVariant::fromValue(ProAndFunc::GetStockQuantity(QString(), goods)));
+    dtsDetail->fieldByName(QStringLiteral("Quantity")).setValue(QVariant::fromValue(stock));
     // the new price starts at the old one: no difference
     dtsDetail->fieldByName(QStringLiteral("CkNPrice")).setValue(QVariant::fromValue(cost));
+}
+
+void TfrmCKAdjPrice::AddGoodsColumns(doc::GoodsRead &read)
+{
+    TfrmStockBill::AddGoodsColumns(read);
+    read.add(QStringLiteral("LineAllStock"),
+             QStringLiteral("Select coalesce(Sum(Quantity),0) From CKCurrStore Where GoodsNo=g.GoodsNo"));
 }
 
 void TfrmCKAdjPrice::LineAmountChanged(qdb::Field &field)

@@ -18,6 +18,8 @@ public:
     explicit TfrmCKAdjPrice(QWidget *parent = nullptr);
 
     void GoodsLineFilled() override;
+    // The goods' stock in every store, with the goods' read.
+    void AddGoodsColumns(doc::GoodsRead &read) override;
     // Price ↔ CkNPrice − CKOPrice, Amount = Quantity × Price; nothing else.
     void LineAmountChanged(qdb::Field &field) override;
     void AuditOrder(qdb::DataSet &Header, qdb::DataSet &Lines, QString &ErrText) override;

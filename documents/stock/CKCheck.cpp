@@ -85,13 +85,33 @@ void TfrmCKCheck::GoodsLineFilled()
         ShowInfo(QStringLiteral("请选择盘点仓库！"));
         return;
     }
-    stock::WarnUnauditedStoreDocs(this, store, dtsMain->fieldByName(QStringLiteral("OrderNo")).asString(), m_pending);
+    // as the goods' read brought them for this store, else asked
+    const std::optional<QVariant> unaudited = FillingGoodsColumn(QStringLiteral("LineStoreUnaudited"));
+    const std::optional<QVariant> book = FillingGoodsColumn(QStringLiteral("LineStoreStock"));
+    const bool read = unaudited && book;
+    stock::WarnUnauditedStoreDocs(this, store, dtsMain->fieldByName(QStringLiteral("OrderNo")).asString(), m_pending,
+                                  read ? std::optional<bool>(unaudited->toBool()) : std::nullopt);
     const QString goods = dtsDetail->fieldByName(QStringLiteral("GoodsNo")).asString();
     dtsDetail->edit();
     dtsDetail->fieldByName(QStringLiteral("AccountQuantity"))
-        .setValue(QVariant::fromValue(ProAndFunc::GetStockQuantity(store, goods)));
+        .setValue(QVariant::fromValue(read ? qdb::Decimal::fromVariant(*book).value_or(Decimal())
+                                           : ProAndFunc::GetStockQuantity(store, goods)));
     // the count starts at 0: the difference at minus the book quantity
     dtsDetail->fieldByName(QStringLiteral("RealQuantity")).setValue(QVariant::fromValue(Decimal()));
+}
+
+void TfrmCKCheck::AddGoodsColumns(doc::GoodsRead &read)
+{
+    TfrmStockBill::AddGoodsColumns(read);
+    const QString store = dtsMain->fieldByName(QStringLiteral("StoreNo")).asString();
+    if (store.isEmpty())
+        return;
+    const QString s = read.bind(store);
+    read.add(QStringLiteral("LineStoreStock"),
+             QStringLiteral("Select coalesce(Sum(Quantity),0) From CKCurrStore Where StoreNo=%1 And GoodsNo=g.GoodsNo").arg(s));
+    read.add(QStringLiteral("LineStoreUnaudited"),
+             QStringLiteral("Select ") +
+                 stock::UnauditedStoreDocsCondition(s, read.bind(dtsMain->fieldByName(QStringLiteral("OrderNo")).asString())));
 }
 
 void TfrmCKCheck::ReadBookQuantities()

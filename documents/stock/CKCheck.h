@@ -27,6 +27,9 @@ public:
 
     void bAddExecute() override;
     void GoodsLineFilled() override;
+    // The book quantity of the header's store, and whether the store has
+    // unaudited bills, with the goods' read.
+    void AddGoodsColumns(doc::GoodsRead &read) override;
     void ValidateOrder(qdb::DataSet &Header, qdb::DataSet &Lines, QString &ErrText) override;
     void SaveOrder(int Flag, QString &ErrText) override;
     void AuditOrder(qdb::DataSet &Header, qdb::DataSet &Lines, QString &ErrText) override;

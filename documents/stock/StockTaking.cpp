@@ -18,18 +18,25 @@ bool HasOpenRetailSales()
                .rowCount() > 0;
 }
 
+QString UnauditedStoreDocsCondition(const QString &store, const QString &own)
+{
+    return QStringLiteral("Exists (Select 1 From V_JXCAllOrder Where (IsNull(StoreNo,'')=%1 Or IsNull(InStoreNo,'')=%1) "
+                          "And IsNull(CheckFlag,0)=0 And OrderNo<>%2)")
+        .arg(store, own);
+}
+
 bool HasUnauditedStoreDocs(const QString &storeNo, const QString &ownNo)
 {
     return fw::sharedConn()
-               .query(QStringLiteral("Select 1 From V_JXCAllOrder Where (IsNull(StoreNo,'')=? Or IsNull(InStoreNo,'')=?) "
-                                     "And IsNull(CheckFlag,0)=0 And OrderNo<>? Limit 1"),
-                      {storeNo, storeNo, ownNo})
-               .rowCount() > 0;
+        .scalar(QStringLiteral("Select ") + UnauditedStoreDocsCondition(QStringLiteral("$1"), QStringLiteral("$2")),
+                {storeNo, ownNo})
+        .toBool();
 }
 
-void WarnUnauditedStoreDocs(QWidget *owner, const QString &storeNo, const QString &ownNo, PendingWarning &pending)
+void WarnUnauditedStoreDocs(QWidget *owner, const QString &storeNo, const QString &ownNo, PendingWarning &pending,
+                            std::optional<bool> unaudited)
 {
-    if (storeNo.isEmpty() || !HasUnauditedStoreDocs(storeNo, ownNo))
+    if (storeNo.isEmpty() || !(unaudited ? *unaudited : HasUnauditedStoreDocs(storeNo, ownNo)))
         return;
     if (pending.list && pending.list->isVisible() && pending.store == storeNo)
         return;

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
+#include <optional>
 
 class QWidget;
 namespace qdb {
@@ -25,6 +26,9 @@ bool HasOpenRetailSales();
 // (V_JXCAllOrder.StoreNo or InStoreNo); the stock-taking itself (ownNo) does
 // not count.
 bool HasUnauditedStoreDocs(const QString &storeNo, const QString &ownNo);
+// The same as an SQL condition of the store and the own number given as
+// their parameters ("$1"), for a statement that asks it beside other things.
+QString UnauditedStoreDocsCondition(const QString &store, const QString &own);
 
 // Where the store has unaudited bills: "有对应的仓库单据未审核，建议先审核未审核
 // 单据再盘点！" and the pending-documents list on the store, replacing an open
@@ -34,7 +38,9 @@ struct PendingWarning {
     QPointer<QWidget> list;
     QString store;
 };
-void WarnUnauditedStoreDocs(QWidget *owner, const QString &storeNo, const QString &ownNo, PendingWarning &pending);
+// unaudited: HasUnauditedStoreDocs as a read already answered it (else it is asked).
+void WarnUnauditedStoreDocs(QWidget *owner, const QString &storeNo, const QString &ownNo, PendingWarning &pending,
+                            std::optional<bool> unaudited = std::nullopt);
 
 // The store's stock of each goods (0 for goods it has no row of).
 QHash<QString, qdb::Decimal> BookQuantities(const QString &storeNo, const QStringList &goodsNos);

@@ -21,6 +21,8 @@ const char *const kFailed = "报表查询失败：";
 namespace {
 
 RunLimits g_limits;
+// The open set was confined (or found confined) since it was opened.
+bool g_confinedSinceOpening = false;
 
 // The end of every run: rolled back, and no advisory lock of the session
 // left (the program's own locks on this connection are all transaction
@@ -162,6 +164,14 @@ std::vector<qdb::Connection::Column> confined(qdb::Connection &c, const QString 
     return columns;
 }
 
+// Once an opening of the set, before its first user report (never inside
+// another transaction, where a run is refused anyway).
+void confineOnce(qdb::Connection &c)
+{
+    if (!g_confinedSinceOpening && !c.inTransaction())
+        EnsureConfined(c);
+}
+
 } // namespace
 
 const RunLimits &Limits() { return g_limits; }
@@ -181,11 +191,13 @@ QString RunText(const QString &sql, const QString &where)
 
 std::vector<qdb::Connection::Column> Describe(qdb::Connection &c, const QString &sql)
 {
+    confineOnce(c);
     return confined(c, RunText(sql, QStringLiteral(" 1=2 ")), nullptr, nullptr);
 }
 
 QString Run(qdb::Connection &c, const QString &sql, const QString &where, qdb::DataSet &ds)
 {
+    confineOnce(c);
     ds.close();
     QString cut;
     confined(c, RunText(sql, where), &ds, &cut);
@@ -203,6 +215,7 @@ bool Confined(qdb::Connection &c, bool full)
 
 void EnsureConfined(qdb::Connection &c)
 {
+    g_confinedSinceOpening = true;
     if (Confined(c, true))
         return;
     try {
@@ -215,11 +228,14 @@ void EnsureConfined(qdb::Connection &c)
 }
 
 namespace {
-void confineOpenedSet() { EnsureConfined(DMFM.PADOConnetion1); }
+void forgetConfinement() { g_confinedSinceOpening = false; }
 } // namespace
 
-// the check reads the privileges of every column of the set (some 10 ms of
-// the server's): the main window does not wait for it
-QUENDO_ACCOUNT_OPEN_STEP_AFTER_MAIN_WINDOW(confineOpenedSet);
+// A set opened is confined again before its first user report runs or is
+// described, not at the login: the check reads the privileges of every
+// column of the set (some 10 ms of the server's) and, where it fails (a set
+// of an earlier build, one restored or upgraded), the set-up follows, each
+// a round trip of its own that no login waits for.
+QUENDO_ACCOUNT_OPEN_STEP(forgetConfinement);
 
 } // namespace udr

@@ -39,6 +39,10 @@ inline bool BirthAlarm = false;
 inline int AlarmBeforeDay = 0;
 inline int SGetPriceType = 0;
 inline int BuyPriceType = 0;
+// the factors of the cost price that the price options 3 and above take as
+// the default purchase and sale price (null: 1)
+inline QVariant CPriceX;
+inline QVariant CPriceY;
 // the operator
 inline QString UserNo;
 inline QString UserCode;

@@ -283,6 +283,13 @@ void ReadAccountOptions(const qdb::DataSet &d)
     AlarmBeforeDay = d.value(QStringLiteral("AlarmBeforeDay")).toInt();
     SGetPriceType = d.value(QStringLiteral("SGetPriceType")).toInt();
     BuyPriceType = d.value(QStringLiteral("BuyPriceType")).toInt();
+    // (a registry of an earlier build may lack them: 1)
+    const auto factor = [&d](const char *name) {
+        const qdb::Field *f = d.findField(QLatin1String(name));
+        return f ? f->value() : QVariant();
+    };
+    CPriceX = factor("CPriceX");
+    CPriceY = factor("CPriceY");
     OrgDptNo = d.value(QStringLiteral("OrgDptNo")).toString();
     PrintPrivew = d.value(QStringLiteral("PrintPrivew")).toInt() != 0;
 }

@@ -12,6 +12,7 @@
 #include "shell/forms/RootSelect.h"
 #include "tests/documents/framework/DocumentFixture.h"
 #include "tests/support/SheetBooks.h"
+#include "tests/support/Shots.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -57,6 +58,7 @@ protected:
     {
         ProAndFunc::PinyinFlag = 0;
         ProAndFunc::BuyPriceType = ProAndFunc::SGetPriceType = 0;
+        ProAndFunc::CPriceX = ProAndFunc::CPriceY = QVariant();
         DocumentTest::TearDown();
     }
     // A new bill of the fixture receipt for P1 into S1.
@@ -168,14 +170,18 @@ TEST_F(LineEntryTest, DefaultPricesFollowTheAccountSetsOptions)
          " ('R02','2026-02-01','P1'), ('R03','2026-02-01','P1'), ('R04','2026-03-01','P2')");
     exec("insert into CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Price) values ('R01',1,'91',9), ('R02',1,'91',12),"
          " ('R03',1,'91',12.5), ('R04',1,'91',99), ('R03',2,'93',12.5)");
+    // (the cost price's factor comes with the set's options)
     const struct {
         int buyType, level;
         const char *goods, *price;
-    } purchases[] = {{0, 0, "10001", "12"},   {1, 0, "10001", "12.5"}, {2, 1, "10001", "11"},
-                     {2, 0, "10003", "12.5"}, {2, 7, "10001", "12"},   {3, 0, "10001", "10"}};
+        QVariant factor;
+    } purchases[] = {{0, 0, "10001", "12", {}},   {1, 0, "10001", "12.5", {}}, {2, 1, "10001", "11", {}},
+                     {2, 0, "10003", "12.5", {}}, {2, 7, "10001", "12", {}},   {3, 0, "10001", "10", {}},
+                     {3, 0, "10001", "12.5", QStringLiteral("1.25")}};
     for (const auto &c : purchases) {
         SCOPED_TRACE(testing::Message() << "BuyPriceType " << c.buyType << " level " << c.level << " " << c.goods);
         ProAndFunc::BuyPriceType = c.buyType;
+        ProAndFunc::CPriceX = c.factor;
         exec("update JBSupplier set PriceLevel=$1 where SupplierNo='P1'", {c.level});
         TfrmTestOrder *f = newReceipt();
         setCell(f, 0, "GoodsCode", QLatin1String(c.goods));
@@ -359,6 +365,77 @@ TEST_F(LineEntryTest, APriceAboveTheHighestPurchasePriceIsPointedOutAndKept)
         EXPECT_EQ(messages, c.told);
         EXPECT_EQ(num(f, 0, "Price"), QString::fromLatin1(c.price));
     }
+}
+
+// What a line asks of its goods (the highest purchase price, the discount
+// flag) is what the goods' row held when this window last read it: the goods
+// typed on another line are read again for every line of theirs, and a stored
+// bill's goods come with the bill. A discount given to goods that another
+// workstation has since made non-discount stops the save, as a bill changed
+// meanwhile does: the discount goes back to 100 and the operator saves again.
+TEST_F(LineEntryTest, TheHighestPriceAndTheDiscountFlagActOnTheGoodsRow)
+{
+    exec("update JBGoods set MaxBPrice=15 where GoodsNo='91'");
+    doc::DocDef order = kTestOrder;
+    order.maxBuyPrice = true;
+    TfrmTestOrder *f = open(order);
+    f->bAdd->trigger();
+    setCell(f, 0, "GoodsCode", QStringLiteral("10001"));
+    setCell(f, 0, "Quantity", 2);
+    qdb::Connection other; // another workstation
+    other.open(testdb::params());
+    other.execute(QStringLiteral("update JBGoods set MaxBPrice=20, DiscountFlag=1 where GoodsNo='91'"));
+    const struct {
+        int row;
+        const char *field;
+        int value;
+        QStringList told;
+        const char *price;
+    } typed[] = {
+        {0, "Price", 18, {QStringLiteral("价格大于最高进价,最高进价为：15")}, "18"}, // as read with the code
+        {1, "GoodsCode", 10001, {}, "12"},                                          // read again
+        {0, "Price", 19, {}, "19"},
+        {0, "Price", 21, {QStringLiteral("价格大于最高进价,最高进价为：20")}, "21"},
+        {0, "DisCount", 90, {QStringLiteral("该商品为非折扣商品，不能打折扣！")}, "12"},
+    };
+    for (const auto &t : typed) {
+        SCOPED_TRACE(std::string(t.field) + " " + std::to_string(t.value));
+        messages.clear();
+        setCell(f, t.row, t.field, t.value);
+        EXPECT_EQ(messages, t.told);
+        EXPECT_EQ(num(f, t.row, "Price"), QLatin1String(t.price));
+    }
+    f->bCancel->trigger();
+
+    // a discount given before the goods were made non-discount elsewhere
+    TfrmTestOrder *g = newReceipt();
+    setCell(g, 0, "GoodsCode", QStringLiteral("10007"));
+    setCell(g, 0, "Quantity", 5);
+    setCell(g, 0, "DisCount", 90);
+    EXPECT_EQ(num(g, 0, "Price") + QLatin1Char('/') + num(g, 0, "BuyAmount"), QStringLiteral("1.8/9"));
+    other.execute(QStringLiteral("update JBGoods set DiscountFlag=1 where GoodsNo='97'"));
+    messages.clear();
+    g->bSave->trigger();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("以下商品已在其他工作站设为非折扣商品，其折扣已改回100，请核对后重新保存："
+                                                   "\n[10007]十字刀")});
+    EXPECT_EQ(num(g, 0, "DisCount") + QLatin1Char('/') + num(g, 0, "Price") + QLatin1Char('/') + num(g, 0, "BuyAmount"),
+              QStringLiteral("100/2/10"));
+    EXPECT_EQ(stored("select count(*) from CKJHCheckDetail where GoodsNo='97'"), QStringLiteral("0"));
+    testshot::save(g, QStringLiteral("discount-put-back.png"));
+    messages.clear();
+    g->bSave->trigger();
+    EXPECT_EQ(messages, QStringList());
+    EXPECT_EQ(stored("select DisCount = 100 and Price = 2 from CKJHCheckDetail where GoodsNo='97'"),
+              QStringLiteral("true"));
+
+    // a stored bill's goods come with it
+    ProAndFunc::DrillOrderNo = g->dbOrderNo->text();
+    TfrmTestOrder *s = open();
+    s->bEdit->trigger();
+    messages.clear();
+    setCell(s, 0, "DisCount", 80);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("该商品为非折扣商品，不能打折扣！")});
+    EXPECT_EQ(num(s, 0, "DisCount"), QStringLiteral("100"));
 }
 
 TEST_F(LineEntryTest, HeaderPickersByTag)

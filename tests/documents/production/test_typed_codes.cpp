@@ -7,6 +7,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataControls.h"
 #include "shell/forms/RootSelect.h"
+#include "tests/documents/framework/LineBillKinds.h"
 #include "tests/documents/production/ProductionFixture.h"
 
 #include <QPushButton>
@@ -165,11 +166,7 @@ TEST_F(TypedCodeTest, AnIssueTakesItsDepartmentByCode)
 TEST_F(TypedCodeTest, EveryCodeFieldOfEveryDocumentLooksTheCodeUp)
 {
     int walked = 0;
-    for (const QString &name : FormRegistry::global().names()) {
-        std::unique_ptr<QWidget> probe(FormRegistry::global().create(name, host.get()));
-        if (!dynamic_cast<TfrmRootOrderBill *>(probe.get()))
-            continue;
-        probe.reset();
+    for (const QString &name : LineBillKinds(host.get())) {
         SCOPED_TRACE(name.toStdString());
         TfrmRootOrder *f = openForm(name.toLatin1().constData());
         ASSERT_NE(f, nullptr);

@@ -416,7 +416,7 @@ TEST_F(ConfinedTest, RefusesEveryRunUntilTheSetIsConfinedAgain)
 
 // A set made before the confinement existed gets it when it is opened; a
 // restored one (its objects owned by the login, without grants) is confined
-// again at its first opening.
+// again once opened, before its first user report runs.
 TEST_F(ConfinedTest, OldAndRestoredSetsAreConfinedAtTheirFirstOpening)
 {
     qdb::Connection &c = testdb::conn();
@@ -446,8 +446,10 @@ TEST_F(ConfinedTest, OldAndRestoredSetsAreConfinedAtTheirFirstOpening)
     EXPECT_FALSE(udr::Confined(restored, false));
     DMFM.PADOConnetion1.open(paramsFor(db));
     RunAccountOpenSteps();
-    EXPECT_TRUE(udr::Confined(restored, true));
     qdb::DataSet ds;
+    EXPECT_EQ(QString(), udr::Run(DMFM.PADOConnetion1, QStringLiteral("select count(*) as n from JBGoods where %s"),
+                                  QStringLiteral("1=1"), ds));
+    EXPECT_TRUE(udr::Confined(restored, true));
     EXPECT_EQ(QString(), run(QStringLiteral("select count(*) as n from JBGoods where %s"), QStringLiteral("1=1"), ds));
     DMFM.PADOConnetion1.open(testdb::params());
     for (const MessageRequest &m : msgs.seen)
