@@ -370,6 +370,8 @@ TEST_F(QueryRowsTest, SimpleRowsAtMostEightWithTheDateRow)
                  .arg(i, 5, 10, QLatin1Char('0')));
     dialogs[QStringLiteral("frmJDQueryEdit")] = [&](TfrmRoot &f) {
         auto &ed = static_cast<TfrmJDQueryEdit &>(f);
+        // (what typing into a box does first: a stored row opens unchanged)
+        ed.dtsBaseInfo->edit();
         ed.dtsBaseInfo->setValue(QStringLiteral("FileName"), QStringLiteral("OrderNo"));
         ed.dtsBaseInfo->setValue(QStringLiteral("Tag"), 22);
         ed.suibtSave->click();
