@@ -96,6 +96,21 @@ bool clearLeftovers()
     return true;
 }
 
+// A job runs alone on this workstation, after what a stopped one left is
+// cleared; the operator is told why it does not.
+bool readyToRun(const RunLock &lock)
+{
+    if (!lock.held()) {
+        ShowInfo(QStringLiteral("本机正在进行帐套结转或数据处理，请稍后再试！"));
+        return false;
+    }
+    if (!clearLeftovers()) {
+        ShowInfo(QStringLiteral("删除新建帐套时失败！可能有人正在使用该帐套！"));
+        return false;
+    }
+    return true;
+}
+
 // The names are taken with AutoRunFlag 2, given back whatever happens.
 NewSet askNames(QWidget *owner, const NewSetMaker &makeNewSet)
 {
@@ -284,14 +299,8 @@ bool CarryForward(QWidget *owner, const NewSetMaker &makeNewSet, const JobProgre
         return false;
     }
     const RunLock lock;
-    if (!lock.held()) {
-        ShowInfo(QStringLiteral("本机正在进行帐套结转或数据处理，请稍后再试！"));
+    if (!readyToRun(lock))
         return false;
-    }
-    if (!clearLeftovers()) {
-        ShowInfo(QStringLiteral("删除新建帐套时失败！可能有人正在使用该帐套！"));
-        return false;
-    }
     OAPollPause pause;
     // the old set as it stands: nothing is written into it
     QString backupError;
@@ -337,14 +346,8 @@ void ProcessPeriod(qdb::Connection &newSet, const QDate &begin, const QDate &end
 bool ProcessAccountData(QWidget *owner, const QString &dbName, bool posSet, const NewSetMaker &makeNewSet)
 {
     const RunLock lock;
-    if (!lock.held()) {
-        ShowInfo(QStringLiteral("本机正在进行帐套结转或数据处理，请稍后再试！"));
+    if (!readyToRun(lock))
         return false;
-    }
-    if (!clearLeftovers()) {
-        ShowInfo(QStringLiteral("删除新建帐套时失败！可能有人正在使用该帐套！"));
-        return false;
-    }
     qdb::Connection &reg = RegistryConnection();
     if (!BackupDatabase(reg, dbName, CarryArchive())) {
         ShowInfo(QStringLiteral("备份数据库失败!"));
