@@ -353,9 +353,12 @@ bool TfrmMainDock::cxButton1Click()
 qdb::Connection::Statement TfrmMainDock::chartRead() const
 {
     // the turnover day by day, as the figures count it: audited bills,
-    // returns negative
-    return {QStringLiteral("select to_char(Day, 'YYYY-MM-DD') as OrderDate, Cast(Amount As t_money) as Amount "
-                           "from P_SalesTurnover(?::date, ?::date) Order By Day"),
+    // returns negative; every day of the range, one without sales at 0
+    return {QStringLiteral("with r as (select ?::date as b, ?::date as e) "
+                           "select to_char(d.Day, 'YYYY-MM-DD') as OrderDate, "
+                           "Cast(coalesce(t.Amount, 0) As t_money) as Amount "
+                           "from r cross join generate_series(r.b, r.e, interval '1 day') as d(Day) "
+                           "left join P_SalesTurnover(r.b, r.e) t on t.Day = d.Day::date Order By d.Day"),
             {day(m_ui->dtSBeginDate->value()), day(m_ui->dtSEndDate->value())}};
 }
 

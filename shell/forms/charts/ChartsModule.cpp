@@ -5,6 +5,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QLegendMarker>
@@ -17,13 +18,39 @@ namespace {
 
 using rptchart::Points;
 
+// The axis drops a repeated category, which would move every later label
+// off its point: a repeat is told apart by zero-width spaces, shown as the
+// same text.
+QStringList distinctLabels(const QStringList &given)
+{
+    QStringList labels;
+    for (QString label : given) {
+        while (labels.contains(label))
+            label += QChar(0x200B);
+        labels << label;
+    }
+    return labels;
+}
+
 QChartView *makeView(QWidget *parent, const char *name, QAbstractSeries *series, bool axes)
 {
     auto *chart = new QChart;
     chart->legend()->hide();
     chart->addSeries(series);
     if (axes) {
-        auto *x = new QBarCategoryAxis(chart);
+        // a line's points stand at 0, 1, 2...: its labels are placed on those
+        // values over a range half a step wider on each side, so that one
+        // point, or one of many, is drawn inside the plot (a bar axis gives a
+        // line of one category no width to be drawn in)
+        QAbstractAxis *x = nullptr;
+        if (series->type() == QAbstractSeries::SeriesTypeLine) {
+            auto *days = new QCategoryAxis(chart);
+            days->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+            days->setRange(-0.5, 0.5);
+            x = days;
+        } else {
+            x = new QBarCategoryAxis(chart);
+        }
         auto *y = new QValueAxis(chart);
         chart->addAxis(x, Qt::AlignBottom);
         chart->addAxis(y, Qt::AlignLeft);
@@ -75,6 +102,7 @@ public:
         pen.setWidth(2);
         pen.setColor(Qt::red);
         series->setPen(pen);
+        series->setPointsVisible(true); // a day alone is a point, not a line
         series->setPointLabelsVisible(true);
         series->setPointLabelsFormat(QStringLiteral("@yPoint"));
     }
@@ -109,22 +137,27 @@ public:
     void clear(QPieSeries *series) const override { series->clear(); }
     void fitAxes(QChartView *view, const Points &p) const override
     {
+        const QStringList labels = distinctLabels(p.labels);
         for (QAbstractAxis *a : view->chart()->axes()) {
             if (auto *cat = qobject_cast<QBarCategoryAxis *>(a)) {
-                // the axis drops a repeated category, which would move every
-                // later label off its bar: a repeat is told apart by
-                // zero-width spaces, shown as the same text
-                QStringList labels;
-                for (QString label : p.labels) {
-                    while (labels.contains(label))
-                        label += QChar(0x200B);
-                    labels << label;
-                }
                 cat->clear();
                 cat->append(labels);
+            } else if (auto *days = qobject_cast<QCategoryAxis *>(a)) {
+                for (const QString &old : days->categoriesLabels())
+                    days->remove(old);
+                days->setStartValue(-0.5);
+                for (int i = 0; i < labels.size(); ++i)
+                    days->append(labels[i], i);
+                days->setRange(-0.5, std::max<qsizetype>(labels.size(), 1) - 0.5);
             } else if (auto *val = qobject_cast<QValueAxis *>(a)) {
-                // room above the highest point for its value mark
-                val->setRange(p.low, p.high > p.low ? p.high * 1.2 : p.low + 1);
+                // from zero, or below the lowest (a day of returns), to room
+                // above the highest point for its value mark
+                const qreal low = std::min<qreal>(p.low, 0), high = std::max<qreal>(p.high, 0);
+                const qreal span = high - low;
+                if (span <= 0)
+                    val->setRange(0, 1);
+                else
+                    val->setRange(low < 0 ? low - span * 0.1 : 0, high + span * 0.35);
             }
         }
     }

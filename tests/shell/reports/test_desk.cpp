@@ -11,6 +11,7 @@
 #include "ui_TfrmSelectSET.h"
 #include "ui_TfrmSetColumns.h"
 
+#include <QCategoryAxis>
 #include <QChartView>
 #include <QComboBox>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <QLineSeries>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QValueAxis>
 
 namespace {
 
@@ -229,13 +231,13 @@ TEST_F(DeskTest, TheDesktopShowsTheLastSevenDays)
     EXPECT_EQ(lines(ui->cxListView9), (QStringList{"进货订单|(2)张|", "采购退货出库单|(1)张|"}));
     EXPECT_EQ(lines(ui->cxListView3), (QStringList{"2026-03-05|盘点|M1"}));
     EXPECT_EQ(lines(ui->cxListView2), (QStringList{"短缺商品|(1)个|lack", "积压商品|(2)个|Over", "经理|开会|A1"}));
-    // the administrator sees the figures and the chart of the days with sales
+    // the administrator sees the figures and the chart of the week's days
     EXPECT_EQ(ui->cxListView5->topLevelItemCount(), 13);
     EXPECT_EQ(lines(ui->cxListView5, 0).value(10), QStringLiteral("销售总金额为："));
     EXPECT_EQ(lines(ui->cxListView5, 1).value(10), QStringLiteral("35.35"));
     EXPECT_EQ(lines(ui->cxListView5, 1).value(8), QStringLiteral("7件"));
     EXPECT_TRUE(ui->dxLayoutGroup2->isVisibleTo(d));
-    EXPECT_EQ(d->LineSeries1->count(), 2);
+    EXPECT_EQ(d->LineSeries1->count(), 7);
     // an invalid range reloads nothing
     ui->dtBeginDate->clearValue();
     messages.clear();
@@ -273,11 +275,94 @@ TEST_F(DeskTest, TheChartCountsTheDaysAsTheFiguresDo)
         points << QString::number(d->LineSeries1->at(i).y(), 'f', 2);
         sum += d->LineSeries1->at(i).y();
     }
-    EXPECT_EQ(points, (QStringList{"20.20", "15.15", "185.00"}));
+    EXPECT_EQ(points, (QStringList{"0.00", "20.20", "0.00", "0.00", "15.15", "185.00", "0.00"}));
     EXPECT_EQ(lines(ui->cxListView5, 1).value(10), QStringLiteral("220.35"));
     EXPECT_EQ(QString::number(sum, 'f', 2), QStringLiteral("220.35"));
     // returned pieces: the return of one, the other taken back
     EXPECT_EQ(lines(ui->cxListView5, 1).value(9), QStringLiteral("1件"));
+}
+
+// The chart as the window draws it: each day of the range "label=value" as
+// the day axis names it and the line holds it; and whether every point with
+// its value mark lies inside the plot.
+struct Drawn {
+    QStringList days;
+    bool inside = true;
+};
+
+Drawn drawn(TfrmMainDock *d)
+{
+    settle();
+    Drawn out;
+    QChart *chart = d->dbChartLine->chart();
+    const auto *axis = qobject_cast<QCategoryAxis *>(chart->axes(Qt::Horizontal).value(0));
+    if (!axis) {
+        ADD_FAILURE() << "no day axis";
+        return out;
+    }
+    const QStringList labels = axis->categoriesLabels();
+    const int n = d->LineSeries1->count();
+    EXPECT_EQ(labels.size(), n);
+    const QRectF plot = chart->plotArea();
+    const qreal mark = QFontMetricsF(d->LineSeries1->pointLabelsFont()).height();
+    for (int i = 0; i < n; ++i) {
+        const QPointF at = d->LineSeries1->at(i);
+        // a day's label stands on its point
+        EXPECT_EQ(axis->endValue(labels.value(i)), at.x());
+        out.days << labels.value(i) + QLatin1Char('=') + QString::number(at.y(), 'f', 2);
+        const QPointF pos = chart->mapToPosition(at, d->LineSeries1);
+        if (!plot.adjusted(-1, -1, 1, 1).contains(pos) || pos.y() - mark < plot.top())
+            out.inside = false;
+    }
+    return out;
+}
+
+// Every day of the range is drawn, a day without sales at 0, and a day
+// changed between two queries is drawn as it now stands.
+TEST_F(DeskTest, TheTurnoverChartDrawsEveryDayAsItStands)
+{
+    exec("insert into CKXSCheck (OrderNo, OrderDate, Operator, InOutTypeNo, StoreNo, CheckFlag, RedFlag, Amount) values"
+         " ('T1','2026-04-12 09:00','甲',1,'S01',1,0,50), ('T2','2026-04-14 09:00','甲',1,'S01',1,0,195),"
+         " ('T3','2026-04-14 10:00','甲',1,'S01',1,0,5), ('T4','2026-04-20 09:00','甲',1,'S01',1,0,100)");
+    auto *d = openDesk();
+    d->dbChartLine->resize(600, 180);
+    auto *ui = d->ui();
+    struct Case {
+        const char *name, *begin, *end;
+        QStringList days;
+    };
+    const Case cases[] = {
+        {"one day", "2026-04-20", "2026-04-20", {"2026-04-20=100.00"}},
+        {"a gap", "2026-04-12", "2026-04-14", {"2026-04-12=50.00", "2026-04-13=0.00", "2026-04-14=200.00"}},
+        {"no sales", "2026-04-16", "2026-04-17", {"2026-04-16=0.00", "2026-04-17=0.00"}},
+        {"the first day alone", "2026-04-12", "2026-04-12", {"2026-04-12=50.00"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui->dtSBeginDate->setValue(QDate::fromString(QLatin1String(c.begin), Qt::ISODate));
+        ui->dtSEndDate->setValue(QDate::fromString(QLatin1String(c.end), Qt::ISODate));
+        ASSERT_TRUE(d->cxButton1Click());
+        const Drawn now = drawn(d);
+        EXPECT_EQ(now.days, c.days);
+        EXPECT_TRUE(now.inside);
+    }
+    // no sales: the value axis still has a height
+    const auto *values = qobject_cast<QValueAxis *>(d->dbChartLine->chart()->axes(Qt::Vertical).value(0));
+    ASSERT_NE(values, nullptr);
+    ui->dtSBeginDate->setValue(QDate(2026, 4, 16));
+    ui->dtSEndDate->setValue(QDate(2026, 4, 16));
+    ASSERT_TRUE(d->cxButton1Click());
+    EXPECT_GT(values->max(), values->min());
+    // a delivery of the 14th un-audited elsewhere: the next query draws 195
+    ui->dtSBeginDate->setValue(QDate(2026, 4, 14));
+    ui->dtSEndDate->setValue(QDate(2026, 4, 14));
+    ASSERT_TRUE(d->cxButton1Click());
+    EXPECT_EQ(drawn(d).days, QStringList{"2026-04-14=200.00"});
+    exec("update CKXSCheck set CheckFlag=0 where OrderNo='T3'");
+    ASSERT_TRUE(d->cxButton1Click());
+    const Drawn after = drawn(d);
+    EXPECT_EQ(after.days, QStringList{"2026-04-14=195.00"});
+    EXPECT_TRUE(after.inside);
 }
 
 TEST_F(DeskTest, RightsHideTheChartAndTheFigures)
