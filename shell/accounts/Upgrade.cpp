@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 
@@ -76,17 +77,44 @@ void restoreOwnRows(qdb::Connection &conn)
     }
 }
 
-} // namespace
-
-const QStringList &UpgradeTables()
+// Every newer version's scripts, in ascending order.
+void runVersionScripts(qdb::Connection &conn, const std::vector<UpgradeVersion> &versions)
 {
-    static const QStringList tables = {
-        QStringLiteral("JBBill"),     QStringLiteral("XTFCondition"), QStringLiteral("XTGroupRight"),
-        QStringLiteral("XTModule"),   QStringLiteral("XTModuleGroup"), QStringLiteral("XTReport"),
-        QStringLiteral("XTSetField"), QStringLiteral("XTSqlData"),    QStringLiteral("XTSqlField"),
-        QStringLiteral("XTSysRight"), QStringLiteral("XTTables"),     QStringLiteral("XTUpgrade")};
-    return tables;
+    const QString tableFile = programFile(QStringLiteral("Temp/Table.txt"));
+    const QString procFile = programFile(QStringLiteral("Temp/ProcedureView.txt"));
+    for (const UpgradeVersion &v : versions) {
+        writeText(tableFile, v.tableSql);
+        writeText(procFile, v.procViewSql);
+        if (!RunSQLScript(conn, tableFile))
+            throw qdb::DbError(QStringLiteral("升级表结构时发生错误！"));
+        KeepResponsive();
+        if (!RunSQLScript(conn, procFile))
+            throw qdb::DbError(QStringLiteral("升级存储过程和视图时发生错误！"));
+        KeepResponsive();
+    }
 }
+
+// A bill kind the package numbers and the set does not yet (a document new to
+// the set) gets the package's numbering row; the set's rows, with their
+// counters, stay as they are.
+void addBillKinds(qdb::Connection &conn, qlocal::LocalDb &package)
+{
+    if (!package.tableExists(QStringLiteral("JBBill")))
+        throw qlocal::LocalError(QStringLiteral("升级文件中没有表 JBBill"));
+    const qdb::Result have = conn.query(QStringLiteral("select lower(BillName) from JBBill where BillName is not null"));
+    QStringList marks;
+    QVariantList names;
+    for (int i = 0; i < have.rowCount(); ++i) {
+        marks << QStringLiteral("?");
+        names << have.value(i, 0);
+    }
+    qlocal::ImportTable(package, conn, QStringLiteral("JBBill"),
+                        marks.isEmpty() ? QString()
+                                        : QStringLiteral("lower(BillName) not in (%1)").arg(marks.join(QLatin1Char(','))),
+                        names);
+}
+
+} // namespace
 
 const std::vector<OwnRows> &OperatorRows()
 {
@@ -122,7 +150,18 @@ std::vector<UpgradeVersion> NewerVersions(qlocal::LocalDb &package, double curre
 void UpgradeInPlace(qdb::Connection &conn, qlocal::LocalDb &package, const std::vector<UpgradeVersion> &versions,
                     TfrmMsg *busy)
 {
+    std::vector<unsigned> made;
+    // the new tables the connection got to know are gone when it rolls back
+    auto forget = qScopeGuard([&] {
+        for (const unsigned oid : made)
+            conn.forgetTableInfo(oid);
+    });
     qdb::inTransaction(conn, [&] {
+        // the schema first: the metadata tables take the package's rows only
+        // in the package's columns
+        say(busy, QStringLiteral("正在升级数据库的表结构、存储过程和视图......."));
+        made = RebuildSetSchema(conn, package, [&] { runVersionScripts(conn, versions); }, [] { KeepResponsive(); });
+
         say(busy, QStringLiteral("正在升级数据库的系统数据......"));
         for (const OwnRows &own : OperatorRows())
             conn.execute(QStringLiteral("create temp table qkeep_%1 on commit drop as select * from %1 where %2")
@@ -135,27 +174,15 @@ void UpgradeInPlace(qdb::Connection &conn, qlocal::LocalDb &package, const std::
         refill(conn, package, QStringLiteral("XTTables"));
         refill(conn, package, QStringLiteral("XTUpgrade"));
         restoreOwnRows(conn);
+        addBillKinds(conn, package);
         // the system's templates give way to the package's; the operators'
         // own ones stay and win over a package template of the same name
         if (!package.tableExists(QStringLiteral("XTReport")))
             throw qlocal::LocalError(QStringLiteral("升级文件中没有表 XTReport"));
         conn.execute(QStringLiteral("delete from XTReport where coalesce(IsDefault,0)=1"));
         MergeReportTemplates(conn, [&] { qlocal::ImportTable(package, conn, QStringLiteral("XTReport")); });
-
-        say(busy, QStringLiteral("正在升级数据库的表结构、存储过程和视图......."));
-        const QString tableFile = programFile(QStringLiteral("Temp/Table.txt"));
-        const QString procFile = programFile(QStringLiteral("Temp/ProcedureView.txt"));
-        for (const UpgradeVersion &v : versions) {
-            writeText(tableFile, v.tableSql);
-            writeText(procFile, v.procViewSql);
-            if (!RunSQLScript(conn, tableFile))
-                throw qdb::DbError(QStringLiteral("升级表结构时发生错误！"));
-            KeepResponsive();
-            if (!RunSQLScript(conn, procFile))
-                throw qdb::DbError(QStringLiteral("升级存储过程和视图时发生错误！"));
-            KeepResponsive();
-        }
     });
+    forget.dismiss();
 }
 
 void CarryIntoNewSet(qdb::Connection &oldSet, qdb::Connection &newSet, qlocal::LocalDb &package)
@@ -257,24 +284,6 @@ int UpdateOldAccount(QWidget *owner)
         }
         ShowInfo(QStringLiteral("升级失败！失败原因：") + reason);
         return 0;
-    }
-}
-
-void ExportUpgradeTables(qdb::Connection &conn, const QString &file)
-{
-    qlocal::LocalDb package;
-    package.open(file, qlocal::LocalDb::ReadWrite);
-    package.begin();
-    try {
-        for (const QString &table : UpgradeTables()) {
-            if (TableExists(conn, table))
-                package.exportTable(conn, table);
-            KeepResponsive();
-        }
-        package.commit();
-    } catch (...) {
-        package.rollback();
-        throw;
     }
 }
 
