@@ -15,6 +15,7 @@
 #include "shell/framework/BillNo.h"
 #include "shell/framework/DataSetUtils.h"
 #include "shell/framework/Rights.h"
+#include "shell/framework/SqlHelpers.h"
 #include "shell/menu/FormRegistry.h"
 #include "shell/startup/Waiting.h"
 
@@ -114,6 +115,55 @@ void addBillKinds(qdb::Connection &conn, qlocal::LocalDb &package)
                         names);
 }
 
+// The system's own tables kept out of clearing and copying: the package's
+// (but XTSetField, the firm's though a package carries it: the upgrade takes
+// the metadata from the package, the numbering's counters go with the bills)
+// and the scratch table of the carry-forward. Every other such table holds
+// settings of the firm.
+bool isSystemTable(const QString &table)
+{
+    return table.compare(QLatin1String("AA"), Qt::CaseInsensitive) == 0 ||
+           (UpgradeTables().contains(table, Qt::CaseInsensitive) &&
+            table.compare(QLatin1String("XTSetField"), Qt::CaseInsensitive) != 0);
+}
+
+// The old set's rows of a table in place of the new set's. Where the table
+// has a key of its own (not numbered by the server), by that key: rows of
+// other tables may name it (the settlement accounts their account kinds), so
+// the rows of the same key are updated, the others added and the new set's
+// own ones deleted; else all of them anew.
+void replaceRows(qdb::Connection &oldSet, qdb::Connection &newSet, const QString &table)
+{
+    const qdb::Connection::TableInfo &info = newSet.tableInfo(table);
+    const QStringList key(info.primaryKey.begin(), info.primaryKey.end());
+    const bool numbered = std::any_of(key.begin(), key.end(), [&](const QString &k) {
+        return std::find(info.serialColumns.begin(), info.serialColumns.end(), k) != info.serialColumns.end();
+    });
+    if (key.isEmpty() || numbered) {
+        DeleteTableRows(newSet, table);
+        CopyTableRows(oldSet, newSet, table, QString(), table);
+        return;
+    }
+    const QString held = QStringLiteral("qcarry_") + table;
+    newSet.execute(QStringLiteral("create temp table %1 on commit drop as select * from %2 where false").arg(held, table));
+    CopyTableRows(oldSet, newSet, table, QString(), held);
+    QStringList match, cols, sets;
+    for (const QString &k : key)
+        match << QStringLiteral("t.%1 = h.%1").arg(k);
+    for (const QString &c : fw::insertableColumns(newSet, table)) {
+        cols << c;
+        if (!key.contains(c, Qt::CaseInsensitive))
+            sets << QStringLiteral("%1 = h.%1").arg(c);
+    }
+    const QString same = match.join(QStringLiteral(" and "));
+    newSet.execute(QStringLiteral("delete from %1 t where not exists (select from %2 h where %3)").arg(table, held, same));
+    if (!sets.isEmpty())
+        newSet.execute(QStringLiteral("update %1 t set %2 from %3 h where %4")
+                           .arg(table, sets.join(QStringLiteral(", ")), held, same));
+    newSet.execute(QStringLiteral("insert into %1 (%2) select %2 from %3 h where not exists (select from %1 t where %4)")
+                       .arg(table, cols.join(QStringLiteral(", ")), held, same));
+}
+
 } // namespace
 
 const std::vector<OwnRows> &OperatorRows()
@@ -185,6 +235,19 @@ void UpgradeInPlace(qdb::Connection &conn, qlocal::LocalDb &package, const std::
     forget.dismiss();
 }
 
+QStringList SettingsTables(qdb::Connection &conn)
+{
+    QStringList out;
+    const qdb::Result r =
+        conn.query(QStringLiteral("select TableName from XTTables where coalesce(SysDefault,0)=1 order by TableName"));
+    for (int i = 0; i < r.rowCount(); ++i) {
+        const QString t = r.value(i, 0).toString().trimmed();
+        if (!t.isEmpty() && !isSystemTable(t))
+            out << t;
+    }
+    return out;
+}
+
 void CarryIntoNewSet(qdb::Connection &oldSet, qdb::Connection &newSet, qlocal::LocalDb &package)
 {
     qdb::inTransaction(newSet, [&] {
@@ -193,6 +256,13 @@ void CarryIntoNewSet(qdb::Connection &oldSet, qdb::Connection &newSet, qlocal::L
         for (const OwnRows &own : OperatorRows()) {
             newSet.execute(QStringLiteral("delete from ") + own.table + QStringLiteral(" where ") + own.where);
             CopyTableRows(oldSet, newSet, own.table, own.where, own.table);
+        }
+        // what the firm set: the old set's rows in place of the template's
+        for (const QString &table : SettingsTables(newSet)) {
+            if (!TableExists(oldSet, table))
+                continue;
+            replaceRows(oldSet, newSet, table);
+            KeepResponsive();
         }
         // the bills that came along keep their numbers: the counters go on
         const qdb::Result counters =

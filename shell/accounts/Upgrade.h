@@ -15,7 +15,8 @@
 //   package's (the operators' own rows kept, docs/accounts.md) and the
 //   system's print templates replaced (the operators' kept);
 // - across a major version by a new set made from the shipped template, into
-//   which the old set's data are copied; the old set stays as it was.
+//   which the old set's data and the firm's settings are copied; the old set
+//   stays as it was.
 // The package is opened read-only: a missing file means nothing to upgrade, a
 // damaged one is a failed upgrade that changes nothing.
 //
@@ -68,9 +69,14 @@ std::vector<UpgradeVersion> NewerVersions(qlocal::LocalDb &package, double curre
 void UpgradeInPlace(qdb::Connection &conn, qlocal::LocalDb &package, const std::vector<UpgradeVersion> &versions,
                     TfrmMsg *busy = nullptr);
 
+// The firm's settings: the tables XTTables keeps out of clearing and copying
+// (SysDefault 1) that no upgrade takes from its package, as conn lists them.
+QStringList SettingsTables(qdb::Connection &conn);
+
 // What a rebuild carries from the old set into the new one, in one
 // transaction on newSet: the data (CopyBaseData), the operators' own rows,
-// the numbering counters and the package's versions.
+// the firm's settings (SettingsTables, each table's rows replacing the new
+// set's), the numbering counters and the package's versions.
 void CarryIntoNewSet(qdb::Connection &oldSet, qdb::Connection &newSet, qlocal::LocalDb &package);
 
 // TfrmMain.UpdateOldAccount: 1 nothing done, 2 upgraded, 0 failed.

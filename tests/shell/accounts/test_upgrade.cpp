@@ -311,6 +311,65 @@ TEST_F(AccountsTest, PackageBuilder)
                                           QFileInfo(QCoreApplication::applicationFilePath()).fileName())));
 }
 
+// A new major version carries what the firm set: every settings table's rows
+// replace the new set's.
+TEST_F(AccountsTest, ANewMajorVersionCarriesTheFirmsSettings)
+{
+    struct Case {
+        const char *table, *set, *read, *carried;
+    };
+    const Case cases[] = {
+        {"QTSysSet", "insert into QTSysSet (SetNo, Header) values (1, '欢迎光临') "
+                     "on conflict (SetNo) do update set Header = excluded.Header",
+         "select Header from QTSysSet", "欢迎光临"},
+        {"SMSet", "insert into SMSet (Sign, CmpName, CmpPassword) values ('甲公司', 'acct', 'pw')",
+         "select Sign || '/' || CmpName from SMSet", "甲公司/acct"},
+        {"XTSetField", "insert into XTSetField (ModuleNo, FieldName, SetValue) values ('frmCKMove', 'Price', '1')",
+         "select ModuleNo || '.' || FieldName || '=' || SetValue from XTSetField", "frmCKMove.Price=1"},
+        {"XTBackUp", "insert into XTBackUp (PathFile, BackType, BackNum, used) values ('/var/backups/quendo/', 8, 2, 1)",
+         "select BackType || '/' || BackNum from XTBackUp", "8/2"},
+        {"XTJDQry", "insert into XTJDQry (QryId, ModuleId, FileName, Helpkeyword, Tag) values ('900002', 'SQLDE2', 'b', '乙', 21)",
+         "select ModuleId || '.' || FileName from XTJDQry where QryId = '900002'", "SQLDE2.b"},
+        {"MB_SysSet", "update MB_SysSet set RptLines = 77", "select RptLines from MB_SysSet", "77"},
+        {"WXSysSet", "insert into WXSysSet (WXNo, QryK) values ('wx01', 1)", "select WXNo || '/' || QryK from WXSysSet",
+         "wx01/1"},
+        {"QTVoucherSet", "insert into QTVoucherSet (WXNo, BeginCode, Amount) values ('wx01', 'Q1', 50)",
+         "select WXNo || '/' || BeginCode || '/' || Amount from QTVoucherSet", "wx01/Q1/50.00"},
+        {"QTWXVipSet", "insert into QTWXVipSet (WXNo, CardType) values ('wx01', '金卡')",
+         "select WXNo || '/' || CardType from QTWXVipSet", "wx01/金卡"},
+        {"JBAccountObj", "insert into JBAccountObj (TypeNo, TypeCode, TypeName) values ('T9', '9001', '租金收入')",
+         "select TypeName from JBAccountObj where TypeNo = 'T9'", "租金收入"},
+    };
+    QStringList tables;
+    for (const Case &k : cases) {
+        tables << QLatin1String(k.table);
+        conn().execute(QString::fromUtf8(k.set));
+    }
+    tables.sort(Qt::CaseInsensitive);
+    QStringList listed = admin::SettingsTables(conn());
+    listed.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(listed, tables);
+
+    preparePackage({{3.25, {}, {}}, {4.00, {}, {}}});
+    const QString db = willMake(QStringLiteral("v4s"));
+    makesTheNewSet(db);
+    {
+        Boxes boxes;
+        boxes.answer(QStringLiteral("是否设置该帐套参数选项目"), MsgResult::No);
+        ASSERT_EQ(admin::UpdateOldAccount(nullptr), 2) << boxes.texts().join('|').toStdString();
+    }
+    qdb::Connection made;
+    open(made, db);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.table);
+        const QString read = QString::fromUtf8(k.read);
+        EXPECT_EQ(rowsOf(made, read), rowsOf(conn(), read));
+        EXPECT_EQ(rowsOf(made, read), QStringList{QString::fromUtf8(k.carried)});
+    }
+    EXPECT_EQ(made.scalar(QStringLiteral("select count(*) from JBAccountObj")).toInt(),
+              conn().scalar(QStringLiteral("select count(*) from JBAccountObj")).toInt());
+}
+
 // Every change of the account scripts comes with its data version: the last
 // line of db/upgrade/versions records the scripts as they are, and the
 // template is at that version.
