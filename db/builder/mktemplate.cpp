@@ -3,12 +3,18 @@
 // archive "Data/Tova.dat" in the program folder; beside it the file of default
 // rows "Data/Tova.MDB" (the rows the system reset puts back, taken from the
 // template) and the demo set "Data/yszt.dat" (the template with the scripts
-// under db/demo).
+// under db/demo). With --versions the template records the data versions of
+// db/upgrade/versions (UpgradeVersions.h) in XTUpgrade, and with --package it
+// is written out as the upgrade package "Upgrade.dat" that brings a set of an
+// earlier build to it.
 //
-//   mktemplate <program folder> <script folder> <archive> [<demo scripts> <demo archive> <defaults file>]
+//   mktemplate [--versions=<list>] [--package=<file>] <program folder> <script folder> <archive>
+//              [<demo scripts> <demo archive> <defaults file>]
+#include "UpgradeVersions.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlScript.h"
 #include "platform/sqlite/LocalDb.h"
+#include "shell/admin/UpgradePackage.h"
 #include "shell/core/ServerConfig.h"
 
 #include <QCoreApplication>
@@ -27,19 +33,6 @@ static int fail(const QString &msg)
     return 1;
 }
 
-static QStringList scriptsIn(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, {QStringLiteral("*.sql")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    std::sort(files.begin(), files.end(), [](const QString &a, const QString &b) {
-        const QString fa = QFileInfo(a).fileName(), fb = QFileInfo(b).fileName();
-        return fa == fb ? a < b : fa < fb;
-    });
-    return files;
-}
-
 // Runs the scripts on the database; the failing script's name in the error.
 static void runScripts(Connection &db, const QStringList &files)
 {
@@ -50,6 +43,42 @@ static void runScripts(Connection &db, const QStringList &files)
             throw DbError(QStringLiteral("%1: %2 (%3)").arg(QFileInfo(f).fileName(), e.message(), e.detail()));
         }
     }
+}
+
+// One XTUpgrade row per version of the list, with its conversion script as
+// the version's table script.
+static QString recordVersions(Connection &db, const QString &list)
+{
+    QString error;
+    const std::vector<upgradeversions::Version> versions = upgradeversions::Read(list, &error);
+    if (!error.isEmpty())
+        return error;
+    for (const upgradeversions::Version &v : versions) {
+        QString script;
+        if (!v.conversion.isEmpty())
+            script = readScriptFile(QFileInfo(list).dir().filePath(v.conversion));
+        db.execute(QStringLiteral("insert into XTUpgrade (UpgradeID, CurrVersion, UpgradeDate, TableSQL, Description) "
+                                  "select coalesce(max(UpgradeID), 0) + 1, cast(? as numeric), cast(? as date), ?, ? "
+                                  "from XTUpgrade"),
+                   {v.text, v.date, script.isEmpty() ? QVariant() : QVariant(script), v.description});
+    }
+    return QString();
+}
+
+// Writes the package of the template beside the file and renames it when complete.
+static QString writePackage(Connection &db, const QString &file)
+{
+    const QString part = file + QStringLiteral(".part");
+    QFile::remove(part);
+    try {
+        admin::ExportUpgradeTables(db, part);
+    } catch (const DbError &e) {
+        return e.message();
+    } catch (const qlocal::LocalError &e) {
+        return e.message();
+    }
+    QFile::remove(file);
+    return QFile::rename(part, file) ? QString() : QStringLiteral("cannot write ") + file;
 }
 
 // pg_dump of a database into an archive, written beside it and renamed when complete.
@@ -100,14 +129,24 @@ static QString writeDefaults(Connection &db, const QString &file)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 4 && argc != 7)
-        return fail(QStringLiteral("usage: mktemplate <program folder> <script folder> <archive> "
-                                   "[<demo scripts> <demo archive> <defaults file>]"));
-    const QString progDir = QString::fromLocal8Bit(argv[1]), scripts = QString::fromLocal8Bit(argv[2]),
-                  archive = QString::fromLocal8Bit(argv[3]);
+    QString versionList, package;
+    QStringList args;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a.startsWith(QLatin1String("--versions=")))
+            versionList = a.mid(11);
+        else if (a.startsWith(QLatin1String("--package=")))
+            package = a.mid(10);
+        else
+            args << a;
+    }
+    if (args.size() != 3 && args.size() != 6)
+        return fail(QStringLiteral("usage: mktemplate [--versions=<list>] [--package=<file>] <program folder> "
+                                   "<script folder> <archive> [<demo scripts> <demo archive> <defaults file>]"));
+    const QString progDir = args[0], scripts = args[1], archive = args[2];
     const ServerConfig cfg = ServerConfig::read(progDir + QStringLiteral("/ConfigServer.ini"));
 
-    const QStringList files = scriptsIn(scripts);
+    const QStringList files = upgradeversions::Scripts(scripts);
 
     const QString building = templateDatabase() + QStringLiteral("_build");
     try {
@@ -119,6 +158,9 @@ int main(int argc, char **argv)
         Connection db;
         db.open(cfg.params(building));
         runScripts(db, files);
+        if (!versionList.isEmpty())
+            if (const QString err = recordVersions(db, versionList); !err.isEmpty())
+                return fail(err);
         db.close();
 
         // swap the fresh build in only now: a failed script leaves the last good template
@@ -131,9 +173,19 @@ int main(int argc, char **argv)
     if (const QString err = dumpTo(cfg.params(templateDatabase()), archive); !err.isEmpty())
         return fail(err);
 
-    if (argc == 7) {
-        const QString demoScripts = QString::fromLocal8Bit(argv[4]), demoArchive = QString::fromLocal8Bit(argv[5]),
-                      defaults = QString::fromLocal8Bit(argv[6]);
+    if (!package.isEmpty()) {
+        try {
+            Connection db;
+            db.open(cfg.params(templateDatabase()));
+            if (const QString err = writePackage(db, package); !err.isEmpty())
+                return fail(err);
+        } catch (const DbError &e) {
+            return fail(e.message());
+        }
+    }
+
+    if (args.size() == 6) {
+        const QString demoScripts = args[3], demoArchive = args[4], defaults = args[5];
         const QString demo = templateDatabase() + QStringLiteral("_demo");
         try {
             Connection server;
@@ -149,7 +201,7 @@ int main(int argc, char **argv)
             {
                 Connection db;
                 db.open(cfg.params(demo));
-                runScripts(db, scriptsIn(demoScripts));
+                runScripts(db, upgradeversions::Scripts(demoScripts));
             }
             const QString err = dumpTo(cfg.params(demo), demoArchive);
             server.execute(QStringLiteral("drop database if exists ") + demo + QStringLiteral(" with (force)"));

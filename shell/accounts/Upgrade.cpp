@@ -15,6 +15,7 @@
 #include "shell/framework/BillNo.h"
 #include "shell/framework/DataSetUtils.h"
 #include "shell/framework/Rights.h"
+#include "shell/framework/SqlHelpers.h"
 #include "shell/menu/FormRegistry.h"
 #include "shell/startup/Waiting.h"
 
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 
@@ -76,17 +78,93 @@ void restoreOwnRows(qdb::Connection &conn)
     }
 }
 
-} // namespace
-
-const QStringList &UpgradeTables()
+// Every newer version's scripts, in ascending order.
+void runVersionScripts(qdb::Connection &conn, const std::vector<UpgradeVersion> &versions)
 {
-    static const QStringList tables = {
-        QStringLiteral("JBBill"),     QStringLiteral("XTFCondition"), QStringLiteral("XTGroupRight"),
-        QStringLiteral("XTModule"),   QStringLiteral("XTModuleGroup"), QStringLiteral("XTReport"),
-        QStringLiteral("XTSetField"), QStringLiteral("XTSqlData"),    QStringLiteral("XTSqlField"),
-        QStringLiteral("XTSysRight"), QStringLiteral("XTTables"),     QStringLiteral("XTUpgrade")};
-    return tables;
+    const QString tableFile = programFile(QStringLiteral("Temp/Table.txt"));
+    const QString procFile = programFile(QStringLiteral("Temp/ProcedureView.txt"));
+    for (const UpgradeVersion &v : versions) {
+        writeText(tableFile, v.tableSql);
+        writeText(procFile, v.procViewSql);
+        if (!RunSQLScript(conn, tableFile))
+            throw qdb::DbError(QStringLiteral("升级表结构时发生错误！"));
+        KeepResponsive();
+        if (!RunSQLScript(conn, procFile))
+            throw qdb::DbError(QStringLiteral("升级存储过程和视图时发生错误！"));
+        KeepResponsive();
+    }
 }
+
+// A bill kind the package numbers and the set does not yet (a document new to
+// the set) gets the package's numbering row; the set's rows, with their
+// counters, stay as they are.
+void addBillKinds(qdb::Connection &conn, qlocal::LocalDb &package)
+{
+    if (!package.tableExists(QStringLiteral("JBBill")))
+        throw qlocal::LocalError(QStringLiteral("升级文件中没有表 JBBill"));
+    const qdb::Result have = conn.query(QStringLiteral("select lower(BillName) from JBBill where BillName is not null"));
+    QStringList marks;
+    QVariantList names;
+    for (int i = 0; i < have.rowCount(); ++i) {
+        marks << QStringLiteral("?");
+        names << have.value(i, 0);
+    }
+    qlocal::ImportTable(package, conn, QStringLiteral("JBBill"),
+                        marks.isEmpty() ? QString()
+                                        : QStringLiteral("lower(BillName) not in (%1)").arg(marks.join(QLatin1Char(','))),
+                        names);
+}
+
+// The system's own tables kept out of clearing and copying: the package's
+// (but XTSetField, the firm's though a package carries it: the upgrade takes
+// the metadata from the package, the numbering's counters go with the bills)
+// and the scratch table of the carry-forward. Every other such table holds
+// settings of the firm.
+bool isSystemTable(const QString &table)
+{
+    return table.compare(QLatin1String("AA"), Qt::CaseInsensitive) == 0 ||
+           (UpgradeTables().contains(table, Qt::CaseInsensitive) &&
+            table.compare(QLatin1String("XTSetField"), Qt::CaseInsensitive) != 0);
+}
+
+// The old set's rows of a table in place of the new set's. Where the table
+// has a key of its own (not numbered by the server), by that key: rows of
+// other tables may name it (the settlement accounts their account kinds), so
+// the rows of the same key are updated, the others added and the new set's
+// own ones deleted; else all of them anew.
+void replaceRows(qdb::Connection &oldSet, qdb::Connection &newSet, const QString &table)
+{
+    const qdb::Connection::TableInfo &info = newSet.tableInfo(table);
+    const QStringList key(info.primaryKey.begin(), info.primaryKey.end());
+    const bool numbered = std::any_of(key.begin(), key.end(), [&](const QString &k) {
+        return std::find(info.serialColumns.begin(), info.serialColumns.end(), k) != info.serialColumns.end();
+    });
+    if (key.isEmpty() || numbered) {
+        DeleteTableRows(newSet, table);
+        CopyTableRows(oldSet, newSet, table, QString(), table);
+        return;
+    }
+    const QString held = QStringLiteral("qcarry_") + table;
+    newSet.execute(QStringLiteral("create temp table %1 on commit drop as select * from %2 where false").arg(held, table));
+    CopyTableRows(oldSet, newSet, table, QString(), held);
+    QStringList match, cols, sets;
+    for (const QString &k : key)
+        match << QStringLiteral("t.%1 = h.%1").arg(k);
+    for (const QString &c : fw::insertableColumns(newSet, table)) {
+        cols << c;
+        if (!key.contains(c, Qt::CaseInsensitive))
+            sets << QStringLiteral("%1 = h.%1").arg(c);
+    }
+    const QString same = match.join(QStringLiteral(" and "));
+    newSet.execute(QStringLiteral("delete from %1 t where not exists (select from %2 h where %3)").arg(table, held, same));
+    if (!sets.isEmpty())
+        newSet.execute(QStringLiteral("update %1 t set %2 from %3 h where %4")
+                           .arg(table, sets.join(QStringLiteral(", ")), held, same));
+    newSet.execute(QStringLiteral("insert into %1 (%2) select %2 from %3 h where not exists (select from %1 t where %4)")
+                       .arg(table, cols.join(QStringLiteral(", ")), held, same));
+}
+
+} // namespace
 
 const std::vector<OwnRows> &OperatorRows()
 {
@@ -122,7 +200,18 @@ std::vector<UpgradeVersion> NewerVersions(qlocal::LocalDb &package, double curre
 void UpgradeInPlace(qdb::Connection &conn, qlocal::LocalDb &package, const std::vector<UpgradeVersion> &versions,
                     TfrmMsg *busy)
 {
+    std::vector<unsigned> made;
+    // the new tables the connection got to know are gone when it rolls back
+    auto forget = qScopeGuard([&] {
+        for (const unsigned oid : made)
+            conn.forgetTableInfo(oid);
+    });
     qdb::inTransaction(conn, [&] {
+        // the schema first: the metadata tables take the package's rows only
+        // in the package's columns
+        say(busy, QStringLiteral("正在升级数据库的表结构、存储过程和视图......."));
+        made = RebuildSetSchema(conn, package, [&] { runVersionScripts(conn, versions); }, [] { KeepResponsive(); });
+
         say(busy, QStringLiteral("正在升级数据库的系统数据......"));
         for (const OwnRows &own : OperatorRows())
             conn.execute(QStringLiteral("create temp table qkeep_%1 on commit drop as select * from %1 where %2")
@@ -135,27 +224,28 @@ void UpgradeInPlace(qdb::Connection &conn, qlocal::LocalDb &package, const std::
         refill(conn, package, QStringLiteral("XTTables"));
         refill(conn, package, QStringLiteral("XTUpgrade"));
         restoreOwnRows(conn);
+        addBillKinds(conn, package);
         // the system's templates give way to the package's; the operators'
         // own ones stay and win over a package template of the same name
         if (!package.tableExists(QStringLiteral("XTReport")))
             throw qlocal::LocalError(QStringLiteral("升级文件中没有表 XTReport"));
         conn.execute(QStringLiteral("delete from XTReport where coalesce(IsDefault,0)=1"));
         MergeReportTemplates(conn, [&] { qlocal::ImportTable(package, conn, QStringLiteral("XTReport")); });
-
-        say(busy, QStringLiteral("正在升级数据库的表结构、存储过程和视图......."));
-        const QString tableFile = programFile(QStringLiteral("Temp/Table.txt"));
-        const QString procFile = programFile(QStringLiteral("Temp/ProcedureView.txt"));
-        for (const UpgradeVersion &v : versions) {
-            writeText(tableFile, v.tableSql);
-            writeText(procFile, v.procViewSql);
-            if (!RunSQLScript(conn, tableFile))
-                throw qdb::DbError(QStringLiteral("升级表结构时发生错误！"));
-            KeepResponsive();
-            if (!RunSQLScript(conn, procFile))
-                throw qdb::DbError(QStringLiteral("升级存储过程和视图时发生错误！"));
-            KeepResponsive();
-        }
     });
+    forget.dismiss();
+}
+
+QStringList SettingsTables(qdb::Connection &conn)
+{
+    QStringList out;
+    const qdb::Result r =
+        conn.query(QStringLiteral("select TableName from XTTables where coalesce(SysDefault,0)=1 order by TableName"));
+    for (int i = 0; i < r.rowCount(); ++i) {
+        const QString t = r.value(i, 0).toString().trimmed();
+        if (!t.isEmpty() && !isSystemTable(t))
+            out << t;
+    }
+    return out;
 }
 
 void CarryIntoNewSet(qdb::Connection &oldSet, qdb::Connection &newSet, qlocal::LocalDb &package)
@@ -166,6 +256,13 @@ void CarryIntoNewSet(qdb::Connection &oldSet, qdb::Connection &newSet, qlocal::L
         for (const OwnRows &own : OperatorRows()) {
             newSet.execute(QStringLiteral("delete from ") + own.table + QStringLiteral(" where ") + own.where);
             CopyTableRows(oldSet, newSet, own.table, own.where, own.table);
+        }
+        // what the firm set: the old set's rows in place of the template's
+        for (const QString &table : SettingsTables(newSet)) {
+            if (!TableExists(oldSet, table))
+                continue;
+            replaceRows(oldSet, newSet, table);
+            KeepResponsive();
         }
         // the bills that came along keep their numbers: the counters go on
         const qdb::Result counters =
@@ -257,24 +354,6 @@ int UpdateOldAccount(QWidget *owner)
         }
         ShowInfo(QStringLiteral("升级失败！失败原因：") + reason);
         return 0;
-    }
-}
-
-void ExportUpgradeTables(qdb::Connection &conn, const QString &file)
-{
-    qlocal::LocalDb package;
-    package.open(file, qlocal::LocalDb::ReadWrite);
-    package.begin();
-    try {
-        for (const QString &table : UpgradeTables()) {
-            if (TableExists(conn, table))
-                package.exportTable(conn, table);
-            KeepResponsive();
-        }
-        package.commit();
-    } catch (...) {
-        package.rollback();
-        throw;
     }
 }
 

@@ -2,25 +2,32 @@
 // The data upgrade of an account set and the package builder.
 //
 // A package is "Upgrade.dat" in the program folder: a SQLite file with the
-// system's metadata tables and XTUpgrade, one row per version with its scripts
-// (TableSQL, ProceViewSQL: PostgreSQL scripts whose batches end at lines
-// reading "GO"). After login the start-up calls UpdateOldAccount: versions
-// newer than the set's are applied
-// - in place within the same major version: the system's metadata rows
-//   replaced by the package's (the operators' own rows kept, docs/upgrade.md),
-//   the system's print templates replaced and the operators' kept, every newer
-//   version's scripts run in ascending order, all in one transaction;
+// system's metadata tables, XTUpgrade (one row per version with its scripts,
+// TableSQL and ProceViewSQL: PostgreSQL scripts whose batches end at lines
+// reading "GO"), and the schema and rows of the set it was made from
+// (shell/admin/UpgradePackage.h). The build makes it from the template and
+// db/upgrade/versions. After login the start-up calls UpdateOldAccount:
+// versions newer than the set's are applied
+// - in place within the same major version, in one transaction: the set's
+//   schema made the package's whatever build made it, every row kept
+//   (RebuildSetSchema), every newer version's scripts run in ascending order
+//   once the rows are in, then the system's metadata rows replaced by the
+//   package's (the operators' own rows kept, docs/accounts.md) and the
+//   system's print templates replaced (the operators' kept);
 // - across a major version by a new set made from the shipped template, into
-//   which the old set's data are copied; the old set stays as it was.
+//   which the old set's data and the firm's settings are copied; the old set
+//   stays as it was.
 // The package is opened read-only: a missing file means nothing to upgrade, a
 // damaged one is a failed upgrade that changes nothing.
 //
 // TfrmCreateUpgrade ("制作升级文件") records versions and their scripts in the
-// set's XTUpgrade, exports the package tables into "Upgrade.dat", backs the set
-// up as the new template "Data/Tova.dat" and gathers the package in "Pack".
-// It never stops the database server (every workstation shares it) and makes
-// no data files for attaching: the server has no such thing.
+// set's XTUpgrade, exports the package (metadata, schema and rows of the set)
+// into "Upgrade.dat", backs the set up as the new template "Data/Tova.dat" and
+// gathers the package in "Pack". It never stops the database server (every
+// workstation shares it) and makes no data files for attaching: the server
+// has no such thing.
 #include "shell/accounts/AdminCommon.h"
+#include "shell/admin/UpgradePackage.h"
 #include "shell/forms/RootSui.h"
 
 #include <memory>
@@ -45,9 +52,6 @@ struct UpgradeVersion {
     QString tableSql, procViewSql;
 };
 
-// The tables of a package, in the order the builder exports them.
-const QStringList &UpgradeTables();
-
 // The operators' own rows among the system's tables: the table and the
 // condition that selects them. An upgrade keeps them.
 struct OwnRows {
@@ -65,17 +69,18 @@ std::vector<UpgradeVersion> NewerVersions(qlocal::LocalDb &package, double curre
 void UpgradeInPlace(qdb::Connection &conn, qlocal::LocalDb &package, const std::vector<UpgradeVersion> &versions,
                     TfrmMsg *busy = nullptr);
 
+// The firm's settings: the tables XTTables keeps out of clearing and copying
+// (SysDefault 1) that no upgrade takes from its package, as conn lists them.
+QStringList SettingsTables(qdb::Connection &conn);
+
 // What a rebuild carries from the old set into the new one, in one
 // transaction on newSet: the data (CopyBaseData), the operators' own rows,
-// the numbering counters and the package's versions.
+// the firm's settings (SettingsTables, each table's rows replacing the new
+// set's), the numbering counters and the package's versions.
 void CarryIntoNewSet(qdb::Connection &oldSet, qdb::Connection &newSet, qlocal::LocalDb &package);
 
 // TfrmMain.UpdateOldAccount: 1 nothing done, 2 upgraded, 0 failed.
 int UpdateOldAccount(QWidget *owner);
-
-// Replaces the package tables of the file by the rows of the set's (created
-// when missing), in one transaction on the file.
-void ExportUpgradeTables(qdb::Connection &conn, const QString &file);
 
 } // namespace admin
 

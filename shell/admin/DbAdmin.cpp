@@ -21,15 +21,6 @@ using qdb::DbError;
 
 namespace {
 
-// A database name for the tools' -d (a connection string, so that no name is
-// taken for an option or a connection string of its own).
-QString toolDbArg(const QString &name)
-{
-    QString n = name;
-    n.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
-    return QStringLiteral("dbname='") + n + QLatin1Char('\'');
-}
-
 // A connection to the server's maintenance database with the login of p: for
 // statements that must not run on (or inside a transaction of) an account set.
 void openServer(qdb::Connection &server, const qdb::ConnectParams &login)
@@ -144,7 +135,7 @@ bool BackupDatabase(qdb::Connection &conn, const QString &DBName, const QString 
     p.database = NormalizeDBName(DBName);
     QFile::remove(part);
     if (!RunPgTool(QStringLiteral("pg_dump"), {QStringLiteral("-Fc"), QStringLiteral("-f"), part, QStringLiteral("-d"),
-                                               toolDbArg(p.database)},
+                                               ToolDbArg(p.database)},
                    p, progress, error)) {
         QFile::remove(part);
         return false;
@@ -214,7 +205,7 @@ bool RestoreDatabase(const QString &BackupFile, const QString &DBName, const QSt
         QString err;
         if (!RunPgTool(QStringLiteral("pg_restore"),
                        {QStringLiteral("--no-owner"), QStringLiteral("--no-acl"), QStringLiteral("--exit-on-error"),
-                        QStringLiteral("-d"), toolDbArg(fresh), file},
+                        QStringLiteral("-d"), ToolDbArg(fresh), file},
                        fp, progress, &err)) {
             dropQuietly(server, fresh);
             throw DbError(err);

@@ -15,6 +15,13 @@ QString ServerHost(const qdb::ConnectParams &p)
     return h;
 }
 
+QString ToolDbArg(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QStringLiteral("dbname='") + n + QLatin1Char('\'');
+}
+
 // The last lines a tool wrote to stderr: the reason of its failure.
 static QString toolMessage(const QByteArray &err)
 {

@@ -21,3 +21,7 @@ bool RunPgTool(const QString &tool, const QStringList &args, const qdb::ConnectP
 
 // The host to hand to the tools ("", "." and "(local)" are the local server).
 QString ServerHost(const qdb::ConnectParams &p);
+
+// A database name for the tools' -d (a connection string, so that no name is
+// taken for an option or a connection string of its own).
+QString ToolDbArg(const QString &name);

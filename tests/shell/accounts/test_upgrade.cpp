@@ -1,12 +1,16 @@
 // The data upgrade and the package builder.
 #include "AccountsFixture.h"
 
+#include "db/builder/UpgradeVersions.h"
+
 #include "platform/db/SqlScript.h"
 #include "platform/sqlite/LocalDb.h"
 #include "shell/accounts/CreateAccount.h"
 #include "shell/accounts/Upgrade.h"
 #include "ui_TfrmCreateAccount.h"
 #include "ui_TfrmVesionInput.h"
+
+#include <QTemporaryDir>
 
 using namespace attest;
 
@@ -64,13 +68,34 @@ const QString kProc340 = QStringLiteral("create or replace function f_upg() retu
 
 int version() { return qRound(GetDBVersion(DMFM.PADOConnetion1).toDouble() * 100); }
 
+// The set a rebuild asks for is made under the name db.
+void makesTheNewSet(const QString &db)
+{
+    FormServices::SetModalRunner([db](TfrmRoot &form) {
+        auto *dlg = qobject_cast<TfrmCreateAccount *>(&form);
+        if (!dlg)
+            return 0;
+        dlg->ui()->suiedtAccountName->setText(QStringLiteral("升级帐套"));
+        dlg->ui()->suiedtDBName->setText(db);
+        dlg->ui()->suibtNext->click();
+        return 1;
+    });
+}
+
 } // namespace
 
 // 3.30 and 3.40 over 3.25: both run, in order, with the metadata; the
-// operators' rows and templates stay; a second start has nothing to do.
+// operators' rows and templates stay; a bill kind new to the set gets its
+// numbering, the set's counters stay; a second start has nothing to do.
 TEST_F(AccountsTest, UpgradeInPlace)
 {
     preparePackage({{3.25, {}, {}}, {3.30, kTable330, {}}, {3.40, kTable340, kProc340}});
+    conn().execute(QStringLiteral("update JBBill set OrderNo=41 where BillName='CKXSCheck'"));
+    {
+        qlocal::LocalDb file;
+        file.open(package(), qlocal::LocalDb::ReadWrite);
+        file.execute(QStringLiteral("insert into JBBill (BillName, PreNo, OrderNo) values ('QNewKind', 'QN', 7)"));
+    }
     {
         Boxes boxes;
         EXPECT_EQ(admin::UpdateOldAccount(nullptr), 2) << boxes.texts().join('|').toStdString();
@@ -94,6 +119,9 @@ TEST_F(AccountsTest, UpgradeInPlace)
     EXPECT_EQ(rowsOf(conn(), QStringLiteral("select ReportName||':'||convert_from(Report,'UTF8') from XTReport "
                                             "where ModuleNo='frmCKMove' order by 1")),
               (QStringList{QStringLiteral("出库单:new system"), QStringLiteral("我的出库单:mine")}));
+    EXPECT_EQ(rowsOf(conn(), QStringLiteral("select BillName||':'||OrderNo from JBBill "
+                                            "where BillName in ('CKXSCheck', 'QNewKind') order by 1")),
+              (QStringList{QStringLiteral("CKXSCheck:41"), QStringLiteral("QNewKind:7")}));
 
     const auto after = tableFingerprints(conn());
     Boxes again;
@@ -188,13 +216,6 @@ TEST_F(AccountsTest, UpgradeDeclaresMachineKeysTextInC)
                              "insert into CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount, LoseQty) "
                              "values ('sx1', 'gx01', 5, 2, 10, 0)"));
 
-    // the rows are not written again: the tables keep their files
-    const auto files = [&] {
-        return rowsOf(c, QStringLiteral("select pg_relation_filenode(t)::text from unnest(array['jbgoods', "
-                                        "'ckcurrstore', 'ckjhcheckdetail']) t"));
-    };
-    const QStringList filesBefore = files();
-
     const QString source = qEnvironmentVariable("QUENDO_SOURCE_DIR");
     ASSERT_FALSE(source.isEmpty());
     preparePackage({{3.25, {}, {}},
@@ -207,7 +228,6 @@ TEST_F(AccountsTest, UpgradeDeclaresMachineKeysTextInC)
     EXPECT_EQ(types(QStringLiteral("array['goodscode', 'goodsname', 'pinyincode', 'storename', 'clientcode']")),
               QStringList{QStringLiteral("citext \"default\"")});
     EXPECT_EQ(views(), viewsNow);
-    EXPECT_EQ(files(), filesBefore);
     EXPECT_EQ(rowsOf(c, QStringLiteral("select g.GoodsName from JBGoods g "
                                        "join CKCurrStore s on s.GoodsNo = g.GoodsNo "
                                        "where g.GoodsNo = $1 and s.StoreNo = $2 and g.GoodsCode = $3"),
@@ -224,15 +244,7 @@ TEST_F(AccountsTest, UpgradeToANewMajorVersionRebuilds)
     preparePackage({{3.25, {}, {}}, {4.00, QStringLiteral("select 1"), {}}});
     const auto before = tableFingerprints(conn());
     const QString db = willMake(QStringLiteral("v4"));
-    FormServices::SetModalRunner([&](TfrmRoot &form) {
-        auto *dlg = qobject_cast<TfrmCreateAccount *>(&form);
-        if (!dlg)
-            return 0;
-        dlg->ui()->suiedtAccountName->setText(QStringLiteral("升级帐套"));
-        dlg->ui()->suiedtDBName->setText(db);
-        dlg->ui()->suibtNext->click();
-        return 1;
-    });
+    makesTheNewSet(db);
     {
         Boxes boxes;
         boxes.answer(QStringLiteral("是否设置该帐套参数选项目"), MsgResult::No);
@@ -297,4 +309,119 @@ TEST_F(AccountsTest, PackageBuilder)
     EXPECT_TRUE(QFileInfo(programFile(QStringLiteral("Pack/Data/Tova.dat"))).size() > 1000);
     EXPECT_TRUE(QFile::exists(programFile(QStringLiteral("Pack/") +
                                           QFileInfo(QCoreApplication::applicationFilePath()).fileName())));
+}
+
+// A new major version carries what the firm set: every settings table's rows
+// replace the new set's.
+TEST_F(AccountsTest, ANewMajorVersionCarriesTheFirmsSettings)
+{
+    struct Case {
+        const char *table, *set, *read, *carried;
+    };
+    const Case cases[] = {
+        {"QTSysSet", "insert into QTSysSet (SetNo, Header) values (1, '欢迎光临') "
+                     "on conflict (SetNo) do update set Header = excluded.Header",
+         "select Header from QTSysSet", "欢迎光临"},
+        {"SMSet", "insert into SMSet (Sign, CmpName, CmpPassword) values ('甲公司', 'acct', 'pw')",
+         "select Sign || '/' || CmpName from SMSet", "甲公司/acct"},
+        {"XTSetField", "insert into XTSetField (ModuleNo, FieldName, SetValue) values ('frmCKMove', 'Price', '1')",
+         "select ModuleNo || '.' || FieldName || '=' || SetValue from XTSetField", "frmCKMove.Price=1"},
+        {"XTBackUp", "insert into XTBackUp (PathFile, BackType, BackNum, used) values ('/var/backups/quendo/', 8, 2, 1)",
+         "select BackType || '/' || BackNum from XTBackUp", "8/2"},
+        {"XTJDQry", "insert into XTJDQry (QryId, ModuleId, FileName, Helpkeyword, Tag) values ('900002', 'SQLDE2', 'b', '乙', 21)",
+         "select ModuleId || '.' || FileName from XTJDQry where QryId = '900002'", "SQLDE2.b"},
+        {"MB_SysSet", "update MB_SysSet set RptLines = 77", "select RptLines from MB_SysSet", "77"},
+        {"WXSysSet", "insert into WXSysSet (WXNo, QryK) values ('wx01', 1)", "select WXNo || '/' || QryK from WXSysSet",
+         "wx01/1"},
+        {"QTVoucherSet", "insert into QTVoucherSet (WXNo, BeginCode, Amount) values ('wx01', 'Q1', 50)",
+         "select WXNo || '/' || BeginCode || '/' || Amount from QTVoucherSet", "wx01/Q1/50.00"},
+        {"QTWXVipSet", "insert into QTWXVipSet (WXNo, CardType) values ('wx01', '金卡')",
+         "select WXNo || '/' || CardType from QTWXVipSet", "wx01/金卡"},
+        {"JBAccountObj", "insert into JBAccountObj (TypeNo, TypeCode, TypeName) values ('T9', '9001', '租金收入')",
+         "select TypeName from JBAccountObj where TypeNo = 'T9'", "租金收入"},
+    };
+    QStringList tables;
+    for (const Case &k : cases) {
+        tables << QLatin1String(k.table);
+        conn().execute(QString::fromUtf8(k.set));
+    }
+    tables.sort(Qt::CaseInsensitive);
+    QStringList listed = admin::SettingsTables(conn());
+    listed.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(listed, tables);
+
+    preparePackage({{3.25, {}, {}}, {4.00, {}, {}}});
+    const QString db = willMake(QStringLiteral("v4s"));
+    makesTheNewSet(db);
+    {
+        Boxes boxes;
+        boxes.answer(QStringLiteral("是否设置该帐套参数选项目"), MsgResult::No);
+        ASSERT_EQ(admin::UpdateOldAccount(nullptr), 2) << boxes.texts().join('|').toStdString();
+    }
+    qdb::Connection made;
+    open(made, db);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.table);
+        const QString read = QString::fromUtf8(k.read);
+        EXPECT_EQ(rowsOf(made, read), rowsOf(conn(), read));
+        EXPECT_EQ(rowsOf(made, read), QStringList{QString::fromUtf8(k.carried)});
+    }
+    EXPECT_EQ(made.scalar(QStringLiteral("select count(*) from JBAccountObj")).toInt(),
+              conn().scalar(QStringLiteral("select count(*) from JBAccountObj")).toInt());
+}
+
+// Every change of the account scripts comes with its data version: the last
+// line of db/upgrade/versions records the scripts as they are, and the
+// template is at that version.
+TEST_F(AccountsTest, TheLastDataVersionRecordsTheScripts)
+{
+    const QString source = qEnvironmentVariable("QUENDO_SOURCE_DIR");
+    ASSERT_FALSE(source.isEmpty());
+    QString error;
+    const auto versions = upgradeversions::Read(source + QStringLiteral("/db/upgrade/versions"), &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_FALSE(versions.empty());
+    const QString sum = upgradeversions::ScriptsChecksum(source + QStringLiteral("/db/account"));
+    EXPECT_EQ(versions.back().checksum, sum)
+        << "db/account changed since data version " << versions.back().text.toStdString()
+        << ": add to db/upgrade/versions the line\n"
+        << upgradeversions::NextLine(versions, sum, QDate::currentDate()).toStdString();
+    EXPECT_EQ(version(), versions.back().hundredths);
+}
+
+// What the version list refuses, naming the line.
+TEST(UpgradeVersionList, RefusesALineThatIsNoVersion)
+{
+    struct Case {
+        const char *lines, *refusal;
+    };
+    const Case cases[] = {
+        {"2.01 2026-12-14 0123456789abcdef - 甲\n2.01 2026-12-15 0123456789abcdef - 乙\n", ":2: the version must be above 2.01"},
+        {"2.00 2026-12-14 0123456789abcdef - 甲\n", ":1: the version must be above 2"},
+        {"2.001 2026-12-14 0123456789abcdef - 甲\n", ":1: expected"},
+        {"2.02 2026-02-30 0123456789abcdef - 甲\n", ":1: no such date"},
+        {"2.02 2026-12-14 0123456789abcdef convert.sql 甲\n", ":1: no conversion script convert.sql"},
+        {"2.02 2026-12-14 0123456789abcdef -\n", ":1: expected"},
+        {"# a comment\n\n2.02 2026-12-14 0123456789abcdef - 甲\n2.1 2026-12-15 0123456789abcdef - 乙\n", nullptr},
+    };
+    QTemporaryDir dir;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.lines);
+        QFile f(dir.filePath(QStringLiteral("versions")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(k.lines);
+        f.close();
+        QString error;
+        const auto versions = upgradeversions::Read(f.fileName(), &error);
+        if (k.refusal) {
+            EXPECT_TRUE(error.contains(QString::fromUtf8(k.refusal))) << error.toStdString();
+            EXPECT_TRUE(versions.empty());
+        } else {
+            EXPECT_EQ(error, QString());
+            ASSERT_EQ(versions.size(), 2u);
+            EXPECT_EQ(versions[1].hundredths, 210);
+            EXPECT_EQ(upgradeversions::NextLine(versions, QStringLiteral("fedcba9876543210"), QDate(2027, 1, 2)),
+                      QStringLiteral("2.11 2027-01-02 fedcba9876543210 - <what changed>"));
+        }
+    }
 }
