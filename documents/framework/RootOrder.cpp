@@ -2,6 +2,7 @@
 #include "ui_TfrmRootOrder.h"
 
 #include "documents/framework/DocHelpers.h"
+#include "documents/framework/NamedRecords.h"
 #include "documents/framework/RootSelectOrder.h"
 #include "platform/db/Filter.h"
 #include "platform/report/Engine.h"
@@ -967,7 +968,7 @@ void TfrmRootOrder::SaveOrder(int, QString &ErrText)
     ErrText.clear();
     if (!postPendingEdits(ErrText) || !dtsMain->active())
         return;
-    const bool lines = dtsDetail->active() && !strDSql.isEmpty();
+    const bool lines = savedLines() != nullptr;
     if (lines) {
         // a line whose goods text found no goods is not dropped silently (read
         // in place: moving the grid's row through thousands of lines is slow)
@@ -1101,9 +1102,12 @@ void TfrmRootOrder::saveBill(const QString &no, int &saved)
         check.noRowState = kBillNotAsRead;
         conn().executeLater(check, [&saved](const qdb::Result &r) { saved = r.value(0, 0).toInt(); });
     }
+    // what the bill names is there, and stays while the save runs
+    if (const std::vector<doc::Named> named = doc::NamedBy(*dtsMain, savedLines()); !named.empty())
+        conn().executeLater(doc::LockNamed(named), [](const qdb::Result &) {});
     SaveChecks();
     dtsMain->applyUpdatesLater(&conn());
-    if (dtsDetail->active() && !strDSql.isEmpty())
+    if (savedLines())
         dtsDetail->applyUpdatesLater(&conn());
     if (!m_saveLogVerb.isEmpty()) {
         // the log line cannot fail the save
@@ -1111,6 +1115,32 @@ void TfrmRootOrder::saveBill(const QString &no, int &saved)
         conn().executeLaterForgiven(UserLogInsert(ProAndFunc::UserName, logText(m_saveLogVerb, no, QString(), true)),
                                     [this](const qdb::DbError &) { m_saveLog = SaveLog::Failed; });
     }
+}
+
+const qdb::DataSet *TfrmRootOrder::savedLines() const
+{
+    return dtsDetail->active() && !strDSql.isEmpty() ? dtsDetail : nullptr;
+}
+
+bool TfrmRootOrder::SaveRefused(const qdb::DbError &e, QString &ErrText)
+{
+    if (e.sqlState() != doc::kNamedGone)
+        return false;
+    // which of the records named are gone, and where the bill names them
+    QString text;
+    int line = -1;
+    const std::vector<doc::Named> named = doc::NamedBy(*dtsMain, savedLines());
+    try {
+        const qdb::Connection::Statement st = doc::GoneOf(named);
+        text = doc::GoneText(named, conn().query(st.sql, st.params), *dtsMain, savedLines(), line);
+    } catch (const qdb::DbError &) {
+        // (told as the save's statement tells it)
+    }
+    if (line >= 0)
+        dtsDetail->setRecNo(line);
+    ErrText = text.isEmpty() ? e.message() : text;
+    ShowRefusal(ErrText);
+    return true;
 }
 
 void TfrmRootOrder::SetDetailOrderNo(qdb::DataSet &Lines, const QString &OrderNo)

@@ -242,14 +242,12 @@ protected:
     // window acted on besides the bill (executeLater statements that fail
     // when it changed at another workstation since it was read); and a
     // save refused by one of them: true when the failure was one of its own
-    // (the operator told, ErrText what the save failed with).
+    // (the operator told, ErrText what the save failed with). The base
+    // refuses a bill naming a record deleted meanwhile (NamedRecords.h).
     virtual void SaveChecks() {}
-    virtual bool SaveRefused(const qdb::DbError &e, QString &ErrText)
-    {
-        Q_UNUSED(e);
-        Q_UNUSED(ErrText);
-        return false;
-    }
+    virtual bool SaveRefused(const qdb::DbError &e, QString &ErrText);
+    // The lines a save writes (none for a bill without lines).
+    const qdb::DataSet *savedLines() const;
     // The report's line source opens (sortText: the template's variable
     // "StortStr") and closes.
     virtual void frDBDataSet1Open(const QString &sortText) { Q_UNUSED(sortText); }

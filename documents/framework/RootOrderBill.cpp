@@ -17,12 +17,16 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QToolButton>
+#include <algorithm>
 
 using doc::conn;
 using doc::setIf;
@@ -506,13 +510,27 @@ void TfrmRootOrderBill::bAddExecute()
     if (!dtsMain->active())
         return;
     dtsMain->edit();
-    if (!strJBBillName.isEmpty() && ProAndFunc::GetBillType != 2) {
-        const QString no = GetBillNo(strJBBillName, false);
-        if (no.isEmpty())
-            ShowError(QStringLiteral("取单号失败！"));
-        setIf(*dtsMain, QStringLiteral("OrderNo"), no);
-    }
-    setIf(*dtsMain, QStringLiteral("OrderDate"), GetServerTime());
+    const auto numberAndDate = [this] {
+        if (!strJBBillName.isEmpty() && ProAndFunc::GetBillType != 2) {
+            const QString no = GetBillNo(strJBBillName, false);
+            if (no.isEmpty())
+                ShowError(QStringLiteral("取单号失败！"));
+            setIf(*dtsMain, QStringLiteral("OrderNo"), no);
+        }
+        setIf(*dtsMain, QStringLiteral("OrderDate"), GetServerTime());
+    };
+    // a new bill priced by the cost price's factor takes the factor as the
+    // registry holds it now (changed at another workstation since the
+    // login), read while the set's server answers
+    // (the options GetPurchasePrice and GetSalePrice leave to the factor)
+    const auto byFactor = [](int type, std::initializer_list<int> others) {
+        return std::find(others.begin(), others.end(), type) == others.end();
+    };
+    if ((def().side == doc::Side::Purchase && byFactor(ProAndFunc::BuyPriceType, {0, 1, 2})) ||
+        (def().side == doc::Side::Sale && byFactor(ProAndFunc::SGetPriceType, {0, 1, 2, 4})))
+        conn().whileAnswering(ReadCostFactors, numberAndDate);
+    else
+        numberAndDate();
     setIf(*dtsMain, QStringLiteral("Operator"), ProAndFunc::UserName);
     for (const auto &[column, value] : def().newBill)
         setIf(*dtsMain, column, value);
@@ -704,29 +722,67 @@ void TfrmRootOrderBill::BillReadBeside(const std::vector<qdb::Result> &results)
 
 void TfrmRootOrderBill::SaveChecks()
 {
-    // the goods of the lines given a discount, read as goods that may be
-    // discounted: refused when one of them may not be any more
+    // the lines that hold what their goods gave them as last read here; the
+    // server refuses the save when one of them no longer holds for the goods
+    // as they stand (the rate of a unit worked out as UnitRateOf does)
+    m_factChecks.clear();
     const int goods = dtsDetail->fieldIndex(QStringLiteral("GoodsNo"));
-    const int discount = dtsDetail->fieldIndex(QStringLiteral("Discount"));
-    if (!goodsLines() || goods < 0 || discount < 0)
+    if (!goodsLines() || goods < 0)
         return;
-    QStringList discounted;
+    const int unit = dtsDetail->fieldIndex(QStringLiteral("Unit"));
+    const int rate = dtsDetail->fieldIndex(QStringLiteral("UnitRate"));
+    const int price = def().maxBuyPrice ? dtsDetail->fieldIndex(QStringLiteral("Price")) : -1;
+    const int discount = dtsDetail->fieldIndex(QStringLiteral("Discount"));
+    const doc::calc::Options o = calcOptions();
+    const auto number = [this](int row, int column) {
+        return column < 0 ? std::nullopt : qdb::Decimal::fromVariant(dtsDetail->valueAt(row, column));
+    };
+    QJsonArray checked;
     for (int r = 0; r < dtsDetail->recordCount(); ++r) {
         const QString g = dtsDetail->valueAt(r, goods).toString();
-        const std::optional<qdb::Decimal> d = qdb::Decimal::fromVariant(dtsDetail->valueAt(r, discount));
-        if (g.isEmpty() || !d || *d == qdb::Decimal::fromInteger(100) || discounted.contains(g))
-            continue;
         const auto kept = m_goodsFacts.constFind(g);
-        if (kept != m_goodsFacts.constEnd() && kept->found && !kept->noDiscount)
-            discounted << g;
+        if (g.isEmpty() || kept == m_goodsFacts.constEnd() || !kept->found)
+            continue;
+        FactCheck c{r, g};
+        QJsonObject line{{QStringLiteral("g"), g}};
+        if (unit >= 0) {
+            const QString u = dtsDetail->valueAt(r, unit).toString();
+            const std::optional<qdb::Decimal> held = number(r, rate), given = doc::calc::UnitRateOf(kept->units, u, o);
+            if (held && given && *held == *given) {
+                line.insert(QStringLiteral("u"), u);
+                line.insert(QStringLiteral("r"), given->toPlainString());
+                c.unit = true;
+            }
+        }
+        if (const std::optional<qdb::Decimal> p = number(r, price);
+            p && (kept->maxBuyPrice.isZero() || *p <= kept->maxBuyPrice)) {
+            line.insert(QStringLiteral("p"), p->toPlainString());
+            c.price = true;
+        }
+        if (const std::optional<qdb::Decimal> d = number(r, discount);
+            d && *d != qdb::Decimal::fromInteger(100) && !kept->noDiscount) {
+            line.insert(QStringLiteral("d"), true);
+            c.discount = true;
+        }
+        if (c.unit || c.price || c.discount) {
+            checked.append(line);
+            m_factChecks.push_back(c);
+        }
     }
-    if (discounted.isEmpty())
+    if (checked.isEmpty())
         return;
     qdb::Connection::Statement check{
-        QStringLiteral("Select 1 Where Not Exists (Select 1 From JBGoods Where GoodsNo = any(string_to_array($1, "
-                       "chr(10))::text[]) And IsNull(DiscountFlag,0)=1)"),
-        {discounted.join(QLatin1Char('\n'))}};
-    check.noRow = QStringLiteral("有商品已在其他工作站设为非折扣商品！");
+        QStringLiteral(
+            "Select 1 Where Not Exists (Select 1 From json_to_recordset($1::json) As l(g text, u text, r numeric, "
+            "p numeric, d boolean) Join JBGoods j On j.GoodsNo=l.g Where "
+            "(l.u Is Not Null And l.r Is Distinct From (Case When l.u=j.BaseUnit::text Then 1 "
+            "When l.u=j.SmallUnit::text And j.SmallUnitQty>0 Then j.SmallUnitQty "
+            "When l.u=j.BigUnit::text And j.SmallUnitQty>0 And j.BigUnitQty>0 "
+            "Then Round(j.SmallUnitQty*j.BigUnitQty, $2::int) End)) "
+            "Or (l.p Is Not Null And IsNull(j.MaxBPrice,0)<>0 And l.p>j.MaxBPrice) "
+            "Or (l.d And IsNull(j.DiscountFlag,0)=1))"),
+        {QString::fromUtf8(QJsonDocument(checked).toJson(QJsonDocument::Compact)), o.scales.rate}};
+    check.noRow = QStringLiteral("有商品已在其他工作站修改！");
     check.noRowState = kGoodsNotAsRead;
     conn().executeLater(check, [](const qdb::Result &) {});
 }
@@ -734,40 +790,76 @@ void TfrmRootOrderBill::SaveChecks()
 bool TfrmRootOrderBill::SaveRefused(const qdb::DbError &e, QString &ErrText)
 {
     if (e.sqlState() != kGoodsNotAsRead)
-        return false;
-    // the goods as they are now; their discounts back to 100, the price
-    // following as when typed
-    const int goods = dtsDetail->fieldIndex(QStringLiteral("GoodsNo"));
-    const int discount = dtsDetail->fieldIndex(QStringLiteral("Discount"));
+        return TfrmRootOrder::SaveRefused(e, ErrText);
+    // the goods of the lines checked as they are now
     QStringList nos;
-    for (int r = 0; r < dtsDetail->recordCount(); ++r)
-        if (const QString g = dtsDetail->valueAt(r, goods).toString(); !g.isEmpty() && !nos.contains(g))
-            nos << g;
+    for (const FactCheck &c : m_factChecks)
+        if (!nos.contains(c.goods))
+            nos << c.goods;
     try {
         const qdb::Connection::Statement st = doc::FactsStatement(nos);
-        keepFacts(conn().query(st.sql, st.params));
+        const qdb::Result facts = conn().query(st.sql, st.params);
+        for (const QString &g : nos)
+            m_goodsFacts[g].found = false; // (gone since: its lock tells it at the next save)
+        keepFacts(facts);
     } catch (const qdb::DbError &) {
         // (the lines stay as they are; the refusal is told below)
     }
-    QStringList named;
+    const auto number = [this](const char *field) {
+        return qdb::Decimal::fromVariant(valueOf(*dtsDetail, QLatin1String(field))).value_or(qdb::Decimal());
+    };
+    // only the lines whose goods changed so that they no longer hold are
+    // named and put back
+    const doc::calc::Options o = calcOptions();
+    const int unitColumn = dtsDetail->fieldIndex(QStringLiteral("Unit"));
+    QStringList told;
+    int first = -1;
     dtsDetail->checkBrowseMode();
-    for (int r = 0; r < dtsDetail->recordCount(); ++r) {
-        const QString g = dtsDetail->valueAt(r, goods).toString();
-        const std::optional<qdb::Decimal> d = qdb::Decimal::fromVariant(dtsDetail->valueAt(r, discount));
-        if (!d || *d == qdb::Decimal::fromInteger(100) || !GoodsFactsOf(g).noDiscount)
+    for (const FactCheck &c : m_factChecks) {
+        const doc::GoodsFacts now = m_goodsFacts.value(c.goods);
+        if (!now.found || c.row >= dtsDetail->recordCount())
             continue;
-        dtsDetail->setRecNo(r);
-        dtsDetail->edit();
-        dtsDetail->field(discount).setValue(100);
-        dtsDetail->post();
-        const QString name = QLatin1Char('[') + valueOf(*dtsDetail, QStringLiteral("GoodsCode")).toString() +
-                             QLatin1Char(']') + valueOf(*dtsDetail, QStringLiteral("GoodsName")).toString();
-        if (!named.contains(name))
-            named << name;
+        dtsDetail->setRecNo(c.row);
+        QStringList what;
+        if (c.unit) {
+            const QString unit = dtsDetail->valueAt(c.row, unitColumn).toString();
+            const qdb::Decimal held = number("UnitRate");
+            const std::optional<qdb::Decimal> rate = doc::calc::UnitRateOf(now.units, unit, o);
+            if (!rate || *rate != held) {
+                putUnitBack(now.units);
+                what << (rate ? QStringLiteral("单位“%1”的换算率已由%2改为%3")
+                                    .arg(unit, doc::calc::plainText(held), doc::calc::plainText(*rate))
+                              : QStringLiteral("已没有单位“%1”，已改回“%2”").arg(unit, now.units.BaseUnit));
+            }
+        }
+        if (c.price) {
+            const qdb::Decimal price = number("Price");
+            if (!now.maxBuyPrice.isZero() && price > now.maxBuyPrice)
+                what << QStringLiteral("价格大于最高进价,最高进价为：") + doc::calc::plainText(now.maxBuyPrice);
+        }
+        if (c.discount && now.noDiscount) {
+            // the price follows as when the discount is typed
+            dtsDetail->edit();
+            dtsDetail->fieldByName(QStringLiteral("Discount")).setValue(100);
+            dtsDetail->post();
+            what << QStringLiteral("已设为非折扣商品，折扣已改回100");
+        }
+        dtsDetail->checkBrowseMode();
+        if (what.isEmpty())
+            continue;
+        told << QStringLiteral("第%1行 [%2]%3：")
+                        .arg(c.row + 1)
+                        .arg(valueOf(*dtsDetail, QStringLiteral("GoodsCode")).toString(),
+                             valueOf(*dtsDetail, QStringLiteral("GoodsName")).toString()) +
+                    what.join(QStringLiteral("；"));
+        if (first < 0)
+            first = c.row;
     }
-    ErrText = named.isEmpty() ? e.message()
-                              : QStringLiteral("以下商品已在其他工作站设为非折扣商品，其折扣已改回100，请核对后重新保存：\n") +
-                                    named.join(QLatin1Char('\n'));
+    if (first >= 0)
+        dtsDetail->setRecNo(first);
+    ErrText = told.isEmpty() ? e.message()
+                             : QStringLiteral("以下商品已在其他工作站修改，请核对后重新保存：\n") +
+                                   told.join(QLatin1Char('\n'));
     ShowRefusal(ErrText);
     return true;
 }

@@ -223,9 +223,15 @@ public:
 protected:
     void dtsMainAfterOpen() override;
     void dtsDetailAfterOpen() override;
-    // The facts of the stored lines' goods come with the bill; the save
-    // checks that the goods of the lines given a discount may still be
-    // discounted, and a refusal puts their discounts back.
+    // The facts of the stored lines' goods come with the bill. The save
+    // checks, in its round trip, each line against its goods as they stand
+    // where the line holds what the goods gave it when this window last read
+    // them: its unit at that unit's rate, a price the highest purchase price
+    // did not point out, a discount on goods that could be discounted. A
+    // refusal names the lines whose goods changed so and puts them back (the
+    // unit and its rate as the goods now count them, the discount to 100; a
+    // price over the new highest purchase price stays, pointed out); every
+    // other line stays as typed.
     std::vector<qdb::Connection::Statement> BillReadsBeside(const QString &lineKey, const QString &no) const override;
     void BillReadBeside(const std::vector<qdb::Result> &results) override;
     void SaveChecks() override;
@@ -250,6 +256,19 @@ private:
     int partyLevel(const char *table, const char *key, const QString &partyNo) const;
     // Keeps the facts of goods as a read gave them.
     void keepFacts(const qdb::Result &facts);
+    // The current line counted in its goods' units as they stand now (the
+    // line's copies of them too): its unit at its rate now, or the base unit
+    // when the goods no longer have its unit; the base quantity, the price
+    // and the amounts stay.
+    void putUnitBack(const doc::calc::GoodsUnits &now);
+    // A line the save checked against its goods (row: as the save's lines
+    // stood), and what of them.
+    struct FactCheck {
+        int row;
+        QString goods;
+        bool unit = false, price = false, discount = false;
+    };
+    std::vector<FactCheck> m_factChecks;
     bool goodsLines() const;
     QHash<QString, doc::GoodsFacts> m_goodsFacts; // by GoodsNo
     const qdb::DataSet *m_filling = nullptr;      // the goods row FillGoodsLine fills from

@@ -7,6 +7,7 @@
 // the amounts paid now.
 #include "documents/framework/LineCalc.h"
 #include "documents/framework/RootOrderBill.h"
+#include "documents/framework/DocHelpers.h"
 #include "documents/framework/SelectUnit.h"
 
 #include "platform/ui/DBGrid.h"
@@ -292,6 +293,30 @@ void TfrmRootOrderBill::UnitChanged(qdb::Field &field)
         f->setValue(QVariant::fromValue(*l.UnitPrice));
     if (qdb::Field *f = dtsDetail->findField(QStringLiteral("UnitQuantity")); f && l.UnitQuantity)
         f->setValue(QVariant::fromValue(*l.UnitQuantity));
+}
+
+void TfrmRootOrderBill::putUnitBack(const doc::calc::GoodsUnits &now)
+{
+    const qdb::FieldEventsOff off(*dtsDetail, {"Unit", "UnitRate", "UnitQuantity", "UnitPrice", "MixUnit",
+                                               "RealQuantity", "Quantity", "Price", "BuyAmount", "SaleAmount", "Amount"});
+    dtsDetail->edit();
+    const auto unitText = [](const QString &t) { return t.isEmpty() ? QVariant() : QVariant(t); };
+    const auto packing = [](const QString &unit, const Decimal &qty) {
+        return unit.isEmpty() && qty.isZero() ? QVariant() : QVariant::fromValue(qty);
+    };
+    doc::setIf(*dtsDetail, QStringLiteral("BaseUnit"), unitText(now.BaseUnit));
+    doc::setIf(*dtsDetail, QStringLiteral("SmallUnit"), unitText(now.SmallUnit));
+    doc::setIf(*dtsDetail, QStringLiteral("SmallUnitQty"), packing(now.SmallUnit, now.SmallUnitQty));
+    doc::setIf(*dtsDetail, QStringLiteral("BigUnit"), unitText(now.BigUnit));
+    doc::setIf(*dtsDetail, QStringLiteral("BigUnitQty"), packing(now.BigUnit, now.BigUnitQty));
+    const doc::calc::Options o = calcOptions();
+    const doc::calc::Line before = readLine(*dtsDetail);
+    doc::calc::Line l = before;
+    if (!l.Unit || !doc::calc::UnitRateOf(now, *l.Unit, o))
+        l.Unit = now.BaseUnit;
+    doc::calc::CalcMixUnit(l, o);
+    writeLine(*dtsDetail, before, l);
+    dtsDetail->post();
 }
 
 void TfrmRootOrderBill::UnitButtonClick()

@@ -141,6 +141,22 @@ QDateTime GetServerTime()
         .toDateTime();
 }
 
+void ReadCostFactors()
+{
+    if (!DMFM.MSDB.isOpen())
+        return;
+    try {
+        const qdb::Result r = DMFM.MSDB.query(
+            QStringLiteral("Select CPriceX, CPriceY From AccountInfo Where AccountNo=?"), {ProAndFunc::AccountNo});
+        if (r.rowCount() == 1) {
+            ProAndFunc::CPriceX = r.value(0, 0);
+            ProAndFunc::CPriceY = r.value(0, 1);
+        }
+    } catch (const qdb::DbError &) {
+        // (the factors read before stay)
+    }
+}
+
 qdb::Connection::Statement DBVersionStatement()
 {
     return {QStringLiteral("Select Max(CurrVersion)As CurrVersion From XTUpgrade"), {}};

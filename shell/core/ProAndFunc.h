@@ -106,6 +106,10 @@ bool UseDatabase(qdb::Connection &conn, const QString &DBName);
 bool IsConnectionAlive(qdb::Connection &conn);
 // The server's clock (statement time) on the shared connection; throws qdb::DbError.
 QDateTime GetServerTime();
+// CPriceX and CPriceY of the open set as the registry holds them now (another
+// workstation may have changed them since the login); those known are kept
+// when the registry is not open or does not answer.
+void ReadCostFactors();
 // The data version: the largest XTUpgrade.CurrVersion as text, empty without
 // rows; throws qdb::DbError.
 QString GetDBVersion(qdb::Connection &conn);

@@ -4,9 +4,12 @@
 // after the program's start and the next one, for the administrator and for
 // an operator without the administrator's flag (whose purchase prices are
 // shown and cost prices masked). A count is exact at any load and delay.
+// Also a bill saved after another workstation changed or deleted what it
+// names: what its save checks, in the save's own round trip.
 #include "basedata/forms/BaseLists.h"
 #include "basedata/forms/SelectGoods.h"
 #include "basedata/goods/GoodsInfo.h"
+#include "documents/framework/LineCalc.h"
 #include "documents/framework/RootOrderBill.h"
 #include "documents/framework/SelectUnit.h"
 #include "shell/menu/FormRegistry.h"
@@ -19,6 +22,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -399,4 +405,345 @@ TEST_F(LineRoundTripTest, EveryPriceOptionTakesTheGoodsInOneRoundTrip)
         closing(f);
     }
     ProAndFunc::CPriceX = ProAndFunc::CPriceY = QVariant();
+}
+
+namespace {
+
+// A bill typed while another workstation changes or deletes what its lines
+// and its header name.
+class StaleBillTest : public LineRoundTripTest {
+protected:
+    void SetUp() override
+    {
+        LineRoundTripTest::SetUp();
+        exec(QStringLiteral("insert into JBBill (BillName, PreNo, OrderNo, BillLine, BillCount) values "
+                            "('XSOrder','XD',0,0,0), ('CKXSCheck','CK',0,0,0), ('CKMove','DB',0,0,0)"));
+        other.open(testdb::params());
+    }
+    // Goods named by nothing but the bill about to be typed.
+    static void freshGoods(const QString &no)
+    {
+        exec(QStringLiteral("insert into JBGoods (GoodsNo, GoodsCode, GoodsName, BaseUnit, BRefPrice, SRefPrice, "
+                            "StopFlag) values (?, ?, '新货', '个', 5, 6, 0) on conflict (GoodsNo) do nothing"),
+             {no, no});
+    }
+    // The window's used lines: "goods unit/rate/unit quantity/quantity/price".
+    static QString shownLines(TfrmRootOrder *f)
+    {
+        const qdb::DataSet &d = *f->dtsDetail;
+        QStringList out;
+        for (int r = 0; r < d.recordCount(); ++r) {
+            const QString goods = d.valueAt(r, d.fieldIndex(QStringLiteral("GoodsNo"))).toString();
+            if (goods.isEmpty())
+                continue;
+            QString line = goods + QLatin1Char(' ') + d.valueAt(r, d.fieldIndex(QStringLiteral("Unit"))).toString();
+            for (const char *n : {"UnitRate", "UnitQuantity", "Quantity", "Price"})
+                line += QLatin1Char('/') + doc::calc::plainText(qdb::Decimal::fromVariant(
+                                                                    d.valueAt(r, d.fieldIndex(QLatin1String(n))))
+                                                                    .value_or(qdb::Decimal()));
+            out << line;
+        }
+        return out.join(QStringLiteral(" | "));
+    }
+    // The same of a stored purchase order.
+    static QString storedLines(const QString &no)
+    {
+        return text(QStringLiteral("select string_agg(GoodsNo||' '||Unit||'/'||trim_scale(UnitRate)||'/'||"
+                                   "trim_scale(UnitQuantity)||'/'||trim_scale(Quantity)||'/'||trim_scale(Price), ' | ' "
+                                   "order by SerialNo) from JHOrderDetail where OrderNo=?"),
+                    {no});
+    }
+    // Whether the bill shown was stored.
+    static bool stored(TfrmRootOrder *f)
+    {
+        return scalar(QStringLiteral("select count(*) from ") + f->strMTableName + QStringLiteral(" where OrderNo=?"),
+                      {f->dtsMain->fieldByName(QStringLiteral("OrderNo")).asString()})
+                   .toInt() == 1;
+    }
+    // Waits (at most 30 s) until a session of the test's database waits as
+    // condition says (on pg_stat_activity).
+    static void waitForSession(qdb::Connection &c, const char *condition)
+    {
+        for (int i = 0; i < 3000; ++i) {
+            if (c.scalar(QStringLiteral("select count(*) from pg_stat_activity where datname=current_database() and ") +
+                         QLatin1String(condition))
+                    .toInt() > 0)
+                return;
+            QThread::msleep(10);
+        }
+        ADD_FAILURE() << "no session " << condition;
+    }
+
+    qdb::Connection other; // another workstation
+};
+
+const QString kGoodsChanged = QStringLiteral("以下商品已在其他工作站修改，请核对后重新保存：\n");
+const QString kRecordsGone = QStringLiteral("以下资料已在其他工作站删除，单据不能保存，请重新选择：\n");
+
+} // namespace
+
+// A purchase order of four lines typed while another workstation changes
+// what the lines took from their goods: the save refuses, in its own round
+// trip, what no longer holds, names the lines concerned and puts back what
+// it can (only those lines: G3, non-discount from the start with a price
+// typed, keeps it); the next save stores the bill. A change no line depends
+// on is saved at once, in the save's two round trips.
+TEST_F(StaleBillTest, TheSaveChecksTheLinesAgainstTheGoodsAsTheyStand)
+{
+    ASSERT_TRUE(StartAndLogIn(QStringLiteral("系统管理员")));
+    TfrmRootOrderBill *f = openKind(QStringLiteral("frmBuyOrder"));
+    ASSERT_NE(f, nullptr);
+    const QString typed = QStringLiteral("G1 个/1/2/2/20.5 | G2 盒/6/2/12/11.66666667 | G3 个/1/1/1/20.5 | %1 个/1/1/1/5");
+    const struct {
+        const char *change; // at the other workstation (%1: goods only this bill names)
+        QString told;       // the save's refusal; empty: stored at once
+        QString shown;      // the lines after the refusal
+        bool storedNext;    // the next save stores them
+    } cases[] = {
+        {"delete from JBGoods where GoodsNo='%1'", kRecordsGone + QStringLiteral("第4行 商品[%1]新货"), typed, false},
+        {"update JBGoods set SmallUnit=null, SmallUnitQty=null where GoodsNo='G2'",
+         kGoodsChanged + QStringLiteral("第2行 [G2]扳手：已没有单位“盒”，已改回“个”"),
+         QStringLiteral("G1 个/1/2/2/20.5 | G2 个/1/12/12/11.66666667 | G3 个/1/1/1/20.5 | %1 个/1/1/1/5"), true},
+        {"update JBGoods set SmallUnitQty=12 where GoodsNo='G2'",
+         kGoodsChanged + QStringLiteral("第2行 [G2]扳手：单位“盒”的换算率已由6改为12"),
+         QStringLiteral("G1 个/1/2/2/20.5 | G2 盒/12/1/12/11.66666667 | G3 个/1/1/1/20.5 | %1 个/1/1/1/5"), true},
+        {"update JBGoods set MaxBPrice=10 where GoodsNo='G1'",
+         kGoodsChanged + QStringLiteral("第1行 [G1]螺丝刀：价格大于最高进价,最高进价为：10"), typed, true},
+        {"update JBGoods set DiscountFlag=1 where GoodsNo='G1'",
+         kGoodsChanged + QStringLiteral("第1行 [G1]螺丝刀：已设为非折扣商品，折扣已改回100"),
+         QStringLiteral("G1 个/1/2/2/12 | G2 盒/6/2/12/11.66666667 | G3 个/1/1/1/20.5 | %1 个/1/1/1/5"), true},
+        {"update JBGoods set MaxBPrice=50 where GoodsNo='G1'", {}, typed, true},
+        {"update JBGoods set BigUnit='箱', BigUnitQty=4, SUBRefPrice=80 where GoodsNo='G2'", {}, typed, true},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.change);
+        // the goods as the bill is begun
+        exec(QStringLiteral("update JBGoods set MaxBPrice=30, DiscountFlag=0 where GoodsNo='G1'"));
+        exec(QStringLiteral("update JBGoods set SmallUnit='盒', SmallUnitQty=6, SUBRefPrice=70, BigUnit=null, "
+                            "BigUnitQty=null where GoodsNo='G2'"));
+        exec(QStringLiteral("update JBGoods set DiscountFlag=1 where GoodsNo='G3'"));
+        const QString fresh = QStringLiteral("N%1").arg(++n);
+        const auto named = [&fresh](QString t) { return t.replace(QStringLiteral("%1"), fresh); };
+        freshGoods(fresh);
+        newBill(f);
+        setCell(f, 0, "GoodsCode", QStringLiteral("G1"));
+        setCell(f, 0, "Quantity", 2);
+        setCell(f, 0, "Price", QStringLiteral("20.5"));
+        setCell(f, 1, "GoodsCode", QStringLiteral("G2"));
+        setCell(f, 1, "Unit", QStringLiteral("盒"));
+        setCell(f, 1, "UnitQuantity", 2);
+        setCell(f, 2, "GoodsCode", QStringLiteral("G3"));
+        setCell(f, 2, "Price", QStringLiteral("20.5"));
+        setCell(f, 3, "GoodsCode", fresh);
+        ASSERT_EQ(shownLines(f), named(typed));
+        other.execute(named(QString::fromUtf8(c.change)));
+
+        messages.clear();
+        const int64_t saving = trips([&] { f->bSave->trigger(); });
+        if (c.told.isEmpty()) {
+            EXPECT_EQ(messages, QStringList());
+            EXPECT_EQ(saving, 2);
+            EXPECT_EQ(storedLines(f->dbOrderNo->text()), named(typed));
+            continue;
+        }
+        // refused: nothing stored, the lines concerned named and put back
+        // (the number, the save, its rollback, the read of what changed,
+        // the failure's log line)
+        EXPECT_EQ(messages, QStringList{named(c.told)});
+        EXPECT_EQ(saving, 5);
+        EXPECT_FALSE(stored(f));
+        EXPECT_EQ(shownLines(f), named(c.shown));
+        messages.clear();
+        const int64_t again = trips([&] { f->bSave->trigger(); });
+        if (c.storedNext) {
+            EXPECT_EQ(messages, QStringList());
+            EXPECT_EQ(again, 2);
+            EXPECT_EQ(storedLines(f->dbOrderNo->text()), named(c.shown));
+        } else {
+            EXPECT_EQ(messages, QStringList{named(c.told)});
+            EXPECT_FALSE(stored(f));
+            f->bCancel->trigger();
+        }
+    }
+    closing(f);
+}
+
+// In every kind of bill the issue met it in, a save whose line or header
+// names a record deleted at another workstation since it was chosen is
+// refused, naming it, and nothing is stored.
+TEST_F(StaleBillTest, NoBillIsStoredNamingARecordDeletedMeanwhile)
+{
+    ASSERT_TRUE(StartAndLogIn(QStringLiteral("系统管理员")));
+    const struct {
+        const char *kind;
+        const char *deleted; // at the other workstation
+        // the header's key and name columns that name the record deleted,
+        // and their values (goods: none, named by the second line)
+        const char *key, *keyValue, *name, *nameValue;
+        const char *told;
+    } cases[] = {
+        {"frmBuyOrder", "delete from JBGoods where GoodsNo='N1'", nullptr, nullptr, nullptr, nullptr, "第2行 商品[N1]新货"},
+        {"frmCKJHOrder", "delete from JBGoods where GoodsNo='N1'", nullptr, nullptr, nullptr, nullptr, "第2行 商品[N1]新货"},
+        {"frmSaleOrder", "delete from JBGoods where GoodsNo='N1'", nullptr, nullptr, nullptr, nullptr, "第2行 商品[N1]新货"},
+        {"frmCKXSOrder", "delete from JBGoods where GoodsNo='N1'", nullptr, nullptr, nullptr, nullptr, "第2行 商品[N1]新货"},
+        {"frmCKMove", "delete from JBGoods where GoodsNo='N1'", nullptr, nullptr, nullptr, nullptr, "第2行 商品[N1]新货"},
+        {"frmBuyOrder", "delete from JBSupplier where SupplierNo='NP'", "SupplierNo", "NP", "SupplierName", "新供应商",
+         "供应商“新供应商”"},
+        {"frmSaleOrder", "delete from JBClient where ClientNo='NC'", "ClientNo", "NC", "ClientName", "新客户",
+         "客户“新客户”"},
+        {"frmCKMove", "delete from JBStore where StoreNo='NS'", "InStoreNo", "NS", "InStoreName", "新仓库",
+         "仓库“新仓库”"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + ": " + c.deleted);
+        freshGoods(QStringLiteral("N1"));
+        exec(QStringLiteral("insert into JBSupplier (SupplierNo, SupplierCode, SupplierName, StopFlag) values "
+                            "('NP', 'NP', '新供应商', 0) on conflict do nothing"));
+        exec(QStringLiteral("insert into JBClient (ClientNo, ClientCode, ClientName, StopFlag) values "
+                            "('NC', 'NC', '新客户', 0) on conflict do nothing"));
+        exec(QStringLiteral("insert into JBStore (StoreNo, StoreCode, StoreName, StopFlag) values "
+                            "('NS', 'NS', '新仓库', 0) on conflict do nothing"));
+        TfrmRootOrderBill *f = openKind(QLatin1String(c.kind));
+        ASSERT_NE(f, nullptr);
+        newBill(f);
+        if (c.key) {
+            // as the header's picker chose it
+            const qdb::FieldEventsOff quiet(*f->dtsMain, {c.name});
+            f->dtsMain->fieldByName(QLatin1String(c.key)).setValue(QString::fromUtf8(c.keyValue));
+            f->dtsMain->fieldByName(QLatin1String(c.name)).setValue(QString::fromUtf8(c.nameValue));
+        }
+        setCell(f, 0, "GoodsCode", QStringLiteral("G1"));
+        setCell(f, 1, "GoodsCode", QStringLiteral("N1"));
+        other.execute(QLatin1String(c.deleted));
+        messages.clear();
+        f->bSave->trigger();
+        EXPECT_EQ(messages, QStringList{kRecordsGone + QString::fromUtf8(c.told)});
+        EXPECT_FALSE(stored(f));
+        EXPECT_TRUE(f->bSave->isEnabled());
+        f->bCancel->trigger();
+        closing(f);
+    }
+}
+
+// A save and a delete at another workstation of goods the bill names, at the
+// same time: whichever comes first, not both succeed. A delete not yet
+// committed holds the save until it is, and the save then finds the goods
+// gone; a save that locked the goods first holds the delete until it has
+// committed, and the delete's guard then finds the bill.
+TEST_F(StaleBillTest, ASaveAndADeleteOfWhatItNamesDoNotBothSucceed)
+{
+    ASSERT_TRUE(StartAndLogIn(QStringLiteral("系统管理员")));
+    TfrmRootOrderBill *f = openKind(QStringLiteral("frmBuyOrder"));
+    ASSERT_NE(f, nullptr);
+    const auto typeBill = [&] {
+        freshGoods(QStringLiteral("N1"));
+        newBill(f);
+        setCell(f, 0, "GoodsCode", QStringLiteral("G1"));
+        setCell(f, 1, "GoodsCode", QStringLiteral("N1"));
+        messages.clear();
+    };
+
+    // the delete first: the save waits for it, then refuses
+    typeBill();
+    std::promise<void> deleting;
+    std::thread first([&] {
+        qdb::Connection b;
+        b.open(testdb::params());
+        b.begin();
+        b.execute(QStringLiteral("delete from JBGoods where GoodsNo='N1'"));
+        deleting.set_value();
+        waitForSession(b, "wait_event_type='Lock'");
+        b.commit();
+    });
+    deleting.get_future().wait();
+    f->bSave->trigger();
+    first.join();
+    EXPECT_EQ(messages, QStringList{kRecordsGone + QStringLiteral("第2行 商品[N1]新货")});
+    EXPECT_FALSE(stored(f));
+    f->bCancel->trigger();
+
+    // the save first: its header's insert (after the goods were locked) waits
+    // until a delete waits for a lock, then commits
+    exec(QStringLiteral("create function stale_bill_wait() returns trigger language plpgsql as $$ begin "
+                        "for i in 1..3000 loop perform pg_stat_clear_snapshot(); exit when exists (select 1 from "
+                        "pg_stat_activity where datname=current_database() and wait_event_type='Lock'); "
+                        "perform pg_sleep(0.01); end loop; "
+                        "return null; end $$"));
+    exec(QStringLiteral("create trigger stale_bill_wait after insert on JHOrder for each statement "
+                        "execute function stale_bill_wait()"));
+    struct Drop {
+        ~Drop()
+        {
+            exec(QStringLiteral("drop trigger if exists stale_bill_wait on JHOrder"));
+            exec(QStringLiteral("drop function if exists stale_bill_wait()"));
+        }
+    } drop;
+    typeBill();
+    QString refused;
+    std::thread second([&] {
+        qdb::Connection b;
+        b.open(testdb::params());
+        waitForSession(b, "wait_event='PgSleep'");
+        try {
+            b.execute(QStringLiteral("delete from JBGoods where GoodsNo='N1'"));
+        } catch (const qdb::DbError &e) {
+            refused = e.message();
+        }
+    });
+    f->bSave->trigger();
+    second.join();
+    EXPECT_EQ(messages, QStringList());
+    EXPECT_TRUE(stored(f));
+    EXPECT_TRUE(refused.startsWith(QStringLiteral("该记录已被单据"))) << refused.toStdString();
+    EXPECT_EQ(text(QStringLiteral("select count(*) from JBGoods where GoodsNo='N1'")), QStringLiteral("1"));
+    closing(f);
+}
+
+// The cost price's factor changed in the set's options at another
+// workstation: the bill being typed is stored as it shows (its prices were
+// the operator's to see), the next bill takes the new factor, its goods code
+// still one round trip.
+TEST_F(StaleBillTest, ACostFactorChangedElsewhereCountsFromTheNextBill)
+{
+    ASSERT_TRUE(StartAndLogIn(QStringLiteral("系统管理员")));
+    qdb::ConnectParams p = testdb::params();
+    p.database = testdb::createEmptyDatabase(QStringLiteral("costfactor"));
+    DMFM.MSDB.open(p);
+    DMFM.MSDB.execute(QStringLiteral("create table AccountInfo (AccountNo integer primary key, CPriceX numeric(12,6), "
+                                     "CPriceY numeric(12,6))"));
+    DMFM.MSDB.execute(QStringLiteral("insert into AccountInfo values (7, 1.5, 1)"));
+    struct Restore {
+        int account = ProAndFunc::AccountNo;
+        ~Restore()
+        {
+            ProAndFunc::AccountNo = account;
+            ProAndFunc::BuyPriceType = 0;
+            ProAndFunc::CPriceX = ProAndFunc::CPriceY = QVariant();
+            DMFM.MSDB.close();
+        }
+    } restore;
+    // as the login read the options
+    ProAndFunc::AccountNo = 7;
+    ProAndFunc::BuyPriceType = 3;
+    ProAndFunc::CPriceX = QStringLiteral("1.5");
+
+    TfrmRootOrderBill *f = openKind(QStringLiteral("frmBuyOrder"));
+    ASSERT_NE(f, nullptr);
+    newBill(f);
+    setCell(f, 0, "GoodsCode", QStringLiteral("G1"));
+    EXPECT_EQ(shownLines(f), QStringLiteral("G1 个/1/1/1/10.875"));
+    qdb::Connection registry; // the other workstation's options dialog
+    registry.open(p);
+    registry.execute(QStringLiteral("update AccountInfo set CPriceX=2 where AccountNo=7"));
+    messages.clear();
+    f->bSave->trigger();
+    EXPECT_EQ(messages, QStringList());
+    EXPECT_EQ(storedLines(f->dbOrderNo->text()), QStringLiteral("G1 个/1/1/1/10.875"));
+
+    newBill(f);
+    EXPECT_EQ(trips([&] { setCell(f, 0, "GoodsCode", QStringLiteral("G1")); }), 1);
+    EXPECT_EQ(shownLines(f), QStringLiteral("G1 个/1/1/1/14.5"));
+    f->bCancel->trigger();
+    closing(f);
 }

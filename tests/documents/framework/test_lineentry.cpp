@@ -416,8 +416,8 @@ TEST_F(LineEntryTest, TheHighestPriceAndTheDiscountFlagActOnTheGoodsRow)
     other.execute(QStringLiteral("update JBGoods set DiscountFlag=1 where GoodsNo='97'"));
     messages.clear();
     g->bSave->trigger();
-    EXPECT_EQ(messages, QStringList{QStringLiteral("以下商品已在其他工作站设为非折扣商品，其折扣已改回100，请核对后重新保存："
-                                                   "\n[10007]十字刀")});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("以下商品已在其他工作站修改，请核对后重新保存：\n"
+                                                   "第1行 [10007]十字刀：已设为非折扣商品，折扣已改回100")});
     EXPECT_EQ(num(g, 0, "DisCount") + QLatin1Char('/') + num(g, 0, "Price") + QLatin1Char('/') + num(g, 0, "BuyAmount"),
               QStringLiteral("100/2/10"));
     EXPECT_EQ(stored("select count(*) from CKJHCheckDetail where GoodsNo='97'"), QStringLiteral("0"));
