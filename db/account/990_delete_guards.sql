@@ -122,7 +122,8 @@ begin
                                     on a.attrelid = i.indrelid and a.attnum = i.indkey[0]
                                  where i.indrelid = to_regclass(c.DocTable::text) and a.attname = c.DocColumn
                                    and i.indpred is null and i.indexprs is null) loop
-        execute format('create index if not exists %I on %I (%I)', t.DocTable || '_' || t.DocColumn, t.DocTable,
-                       t.DocColumn);
+        -- named by the server (<table>_<column>_idx, made unique), so that no
+        -- other relation's name keeps it from being made
+        execute format('create index on %I (%I)', t.DocTable, t.DocColumn);
     end loop;
 end $$;
