@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+#include <vector>
+
 using qdb::DataSet;
 using qdb::DbError;
 
@@ -23,19 +27,22 @@ protected:
     int count(const QString &sql, const QVariantList &params = {}) { return db.scalar(sql, params).toInt(); }
 
     // The SQLSTATE a statement fails with, "" when it succeeds; the transaction
-    // stays usable.
+    // stays usable. The server's text of the failure in refusal.
     QString failure(const QString &sql)
     {
         db.savepoint(QStringLiteral("t"));
+        refusal.clear();
         try {
             db.execute(sql);
             db.releaseSavepoint(QStringLiteral("t"));
             return QString();
         } catch (const DbError &e) {
             db.rollbackToSavepoint(QStringLiteral("t"));
+            refusal = e.message();
             return e.sqlState();
         }
     }
+    QString refusal;
 
     QString text(const QString &dataNo)
     {
@@ -281,6 +288,191 @@ TEST_F(Schema, ARecordNamedByADocumentCannotBeDeleted)
     exec("insert into CWBankDetail (OrderNo, SerialNo, OutRePayType, InRePayType) values ('YH001',1,'001','002')");
     EXPECT_EQ(failure(QStringLiteral("delete from JBExpense where ExpenseNo='1001000001'")), QStringLiteral("23503"));
     EXPECT_EQ(failure(QStringLiteral("delete from JBAccountDetail where AccSubjectNo='002'")), QStringLiteral("23503"));
+}
+
+namespace {
+
+// A column of a document that names a base record, as the guard lists it.
+struct Guarded {
+    QString base, key, doc, column;
+};
+
+std::vector<Guarded> guardedColumns(qdb::Connection &db)
+{
+    std::vector<Guarded> out;
+    const qdb::Result r = db.query(QStringLiteral(
+        "select BaseTable, KeyColumn, DocTable, DocColumn from P_GuardedColumns() order by 1, 3, 4"));
+    for (int i = 0; i < r.rowCount(); ++i)
+        out.push_back({r.value(i, 0).toString(), r.value(i, 1).toString(), r.value(i, 2).toString(),
+                       r.value(i, 3).toString()});
+    return out;
+}
+
+// "col, col" and "value, value" of the columns of a table that a row must
+// have (not null, no default) besides those given.
+std::pair<QString, QString> requiredColumns(qdb::Connection &db, const QString &table, const QStringList &given)
+{
+    const qdb::Result r = db.query(
+        QStringLiteral("select a.attname, t.typcategory from pg_attribute a join pg_type t on t.oid = a.atttypid"
+                       " where a.attrelid = to_regclass(?) and a.attnum > 0 and not a.attisdropped"
+                       " and a.attnotnull and not a.atthasdef and a.attidentity = '' order by a.attnum"),
+        {table});
+    QString columns, values;
+    for (int i = 0; i < r.rowCount(); ++i) {
+        const QString name = r.value(i, 0).toString();
+        if (given.contains(name))
+            continue;
+        columns += QStringLiteral(", ") + name;
+        values += r.value(i, 1).toString() == QLatin1String("D") ? QStringLiteral(", now()") : QStringLiteral(", '1'");
+    }
+    return {columns, values};
+}
+
+} // namespace
+
+// Every base record a document names stays, whatever its kind: for each
+// document column that names one, the record is refused while a row names it
+// (kept, the document table named in the refusal) and deleted once that row
+// is gone; a key written in another letter case is refused exactly where the
+// program's own join of the document to the record finds it (citext keys in
+// any case, the machine-made keys byte for byte).
+TEST_F(Schema, ARecordADocumentNamesStaysWhateverItsKind)
+{
+    const std::vector<Guarded> guarded = guardedColumns(db);
+    // the kinds and names the documents use, beside the keys' own names
+    QStringList pairs;
+    for (const Guarded &g : guarded)
+        pairs << g.base + QLatin1Char('<') + g.doc + QLatin1Char('.') + g.column;
+    for (const char *p :
+         {"jbdepartment<xsreceive.departmentno", "jbdepartment<ckmove.departmentno", "qtcashier<qtsaleorder.cashierno",
+          "qtcashier<qtonoverorder.cashierno", "jbbank<jhpay.bankno", "jbstinouttype<ckotherinout.inouttypeno",
+          "jbstore<ckmove.outstoreno", "jbstore<ckmove.instoreno", "jbaccountdetail<cwbankdetail.inrepaytype",
+          "jbaccountdetail<xsorder.repaytype", "qtshop<qtsaleorder.shopno", "qtcards<qtsaleorder.cardcode",
+          "jbgoods<ckcombine.goodsno", "jbemployee<qtsaleorder.employeeno", "jbexpense<cwincomedetail.expenseno"})
+        EXPECT_TRUE(pairs.contains(QLatin1String(p))) << p;
+    // a receipt's direction is not an in/out type
+    EXPECT_FALSE(pairs.contains(QStringLiteral("jbstinouttype<ckjhcheck.inouttypeno")));
+
+    int folded = 0;
+    for (const Guarded &g : guarded) {
+        SCOPED_TRACE(
+            QString(g.base + QStringLiteral(" named by ") + g.doc + QLatin1Char('.') + g.column).toStdString());
+        const bool number = db.scalar(QStringLiteral("select format_type(atttypid, null) from pg_attribute"
+                                                     " where attrelid = to_regclass(?) and attname = ?"),
+                                      {g.base, g.key})
+                                .toString() == QLatin1String("integer");
+        const QString key = number ? QStringLiteral("9001") : QStringLiteral("Gk7");
+        const auto [baseCols, baseVals] = requiredColumns(db, g.base, {g.key});
+        const auto [docCols, docVals] = requiredColumns(db, g.doc, {g.column});
+        const QString addRecord = QStringLiteral("insert into %1 (%2%3) values ('%4'%5)")
+                                      .arg(g.base, g.key, baseCols, key, baseVals);
+        const auto addDocument = [&](const QString &named) {
+            exec(QStringLiteral("insert into %1 (%2%3) values ('%4'%5)").arg(g.doc, g.column, docCols, named, docVals));
+        };
+        const QString remove = QStringLiteral("delete from %1 where %2 = '%3'").arg(g.base, g.key, key);
+        const auto kept = [&] {
+            return count(QStringLiteral("select count(*) from %1 where %2 = '%3'").arg(g.base, g.key, key));
+        };
+
+        db.savepoint(QStringLiteral("pair"));
+        exec(addRecord);
+        addDocument(key);
+        EXPECT_EQ(failure(remove), QStringLiteral("23503"));
+        EXPECT_TRUE(
+            refusal.contains(QStringLiteral("该记录已被单据[") + g.doc + QStringLiteral("]使用，不能删除")))
+            << refusal.toStdString();
+        EXPECT_EQ(kept(), 1);
+        exec(QStringLiteral("delete from %1 where %2 = '%3'").arg(g.doc, g.column, key));
+        EXPECT_EQ(failure(remove), QString());
+        EXPECT_EQ(kept(), 0);
+        db.rollbackToSavepoint(QStringLiteral("pair"));
+        if (number) {
+            db.releaseSavepoint(QStringLiteral("pair"));
+            continue;
+        }
+        // the key in another letter case
+        exec(addRecord);
+        addDocument(QStringLiteral("gK7"));
+        const bool joined = db.scalar(QStringLiteral("select exists (select 1 from %1 d join %2 b on d.%3 = b.%4)")
+                                          .arg(g.doc, g.base, g.column, g.key))
+                                .toBool();
+        folded += joined ? 1 : 0;
+        EXPECT_EQ(failure(remove) == QLatin1String("23503"), joined);
+        db.rollbackToSavepoint(QStringLiteral("pair"));
+        db.releaseSavepoint(QStringLiteral("pair"));
+    }
+    // employees, departments, accounts, expense items ... match in any case
+    EXPECT_GT(folded, 50);
+}
+
+// Every column of a document whose name says it holds a key, a kind or a
+// code is guarded as naming a base record, or is one of these, which hold
+// something else; a new one fails here by its name until it is either.
+TEST_F(Schema, EveryDocumentColumnThatMayNameABaseRecordIsGuarded)
+{
+    const QStringList otherThings = {
+        // how a bill settles or pays, which bill a line pays, how a message goes
+        "collatetype", "paytype", "tabletype", "sendtype",
+        "expensetype",    // who bears an expense (对方垫付, 我方垫付, 自营费用)
+        "levelno",        // an MRP line's level
+        "preno",          // the prefix of a bill number
+        "smorder.typeno", // how a message is sent (即时发送, 定时发送)
+    };
+    const qdb::Result r = db.query(QStringLiteral(
+        "select c.relname || '.' || a.attname, a.attname::text from pg_class c"
+        "  join pg_attribute a on a.attrelid = c.oid and a.attnum > 0 and not a.attisdropped"
+        " where c.relnamespace = to_regnamespace(current_schema()) and c.relkind in ('r', 'p')"
+        "   and exists (select 1 from pg_attribute o where o.attrelid = c.oid and o.attname = 'orderno')"
+        "   and a.attname ~ '(no|type|code)$' and a.attname !~ '(orderno|serialno)$'"
+        "   and not exists (select 1 from P_GuardedColumns() g"
+        "                    where g.DocTable = c.relname and g.DocColumn = a.attname)"
+        "   and not exists (select 1 from P_GuardedKinds() k where c.relname || '.' || a.attname = any(k.LookAlikes))"
+        " order by 1"));
+    QStringList unguarded;
+    for (int i = 0; i < r.rowCount(); ++i)
+        if (!otherThings.contains(r.value(i, 0).toString()) && !otherThings.contains(r.value(i, 1).toString()))
+            unguarded << r.value(i, 0).toString();
+    EXPECT_EQ(unguarded.join(QStringLiteral(", ")).toStdString(), "");
+}
+
+// A delete that waits for a transaction writing a document reads that
+// document once it is committed: a save that holds the record's row until it
+// commits (as a save that checks what its lines name does) and a delete of
+// the record do not both succeed.
+TEST(DeleteGuard, ADeleteThatWaitedForASaveSeesWhatItCommitted)
+{
+    qdb::Connection &db = testdb::conn();
+    db.execute(QStringLiteral("insert into JBDepartMent (DepartmentNo, DepartmentCode, DepartmentName)"
+                              " values ('W1', 'W1', '等待部')"));
+    qdb::Connection save;
+    save.open(testdb::params());
+    save.begin();
+    save.query(QStringLiteral("select 1 from JBDepartMent where DepartmentNo='W1' for key share"));
+    save.execute(QStringLiteral("insert into XSReceive (OrderNo, DepartmentNo) values ('WAIT1', 'W1')"));
+    QString deleted = QStringLiteral("not run");
+    std::thread other([&deleted] {
+        qdb::Connection d;
+        try {
+            d.open(testdb::params());
+            d.execute(QStringLiteral("delete from JBDepartMent where DepartmentNo='W1'"));
+            deleted.clear();
+        } catch (const DbError &e) {
+            deleted = e.sqlState();
+        }
+    });
+    const auto waits = [&] {
+        return db.scalar(QStringLiteral("select count(*) from pg_stat_activity where wait_event_type = 'Lock'"
+                                        " and query ilike '%delete from JBDepartMent%'"))
+                   .toInt() > 0;
+    };
+    for (int i = 0; i < 2000 && !waits(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(waits());
+    save.commit();
+    other.join();
+    EXPECT_EQ(deleted.toStdString(), "23503");
+    db.execute(QStringLiteral("delete from XSReceive where OrderNo='WAIT1'"));
+    db.execute(QStringLiteral("delete from JBDepartMent where DepartmentNo='W1'"));
 }
 
 // A fragment of one or two characters that many goods hold (the statistics

@@ -273,6 +273,28 @@ TEST_F(TypeTreeTest, ChoosingAndDeleting)
     EXPECT_EQ(find(picker.suitreeBase, QStringLiteral("零售")), nullptr);
 }
 
+// A department a receipt names (in another letter case, as the joins match
+// it) stays with the tree's own reason; with the receipt gone it is deleted.
+TEST_F(TypeTreeTest, ADepartmentADocumentNamesStays)
+{
+    exec("insert into JBDepartMent (DepartmentNo, DepartmentCode, DepartmentName, ParentNo, AutoCode)"
+         " values ('D9', '009', '门市部', '0', 'D9')");
+    exec("insert into XSReceive (OrderNo, DepartmentNo) values ('SK-D9', 'd9')");
+    TfrmDepartMent tree(nullptr);
+    tree.suitreeBase->setCurrentItem(find(tree.suitreeBase, QStringLiteral("门市部")));
+    tree.bDeleteOrderExecute();
+    exec("delete from XSReceive where OrderNo='SK-D9'");
+    EXPECT_EQ(messages,
+              (QStringList{QStringLiteral("确实要删除该节点吗？"), QStringLiteral("该结点已产生业务关系,不能删除！ ")}));
+    EXPECT_EQ(scalar("select count(*) from JBDepartMent where DepartmentNo='D9'").toInt(), 1);
+    ASSERT_NE(find(tree.suitreeBase, QStringLiteral("门市部")), nullptr);
+
+    tree.suitreeBase->setCurrentItem(find(tree.suitreeBase, QStringLiteral("门市部")));
+    tree.bDeleteOrderExecute();
+    EXPECT_EQ(scalar("select count(*) from JBDepartMent where DepartmentNo='D9'").toInt(), 0);
+    EXPECT_EQ(find(tree.suitreeBase, QStringLiteral("门市部")), nullptr);
+}
+
 TEST_F(TypeTreeTest, ExpensePickerStartsOnIncomeOnlyForTheIncomeDocument)
 {
     exec("insert into JBExpense (ExpenseNo, ExpenseCode, ExpenseName, TypeNo) values"

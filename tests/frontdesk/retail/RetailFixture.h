@@ -15,9 +15,10 @@ protected:
     void SetUp() override
     {
         ModuleWindowTest::SetUp();
-        for (const char *table : {"QTShop", "QTShopTem", "QTCashier", "QTCashierRight", "QTCards", "QTSysSet",
-                                  "QTCardDiscount", "QTADDCardAmount", "QTVoucher", "QTVoucherSet", "QTWXVipSet",
-                                  "QTSaleORder", "QTSaleORderDetail", "QTOnOverORder", "XTUserLog"})
+        // the bills before the records they name
+        for (const char *table : {"QTSaleORder", "QTSaleORderDetail", "QTOnOverORder", "QTShop", "QTShopTem",
+                                  "QTCashier", "QTCashierRight", "QTCards", "QTSysSet", "QTCardDiscount",
+                                  "QTADDCardAmount", "QTVoucher", "QTVoucherSet", "QTWXVipSet", "XTUserLog"})
             exec(QStringLiteral("delete from ") + QLatin1String(table));
         ProAndFunc::OrgDptNo = QStringLiteral("1001");
         loginAs(QStringLiteral("001"), QStringLiteral("system"), QStringLiteral("系统管理员"));

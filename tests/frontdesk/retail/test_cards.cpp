@@ -101,6 +101,38 @@ TEST_F(CardsTest, TheDefaultCashierStaysAnotherGoesWithItsRights)
     EXPECT_EQ(db().scalar("select count(*) from QTCashierRight where CashierNo='K0'").toInt(), 1);
 }
 
+// A cashier a receipt or a shift names stays, with the list's reason, and
+// keeps its rights: the two deletes go together or not at all.
+TEST_F(CardsTest, ACashierTheBillsNameStaysWithItsRights)
+{
+    exec("insert into QTCashier (CashierNo, CashierCode, CashierName, ShopNo, SysFlag) values"
+         " ('K1', '001', '小李', 'S1', 0), ('K2', '002', '小王', 'S1', 0)");
+    exec("insert into QTCashierRight (CashierNo, RightID) values ('K1', 1), ('K1', 3), ('K2', 1)");
+    exec("insert into QTSaleORder (OrderNo, ShopNo, CashierNo) values ('R1', 'S1', 'k1')");
+    exec("insert into QTOnOverORder (OrderNo, ShopNo, CashierNo) values ('B1', 'S1', 'K2')");
+    auto *list = open<TfrmCashierInfo>(QStringLiteral("frmCashierInfo"));
+    ASSERT_TRUE(list);
+    const auto count = [](const char *table, const QString &cashier) {
+        return db().scalar(QStringLiteral("select count(*) from %1 where CashierNo=?").arg(QLatin1String(table)),
+                           {cashier})
+            .toInt();
+    };
+    for (const QString cashier : {QStringLiteral("K1"), QStringLiteral("K2")}) {
+        SCOPED_TRACE(cashier.toStdString());
+        const int rights = count("QTCashierRight", cashier);
+        messages.clear();
+        ASSERT_TRUE(list->dtsBaseData->locate(QStringLiteral("CashierNo"), cashier));
+        EXPECT_FALSE(list->bDeleteOrderExecute());
+        EXPECT_TRUE(saw(QStringLiteral("该记录可能已经发生业务关系！，不能删除")));
+        EXPECT_EQ(count("QTCashier", cashier), 1);
+        EXPECT_EQ(count("QTCashierRight", cashier), rights);
+    }
+    exec("delete from QTSaleORder where OrderNo='R1'");
+    ASSERT_TRUE(list->dtsBaseData->locate(QStringLiteral("CashierNo"), QStringLiteral("K1")));
+    EXPECT_TRUE(list->bDeleteOrderExecute());
+    EXPECT_EQ(db().scalar("select count(*) from QTCashierRight where CashierNo='K1'").toInt(), 0);
+}
+
 TEST_F(CardsTest, ShopSettingsOnAnEmptyTableStoreOneRow)
 {
     TfrmSHOPSysSet dlg(host.get());
