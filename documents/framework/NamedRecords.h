@@ -5,7 +5,7 @@
 // record its bill names in its own round trip (FOR KEY SHARE), and its
 // statement fails when one of them is no longer there. A delete at another
 // workstation of a record the save has locked waits for the save's end, and
-// its guard (db/account/390_delete_guards.sql) then finds the stored bill and
+// its guard (db/account/990_delete_guards.sql) then finds the stored bill and
 // refuses; a save that meets a delete not yet committed waits for it, and
 // finds the record gone once it is.
 #include "platform/db/Connection.h"
