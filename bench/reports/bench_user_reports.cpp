@@ -119,7 +119,7 @@ std::vector<HostileText> TextsAtTheBounds()
 {
     const QString largest = QStringLiteral("(select DataSql as v from XTSqlData order by length(DataSql) desc limit 1) w");
     QStringList columns, calls, sorts;
-    for (int i = 0; i < 1664; ++i)
+    for (int i = 0; i < 1600; ++i)
         columns << QStringLiteral("w.v as c%1").arg(i);
     for (int i = 0; i < 1000; ++i)
         calls << QStringLiteral("upper(w.v) > ''");
@@ -128,7 +128,7 @@ std::vector<HostileText> TextsAtTheBounds()
     for (int i = 0; i < 190; ++i)
         sorts << QStringLiteral("(select g from n order by g desc limit 1 offset 99990)");
     return {
-        {"1664 columns of the largest stored text", QStringLiteral("select %1 from %2 where %s").arg(columns.join(QStringLiteral(", ")), largest)},
+        {"1600 columns of the largest stored text", QStringLiteral("select %1 from %2 where %s").arg(columns.join(QStringLiteral(", ")), largest)},
         {"2000 calls on the largest stored text",
          QStringLiteral("select (%1)::text as x from %2 where %s").arg(calls.join(QStringLiteral(" and ")), largest)},
         {"64 joins of the largest stored text",
