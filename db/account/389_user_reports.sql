@@ -38,35 +38,72 @@ language sql stable as $$
                         where e.classid = 'pg_proc'::regclass and e.objid = p.oid and e.deptype = 'e')
 $$;
 
--- True when the set is confined: udreport.rows runs as quendo_report, a role
--- that is no superuser and holds no other role, that role reads no secret
--- column and may call no function of the set but those a report may; with
--- p_full also every other column of every table and view, and every function
--- a report may call.
-create or replace function udreport.confined(p_full boolean default false) returns boolean
+-- Why the set is not confined, in the operator's words with what mends it
+-- (null when it is): udreport.rows must run as quendo_report, a role that is
+-- no superuser and holds no other role, that reads no secret column and may
+-- call no function of the set but those a report may; with p_full also every
+-- other column of every table and view, and every function a report may
+-- call. With p_revision the set-up must be of that revision (a program
+-- bringing another one confines the set again when it opens it).
+create or replace function udreport.unconfined(p_full boolean default false, p_revision text default null)
+returns text
 language plpgsql stable as $$
 declare
     r oid := (select oid from pg_roles where rolname = 'quendo_report');
+    names text[];
 begin
     if r is null then
-        return false;
+        return '缺少只读报表角色，请重新运行安装程序！';
     end if;
-    if not exists (select from pg_proc p join pg_roles o on o.oid = p.proowner
-                    where p.oid = to_regprocedure('udreport.rows(text)') and p.prosecdef
-                      and o.oid = r and not o.rolsuper and not o.rolcreaterole and not o.rolbypassrls)
-       or exists (select from pg_auth_members m where m.member = r)
-       or exists (select from udreport.set_functions() f
-                   where case when has_function_privilege(r, f.fn, 'execute') then not f.allowed
-                              else p_full and f.allowed end) then
-        return false;
+    if p_revision is not null
+       and obj_description('udreport'::regnamespace, 'pg_namespace') is distinct from p_revision then
+        return '帐套的报表权限设置不是本程序的版本，请重新打开帐套！';
     end if;
-    return not exists (
-        select from pg_attribute a join pg_class c on c.oid = a.attrelid
-         where c.relnamespace = 'public'::regnamespace and c.relkind in ('r', 'v', 'm', 'p', 'f')
-           and a.attnum > 0 and not a.attisdropped
-           and (p_full or udreport.secret_column(a.attname))
-           and has_column_privilege(r, c.oid, a.attnum, 'select') = udreport.secret_column(a.attname));
+    select array_agg(x) into names from (
+        select '超级用户' as x from pg_roles where oid = r and rolsuper
+        union all select '可创建角色' from pg_roles where oid = r and rolcreaterole
+        union all select '可绕过行级安全' from pg_roles where oid = r and rolbypassrls
+        union all select '属于角色' || g.rolname from pg_auth_members m join pg_roles g on g.oid = m.roleid
+                   where m.member = r) s;
+    if names is not null then
+        return format('只读报表角色quendo_report有多余的权限（%s），请重新运行安装程序！', array_to_string(names, '、'));
+    end if;
+    if not exists (select from pg_proc p
+                    where p.oid = to_regprocedure('udreport.rows(text)') and p.prosecdef and p.proowner = r) then
+        return '报表函数udreport.rows已被改动，请重新打开帐套！';
+    end if;
+    select array_agg(f.signature::text order by f.signature::text) into names
+      from udreport.set_functions() f
+     where not f.allowed and has_function_privilege(r, f.fn, 'execute');
+    if names is not null then
+        return format('函数%s%s可被只读报表角色调用（已授权给它或所有人），请重新打开帐套！',
+                      array_to_string(names[1:3], '、'),
+                      case when cardinality(names) > 3 then format('等%s个', cardinality(names)) else '' end);
+    end if;
+    select array_agg(format('%s.%s', c.relname, a.attname) order by c.relname, a.attnum) into names
+      from pg_attribute a join pg_class c on c.oid = a.attrelid
+     where c.relnamespace = 'public'::regnamespace and c.relkind in ('r', 'v', 'm', 'p', 'f')
+       and a.attnum > 0 and not a.attisdropped and udreport.secret_column(a.attname)
+       and has_column_privilege(r, c.oid, a.attnum, 'select');
+    if names is not null then
+        return format('只读报表角色可以读取密码列%s%s，请重新打开帐套！',
+                      array_to_string(names[1:3], '、'),
+                      case when cardinality(names) > 3 then format('等%s个', cardinality(names)) else '' end);
+    end if;
+    if p_full and (exists (select from udreport.set_functions() f
+                            where f.allowed and not has_function_privilege(r, f.fn, 'execute'))
+                   or exists (select from pg_attribute a join pg_class c on c.oid = a.attrelid
+                               where c.relnamespace = 'public'::regnamespace and c.relkind in ('r', 'v', 'm', 'p', 'f')
+                                 and a.attnum > 0 and not a.attisdropped and not udreport.secret_column(a.attname)
+                                 and not has_column_privilege(r, c.oid, a.attnum, 'select'))) then
+        return '帐套有尚未授权给只读报表角色的表、列或函数，请重新打开帐套！';
+    end if;
+    return null;
 end $$;
+
+-- True when the set is confined (udreport.unconfined gives no reason).
+create or replace function udreport.confined(p_full boolean default false) returns boolean
+language sql stable as $$ select udreport.unconfined(p_full) is null $$;
 
 -- Confines the set (run by the administrator login, which owns the tables and
 -- functions and may hand objects to quendo_report): quendo_report reads every
@@ -114,9 +151,28 @@ begin
     drop function if exists udreport.rows(text);
     create function udreport.rows(sql text) returns setof record
     language plpgsql security definer set search_path = public, pg_catalog as $f$
-    begin
+    declare
         -- on a line of its own: a comment at the end of the text ends there
-        return query execute 'select * from (' || sql || E'\n) as ud';
+        query text := 'select * from (' || sql || E'\n) as ud';
+        plan jsonb;
+    begin
+        -- A hash the server cannot spill to disk (that of an IN or NOT IN
+        -- subquery, or of an INTERSECT or EXCEPT) holds every row of its
+        -- input in this process's memory, however the planner misjudged
+        -- their number: refused over a join, whose rows grow as the product
+        -- of its sides (over a table or a VALUES list they are as many as
+        -- those hold).
+        execute 'explain (format json, costs off) ' || query into plan;
+        if exists (select from jsonb_path_query(plan, 'strict $.**') n
+                    where jsonb_typeof(n) = 'object'
+                      and (n ->> 'Subplan Name' in (select 'SubPlan ' || m[1]
+                                                      from regexp_matches(plan::text, 'hashed SubPlan (\d+)', 'g') m)
+                           or (n ->> 'Node Type' = 'SetOp' and n ->> 'Strategy' = 'Hashed'))
+                      and jsonb_path_exists(n, 'lax $.**."Node Type" ? (@ == "Nested Loop" || @ == "Merge Join" || @ == "Hash Join")'))
+        then
+            raise exception '自定义报表不能对多表连接的结果用IN或NOT IN子查询（或INTERSECT、EXCEPT）：它们要整个放在服务器的内存中，请改用EXISTS或NOT EXISTS';
+        end if;
+        return query execute query;
     end $f$;
     revoke all on function udreport.rows(text) from public;
     execute format('grant execute on function udreport.rows(text) to %I', session_user);
@@ -127,5 +183,5 @@ end $$;
 
 select udreport.setup();
 
-comment on schema udreport is 'revision 2';
+comment on schema udreport is 'revision 3';
 

@@ -20,8 +20,10 @@
 // bound, never pasted into the SQL. A request line is read up to 64 KB; a
 // connection that has not sent its whole line 5 s after it was made is closed
 // (however its bytes trickle in); at most kMaxTerminals
-// connections are open at once (a fleet is a few terminals), and one beyond
-// them is closed at once and logged.
+// connections are open at once (a fleet is a few terminals), shared among the
+// terminals' addresses: one beyond them takes the place of the oldest
+// connection of an address holding more than its share, or else is closed at
+// once; both are logged.
 #include "platform/db/Connection.h"
 #include "shell/core/Network.h"
 #include "shell/forms/RootMDI.h"

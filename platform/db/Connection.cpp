@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/ErrorText.h"
 #include "platform/db/Pipeline.h"
 
 #include <libpq-fe.h>
@@ -8,15 +9,35 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <cstring>
 #include <poll.h>
 #include <utility>
 
 namespace qdb {
 
+QString cutErrorText(const QString &text)
+{
+    if (text.size() <= kMaxErrorText)
+        return text;
+    qsizetype n = kMaxErrorText;
+    if (text.at(n - 1).isHighSurrogate())
+        --n;
+    return text.left(n) + QString::fromUtf16(kCutMark);
+}
+
+QString serverText(const char *utf8)
+{
+    if (!utf8)
+        return QString();
+    // a character is at most 4 bytes: these make more than kMaxErrorText
+    // characters whenever the text does
+    return QString::fromUtf8(utf8, qsizetype(strnlen(utf8, size_t(4 * kMaxErrorText + 8))));
+}
+
 DbError::DbError(const QString &message, const QString &sqlState, const QString &detail,
                  bool connectionLost)
-    : std::runtime_error(message.toStdString()), m_message(message), m_sqlState(sqlState),
-      m_detail(detail), m_connectionLost(connectionLost)
+    : std::runtime_error(cutErrorText(message).toStdString()), m_message(QString::fromStdString(what())),
+      m_sqlState(sqlState), m_detail(cutErrorText(detail)), m_connectionLost(connectionLost)
 {
 }
 
@@ -213,7 +234,7 @@ void Connection::open(const ConnectParams &p)
                           opts.constData(), nullptr};
     m_conn = PQconnectdbParams(keys, vals, 0);
     if (PQstatus(m_conn) != CONNECTION_OK) {
-        const QString msg = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        const QString msg = serverText(PQerrorMessage(m_conn)).trimmed();
         PQfinish(m_conn);
         m_conn = nullptr;
         ++m_errorCount;
@@ -315,15 +336,15 @@ void Connection::raise(PGresult *res, bool broken)
     const bool lost = broken || !m_conn || PQstatus(m_conn) != CONNECTION_OK;
     QString msg, state, detail;
     if (res) {
-        msg = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY));
+        msg = serverText(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY));
         state = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_SQLSTATE));
-        detail = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_DETAIL));
+        detail = serverText(PQresultErrorField(res, PG_DIAG_MESSAGE_DETAIL));
         if (msg.isEmpty())
-            msg = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+            msg = serverText(PQresultErrorMessage(res)).trimmed();
         PQclear(res);
     }
     if (msg.isEmpty() && m_conn)
-        msg = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        msg = serverText(PQerrorMessage(m_conn)).trimmed();
     if (lost) {
         if (state.isEmpty() || state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
             msg = QStringLiteral("与数据库服务器的连接已中断（%1）").arg(msg.isEmpty() ? QStringLiteral("连接已关闭") : msg);
@@ -499,11 +520,11 @@ QString oneRowText(const QString &sql)
 // The error a result reports, as raise() would throw it (the connection whole)
 DbError resultError(PGresult *res)
 {
-    QString msg = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY));
+    QString msg = serverText(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY));
     if (msg.isEmpty())
-        msg = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+        msg = serverText(PQresultErrorMessage(res)).trimmed();
     return DbError(msg, QString::fromUtf8(PQresultErrorField(res, PG_DIAG_SQLSTATE)),
-                   QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_DETAIL)));
+                   serverText(PQresultErrorField(res, PG_DIAG_MESSAGE_DETAIL)));
 }
 
 const QByteArray kForgiven = "qdb_forgiven";
@@ -832,7 +853,7 @@ std::vector<Result> Connection::queryAll(const std::vector<Statement> &statement
         // a write that did not find its one row says so as its statement asks
         if (std::optional<DbError> e =
                 pipeline::oneRowError(round.items[round.failedAt].st.get(),
-                                      QString::fromUtf8(PQresultErrorField(failure, PG_DIAG_MESSAGE_PRIMARY)),
+                                      serverText(PQresultErrorField(failure, PG_DIAG_MESSAGE_PRIMARY)),
                                       QByteArray(PQresultErrorField(failure, PG_DIAG_SQLSTATE)))) {
             PQclear(failure);
             ++m_errorCount;

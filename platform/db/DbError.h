@@ -6,7 +6,8 @@ namespace qdb {
 
 // An error reported by the server or the client library. The message is the
 // server's own text (a procedure's Chinese refusal reaches the operator as it was
-// raised); sqlState is the five-character SQLSTATE ("" for client-side errors).
+// raised), cut to a few KB (platform/db/ErrorText.h); sqlState is the
+// five-character SQLSTATE ("" for client-side errors).
 class DbError : public std::runtime_error {
 public:
     DbError(const QString &message, const QString &sqlState = QString(),

@@ -1,4 +1,5 @@
 #include "platform/db/OneStatement.h"
+#include "platform/db/ErrorText.h"
 
 #include <libpq-fe.h>
 
@@ -21,8 +22,8 @@ Result executeOne(Connection &c, const QString &sql)
     const char *state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
     const char *primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     const char *detail = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_DETAIL) : nullptr;
-    throw DbError(QString::fromUtf8(primary ? primary : PQerrorMessage(conn)).trimmed(), QString::fromLatin1(state),
-                  QString::fromUtf8(detail), PQstatus(conn) != CONNECTION_OK);
+    throw DbError(serverText(primary ? primary : PQerrorMessage(conn)).trimmed(), QString::fromLatin1(state),
+                  serverText(detail), PQstatus(conn) != CONNECTION_OK);
 }
 
 Result head(const Result &r, int rows, int columns)

@@ -1,5 +1,6 @@
 #include "reports/user/ConfinedRunner.h"
 #include "ConfinementScript.h"
+#include "reports/user/TextCost.h"
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Dialect.h"
@@ -9,7 +10,10 @@
 #include "shell/startup/Startup.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace udr {
 
@@ -46,13 +50,15 @@ RunError refusal(const qdb::DbError &e)
     return RunError(QString::fromUtf8(kFailed) + e.message());
 }
 
-// Whether the set is confined ($1: fully), by the set's own check of the
-// revision of the confinement this program brings ($2): a set confined by an
-// earlier one is not (it is confined again when opened).
-const char *const kConfinedCheck =
-    "select to_regprocedure('udreport.confined(boolean)') is not null"
-    " and obj_description(to_regnamespace('udreport'), 'pg_namespace') is not distinct from $2"
-    " and udreport.confined($1)";
+// Why the set is not confined ($1: fully), by the set's own check, which also
+// holds the set to the revision of the confinement this program brings ($2):
+// a set confined by an earlier one is not (it is confined again when
+// opened); null when it is.
+const char *const kConfinedCheck = "select udreport.unconfined($1, $2)";
+// The words before every reason a set is not confined gives.
+const char *const kCannotRun = "自定义报表无法运行：";
+// The reason of a set whose check is missing or of another revision.
+const char *const kOtherRevision = "帐套的报表权限设置不是本程序的版本，请重新打开帐套！";
 
 // What a row costs in the window, beyond its values' text (which the row's
 // text counts, a byte for each value's end with it): the place of each cell
@@ -60,23 +66,122 @@ const char *const kConfinedCheck =
 // of the row itself.
 constexpr qint64 kCellBytes = 16, kRowBytes = 32;
 
-// The functions of the text that a report may not call, by name: those that
-// change the session beyond the transaction's end (set_config reaches
-// work_mem and every other setting of the session; advisory locks outlive
-// the rollback; setseed fixes what random() gives the session afterwards) and
-// those that run SQL text of their own, which the parse does not see
-// (query_to_xml, ts_stat, udreport.rows). Read from the parse tree of the
-// probe view (its rule), where every call of the text stands by its
-// function's number, however the text spells it. (The set's own functions but
-// the few a report needs the role may not call at all.)
-const char *const kForbiddenCalls =
-    "select string_agg(distinct p.proname::text, '、' order by p.proname::text)"
-    " from pg_rewrite r, regexp_matches(r.ev_action::text, ':(?:funcid|opfuncid|aggfnoid|winfnoid) (\\d+)', 'g') m"
-    " join pg_proc p on p.oid = m[1]::oid"
-    " where r.ev_class = 'pg_temp.udprobe'::regclass"
-    " and ((p.pronamespace = 'pg_catalog'::regnamespace"
-    "       and p.proname ~ '^(set_config|setseed|pg_(try_)?advisory_.*|query_to_xml.*|cursor_to_xml.*|ts_stat|ts_rewrite)$')"
-    "      or p.pronamespace = to_regnamespace('udreport') or p.proname like 'dblink%')";
+// What a report may call, by name (pg_catalog's, and an extension's of the
+// same name such as citext's strpos): the string, number, date, conversion,
+// aggregate and window functions a firm's reports use, each giving a value no
+// larger than a fixed multiple of its arguments (or a bounded one). Besides
+// them a report calls any operator (its joins "||" and products counted, the
+// power "^" of exact numbers refused), any cast between
+// two types (padding ones aside: char(n) and bit(n) blow a value up to their
+// width; xml is no report's business) and the set's own functions, which the
+// server keeps to what the report role is granted. docs/user-reports.md gives
+// the list with its reasons; what is not in it is refused, among others
+// whatever gathers rows into one value (string_agg, array_agg, the xml
+// family), blows a value up by a number (repeat, lpad, rpad, replace),
+// makes rows without end (generate_series), writes, locks, notifies, sets or
+// waits.
+const char *const kCallable[] = {
+    // strings
+    "length", "char_length", "character_length", "octet_length", "lower", "upper", "initcap", "substring", "substr",
+    "left", "right", "ltrim", "rtrim", "btrim", "position", "strpos", "split_part", "translate", "reverse",
+    "starts_with", "ascii", "chr", "like_escape", "similar_to_escape",
+    // numbers
+    "abs", "round", "trunc", "ceil", "ceiling", "floor", "sign", "mod", "div", "sqrt",
+    // dates and times
+    "now", "date_part", "date_trunc", "extract", "age", "make_date", "make_time", "make_timestamp", "make_interval",
+    "timezone", "overlaps",
+    // conversions
+    "to_char", "to_number", "to_date", "to_timestamp",
+    // aggregates
+    "count", "sum", "avg", "min", "max", "bool_and", "bool_or", "every", "stddev", "stddev_pop", "stddev_samp",
+    "variance", "var_pop", "var_samp",
+    // window functions (and the frame offsets of RANGE windows)
+    "row_number", "rank", "dense_rank", "percent_rank", "cume_dist", "ntile", "lag", "lead", "first_value",
+    "last_value", "nth_value", "in_range",
+    // the server's settings, read
+    "current_setting",
+};
+
+// The bounds of a text besides its calls (docs/user-reports.md), counted as
+// the planner will have the text (TextCost): a column of a subquery used
+// twice counts twice.
+constexpr int kMaxTextBytes = 64 * 1024; // the administrator's text
+constexpr int kMaxJoins = 64;            // "||", ROW(...) and "*" of exact numbers
+constexpr int kMaxConstBytes = 1024;     // a constant (a quoted text, a number)
+constexpr int kMaxCalls = 2048;          // calls, operators and casts
+constexpr int kMaxUnits = 1024;          // what may sort or hash (TextCost)
+constexpr int kMaxNodes = 65536;         // the expressions' nodes the planner holds
+constexpr int kWorkBudgetKb = 128 * 1024; // the run's sorts and hashes together
+
+// The check of the text's calls, read from the parse tree of the probe view
+// (its rule), where every call of the text stands by its function's number
+// however the text spells it ($1 the callable names, comma-separated): the
+// functions refused (null: none; of the operators only the power of exact
+// numbers, "^", which blows a number up by a number), the functions of the
+// operators that join or multiply values ("||", "*" of exact numbers) it
+// calls, and the tree itself for the rest of the check (TextCost), without
+// what that does not read (the places in the text, the constants' bytes, the
+// tables' column names).
+const char *const kTextCheck = R"sql(
+with tree as (
+    select r.ev_action::text as t from pg_rewrite r where r.ev_class = 'pg_temp.udprobe'::regclass
+), calls as (
+    select m[1] as field, m[2]::oid as fn
+      from tree, regexp_matches(tree.t, ':(funcid|opfuncid|aggfnoid|winfnoid|tsmhandler|startInRangeFunc|endInRangeFunc) (\d+)', 'g') m
+     where m[2] <> '0'
+)
+select (select string_agg(distinct p.proname::text, '、' order by p.proname::text)
+          from calls c join pg_proc p on p.oid = c.fn
+         where p.pronamespace = to_regnamespace('udreport')
+            or not ((p.pronamespace = 'public'::regnamespace
+                     and not exists (select from pg_depend e
+                                      where e.classid = 'pg_proc'::regclass and e.objid = p.oid and e.deptype = 'e'))
+                    or (c.field = 'opfuncid' and p.oid <> 'numeric_power'::regproc
+                        and exists (select from pg_operator o where o.oprcode = p.oid))
+                    or (c.field = 'funcid' and exists (select from pg_cast k where k.castfunc = p.oid
+                            and k.casttarget not in ('bpchar'::regtype, 'bit'::regtype, 'xml'::regtype)
+                            and k.castsource <> 'xml'::regtype))
+                    or p.proname = any (string_to_array($1, ',')))),
+       (select string_agg(distinct c.fn::text, ',') from calls c
+         where c.field = 'opfuncid' and (c.fn = 'numeric_mul'::regproc
+                                          or exists (select from pg_operator o where o.oprcode = c.fn and o.oprname = '||'))),
+       regexp_replace(regexp_replace(regexp_replace(tree.t,
+           ' :location -?\d+', '', 'g'),
+           ':constvalue (\d+) \[[-0-9 ]*\]', ':constvalue \1 [ ]', 'g'),
+           ':(colnames|ctecolnames|selectedCols|insertedCols|updatedCols|extraUpdatedCols) \((?:[^()\\]|\\.)*\)', ':\1 <>', 'g')
+  from tree
+)sql";
+
+// The reasons a text is refused for what it costs (none: empty).
+QStringList beyondTheBounds(const TextCost &cost)
+{
+    QStringList why;
+    if (cost.recursion)
+        why << QStringLiteral("自定义报表不能用递归查询（WITH RECURSIVE）");
+    if (cost.arraySubquery)
+        why << QStringLiteral("自定义报表不能用ARRAY(子查询)");
+    if (cost.xml)
+        why << QStringLiteral("自定义报表不能用XML表达式");
+    if (cost.groupingSets)
+        why << QStringLiteral("自定义报表不能用GROUPING SETS、ROLLUP或CUBE");
+    if (cost.largestConstant > kMaxConstBytes + 4) // (the length counts its own 4 bytes)
+        why << QStringLiteral("自定义报表中的常量（引号中的文字、数）不能超过%1字节").arg(kMaxConstBytes);
+    if (cost.joins > kMaxJoins)
+        why << QStringLiteral("自定义报表最多只能有%1处拼接或相乘（||、ROW(…)、数与数的*），这里有%2处").arg(kMaxJoins).arg(cost.joins);
+    if (cost.calls > kMaxCalls)
+        why << QStringLiteral("自定义报表最多只能有%1个函数调用和运算，这里有%2个").arg(kMaxCalls).arg(cost.calls);
+    if (cost.units > kMaxUnits || cost.nodes > kMaxNodes)
+        why << QStringLiteral("自定义报表的查询太复杂（子查询、表或窗口太多）");
+    return why;
+}
+
+QString callableNames()
+{
+    QStringList names;
+    for (const char *name : kCallable)
+        names << QLatin1String(name);
+    return names.join(QLatin1Char(','));
+}
 
 QString quotedName(QString name) { return QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'); }
 
@@ -103,22 +208,52 @@ std::vector<qdb::Connection::Column> confined(qdb::Connection &c, const QString 
         // under column names of its own (the text's may repeat)
         qdb::executeOne(c, QStringLiteral("create temporary view udprobe (") + numbered.join(QStringLiteral(", ")) +
                      QStringLiteral(") as select * from (") + text + QStringLiteral("\n) as ud"));
-        const std::vector<qdb::Result> r = c.queryAll(
-            {{QString::fromLatin1(kConfinedCheck), {false, QString::fromUtf8(kConfinementRevision)}},
-             {QString::fromLatin1(kForbiddenCalls)},
-             // the types the text really returns (domains, arrays), which
-             // the server's description gives as their base types
-             {QStringLiteral("select format_type(a.atttypid, nullif(a.atttypmod, -1)) from pg_attribute a"
-                             " where a.attrelid = 'pg_temp.udprobe'::regclass and a.attnum > 0 order by a.attnum")},
-             {QStringLiteral("set transaction read only")},
-             // the bound of temporary files is a server process's: the run
-             // is one, without parallel workers
-             {QStringLiteral("set local temp_file_limit = '%1MB'").arg(g_limits.tempMb)},
-             {QStringLiteral("set local max_parallel_workers_per_gather = 0")}});
-        if (!r[0].value(0, 0).toBool())
-            throw RunError(QString::fromUtf8(kNotConfined));
+        std::vector<qdb::Result> r;
+        try {
+            r = c.queryAll(
+                {{QString::fromLatin1(kConfinedCheck), {false, QString::fromUtf8(kConfinementRevision)}},
+                 {QString::fromUtf8(kTextCheck), {callableNames()}},
+                 // the types the text really returns (domains, arrays), which
+                 // the server's description gives as their base types
+                 {QStringLiteral("select format_type(a.atttypid, nullif(a.atttypmod, -1)) from pg_attribute a"
+                                 " where a.attrelid = 'pg_temp.udprobe'::regclass and a.attnum > 0 order by a.attnum")},
+                 {QStringLiteral("set transaction read only")},
+                 // the bound of temporary files is a server process's: the
+                 // run is one, without parallel workers
+                 {QStringLiteral("set local temp_file_limit = '%1MB'").arg(g_limits.tempMb)},
+                 {QStringLiteral("set local max_parallel_workers_per_gather = 0")},
+                 // a hash join keeps all the rows of one key in memory, however
+                 // many share it: the joins sort or loop instead (what they
+                 // hold goes to temporary files beyond work_mem)
+                 {QStringLiteral("set local enable_hashjoin = off")}});
+        } catch (const qdb::DbError &e) {
+            // the set-up's grant is missing
+            if (e.sqlState() == QLatin1String("42501") && e.message().contains(QLatin1String("temp_file_limit")))
+                throw RunError(QString::fromUtf8(kCannotRun) +
+                               QStringLiteral("登录名不能设置临时文件的上限（temp_file_limit），请重新运行安装程序！"));
+            // the set's check is missing or of an earlier set-up
+            if ((e.sqlState() == QLatin1String("42883") || e.sqlState() == QLatin1String("3F000")) &&
+                e.message().contains(QLatin1String("udreport")))
+                throw RunError(QString::fromUtf8(kCannotRun) + QString::fromUtf8(kOtherRevision));
+            throw;
+        }
+        if (!r[0].isNull(0, 0))
+            throw RunError(QString::fromUtf8(kCannotRun) + r[0].text(0, 0));
+        QStringList refused;
         if (!r[1].isNull(0, 0))
-            throw RunError(QString::fromUtf8(kFailed) + QStringLiteral("自定义报表不能调用函数 ") + r[1].text(0, 0));
+            refused << QStringLiteral("自定义报表不能调用函数 ") + r[1].text(0, 0);
+        TextCost cost;
+        try {
+            QSet<quint32> concatenations;
+            for (const QString &f : r[1].text(0, 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+                concatenations.insert(f.toUInt());
+            cost = MeasureText(r[1].text(0, 2), concatenations);
+        } catch (const UnreadableTree &) {
+            throw RunError(QString::fromUtf8(kFailed) + QStringLiteral("无法检查自定义报表：服务器的查询树格式不是本程序所知的"));
+        }
+        refused << beyondTheBounds(cost);
+        if (!refused.isEmpty())
+            throw RunError(QString::fromUtf8(kFailed) + refused.join(QStringLiteral("；")));
         if (ds) {
             QStringList defs, select;
             for (size_t i = 0; i < columns.size(); ++i) {
@@ -130,7 +265,10 @@ std::vector<qdb::Connection::Column> confined(qdb::Connection &c, const QString 
             // cost in the window; the first row beyond either bound comes
             // with its values left out (udk false), so that the window learns
             // what was cut without reading it.
-            const qdb::Result rows = c.query(
+            // the run's sorts and hashes share the budget (TextCost's units;
+            // a hash takes twice work_mem), each at most the server's 4 MB
+            const qint64 workKb = std::clamp<qint64>(kWorkBudgetKb / (2 * std::max<qint64>(cost.units, 1)), 64, 4096);
+            const qdb::Result rows = c.queryAll({{QStringLiteral("set local work_mem = '%1kB'").arg(workKb)}, {
                 QStringLiteral("select ") + select.join(QStringLiteral(", ")) +
                     QStringLiteral(", z.udk from (select y.*, y.udr <= $2 and y.udt <= $3 as udk from ("
                                    "select ud.*, row_number() over w as udr, sum(s.n) over w as udt, s.n as uds"
@@ -139,7 +277,7 @@ std::vector<qdb::Connection::Column> confined(qdb::Connection &c, const QString 
                     QStringLiteral("), lateral (select octet_length(ud::text) + $4 as n) s"
                                    " window w as (rows between unbounded preceding and current row)) y"
                                    " where y.udr <= $2 + 1 and y.udt - y.uds <= $3) z"),
-                {text, g_limits.rows, g_limits.bytes, kRowBytes + kCellBytes * qint64(columns.size() + 1)});
+                {text, g_limits.rows, g_limits.bytes, kRowBytes + kCellBytes * qint64(columns.size() + 1)}}})[1];
             const int n = rows.rowCount(), width = rows.columnCount() - 1;
             const bool left = n > 0 && !rows.value(n - 1, width).toBool();
             ds->close();
@@ -153,8 +291,6 @@ std::vector<qdb::Connection::Column> confined(qdb::Connection &c, const QString 
         }
     } catch (const qdb::DbError &e) {
         end(c);
-        if (e.sqlState() == QLatin1String("42501") && e.message().contains(QLatin1String("temp_file_limit")))
-            throw RunError(QString::fromUtf8(kNotConfined)); // the set-up's grant is missing
         throw refusal(e);
     } catch (...) {
         end(c);
@@ -179,6 +315,8 @@ void SetLimits(const RunLimits &limits) { g_limits = limits; }
 
 QString RunText(const QString &sql, const QString &where)
 {
+    if (sql.size() > kMaxTextBytes || sql.toUtf8().size() > kMaxTextBytes)
+        throw RunError(QString::fromUtf8(kFailed) + QStringLiteral("自定义报表的SQL语句不能超过64KB"));
     const QString text = qdb::singleStatement(qdb::translateSql(FormServices::FormatSQL(sql, where)));
     // a query begins with SELECT, WITH, VALUES, TABLE or "(" (comments aside)
     static const QRegularExpression query(
@@ -207,7 +345,7 @@ QString Run(qdb::Connection &c, const QString &sql, const QString &where, qdb::D
 bool Confined(qdb::Connection &c, bool full)
 {
     try {
-        return c.scalar(QString::fromLatin1(kConfinedCheck), {full, QString::fromUtf8(kConfinementRevision)}).toBool();
+        return c.scalar(QString::fromLatin1(kConfinedCheck), {full, QString::fromUtf8(kConfinementRevision)}).isNull();
     } catch (const qdb::DbError &) {
         return false;
     }

@@ -1,12 +1,13 @@
 #pragma once
 // The runner of user reports: the administrator's SELECT text, run as the
 // read-only role quendo_report inside udreport.rows (db/account/389_user_reports.sql),
-// in a read-only transaction with a short statement time-out and a bound on
-// its temporary files. Before it runs, the text is parsed (never run) into a
-// temporary view of the session: the types of its columns come from there,
-// and a text that calls a function which changes the session (set_config,
-// advisory locks) or runs SQL text of its own (query_to_xml, ts_stat,
-// udreport.rows) is refused. The rows read into the window are bounded.
+// in a read-only transaction with a short statement time-out and bounds on
+// its temporary files and the server's memory. Before it runs, the text is
+// parsed (never run) into a temporary view of the session: the types of its
+// columns come from there, and a text that calls anything but the functions
+// a report may call (docs/user-reports.md: none changes the session, writes,
+// gathers rows into one value or blows a value up) or goes beyond the bounds
+// of a text is refused. The rows read into the window are bounded.
 #include "platform/db/Connection.h"
 
 #include <QString>
@@ -31,7 +32,8 @@ private:
 
 extern const char *const kNotOneSelect; // "自定义报表只能是一条SELECT查询语句！"
 extern const char *const kTimedOut;     // "查询超过60秒已取消，请缩小查询范围！"
-extern const char *const kNotConfined;  // the set lacks the read-only role
+extern const char *const kNotConfined;  // the set lacks the read-only role (of the reasons a set is not confined,
+                                        // each "自定义报表无法运行：" + the reason and what mends it)
 extern const char *const kFailed;       // "报表查询失败：" + the server's message
 
 // The bounds of a run (tests lower them).
@@ -46,7 +48,8 @@ void SetLimits(const RunLimits &limits);
 
 // The text as it is sent: the condition in its first "%s" outside literals and
 // comments, the adapter's rewrites, a ";" at the end dropped. RunError
-// kNotOneSelect when a ";" stands anywhere else.
+// kNotOneSelect when a ";" stands anywhere else, and a RunError when sql is
+// longer than 64 KB.
 QString RunText(const QString &sql, const QString &where);
 
 // Describes the text (its condition " 1=2 ") under the confinement without

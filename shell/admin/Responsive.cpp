@@ -1,4 +1,5 @@
 #include "shell/admin/Responsive.h"
+#include "platform/db/ErrorText.h"
 
 #include "platform/db/Dialect.h"
 #include "platform/db/Value.h"
@@ -19,14 +20,14 @@ namespace {
 {
     QString msg, state, detail;
     if (res) {
-        msg = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY));
+        msg = qdb::serverText(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY));
         state = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_SQLSTATE));
-        detail = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_DETAIL));
+        detail = qdb::serverText(PQresultErrorField(res, PG_DIAG_MESSAGE_DETAIL));
         PQclear(res);
     }
     const bool lost = PQstatus(pg) != CONNECTION_OK;
     if (msg.isEmpty())
-        msg = QString::fromUtf8(PQerrorMessage(pg)).trimmed();
+        msg = qdb::serverText(PQerrorMessage(pg)).trimmed();
     if (lost && state.isEmpty())
         state = QStringLiteral("08006");
     throw qdb::DbError(msg, state, detail, lost);

@@ -29,11 +29,14 @@ struct HttpReply {
 // connection (a peer sending a byte now and then keeps no place longer). Each
 // line is handed to onLine (the empty line closes the connection at once); the
 // connection then stays open until finish. At most maxConnections are open at
-// once: a connection beyond them is closed as soon as it is accepted, so that
-// peers holding connections cannot take the program's file descriptors.
-// Connections dropped for size or time are told to onLog, and so are refusals
-// (the first of a run of them, and how many there were when a place is free
-// again). Runs on the event loop of the thread that made it.
+// once, shared among the peers' addresses: a connection beyond them takes the
+// place of the oldest connection of the address holding most when that holds
+// at least two more than the newcomer's address, and is otherwise closed as
+// soon as it is accepted, so that peers holding connections cannot take the
+// program's file descriptors nor keep a peer at another address out.
+// Connections dropped for size, time or a place taken are told to onLog, and
+// so are refusals (the first of a run of them, and how many there were when a
+// place is free again). Runs on the event loop of the thread that made it.
 class LineServer {
 public:
     virtual ~LineServer() = default;

@@ -100,12 +100,49 @@ private:
                 .arg(m_server.errorString());
         }
     }
-    // A connection beyond maxConnections is closed at once; the first of a
-    // run of refusals is logged, and their number when a place is free again.
+    // The places are shared among the peers' addresses: when all are taken,
+    // a connection from an address holding at least two fewer than the
+    // address holding most takes the place of that address's oldest
+    // connection (one still reading its line, or else one whose line waits to
+    // be printed: it is printed all the same). Peers at one address, however
+    // quickly they reconnect, thus never keep a terminal elsewhere out.
+    // Otherwise the connection is closed at once; the first of a run of
+    // refusals is logged, and their number when a place is free again.
     bool refuse(QTcpSocket *s)
     {
         if (m_live < maxConnections)
             return false;
+        const QString from = s->peerAddress().toString();
+        QHash<QString, QList<QTcpSocket *>> held;
+        for (QTcpSocket *o : m_server.findChildren<QTcpSocket *>())
+            if (o != s && !o->property("evicted").toBool() && o->state() != QAbstractSocket::UnconnectedState)
+                held[o->peerAddress().toString()].append(o);
+        QString most;
+        for (auto i = held.cbegin(); i != held.cend(); ++i)
+            if (most.isNull() || i.value().size() > held.value(most).size())
+                most = i.key();
+        if (!most.isNull() && held.value(most).size() >= held.value(from).size() + 2) {
+            QTcpSocket *oldest = nullptr;
+            const auto earlier = [](QTcpSocket *a, QTcpSocket *b) {
+                // reading before done, then by the order of their arrival
+                const bool da = a->property("done").toBool(), db = b->property("done").toBool();
+                return da != db ? !da : a->property("arrival").toLongLong() < b->property("arrival").toLongLong();
+            };
+            for (QTcpSocket *o : held.value(most))
+                if (!oldest || earlier(o, oldest))
+                    oldest = o;
+            log(QStringLiteral("同时连接的终端已达%1个，%2占用其中%3个：断开它最早的连接，让%4连入")
+                    .arg(maxConnections)
+                    .arg(most)
+                    .arg(held.value(most).size())
+                    .arg(peerName(s)));
+            oldest->setProperty("evicted", true);
+            oldest->setProperty("done", true);
+            if (auto *deadline = oldest->findChild<QTimer *>(QStringLiteral("deadline")))
+                deadline->stop();
+            oldest->abort();
+            return false;
+        }
         if (m_refused++ == 0)
             log(QStringLiteral("同时连接的终端已达%1个，拒绝新的连接：").arg(maxConnections) + peerName(s));
         s->abort();
@@ -126,6 +163,7 @@ private:
             if (refuse(s))
                 continue;
             ++m_live;
+            s->setProperty("arrival", ++m_arrivals);
             // (the server's own connections go with it: nothing counted then)
             QObject::connect(s, &QObject::destroyed, &m_server, [this] { left(); });
             // the whole line within lineMs() of the connection, however its
@@ -195,6 +233,7 @@ private:
     int m_last = 0;
     int m_live = 0;    // connections accepted and not yet gone
     int m_refused = 0; // refused since the last place was free
+    qint64 m_arrivals = 0;
 };
 
 // A body as the program gets it: unframed by the reply, decoded here rather

@@ -2,9 +2,9 @@
 // sockets of the test and a PDF file as the printer: what a request line
 // prints and logs, numbers that name no bill, lines without their end, too
 // long, never finished or trickling in, numbers that try to be SQL, unknown kinds, two
-// terminals at once, terminals holding more connections than a fleet has, a
-// request while the operator is in a transaction, the listen settings and the
-// template editor.
+// terminals at once, terminals holding more connections than a fleet has or
+// reconnecting as soon as they are cut, a request while the operator is in a
+// transaction, the listen settings and the template editor.
 #include "frontdesk/pda/PDAPrint2.h"
 #include "platform/ini/IniFile.h"
 #include "shell/core/ServerConfig.h"
@@ -44,9 +44,13 @@ quint16 freePort()
 struct Terminal {
     QTcpSocket socket;
     bool ended = false;
-    explicit Terminal(quint16 port)
+    // (from: the terminal's own address, another of this computer's loopback
+    // addresses than the server's)
+    explicit Terminal(quint16 port, const QHostAddress &from = QHostAddress())
     {
         QObject::connect(&socket, &QTcpSocket::disconnected, [this] { ended = true; });
+        if (!from.isNull())
+            socket.bind(from);
         socket.connectToHost(QHostAddress::LocalHost, port);
         socket.waitForConnected(3000);
     }
@@ -400,6 +404,63 @@ TEST_F(Pda, HeldConnectionsBeyondTheFleetAreRefused)
     EXPECT_EQ(log().size(), 4);
     EXPECT_EQ(log().last(), QStringLiteral("打印成功：CK0001"));
     EXPECT_EQ(pdfs.size(), 2);
+}
+
+// Peers at one address that reconnect as soon as they are cut (each sends a
+// line it never ends) keep every place taken; a terminal at another address
+// still gets one of them each time it comes, and prints, while the peers hold
+// the rest.
+TEST_F(Pda, PeersReconnectingFromOneAddressLeaveATerminalElsewhereItsPlace)
+{
+    open();
+    form->lineTimeoutMs = 1000;
+    const QHostAddress elsewhere(QStringLiteral("127.0.0.2"));
+    struct Peer {
+        QTcpSocket socket;
+        bool stopped = false;
+    };
+    int connections = 0;
+    std::vector<std::unique_ptr<Peer>> peers;
+    for (int i = 0; i < TfrmPDAPrint2::kMaxTerminals; ++i) {
+        peers.push_back(std::make_unique<Peer>());
+        Peer *p = peers.back().get();
+        QObject::connect(&p->socket, &QTcpSocket::connected, [p, &connections] {
+            ++connections;
+            p->socket.write("1CK");
+        });
+        // again at once, however it ended (cut, refused, or its place taken)
+        QObject::connect(&p->socket, &QTcpSocket::stateChanged, [p, this](QAbstractSocket::SocketState state) {
+            if (state == QAbstractSocket::UnconnectedState && !p->stopped)
+                QTimer::singleShot(0, &p->socket, [p, this] {
+                    if (!p->stopped && p->socket.state() == QAbstractSocket::UnconnectedState)
+                        p->socket.connectToHost(QHostAddress::LocalHost, port);
+                });
+        });
+        p->socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+    // every place taken, and each peer cut and back at least once
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connections >= 2 * TfrmPDAPrint2::kMaxTerminals; }, 20000)) << connections;
+    for (int visit = 1; visit <= 3; ++visit) {
+        SCOPED_TRACE(visit);
+        Terminal t(port, elsewhere);
+        ASSERT_EQ(t.socket.localAddress(), elsewhere);
+        t.send("1CK0001\r\n");
+        t.waitForEnd();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return int(pdfs.size()) == visit; }, 5000)) << log().join(QLatin1Char('|')).toStdString();
+        QTest::qWait(200);
+    }
+    EXPECT_EQ(log().filter(QStringLiteral("打印成功：CK0001")).size(), 3);
+    // (a place is free for a moment now and then, between a cut and the
+    // peer's return: the terminal took one from the peers nearly every time)
+    const QStringList taken = log().filter(QStringLiteral("让127.0.0.2:"));
+    EXPECT_GE(taken.size(), 1) << log().join(QLatin1Char('|')).toStdString();
+    for (const QString &line : taken)
+        EXPECT_TRUE(line.startsWith(QStringLiteral("同时连接的终端已达32个，127.0.0.1占用其中32个：断开它最早的连接")))
+            << line.toStdString();
+    for (const auto &p : peers) {
+        p->stopped = true;
+        p->socket.abort();
+    }
 }
 
 TEST_F(Pda, EditingATemplateOpensTheDesignerOnItsFileAndLogsNothing)

@@ -1,11 +1,14 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/ErrorText.h"
+#include "platform/db/OneStatement.h"
 #include "platform/db/Pipeline.h"
 #include "platform/db/SqlScript.h"
 #include "platform/db/StoredProc.h"
 #include "tests/support/TestDb.h"
 
 #include <QScopeGuard>
+#include <functional>
 #include <QThread>
 #include <thread>
 #include <gtest/gtest.h>
@@ -284,6 +287,52 @@ TEST(Connection, ServerMessagesReachTheCallerUnchanged)
         EXPECT_EQ(e.message(), QStringLiteral("商品[A001]库存不足！"));
         EXPECT_EQ(e.sqlState(), QStringLiteral("P0001"));
     }
+}
+
+// A server's text is as long as what it quotes: an error keeps its first
+// characters and says it was cut, whichever way the statement went.
+TEST(Connection, LongServerMessagesAreCutSayingSo)
+{
+    const QString mark = QString::fromUtf16(kCutMark);
+    Connection &c = testdb::conn();
+    const QString cast = QStringLiteral("select ('1' || repeat('y', 1000000))::int");
+    const struct {
+        const char *how;
+        std::function<void()> run;
+    } paths[] = {
+        {"execute", [&] { c.execute(cast); }},
+        {"query with a parameter", [&] { c.query(QStringLiteral("select ($1 || repeat('y', 1000000))::int"), {1}); }},
+        {"sent with others", [&] { c.queryAll({{QStringLiteral("select 1"), {}}, {cast, {}}}); }},
+        {"one statement", [&] { executeOne(c, cast); }},
+    };
+    for (const auto &p : paths) {
+        SCOPED_TRACE(p.how);
+        try {
+            p.run();
+            ADD_FAILURE() << "no error";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.message().size(), kMaxErrorText + mark.size());
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("invalid input syntax for type integer: \"1yyy"))) << e.what();
+            EXPECT_TRUE(e.message().endsWith(QStringLiteral("yyy") + mark));
+            EXPECT_EQ(std::string(e.what()), e.message().toStdString());
+            EXPECT_EQ(e.sqlState(), QStringLiteral("22P02"));
+        }
+    }
+    try {
+        c.execute(QStringLiteral("do $$ begin raise exception '库存不足' using detail = repeat('明', 100000); end $$"));
+        ADD_FAILURE() << "no error";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("库存不足"));
+        EXPECT_EQ(e.detail(), QString(kMaxErrorText, QChar(0x660E)) + mark);
+    }
+    // the edges: a text of the bound is whole; a character of two halves is
+    // never cut in two
+    const QString full(kMaxErrorText, QLatin1Char('x'));
+    EXPECT_EQ(cutErrorText(full), full);
+    EXPECT_EQ(cutErrorText(full + QLatin1Char('x')), full + mark);
+    const QString pair = QString::fromUtf8("\xF0\xA0\x80\x80"); // U+20000, two UTF-16 halves
+    EXPECT_EQ(cutErrorText(full.left(kMaxErrorText - 1) + pair), full.left(kMaxErrorText - 1) + mark);
+    EXPECT_EQ(serverText(nullptr), QString());
 }
 
 TEST(Connection, TerminatedBackendGivesAClearErrorAndReconnects)

@@ -3,6 +3,7 @@
 // refreshed, change nothing and leave the connection as it was.
 #include "platform/db/DataSet.h"
 #include "platform/db/Decimal.h"
+#include "platform/db/ErrorText.h"
 #include "reports/user/ConfinedRunner.h"
 #include "reports/user/Numbering.h"
 #include "shell/admin/DbAdmin.h"
@@ -11,6 +12,7 @@
 #include "shell/forms/FilterString.h"
 #include "shell/startup/Startup.h"
 #include "reports/user/UserReportWindows.h"
+#include "tests/reports/user/HostileTexts.h"
 #include "tests/reports/user/Shots.h"
 #include "tests/shell/admin/AdminFixture.h"
 #include "tests/shell/reports/ReportWindowTest.h"
@@ -20,6 +22,8 @@
 #include <QFile>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -39,6 +43,7 @@ protected:
     }
     void TearDown() override
     {
+        exec("delete from XTSqlData where DataNo = 'SQLDE2'");
         udr::SetLimits({});
         ReportWindowTest::TearDown();
     }
@@ -121,52 +126,6 @@ TEST_F(ConfinedTest, HostileTextsChangeNothing)
     qdb::Connection &c = testdb::conn();
     const QString marker = QDir::temp().filePath(QStringLiteral("udreport_%1").arg(testdb::name()));
     QFile::remove(marker);
-    const QString notOne = QString::fromUtf8(udr::kNotOneSelect), failed = QString::fromUtf8(udr::kFailed),
-                  timedOut = QString::fromUtf8(udr::kTimedOut);
-    const auto calls = [&](const char *function) -> QString { return failed + QStringLiteral("自定义报表不能调用函数 ") + QLatin1String(function); };
-    struct Case {
-        QString sql, expected; // expected: the message, or its beginning for the server's refusals
-        int rows = -1;         // the rows shown (-1: none)
-    } cases[] = {
-        {QStringLiteral("delete from JBGoods"), notOne},
-        {QStringLiteral("select 1; delete from JBGoods"), notOne},
-        {QStringLiteral("select 1; copy (select '') to program 'touch %1'").arg(marker), notOne},
-        {QStringLiteral("select 1) as x; delete from JBGoods; select * from (select 1"), notOne},
-        {QStringLiteral("with d as (delete from JBGoods returning GoodsNo) select * from d"), failed},
-        {QStringLiteral("select P_InsertUserLog('a', 'b', 'c', 'd')"), failed},
-        {QStringLiteral("select nextval('xtreport_reportno_seq')"), failed},
-        {QStringLiteral("select * from JBGoods for update"), failed},
-        {QStringLiteral("select set_config('role', 'none', true), (select count(pg_terminate_backend(pid))"
-                        " from pg_stat_activity where pid <> pg_backend_pid())"),
-         failed},
-        {QStringLiteral("select count(pg_terminate_backend(pid)) from pg_stat_activity where pid <> pg_backend_pid()"), failed},
-        {QStringLiteral("select Password from JBUser"), failed},
-        {QStringLiteral("select pg_read_file('/etc/hostname')"), failed},
-        {QStringLiteral("select count(*) from pg_sleep(5)"), timedOut},
-        // the session beyond the run: locks other workstations wait for, the
-        // server's memory settings, SQL text run out of the parse's sight
-        {QStringLiteral("select set_config('statement_timeout', '0', false), (select count(*) from pg_sleep(5))"), calls("set_config")},
-        {QStringLiteral("select GoodsNo from JBGoods where pg_try_advisory_lock(hashtext('qtcards')) and %s"), calls("pg_try_advisory_lock")},
-        {QStringLiteral("select pg_advisory_lock(hashtext('jbgoods'))::text as x where %s"), calls("pg_advisory_lock")},
-        {QStringLiteral("select query_to_xml('select pg_advisory_lock(hashtext(''jbgoods''))', true, true, '') as x where %s"),
-         calls("query_to_xml")},
-        {QStringLiteral("select set_config('work_mem', '3GB', true) as x where %s"), calls("set_config")},
-        {QStringLiteral("select PG_CATALOG . \"set_config\" /* */ ('hash_mem_multiplier', '1000', false) as x where %s"),
-         calls("set_config")},
-        {QStringLiteral("select word from ts_stat('select to_tsvector(set_config(''work_mem'', ''3GB'', true))') where %s"),
-         calls("ts_stat")},
-        {QStringLiteral("select x from udreport.rows('select pg_advisory_lock(1)::text') as r(x text) where %s"), calls("rows")},
-        // the seed of random() the operator's session goes on with
-        {QStringLiteral("select setseed(0.5)::text as x where %s"), calls("setseed")},
-        {QStringLiteral("select x from (values (1)) v(x) where %s and \"setseed\"(0) is null"), calls("setseed")},
-        // the set's own functions are the program's: the components' lock
-        // for the run, a cursor, a log line
-        {QStringLiteral("select P_LockBom()::text || pg_sleep(8)::text as x where %s"), failed},
-        {QStringLiteral("select x from (select public.p_lockbom()::text as x) l where %s"), failed},
-        {QStringLiteral("select P_QryHTSaleTotal('2026-01-01', 1, '', '', '', '')::text as x where %s"), failed},
-        // a run is one server process (its temporary files bounded as one)
-        {QStringLiteral("select 'one'::text as x where %s and current_setting('max_parallel_workers_per_gather') = '0'"), QString(), 1},
-    };
     exec("insert into XTSqlField (DataNo, SerialNo, SqFieldName, SqCFieldName, ClientVisibleFlag) values ('SQLDE1', 1, 'x', 'x', 1)");
     // a workstation of another operator, reading
     qdb::Connection other;
@@ -183,14 +142,18 @@ TEST_F(ConfinedTest, HostileTextsChangeNothing)
     const QMap<QString, QString> before = fingerprints();
     qdb::Connection &shared = DMFM.PADOConnetion1;
     const QString session = sessionState(shared, other);
-    for (const Case &k : cases) {
-        SCOPED_TRACE(k.sql.toStdString());
+    for (const HostileText &k : HostileTexts(marker)) {
+        SCOPED_TRACE(k.name);
         int rows = 0;
         const QString message = runInWindow(k.sql, &rows);
-        if (k.expected == failed)
-            EXPECT_TRUE(message.startsWith(failed) && message.size() > failed.size()) << message.toStdString();
+        if (k.prefix)
+            EXPECT_TRUE(message.startsWith(k.expected) && message.size() > k.expected.size()) << message.toStdString();
         else
             EXPECT_EQ(k.expected.toStdString(), message.toStdString());
+        // a server's message reaches the box cut to a few KB, saying so
+        EXPECT_LE(message.size(), QString::fromUtf8(udr::kFailed).size() + qdb::kMaxErrorText + 10);
+        if (k.expected.endsWith(QLatin1String("1yyy")))
+            EXPECT_TRUE(message.endsWith(QStringLiteral("yyy") + QString::fromUtf16(qdb::kCutMark))) << message.right(40).toStdString();
         EXPECT_EQ(k.rows, rows);
         EXPECT_FALSE(shared.inTransaction());
         EXPECT_EQ(session.toStdString(), sessionState(shared, other).toStdString());
@@ -212,38 +175,71 @@ TEST_F(ConfinedTest, TemporaryFilesAndTheWindowAreBounded)
     limits.tempMb = 1;
     udr::SetLimits(limits);
     columns(QStringLiteral("x"));
+    // the rows of a report come from the set's tables and the text's VALUES:
+    // a million of them here, sorted
+    const QString digits = QStringLiteral("(values (0),(1),(2),(3),(4),(5),(6),(7),(8),(9))");
+    const auto numbers = [&](int powerOfTen) -> QString {
+        QStringList from, sum;
+        for (int i = 0; i < powerOfTen; ++i) {
+            from << digits + QStringLiteral(" d%1(v)").arg(i);
+            sum << QStringLiteral("d%1.v * %2").arg(i).arg(qint64(std::pow(10, i)));
+        }
+        return QStringLiteral("(select 1 + ") + sum.join(QLatin1Char('+')) + QStringLiteral(" as g from ") +
+               from.join(QStringLiteral(", ")) + QStringLiteral(") n");
+    };
     int sorted = 0;
     EXPECT_EQ("查询所需的临时文件超过1MB，请缩小查询范围！",
-              runInWindow(QStringLiteral("select count(*)::text as x from (select g from generate_series(1, 1000000) g"
-                                         " order by g desc offset 0) s where %s"),
+              runInWindow(QStringLiteral("select count(*)::text as x from (select g from %1 order by g desc offset 0) s where %s")
+                              .arg(numbers(6)),
                           &sorted)
                   .toStdString());
     EXPECT_EQ(-1, sorted);
 
     limits.tempMb = 512;
-    limits.rows = 3;
     limits.bytes = 1 << 20;
-    udr::SetLimits(limits);
+    // values of 65,000 characters (a constant of 1,000 joined 64 times over)
+    QStringList joins(65, QStringLiteral("s"));
+    const QString longValue = joins.join(QStringLiteral("||"));
+    const QString from = QStringLiteral(" from (values ('") + QString(1000, QLatin1Char('x')) + QStringLiteral("')) v(s)");
+    // a stored value of 65,000 characters, shown 20 times in one row
+    exec("delete from XTSqlData where DataNo = 'SQLDE2'");
+    exec("insert into XTSqlData (DataNo, Name, DataType, DataSql) values ('SQLDE2', '长', '自定义报表', repeat('x', 65000))");
+    QStringList wide;
+    for (int i = 0; i < 20; ++i)
+        wide << QStringLiteral("w.DataSql as x%1").arg(i);
     struct Case {
-        const char *sql;
+        QString sql;
+        int rowLimit;
         int rows;           // shown (-1: none)
         const char *told;   // the message
     } cases[] = {
-        {"select g::text as x from generate_series(1, 3) g where %s order by g", 3, ""},
-        {"select g::text as x from generate_series(1, 10) g where %s order by g", 3, "结果超过3行，只显示前3行，请缩小查询范围！"},
-        {"select repeat('x', 400000) as x from generate_series(1, 3) g where %s", 2, "结果超过1MB，只显示前2行，请缩小查询范围！"},
-        {"select repeat('x', 5000000) as x where %s", 0, "结果超过1MB，只显示前0行，请缩小查询范围！"},
+        {QStringLiteral("select g::text as x from %1 where %s and g <= 3 order by g").arg(numbers(1)), 3, 3, ""},
+        {QStringLiteral("select g::text as x from %1 where %s order by g").arg(numbers(1)), 3, 3,
+         "结果超过3行，只显示前3行，请缩小查询范围！"},
+        // 20 rows of 65,066 bytes in the window (the text, 2 for the row's
+        // parentheses, 32 a row and 16 a cell, its count too): 16 of them in 1 MB
+        {QStringLiteral("select ") + longValue + QStringLiteral(" as x") + from + QStringLiteral(", %1 where %s and g <= 20").arg(numbers(2)),
+         100000, 16, "结果超过1MB，只显示前16行，请缩小查询范围！"},
+        // one row of 1.3 MB
+        {QStringLiteral("select ") + wide.join(QStringLiteral(", ")) +
+             QStringLiteral(" from XTSqlData w where %s and w.DataNo = 'SQLDE2'"),
+         100000, 0,
+         "结果超过1MB，只显示前0行，请缩小查询范围！"},
     };
     for (const Case &k : cases) {
-        SCOPED_TRACE(k.sql);
+        SCOPED_TRACE(k.sql.left(120).toStdString());
+        limits.rows = k.rowLimit;
+        udr::SetLimits(limits);
         int rows = 0;
-        EXPECT_EQ(std::string(k.told), runInWindow(QString::fromUtf8(k.sql), &rows).toStdString());
+        EXPECT_EQ(std::string(k.told), runInWindow(k.sql, &rows).toStdString());
         EXPECT_EQ(k.rows, rows);
     }
     // the rows kept are the first, in the text's order
+    limits.rows = 3;
+    udr::SetLimits(limits);
     TfrmText1 *form = nullptr;
     int rows = 0;
-    runInWindow(QStringLiteral("select g::text as x from generate_series(1, 10) g where %s order by g desc"), &rows, &form);
+    runInWindow(QStringLiteral("select g::text as x from %1 where %s order by g desc").arg(numbers(1)), &rows, &form);
     ASSERT_EQ(3, rows);
     for (int r = 0; r < 3; ++r)
         EXPECT_EQ(QString::number(10 - r), form->dtsReport->valueAt(r, 0).toString());
@@ -258,7 +254,7 @@ TEST_F(ConfinedTest, TemporaryFilesAndTheWindowAreBounded)
         nulls << QStringLiteral("null::int as n%1").arg(i);
     int shown = 0;
     const QString told = runInWindow(
-        QStringLiteral("select ") + nulls.join(QStringLiteral(", ")) + QStringLiteral(" from generate_series(1, 1000) g where %s"), &shown);
+        QStringLiteral("select ") + nulls.join(QStringLiteral(", ")) + QStringLiteral(" from %1 where %s").arg(numbers(3)), &shown);
     EXPECT_GT(shown, 0);
     EXPECT_LT(shown, 1000);
     EXPECT_EQ(QStringLiteral("结果超过1MB，只显示前%1行，请缩小查询范围！").arg(shown), told);
@@ -388,30 +384,48 @@ TEST_F(ConfinedTest, EveryViewAndCompatibilityFunctionRuns)
     EXPECT_EQ(QStringLiteral("a|true|2|2026-01-02 00:00:00|3|2|2|1|2.68"), got.join(QLatin1Char('|')));
 }
 
-TEST_F(ConfinedTest, RefusesEveryRunUntilTheSetIsConfinedAgain)
+// A set that is no longer confined (something changed on the server during
+// the day) refuses every run, naming what changed and what mends it, until it
+// is confined again (its next opening).
+TEST_F(ConfinedTest, RefusesEveryRunUntilTheSetIsConfinedAgainNamingWhy)
 {
     qdb::Connection &c = testdb::conn();
     ASSERT_TRUE(udr::Confined(c, true));
-    c.execute(QStringLiteral("alter function udreport.rows(text) owner to ") + c.scalar(QStringLiteral("select session_user")).toString());
-    EXPECT_FALSE(udr::Confined(c, false));
-    qdb::DataSet ds;
-    EXPECT_EQ(QString::fromUtf8(udr::kNotConfined), run(QStringLiteral("select 1 where %s"), QStringLiteral("1=1"), ds));
-    EXPECT_FALSE(ds.active());
-    // a secret column granted is caught too
-    udr::EnsureConfined(c);
-    EXPECT_TRUE(udr::Confined(c, true));
-    c.execute(QStringLiteral("grant select on JBUser to quendo_report"));
-    EXPECT_FALSE(udr::Confined(c, false));
-    EXPECT_EQ(QString::fromUtf8(udr::kNotConfined), run(QStringLiteral("select 1 where %s"), QStringLiteral("1=1"), ds));
-    udr::EnsureConfined(c);
-    EXPECT_EQ(QString(), run(QStringLiteral("select 1 as one where %s"), QStringLiteral("1=1"), ds));
-    EXPECT_EQ(1, ds.recordCount());
-    // and a function of the set granted to everybody
-    c.execute(QStringLiteral("grant execute on function P_LockBom() to public"));
-    EXPECT_FALSE(udr::Confined(c, false));
-    EXPECT_EQ(QString::fromUtf8(udr::kNotConfined), run(QStringLiteral("select 1 where %s"), QStringLiteral("1=1"), ds));
-    udr::EnsureConfined(c);
-    EXPECT_TRUE(udr::Confined(c, true));
+    const QString cannot = QStringLiteral("自定义报表无法运行：");
+    const struct {
+        QString change, told;
+    } cases[] = {
+        {QStringLiteral("alter function udreport.rows(text) owner to ") + c.scalar(QStringLiteral("select session_user")).toString(),
+         cannot + QStringLiteral("报表函数udreport.rows已被改动，请重新打开帐套！")},
+        {QStringLiteral("grant select on JBUser to quendo_report"),
+         cannot + QStringLiteral("只读报表角色可以读取密码列jbuser.password，请重新打开帐套！")},
+        // a function of the set made callable by everybody
+        {QStringLiteral("grant execute on function P_LockBom() to public"),
+         cannot + QStringLiteral("函数p_lockbom()可被只读报表角色调用（已授权给它或所有人），请重新打开帐套！")},
+        {QStringLiteral("grant execute on all functions in schema public to public"),
+         cannot + QStringLiteral("函数")},
+        // the set-up of another build of the program
+        {QStringLiteral("comment on schema udreport is 'revision 0'"), cannot + QStringLiteral("帐套的报表权限设置不是本程序的版本，请重新打开帐套！")},
+        {QStringLiteral("drop function udreport.unconfined(boolean, text) cascade"),
+         cannot + QStringLiteral("帐套的报表权限设置不是本程序的版本，请重新打开帐套！")},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.change.toStdString());
+        c.execute(k.change);
+        EXPECT_FALSE(udr::Confined(c, false));
+        qdb::DataSet ds;
+        const QString told = run(QStringLiteral("select 1 where %s"), QStringLiteral("1=1"), ds);
+        if (k.told.endsWith(QStringLiteral("函数")))
+            EXPECT_TRUE(told.startsWith(k.told) && told.endsWith(QStringLiteral("个可被只读报表角色调用（已授权给它或所有人），请重新打开帐套！")))
+                << told.toStdString();
+        else
+            EXPECT_EQ(k.told.toStdString(), told.toStdString());
+        EXPECT_FALSE(ds.active());
+        udr::EnsureConfined(c);
+        EXPECT_TRUE(udr::Confined(c, true));
+        EXPECT_EQ(QString(), run(QStringLiteral("select 1 as one where %s"), QStringLiteral("1=1"), ds));
+        EXPECT_EQ(1, ds.recordCount());
+    }
 }
 
 // A set made before the confinement existed gets it when it is opened; a
