@@ -14,7 +14,7 @@ packages=(
   qt6-charts-dev qt6-datavisualization-dev qt6-declarative-dev libqt6opengl6-dev libqt6svg6 qt6-image-formats-plugins libgl-dev
   fcitx5-frontend-qt6
   zlib1g-dev libpq-dev postgresql-15 postgresql-contrib postgresql-client-15 postgresql-15-cron
-  libsqlite3-dev libfreexl-dev mdbtools-dev libzint-dev libcurl4-openssl-dev libcairo2-dev
+  libsqlite3-dev mdbtools-dev libzint-dev libcurl4-openssl-dev libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk xvfb xauth x11-apps imagemagick unicode-data
   poppler-utils zbar-tools python3-xlrd python3-xlwt libcap2-bin

@@ -311,8 +311,9 @@ QSet<QString> indexedColumns(const QString &table)
 }
 
 // What refuses a row before anything is written, told with the row's number
-// in the source: a mapped cell holding an error value, a field the kind's
-// editor requires left empty, a text longer than its indexed column takes.
+// in the source: a mapped cell holding an error value or the character
+// U+0000, a field the kind's editor requires left empty, a text longer than
+// its indexed column takes.
 // Empty for a row that may be written.
 class RowChecks {
 public:
@@ -341,6 +342,10 @@ public:
         for (const auto &[col, target] : m_pairs.list)
             if (errorColumns.contains(col))
                 return where + QStringLiteral(" %1“%2”是错误值").arg(caption(target), row.value(col));
+        // the server keeps no U+0000 in a text: it would be cut there
+        for (const auto &[col, target] : m_pairs.list)
+            if (row.value(col).contains(QChar(0)))
+                return where + QStringLiteral(" %1含有数据库不能存放的字符U+0000").arg(caption(target));
         for (const auto &[col, message] : m_required)
             if (row.value(col).trimmed().isEmpty())
                 return where + QLatin1Char(' ') + message;

@@ -1,6 +1,6 @@
 #pragma once
 // The sources the base-data import reads: an Excel 97 book (.xls, through
-// FreeXL; each worksheet a table, its first row the column names), an Access
+// platform/xls; each worksheet a table, its first row the column names), an Access
 // database (.mdb, through libmdb; its tables without the system ones) and a
 // table of another PostgreSQL database. Every value comes as text; an empty
 // cell is an empty text; a cell of an Excel sheet holding an error value

@@ -4,10 +4,11 @@
 // The import reads and checks the whole sheet before it touches the lines: a
 // file that is not an Excel 97-2003 workbook or a sheet without "商品编号" is
 // told and the lines stay as they were. A row with a bad cell (an error value
-// in a column the import reads, a cell that is not a number where a number
-// belongs) is left out and told afterwards, naming the row, the column and the
-// reason; the other rows are imported (none left: nothing changes). Every cell
-// is text from outside: it is bound, never written into SQL.
+// or the character U+0000 in a column the import reads, a cell that is not a
+// number where a number belongs) is left out and told afterwards, naming the
+// row, the column and the reason; the other rows are imported (none left:
+// nothing changes). Every cell is text from outside: it is bound, never
+// written into SQL.
 #include "documents/framework/DocHelpers.h"
 #include "documents/framework/RootOrderBill.h"
 
@@ -171,6 +172,9 @@ QString TfrmRootOrderBill::SheetRowRefusal(const qxls::XlsSheet &sheet, const QS
             const QString cell = sheet.text(row, c).trimmed();
             if (sheet.isError(row, c))
                 return QStringLiteral("第%1行“%2”列是错误值：%3").arg(row + 1).arg(column, cell);
+            // the server keeps no U+0000 in a text: it would be cut there
+            if (cell.contains(QChar(0)))
+                return QStringLiteral("第%1行“%2”列含有数据库不能存放的字符U+0000").arg(row + 1).arg(column);
             if (columns == &numberColumns && !cell.isEmpty() && numberOf(cell).isNull())
                 return QStringLiteral("第%1行“%2”列不是数值：%3").arg(row + 1).arg(column, cell);
         }

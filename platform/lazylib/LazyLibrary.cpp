@@ -1,7 +1,6 @@
 #include "platform/lazylib/LazyLibrary.h"
 #include "platform/lazylib/Cairo.h"
 #include "platform/lazylib/Curl.h"
-#include "platform/lazylib/FreeXL.h"
 #include "platform/lazylib/Mdb.h"
 #include "platform/lazylib/Sqlite.h"
 #include "platform/lazylib/Zint.h"
@@ -15,7 +14,6 @@ namespace dyn {
 // the names the build found the libraries under (CMakeLists.txt)
 const char *const CairoTable::soname = QUENDO_SONAME_CAIRO;
 const char *const CurlTable::soname = QUENDO_SONAME_CURL;
-const char *const FreeXLTable::soname = QUENDO_SONAME_FREEXL;
 const char *const MdbTable::soname = QUENDO_SONAME_MDB;
 const char *const SqliteTable::soname = QUENDO_SONAME_SQLITE;
 const char *const ZintTable::soname = QUENDO_SONAME_ZINT;

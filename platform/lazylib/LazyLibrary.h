@@ -1,8 +1,8 @@
 #pragma once
 // The C libraries that only a few features use (cairo for PDF files, zint for
-// barcodes, FreeXL and mdbtools for the import of Excel and Access files,
-// SQLite for the local data files and the goods library, libcurl for the
-// WeChat publishing's uploads) are not linked into the program: each is
+// barcodes, mdbtools for the import of Access files, SQLite for the local data
+// files and the goods library, libcurl for the WeChat publishing's uploads)
+// are not linked into the program: each is
 // loaded the first time one of its functions is needed, so that the program
 // starts without mapping them and their own dependencies. One header per
 // library (Cairo.h, Zint.h ...) names the functions used, in a table whose

@@ -222,14 +222,17 @@ BarcodeShapes layoutBarcode(const BarcodeSymbol &s, const QRectF &box, double mo
     return out;
 }
 
-QString barcodeTooNarrow(const QString &label, const BarcodeSymbol &s, const QRectF &box, double dpi)
+QString barcodeTooNarrow(const QString &label, const BarcodeSymbol &s, const QRectF &box, double dpi, DotsOf dots)
 {
     const double need = barcodeMinimumWidth(s, dpi);
     return QStringLiteral("标签“%1”的条码框宽%2毫米，不够印%3码“%4”：至少要%5毫米%6")
         .arg(label, QString::number(s.kind == BarcodeKind::QrCode ? std::min(box.width(), box.height()) : box.width(),
                                     'f', 1),
              barcodeKindName(s.kind), s.data, QString::number(std::ceil(need * 10) / 10, 'f', 1),
-             dpi > 0 ? QStringLiteral("（打印机%1 dpi）").arg(qRound(dpi)) : QString());
+             dpi > 0 ? QStringLiteral("（%1%2 dpi）")
+                           .arg(dots == DotsOf::Picture ? QStringLiteral("图片") : QStringLiteral("打印机"))
+                           .arg(qRound(dpi))
+                     : QString());
 }
 
 QString barcodeBoxAdvice(BarcodeKind kind, const QRectF &box)

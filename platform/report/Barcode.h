@@ -57,10 +57,15 @@ struct BarcodeShapes {
 // edges on whole dots at dpi (0: none).
 BarcodeShapes layoutBarcode(const BarcodeSymbol &s, const QRectF &box, double module, bool showText, double dpi);
 
+// Whose dots a resolution counts: a printer's, or those of the pictures the
+// preview exports.
+enum class DotsOf { Printer, Picture };
+
 // What an operator is told when a box is too narrow for data ("标签“商品
 // 标签”的条码框宽50.0毫米，不够印Code 128码“...”：至少要68.8毫米"), at the
-// printer's resolution when dpi is given.
-QString barcodeTooNarrow(const QString &label, const BarcodeSymbol &s, const QRectF &box, double dpi = 0);
+// resolution when dpi is given ("（打印机203 dpi）", "（图片150 dpi）").
+QString barcodeTooNarrow(const QString &label, const BarcodeSymbol &s, const QRectF &box, double dpi = 0,
+                         DotsOf dots = DotsOf::Printer);
 
 // What a box holds at the least module, for the one who designs a label
 // ("框宽50.0毫米，最多可印13个字母或26个数字的Code 128条码").

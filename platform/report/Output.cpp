@@ -201,13 +201,13 @@ void exportXls(const PreparedReport &r, const QString &fileName)
     book.save(fileName);
 }
 
-QStringList printProblems(const PreparedReport &r, double dpi)
+QStringList printProblems(const PreparedReport &r, double dpi, DotsOf dots)
 {
     QStringList out;
     for (const PreparedPage &page : r.pages)
         for (const PageItem &it : page.items)
             if (it.kind == PageItem::Bars && it.barcode && barcodeModule(*it.barcode, it.rect, dpi) <= 0) {
-                const QString what = barcodeTooNarrow(r.title, *it.barcode, it.rect, dpi);
+                const QString what = barcodeTooNarrow(r.title, *it.barcode, it.rect, dpi, dots);
                 const QString line = it.text.isEmpty() ? what : it.text + QStringLiteral("：") + what;
                 if (!out.contains(line))
                     out << line;

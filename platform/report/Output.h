@@ -39,7 +39,7 @@ QStringList exportPictures(const PreparedReport &r, const QString &fileName, int
 void exportXls(const PreparedReport &r, const QString &fileName);
 // The barcodes of a prepared report that do not fit their box at a
 // resolution (they are left out there), told as barcodeTooNarrow does.
-QStringList printProblems(const PreparedReport &r, double dpi);
+QStringList printProblems(const PreparedReport &r, double dpi, DotsOf dots = DotsOf::Printer);
 // Prints every page on the printer as it is set up (copies, range left to
 // the printer's own settings); a printer that prints to a PDF file gets the
 // file exportPdf writes. False when the printer failed.

@@ -1,6 +1,6 @@
 #pragma once
 // Our spreadsheet writer: Excel 97-2003 books (.xls, BIFF8) that spreadsheet
-// programs, script libraries and FreeXL open.
+// programs and script libraries open.
 //
 // The book is a compound document with one stream "Workbook": the workbook
 // part (BOF version 0x0600, CODEPAGE 1200, WINDOW1, the fonts, the cell

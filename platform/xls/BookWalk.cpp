@@ -5,11 +5,11 @@
 #include "platform/xls/XlsReader.h"
 
 #include <QDate>
-#include <QDateTime>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
+#include <optional>
 
 namespace qxls::walk {
 
@@ -34,13 +34,14 @@ const QString kDamaged = QStringLiteral("文件已损坏或不完整");
 
 // ---------------------------------------------------------------- what the file is
 
+const QString kRead = QStringLiteral("只能读取Excel 97-2003工作簿(.xls)");
+const QString kSaveAs = QStringLiteral("，请在Excel中打开它并另存为“Excel 97-2003 工作簿”");
+
 // A file that is not a compound document: named for what it is.
 [[noreturn]] void notABook(const QByteArray &file)
 {
-    const QString read = QStringLiteral("只能读取Excel 97-2003工作簿(.xls)");
-    const QString saveAs = QStringLiteral("，请在Excel中打开它并另存为“Excel 97-2003 工作簿”");
     if (file.startsWith(QByteArray("PK\x03\x04", 4)))
-        throw Fault{QStringLiteral("这是新版Excel工作簿(.xlsx)或其他压缩文件，不是Excel 97-2003工作簿(.xls)：") + read + saveAs};
+        throw Fault{QStringLiteral("这是新版Excel工作簿(.xlsx)或其他压缩文件，不是Excel 97-2003工作簿(.xls)：") + kRead + kSaveAs};
     // a text file (CSV and the like): a byte-order mark, or no control
     // characters but line ends and tabs in its first part
     bool text = file.startsWith("\xEF\xBB\xBF") || file.startsWith("\xFF\xFE") || file.startsWith("\xFE\xFF");
@@ -53,8 +54,8 @@ const QString kDamaged = QStringLiteral("文件已损坏或不完整");
             }
     }
     if (text)
-        throw Fault{QStringLiteral("这是文本文件（如CSV），不是Excel 97-2003工作簿(.xls)：") + read + saveAs};
-    throw Fault{QStringLiteral("不是Excel 97-2003工作簿(.xls)文件：") + read};
+        throw Fault{QStringLiteral("这是文本文件（如CSV），不是Excel 97-2003工作簿(.xls)：") + kRead + kSaveAs};
+    throw Fault{QStringLiteral("不是Excel 97-2003工作簿(.xls)文件：") + kRead};
 }
 
 // ---------------------------------------------------------------- the compound document
@@ -101,6 +102,13 @@ public:
         m_dir = chain(m_fat, u32(h + 0x30), -1, false);
         if (m_dir.size() < 128 || m_dir.at(0x42) != 5) // the root
             damaged();
+        // every entry in use named within its 64 bytes, in whole characters
+        for (qsizetype e = 0; e + 128 <= m_dir.size(); e += 128) {
+            const char *d = m_dir.constData() + e;
+            const int bytes = u16(d + 0x40);
+            if ((d[0x42] == 1 || d[0x42] == 2 || d[0x42] == 5) && (bytes < 2 || bytes > 64 || bytes % 2 != 0))
+                damaged();
+        }
         // the small streams: the mini FAT and the root's stream that holds them
         if (u32(h + 0x3C) <= kMaxSector) {
             const QByteArray miniFat = chain(m_fat, u32(h + 0x3C), -1, false);
@@ -115,23 +123,30 @@ public:
     std::optional<QByteArray> stream(const QStringList &names) const
     {
         for (const QString &wanted : names)
-            for (qsizetype e = 0; e + 128 <= m_dir.size(); e += 128) {
-                const char *d = m_dir.constData() + e;
-                const int bytes = u16(d + 0x40);
-                if (d[0x42] != 2 || bytes < 2 || bytes > 64)
-                    continue;
-                QString name;
-                for (int i = 0; i + 2 < bytes; i += 2)
-                    name += QChar(u16(d + i));
-                if (name.compare(wanted, Qt::CaseInsensitive) != 0)
-                    continue;
+            if (const char *d = entry(wanted); d && d[0x42] == 2) {
                 const quint32 start = u32(d + 0x74), size = u32(d + 0x78);
                 return size < m_miniCutoff ? chain(m_miniFat, start, size, true) : chain(m_fat, start, size, false);
             }
         return std::nullopt;
     }
+    bool has(const QString &name) const { return entry(name) != nullptr; }
 
 private:
+    // The directory entry of a name, or null.
+    const char *entry(const QString &name) const
+    {
+        for (qsizetype e = 0; e + 128 <= m_dir.size(); e += 128) {
+            const char *d = m_dir.constData() + e;
+            if (d[0x42] != 1 && d[0x42] != 2)
+                continue;
+            QString entryName;
+            for (int i = 0; i + 2 < u16(d + 0x40); i += 2)
+                entryName += QChar(u16(d + i));
+            if (entryName.compare(name, Qt::CaseInsensitive) == 0)
+                return d;
+        }
+        return nullptr;
+    }
     // Sector s, whole within the file.
     const char *sector(quint32 s) const
     {
@@ -141,39 +156,43 @@ private:
         return m_file.constData() + at;
     }
     // The bytes of a chain: size bytes (-1: the whole chain), every sector of
-    // them present, no sector twice.
+    // them present (the last one may be cut where its bytes end), no sector
+    // twice. A chain of the file's sectors one after another (a book written
+    // straight through) is the file's own bytes, not a copy.
     QByteArray chain(const std::vector<quint32> &fat, quint32 start, qint64 size, bool mini) const
     {
         const int unit = mini ? 64 : m_sector;
+        const QByteArray &from = mini ? m_miniStream : m_file;
+        const qint64 first = mini ? 0 : m_sector; // where sector 0 lies
         // no more bytes than the file (or the small streams' stream) holds
-        if (size > (mini ? m_miniStream.size() : m_file.size()))
+        if (size > from.size())
             damaged();
-        QByteArray out;
-        if (size >= 0)
-            out.reserve(size);
+        std::vector<quint32> sectors;
         std::vector<bool> seen(fat.size(), false);
-        quint32 s = start;
-        while (size < 0 || out.size() < size) {
+        qint64 total = 0;
+        for (quint32 s = start; size < 0 || total < size; s = fat[s]) {
             if (s == kEndOfChain && size < 0)
                 break;
             if (s >= fat.size() || seen[s])
                 damaged();
             seen[s] = true;
-            const qsizetype take = size < 0 ? unit : std::min<qint64>(unit, size - out.size());
-            if (mini) {
-                const qint64 at = qint64(s) * 64;
-                if (at + take > m_miniStream.size())
-                    damaged();
-                out.append(m_miniStream.constData() + at, take);
-            } else {
-                // the last sector of a stream may be cut where its bytes end
-                const qint64 at = (qint64(s) + 1) * m_sector;
-                if (at + take > m_file.size())
-                    damaged();
-                out.append(m_file.constData() + at, take);
-            }
-            s = fat[s];
+            const qint64 take = size < 0 ? unit : std::min<qint64>(unit, size - total);
+            if (first + qint64(s) * unit + take > from.size())
+                damaged();
+            sectors.push_back(s);
+            total += take;
         }
+        if (sectors.empty())
+            return QByteArray();
+        bool run = !mini;
+        for (size_t i = 1; run && i < sectors.size(); ++i)
+            run = sectors[i] == sectors[0] + i;
+        if (run)
+            return QByteArray::fromRawData(from.constData() + first + qint64(sectors[0]) * unit, total);
+        QByteArray out;
+        out.reserve(total);
+        for (const quint32 s : sectors)
+            out.append(from.constData() + first + qint64(s) * unit, std::min<qint64>(unit, total - out.size()));
         return out;
     }
 
@@ -186,9 +205,11 @@ private:
 
 // ---------------------------------------------------------------- the records
 
-constexpr quint16 kRString = 0x00D6, kMulRk = 0x00BD, kFormula = 0x0006, kFilePass = 0x002F, kDateMode = 0x0022, kBoolErr = 0x0205, kLabel = 0x0204,
-                  kString = 0x0207, kFormat = 0x041E, kFormat5 = 0x001E, kShrFmla = 0x04BC, kArray = 0x0221,
-                  kTable = 0x0236;
+constexpr quint16 kRString = 0x00D6, kMulRk = 0x00BD, kFormula = 0x0006, kFilePass = 0x002F, kDateMode = 0x0022,
+                  kBoolErr = 0x0205, kLabel = 0x0204, kString = 0x0207, kFormat = 0x041E, kFormat5 = 0x001E,
+                  kShrFmla = 0x04BC, kArray = 0x0221, kTable = 0x0236;
+// The kinds a BOF opens: the workbook part, a worksheet, a chart.
+constexpr quint16 kGlobals = 0x0005, kWorksheet = 0x0010, kChart = 0x0020;
 
 struct Record {
     quint16 id = 0;
@@ -214,7 +235,7 @@ public:
     }
     // The type of the record that follows, without reading it (0 at the end).
     quint16 peek() const { return m_at + 4 <= m_s.size() ? u16(m_s.constData() + m_at) : 0; }
-    const QString &where() const { return m_where; }
+    qsizetype at() const { return m_at; }
 
 private:
     const QByteArray &m_s;
@@ -228,18 +249,27 @@ class Pieces {
 public:
     explicit Pieces(QList<Record> pieces) : m_pieces(std::move(pieces)) {}
     bool atEnd() const { return m_piece >= m_pieces.size() || (m_piece == m_pieces.size() - 1 && m_at >= m_pieces.last().len); }
-    // Bytes that may cross a border.
-    QByteArray take(int n)
+    // Bytes that lie within one piece (the head of a string: its count, its
+    // option byte ...), never across a border; at the end of a piece they
+    // are at the start of the next.
+    QByteArray whole(int n)
     {
-        QByteArray out;
+        ensure();
+        if (m_piece >= m_pieces.size() || m_pieces[m_piece].len - m_at < n)
+            damaged();
+        const QByteArray out(m_pieces[m_piece].data + m_at, n);
+        m_at += n;
+        return out;
+    }
+    // Bytes passed over, every one of them present.
+    void skip(qint64 n)
+    {
         while (n > 0) {
             ensure();
-            const int k = std::min(n, m_pieces[m_piece].len - m_at);
-            out.append(m_pieces[m_piece].data + m_at, k);
+            const int k = int(std::min<qint64>(n, m_pieces[m_piece].len - m_at));
             m_at += k;
             n -= k;
         }
-        return out;
     }
     // The characters of a string (count, one byte each when compressed): at a
     // border the next piece opens with its own option byte.
@@ -250,6 +280,8 @@ public:
         while (count > 0) {
             if (m_at >= m_pieces[m_piece].len) {
                 next();
+                if (m_pieces[m_piece].len < 1)
+                    damaged();
                 compressed = (m_pieces[m_piece].data[m_at++] & 1) == 0;
                 continue;
             }
@@ -346,22 +378,25 @@ DatePart dateFormat(int id, const QString &format)
 }
 
 // A date number as the book's date system counts it, as text: its day
-// (yyyy-MM-dd), its time (HH:mm:ss) or both, as its format shows it.
-QString dateText(double v, bool date1904, DatePart part)
+// (yyyy-MM-dd), its time (HH:mm:ss) or both, as its format shows it. Every
+// year of the Gregorian calendar after 1900 by its own rule (2100 is no leap
+// year); nullopt for a number before the first day or after 9999-12-31,
+// which a spreadsheet cannot show as a date either.
+std::optional<QString> dateText(double v, bool date1904, DatePart part)
 {
+    if (!(v >= 0 && v < 3e6))
+        return std::nullopt;
     const qint64 seconds = std::llround(v * 86400.0);
     const qint64 days = seconds / 86400, rest = seconds % 86400;
     // 1900: day 1 is 1900-01-01 and day 60 the 29th of February that was not
     const QDate day = date1904 ? QDate(1904, 1, 1).addDays(days) : days < 60 ? QDate(1899, 12, 31).addDays(days)
                                                                              : QDate(1899, 12, 30).addDays(days);
+    if (day.year() > 9999)
+        return std::nullopt;
     const QString dayText = day.toString(QStringLiteral("yyyy-MM-dd"));
     const QString timeText = QTime(0, 0).addSecs(int(rest)).toString(QStringLiteral("HH:mm:ss"));
     return part == DatePart::Day ? dayText : part == DatePart::Time ? timeText : dayText + QLatin1Char(' ') + timeText;
 }
-
-// A text longer than this may go on over more CONTINUE records than FreeXL
-// reads.
-constexpr int kLongText = biff::kMaxRecordData / 2;
 
 struct SheetEntry {
     quint32 at;
@@ -374,10 +409,9 @@ struct Globals {
     bool date1904 = false;
     QHash<int, QString> formats;
     std::vector<int> xfFormat; // the format of each cell format
-    QList<SheetEntry> sheets;
-    std::vector<int> sstLength;  // the characters of each shared string
-    std::vector<QString> sstText; // and the strings
-    bool whole = false;           // a string goes on over more CONTINUE records than FreeXL reads
+    QList<SheetEntry> sheets;  // the worksheets
+    std::vector<QString> sst;  // the shared strings
+    qsizetype end = 0;         // where the workbook part ends in the stream
 
     // An Excel 5 text (bytes of the book's code page).
     QString bytesText(const QByteArray &b) const
@@ -395,23 +429,26 @@ struct Globals {
     // format shows a date; an int for a whole number the book keeps as one.
     QVariant number(int xf, double v, bool integer) const
     {
-        if (const DatePart part = datePart(xf); part != DatePart::None && v >= 0)
-            return dateText(v, date1904, part);
+        if (const DatePart part = datePart(xf); part != DatePart::None)
+            if (const std::optional<QString> text = dateText(v, date1904, part))
+                return *text;
         return integer ? QVariant(int(v)) : QVariant(v);
     }
     // An RK value: 30 bits of an integer or the high bits of a double, maybe
     // hundredths.
-    QVariant rk(int xf, quint32 bits) const
+    double rk(quint32 bits, bool &integer) const
     {
         const bool hundredths = bits & 1;
         if (bits & 2) {
             const qint32 i = qint32(bits) >> 2;
-            return hundredths ? number(xf, i / 100.0, false) : number(xf, i, true);
+            integer = !hundredths;
+            return hundredths ? i / 100.0 : i;
         }
+        integer = false;
         const quint64 high = quint64(bits & 0xFFFFFFFC) << 32;
         double v;
         memcpy(&v, &high, 8);
-        return number(xf, hundredths ? v / 100.0 : v, false);
+        return hundredths ? v / 100.0 : v;
     }
 };
 
@@ -444,23 +481,17 @@ void readSharedStrings(QList<Record> pieces, Globals &g)
     pieces.first().data += 8;
     pieces.first().len -= 8;
     Pieces in(pieces);
-    g.sstLength.reserve(std::min<quint32>(count, 1u << 20));
-    g.sstText.reserve(std::min<quint32>(count, 1u << 20));
+    g.sst.reserve(std::min<quint32>(count, 1u << 20));
     for (quint32 i = 0; i < count; ++i) {
         if (in.atEnd())
             damaged();
-        const QByteArray head = in.take(3);
+        const QByteArray head = in.whole(3);
         const int n = u16(head.constData());
         const quint8 flags = quint8(head.at(2));
-        const int runs = (flags & 8) ? u16(in.take(2).constData()) : 0;
-        const quint32 extra = (flags & 4) ? u32(in.take(4).constData()) : 0;
-        g.sstText.push_back(in.chars(n, (flags & 1) == 0));
-        g.whole = g.whole || n > kLongText;
-        if (runs)
-            in.take(4 * runs);
-        if (extra)
-            in.take(int(extra));
-        g.sstLength.push_back(n);
+        const int runs = (flags & 8) ? u16(in.whole(2).constData()) : 0;
+        const quint32 extra = (flags & 4) ? u32(in.whole(4).constData()) : 0;
+        g.sst.push_back(in.chars(n, (flags & 1) == 0));
+        in.skip(4 * qint64(runs) + extra);
     }
     if (!in.atEnd())
         damaged();
@@ -503,7 +534,9 @@ Globals readGlobals(Records &records, bool biff8)
         case biff::kBoundSheet:
             if (r.len < 7)
                 damaged();
-            g.sheets << SheetEntry{u32(r.data), shortText(g, r.data + 6, r.len - 6)};
+            // worksheets only: not charts, macro sheets or code modules
+            if (r.data[5] == 0)
+                g.sheets << SheetEntry{u32(r.data), shortText(g, r.data + 6, r.len - 6)};
             break;
         case biff::kSst:
             readSharedStrings(withContinues(r, records), g);
@@ -512,158 +545,238 @@ Globals readGlobals(Records &records, bool biff8)
             break;
         }
     }
+    g.end = records.at();
     return g;
 }
 
 // ---------------------------------------------------------------- a sheet
 
-[[noreturn]] void tooLong(const QString &sheet, int row, int col, int length)
-{
-    throw Fault{QStringLiteral("工作表“%1”第%2行%3列的文字有%4个字符，超过了一个单元格最多能存的%5个字符")
-                    .arg(sheet)
-                    .arg(row + 1)
-                    .arg(columnName(col))
-                    .arg(length)
-                    .arg(biff::kMaxTextChars)};
-}
+class SheetWalk {
+public:
+    // bytes: those the sheet may take in the stream (up to the next sheet)
+    SheetWalk(const QByteArray &stream, const Globals &g, const SheetEntry &entry, qsizetype bytes)
+        : m_g(g), m_name(entry.name), m_records(stream, entry.at, QStringLiteral("工作表“%1”读不到结尾").arg(entry.name))
+    {
+        m_sheet.name = entry.name;
+        // room for as many cells as the bytes can hold (6 a cell at the
+        // least), never grown: the pages not written take no memory
+        m_sheet.cells.reserve(size_t(bytes / 6));
+    }
 
-SheetCells walkSheet(const QByteArray &stream, const Globals &g, const SheetEntry &entry)
-{
-    SheetCells sheet;
-    sheet.name = entry.name;
-    Records records(stream, entry.at, QStringLiteral("工作表“%1”读不到结尾").arg(entry.name));
-    if (records.next().id != biff::kBof)
-        damaged(records.where());
-    const auto key = [](const char *p) { return quint32(u16(p)) << 8 | quint32(u16(p + 2) & 0xFF); };
-    int depth = 1;
-    qint64 pendingText = -1; // a formula whose text result comes in the next STRING record
-    while (depth > 0) {
-        const Record r = records.next();
-        if (r.id == biff::kBof) {
-            ++depth;
-            continue;
+    SheetCells walk()
+    {
+        const Record bof = m_records.next();
+        if (bof.id != biff::kBof || bof.len < 4 || u16(bof.data + 2) != kWorksheet)
+            fail(QStringLiteral("工作表“%1”的位置不对").arg(m_name));
+        int depth = 1;
+        while (depth > 0) {
+            const Record r = m_records.next();
+            // a text formula's result comes next, past its formula's parts
+            if (m_pendingText && r.id != kString && r.id != kShrFmla && r.id != kArray && r.id != kTable &&
+                r.id != biff::kContinue)
+                fail(place(*m_pendingText) + QStringLiteral("的公式没有存放结果"));
+            if (r.id == biff::kBof) {
+                // a chart within the sheet, its records its own
+                if (depth == 1 && (r.len < 4 || u16(r.data + 2) != kChart))
+                    fail(QStringLiteral("工作表“%1”中夹着另一个工作表的开头").arg(m_name));
+                ++depth;
+                continue;
+            }
+            if (r.id == biff::kEof) {
+                --depth;
+                continue;
+            }
+            if (depth == 1)
+                record(r);
         }
-        if (r.id == biff::kEof) {
-            --depth;
-            continue;
-        }
-        if (depth > 1)
-            continue; // a chart within the sheet
+        return std::move(m_sheet);
+    }
+
+private:
+    [[noreturn]] void fail(const QString &detail) const { damaged(detail); }
+    // "工作表“商品”第3行B列"
+    QString place(quint32 key) const
+    {
+        return QStringLiteral("工作表“%1”第%2行%3列").arg(m_name).arg((key >> 8) + 1).arg(columnName(int(key & 0xFF)));
+    }
+    // The place of the cell a record's data opens with (row, column), the
+    // record at least len bytes long; a column past the sheet's 256 is damage.
+    quint32 cellAt(const Record &r, int len) const
+    {
+        if (r.len < len)
+            damaged(QStringLiteral("工作表“%1”读不到结尾").arg(m_name));
+        const int row = u16(r.data), col = u16(r.data + 2);
+        if (col >= biff::kMaxColumns)
+            beyond(row, col);
+        return quint32(row) << 8 | quint32(col);
+    }
+    [[noreturn]] void beyond(int row, int col) const
+    {
+        fail(QStringLiteral("工作表“%1”第%2行第%3列超出了一个工作表的%4列").arg(m_name).arg(row + 1).arg(col + 1).arg(biff::kMaxColumns));
+    }
+    void put(quint32 key, QVariant value) { m_sheet.cells.push_back(Cell{key, std::move(value)}); }
+    void putNumber(quint32 key, int xf, double v, bool integer)
+    {
+        if (!std::isfinite(v))
+            fail(place(key) + QStringLiteral("的数值无效"));
+        put(key, m_g.number(xf, v, integer));
+    }
+    void checkLength(quint32 key, int length) const
+    {
+        if (length > biff::kMaxTextChars)
+            throw Fault{QStringLiteral("%1的文字有%2个字符，超过了一个单元格最多能存的%3个字符")
+                            .arg(place(key))
+                            .arg(length)
+                            .arg(biff::kMaxTextChars)};
+    }
+    // An Excel 5 text of n bytes at p, all of them within the record.
+    QString bytesAt(quint32 key, const Record &r, int at, int n) const
+    {
+        if (at + n > r.len)
+            fail(place(key) + QStringLiteral("的文字不完整"));
+        return m_g.bytesText(QByteArray(r.data + at, n));
+    }
+
+    void record(const Record &r)
+    {
         switch (r.id) {
-        case biff::kLabelSst:
-            if (r.len < 10)
-                damaged(records.where());
-            if (const quint32 i = u32(r.data + 6); i >= g.sstLength.size())
-                damaged(records.where());
-            else if (g.sstLength[i] > biff::kMaxTextChars)
-                tooLong(entry.name, u16(r.data), u16(r.data + 2), g.sstLength[i]);
-            else if (g.whole)
-                sheet.values.insert(key(r.data), g.sstText[i]);
+        case biff::kLabelSst: {
+            const quint32 key = cellAt(r, 10);
+            const quint32 i = u32(r.data + 6);
+            if (i >= m_g.sst.size())
+                fail(place(key) + QStringLiteral("的文字不在共享文字表中"));
+            checkLength(key, int(m_g.sst[i].size()));
+            put(key, m_g.sst[i]);
             break;
+        }
         case kLabel:
-        case kRString:
-            if (r.len < 8)
-                damaged(records.where());
-            if (u16(r.data + 6) > biff::kMaxTextChars)
-                tooLong(entry.name, u16(r.data), u16(r.data + 2), u16(r.data + 6));
-            if (g.whole) {
-                const int n = u16(r.data + 6);
-                sheet.values.insert(key(r.data), g.biff8 ? Pieces({Record{0, r.data + 9, r.len - 9}}).chars(n, (r.data[8] & 1) == 0)
-                                                         : g.bytesText(QByteArray(r.data + 8, std::min(n, r.len - 8))));
+        case kRString: {
+            const quint32 key = cellAt(r, m_g.biff8 ? 9 : 8);
+            const int n = u16(r.data + 6);
+            checkLength(key, n);
+            put(key, m_g.biff8 ? Pieces({Record{0, r.data + 9, r.len - 9}}).chars(n, (r.data[8] & 1) == 0) : bytesAt(key, r, 8, n));
+            break;
+        }
+        case biff::kNumber: {
+            const quint32 key = cellAt(r, 14);
+            putNumber(key, u16(r.data + 4), f64(r.data + 6), false);
+            break;
+        }
+        case biff::kRk: {
+            const quint32 key = cellAt(r, 10);
+            bool integer = false;
+            const double v = m_g.rk(u32(r.data + 6), integer);
+            putNumber(key, u16(r.data + 4), v, integer);
+            break;
+        }
+        case kMulRk: {
+            // row, first column, (format, value) for each column, last column
+            const quint32 key = cellAt(r, 12);
+            const int n = (r.len - 6) / 6, first = int(key & 0xFF), last = u16(r.data + r.len - 2);
+            if ((r.len - 6) % 6 != 0 || last != first + n - 1)
+                fail(QStringLiteral("工作表“%1”第%2行的记录不完整").arg(m_name).arg((key >> 8) + 1));
+            if (last >= biff::kMaxColumns)
+                beyond(int(key >> 8), last);
+            for (int i = 0; i < n; ++i) {
+                bool integer = false;
+                const double v = m_g.rk(u32(r.data + 6 + 6 * i), integer);
+                putNumber(key + quint32(i), u16(r.data + 4 + 6 * i), v, integer);
             }
             break;
-        case biff::kNumber:
-            if (r.len < 14)
-                damaged(records.where());
-            if (g.whole)
-                sheet.values.insert(key(r.data), g.number(u16(r.data + 4), f64(r.data + 6), false));
-            break;
-        case biff::kRk:
-            if (r.len < 10)
-                damaged(records.where());
-            if (g.whole)
-                sheet.values.insert(key(r.data), g.rk(u16(r.data + 4), u32(r.data + 6)));
-            break;
-        case kMulRk:
-            if (r.len < 6 || (r.len - 6) % 6 != 0)
-                damaged(records.where());
-            if (g.whole)
-                for (int i = 0, col = u16(r.data + 2); 4 + 6 * i + 6 <= r.len - 2; ++i, ++col)
-                    sheet.values.insert(quint32(u16(r.data)) << 8 | quint32(col & 0xFF),
-                                        g.rk(u16(r.data + 4 + 6 * i), u32(r.data + 6 + 6 * i)));
-            break;
+        }
         case biff::kDimensions:
-            if (r.len >= 14 && g.biff8) {
-                sheet.rows = int(u32(r.data + 4));
-                sheet.columns = u16(r.data + 10);
-            } else if (r.len >= 8) {
-                sheet.rows = u16(r.data + 2);
-                sheet.columns = u16(r.data + 6);
-            }
+            dimensions(r);
             break;
         case kFormula: {
-            if (r.len < 20)
-                damaged(records.where());
-            const quint32 at = key(r.data);
-            pendingText = -1;
+            const quint32 key = cellAt(r, 20);
             if (u16(r.data + 12) != 0xFFFF) {
-                const double v = f64(r.data + 6);
-                sheet.values.insert(at, g.number(u16(r.data + 4), v, false));
+                putNumber(key, u16(r.data + 4), f64(r.data + 6), false);
                 break;
             }
             switch (quint8(r.data[6])) {
-            case 0:
-                pendingText = at;
+            case 0: // a text, in the STRING record that follows
+                m_pendingText = key;
                 break;
             case 1:
-                sheet.values.insert(at, QVariant(r.data[8] != 0));
+                put(key, QVariant(r.data[8] != 0));
                 break;
             case 2:
-                sheet.values.insert(at, QVariant::fromValue(errorValue(quint8(r.data[8]))));
+                put(key, QVariant::fromValue(errorValue(quint8(r.data[8]))));
                 break;
-            default: // an empty text
-                sheet.values.insert(at, QVariant());
+            case 3: // an empty text: an empty cell
                 break;
+            default:
+                fail(place(key) + QStringLiteral("的公式没有存放结果"));
             }
             break;
         }
         case kString: {
-            const QList<Record> pieces = withContinues(r, records);
-            if (pendingText < 0)
+            const QList<Record> pieces = withContinues(r, m_records);
+            if (!m_pendingText)
                 break;
-            if (r.len < 2)
-                damaged(records.where());
+            const quint32 key = *m_pendingText;
+            m_pendingText.reset();
+            if (r.len < (m_g.biff8 ? 3 : 2))
+                fail(place(key) + QStringLiteral("的公式没有存放结果"));
             const int n = u16(r.data);
-            QString text;
-            if (g.biff8) {
+            checkLength(key, n);
+            if (m_g.biff8) {
                 Pieces in(pieces);
-                const quint8 flags = quint8(in.take(3).at(2));
-                text = in.chars(n, (flags & 1) == 0);
+                const quint8 flags = quint8(in.whole(3).at(2));
+                put(key, in.chars(n, (flags & 1) == 0));
             } else {
-                text = g.bytesText(QByteArray(r.data + 2, std::min(n, r.len - 2)));
+                put(key, bytesAt(key, r, 2, n));
             }
-            sheet.values.insert(quint32(pendingText), text);
-            pendingText = -1;
             break;
         }
-        case kBoolErr:
-            if (r.len < 8)
-                damaged(records.where());
-            sheet.values.insert(key(r.data), r.data[7] ? QVariant::fromValue(errorValue(quint8(r.data[6])))
-                                                       : QVariant(r.data[6] != 0));
+        case kBoolErr: {
+            const quint32 key = cellAt(r, 8);
+            put(key, r.data[7] ? QVariant::fromValue(errorValue(quint8(r.data[6]))) : QVariant(r.data[6] != 0));
             break;
-        case kShrFmla:
-        case kArray:
-        case kTable:
-        case biff::kContinue:
-            break; // between a formula and its text
+        }
         default:
-            pendingText = -1;
             break;
         }
     }
-    return sheet;
-}
+
+    // The sheet's one DIMENSIONS, within what a sheet holds. The cells are
+    // read wherever they are: the claim sizes nothing.
+    void dimensions(const Record &r)
+    {
+        if (m_dimensions)
+            fail(QStringLiteral("工作表“%1”的大小记录重复").arg(m_name));
+        m_dimensions = true;
+        quint32 firstRow, rowsEnd;
+        int firstCol, colsEnd;
+        if (m_g.biff8 && r.len >= 12) {
+            firstRow = u32(r.data);
+            rowsEnd = u32(r.data + 4);
+            firstCol = u16(r.data + 8);
+            colsEnd = u16(r.data + 10);
+        } else if (!m_g.biff8 && r.len >= 8) {
+            firstRow = u16(r.data);
+            rowsEnd = u16(r.data + 2);
+            firstCol = u16(r.data + 4);
+            colsEnd = u16(r.data + 6);
+        } else {
+            fail(QStringLiteral("工作表“%1”读不到结尾").arg(m_name));
+        }
+        if (firstRow > rowsEnd || rowsEnd > quint32(biff::kMaxRows) || firstCol > colsEnd || colsEnd > biff::kMaxColumns)
+            fail(QStringLiteral("工作表“%1”的大小记录不对：%2行%3列，一个工作表最多%4行%5列")
+                     .arg(m_name)
+                     .arg(rowsEnd)
+                     .arg(colsEnd)
+                     .arg(biff::kMaxRows)
+                     .arg(biff::kMaxColumns));
+    }
+
+    const Globals &m_g;
+    QString m_name;
+    Records m_records;
+    SheetCells m_sheet;
+    std::optional<quint32> m_pendingText; // a formula whose text result comes in the next STRING record
+    bool m_dimensions = false;
+};
 
 } // namespace
 
@@ -679,19 +792,34 @@ Book walkBook(const QByteArray &file)
 {
     const Compound doc(file);
     const std::optional<QByteArray> stream = doc.stream({QStringLiteral("Workbook"), QStringLiteral("Book")});
-    if (!stream)
+    if (!stream) {
+        // a newer book with a password keeps its package encrypted in a
+        // compound document
+        if (doc.has(QStringLiteral("EncryptedPackage")) || doc.has(QStringLiteral("EncryptionInfo")))
+            throw Fault{QStringLiteral("这是有密码保护（加密）的新版Excel工作簿(.xlsx)，不是Excel 97-2003工作簿(.xls)：") + kRead +
+                        QStringLiteral("，请在Excel中打开它，去掉密码并另存为“Excel 97-2003 工作簿”")};
         throw Fault{QStringLiteral("文件中没有可读的工作簿")};
-    Book book;
+    }
     Records records(*stream, 0, QString());
     const Record bof = records.next();
-    if (bof.id != biff::kBof || bof.len < 4)
-        return book; // before Excel 5: FreeXL alone
-    const bool biff8 = u16(bof.data) == 0x0600;
-    const Globals g = readGlobals(records, biff8);
-    book.walked = true;
-    book.whole = g.whole;
-    for (const SheetEntry &entry : g.sheets)
-        book.sheets << walkSheet(*stream, g, entry);
+    if (bof.id == 0x0009 || bof.id == 0x0209 || bof.id == 0x0409)
+        throw Fault{QStringLiteral("这是Excel 5以前的旧版工作簿：") + kRead + kSaveAs};
+    if (bof.id != biff::kBof || bof.len < 4 || u16(bof.data + 2) != kGlobals)
+        damaged();
+    const Globals g = readGlobals(records, u16(bof.data) == 0x0600);
+    Book book;
+    std::vector<qsizetype> places{stream->size()};
+    for (const SheetEntry &entry : g.sheets) {
+        // each worksheet after the workbook part, in a place of its own
+        if (entry.at < g.end || entry.at >= stream->size() || std::find(places.begin(), places.end(), entry.at) != places.end())
+            damaged(QStringLiteral("工作表“%1”的位置不对").arg(entry.name));
+        places.push_back(entry.at);
+    }
+    std::sort(places.begin(), places.end());
+    for (const SheetEntry &entry : g.sheets) {
+        const qsizetype next = *std::upper_bound(places.begin(), places.end(), qsizetype(entry.at));
+        book.sheets << SheetWalk(*stream, g, entry, next - entry.at).walk();
+    }
     return book;
 }
 

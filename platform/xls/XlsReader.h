@@ -1,18 +1,22 @@
 #pragma once
-// Reading Excel 97 sheets (.xls) through FreeXL and our own walk over the
-// records (BookWalk.h): the document-line import, the recipient import and the
-// base-data import wizard read a sheet through here. Every cell comes as text
-// or number; dates come as their text (yyyy-MM-dd, with the time when the cell
-// has one); a formula as the result the book stores with it; a boolean as
-// TRUE or FALSE; an error value (#DIV/0!, #N/A, ...) marked as one. A damaged
-// book, a text longer than a cell holds and a file that is not such a book
-// are refused, named in words for the operator (XlsError from Biff.h).
+// Reading Excel 97-2003 and Excel 5 sheets (.xls) by our own walk over the
+// book's records (BookWalk.h): the document-line import, the recipient import
+// and the base-data import wizard read a sheet through here. Every cell comes
+// as text or number; dates come as their text (yyyy-MM-dd, with the time when
+// the cell has one); a formula as the result the book stores with it; a
+// boolean as TRUE or FALSE; an error value (#DIV/0!, #N/A, ...) marked as one;
+// a text as every character it holds (U+0000 too: whoever stores it decides).
+// A sheet holds the cells the book has and nothing for the empty ones, however
+// far its last cell is. A damaged book, a text longer than a cell holds and a
+// file that is not such a book are refused, named in words for the operator
+// (XlsError from Biff.h).
 #include "platform/xls/Biff.h"
+#include "platform/xls/BookWalk.h"
 
-#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <vector>
 
 namespace qxls {
 
@@ -22,15 +26,16 @@ struct CellError {
     QString text;
 };
 
-struct XlsSheet {
+class XlsSheet {
+public:
     QString name;
+    // The columns up to the last one that holds a cell.
     int columnCount = 0;
-    // One list per row, columnCount cells each: an empty cell is a null
-    // QVariant, a number a double (or int for an integer cell), a boolean a
-    // bool, an error value a CellError, everything else a QString.
-    QList<QVariantList> rows;
-
-    int rowCount() const { return int(rows.size()); }
+    // The rows up to the last one that holds a cell.
+    int rowCount() const { return m_rowCount; }
+    // A cell: an empty one is a null QVariant, a number a double (or int for an
+    // integer cell), a boolean a bool, an error value a CellError, everything
+    // else a QString.
     QVariant cell(int row, int col) const;
     // A cell as text: a number as numberText writes it ("12.5", "3",
     // "1000000000"), a boolean "TRUE" or "FALSE", an error value as shown
@@ -38,6 +43,13 @@ struct XlsSheet {
     QString text(int row, int col) const;
     // Whether the cell holds an error value.
     bool isError(int row, int col) const;
+
+    // The sheet of the cells a walk read (the last of two for one place wins).
+    static XlsSheet fromCells(walk::SheetCells cells);
+
+private:
+    std::vector<walk::Cell> m_cells; // by place
+    int m_rowCount = 0;
 };
 
 // A number cell's text, never with an exponent: a whole number below 2^53 with
@@ -52,9 +64,6 @@ QStringList sheetNames(const QString &fileName);
 XlsSheet readSheet(const QString &fileName, int index = 0);
 // Every worksheet of the book, in order. Throws XlsError.
 QList<XlsSheet> readBook(const QString &fileName);
-
-// The words for a FreeXL result code.
-QString freexlErrorText(int code);
 
 } // namespace qxls
 

@@ -125,7 +125,7 @@ void TfrmReportPreview::btnPictureClick()
         qreport::exportPictures(m_report, file, qreport::kPictureDpi);
         // a barcode too fine for the picture's dots is not in it: told as
         // printing tells it
-        ShellPrint::TellLeftOut(qreport::printProblems(m_report, qreport::kPictureDpi), this);
+        ShellPrint::TellLeftOut(qreport::printProblems(m_report, qreport::kPictureDpi, qreport::DotsOf::Picture), this);
         ShowInfo(QStringLiteral("导出成功！"));
     } catch (const qreport::ReportError &e) {
         ShowError(QStringLiteral("导出失败！原因：") + e.message());

@@ -202,6 +202,117 @@ QByteArray multiply() { return token(0x05); }
 QByteArray divide() { return token(0x06); }
 QByteArray concat() { return token(0x08); }
 
+namespace {
+
+// The workbook part around the shared strings (its SST and CONTINUE records)
+// and the records of globals, then the sheets.
+QByteArray assemble(const QList<RecordSheet> &sheets, const QByteArray &globals)
+{
+    using namespace qxls::biff;
+    QByteArray stream;
+    const QByteArray bof = QByteArray::fromHex("00060500bb0dcc070000000006000000");
+    record(stream, kBof, bof);
+    QByteArray cp;
+    put16(cp, 1200);
+    record(stream, kCodePage, cp);
+    record(stream, kWindow1, QByteArray::fromHex("e0015a00cf3f4e2a38000000000001005802"));
+    QByteArray font = QByteArray::fromHex("c8000000ff7f9001000000000100") + QByteArray("\x05\x00" "Arial", 7);
+    for (int i = 0; i < 5; ++i)
+        record(stream, kFont, font);
+    for (int i = 0; i < 15; ++i)
+        record(stream, kXf, QByteArray::fromHex("00000000f5ff200000f40000000000000000c020"));
+    record(stream, kXf, QByteArray::fromHex("000000000100200000000000000000000000c020"));
+    record(stream, kXf, QByteArray::fromHex("00000e000100200000000000000000000000c020")); // 16: a date
+    record(stream, kStyle, QByteArray::fromHex("008000ff"));
+    QList<qsizetype> offsetAt;
+    for (const RecordSheet &s : sheets) {
+        QByteArray data(6, '\0');
+        data += char(s.name.size());
+        data += unicodeText(s.name).mid(2);
+        offsetAt << stream.size() + 4;
+        record(stream, kBoundSheet, data);
+    }
+    stream += globals;
+    record(stream, kEof, {});
+
+    for (int i = 0; i < sheets.size(); ++i) {
+        const quint32 at = quint32(stream.size());
+        for (int b = 0; b < 4; ++b)
+            stream[offsetAt[i] + b] = char(at >> (8 * b));
+        QByteArray sheetBof = bof;
+        sheetBof[2] = 0x10;
+        record(stream, kBof, sheetBof);
+        stream += sheets[i].records;
+        record(stream, kEof, {});
+    }
+    // out of the compound document's small-stream area, as spreadsheet
+    // programs keep it
+    if (stream.size() < 4096)
+        stream.append(4096 - stream.size(), '\0');
+    return compoundDocument(QStringLiteral("Workbook"), stream);
+}
+
+// The shared string table of the strings, textCells the count of the cells
+// that use them.
+QByteArray sharedStrings(const QStringList &strings, int textCells)
+{
+    QByteArray head;
+    put32(head, quint32(textCells));
+    put32(head, quint32(strings.size()));
+    Continued sst(qxls::biff::kSst, head);
+    for (const QString &s : strings)
+        sst.text(s);
+    QByteArray out;
+    sst.appendTo(out);
+    return out;
+}
+
+} // namespace
+
+QByteArray record(quint16 id, const QByteArray &data)
+{
+    QByteArray out;
+    record(out, id, data);
+    return out;
+}
+
+QByteArray numberRecord(int row, int col, double v, bool date)
+{
+    QByteArray data = cellHead(row, col, number(v, date));
+    putDouble(data, v);
+    return record(qxls::biff::kNumber, data);
+}
+
+QByteArray labelSstRecord(int row, int col, quint32 index)
+{
+    QByteArray data = cellHead(row, col, Cell());
+    put32(data, index);
+    return record(qxls::biff::kLabelSst, data);
+}
+
+QByteArray formulaRecords(int row, int col, const Cell &c)
+{
+    QByteArray out;
+    appendFormula(out, row, col, c);
+    return out;
+}
+
+QByteArray dimensionsRecord(quint32 firstRow, quint32 rowsEnd, quint16 firstCol, quint16 colsEnd)
+{
+    QByteArray dim;
+    put32(dim, firstRow);
+    put32(dim, rowsEnd);
+    put16(dim, firstCol);
+    put16(dim, colsEnd);
+    put16(dim, 0);
+    return record(qxls::biff::kDimensions, dim);
+}
+
+QByteArray recordBook(const QList<RecordSheet> &sheets, const QStringList &strings, const QByteArray &globals)
+{
+    return assemble(sheets, (strings.isEmpty() ? QByteArray() : sharedStrings(strings, int(strings.size()))) + globals);
+}
+
 QByteArray book(const QList<Sheet> &sheets)
 {
     using namespace qxls::biff;
@@ -220,56 +331,13 @@ QByteArray book(const QList<Sheet> &sheets)
                     }
                 }
 
-    QByteArray stream;
-    const QByteArray bof = QByteArray::fromHex("00060500bb0dcc070000000006000000");
-    record(stream, kBof, bof);
-    QByteArray cp;
-    put16(cp, 1200);
-    record(stream, kCodePage, cp);
-    record(stream, kWindow1, QByteArray::fromHex("e0015a00cf3f4e2a38000000000001005802"));
-    QByteArray font = QByteArray::fromHex("c8000000ff7f9001000000000100") + QByteArray("\x05\x00" "Arial", 7);
-    for (int i = 0; i < 5; ++i)
-        record(stream, kFont, font);
-    for (int i = 0; i < 15; ++i)
-        record(stream, kXf, QByteArray::fromHex("00000000f5ff200000f40000000000000000c020"));
-    record(stream, kXf, QByteArray::fromHex("000000000100200000000000000000000000c020"));
-    record(stream, kXf, QByteArray::fromHex("00000e000100200000000000000000000000c020")); // 16: a date
-    record(stream, kStyle, QByteArray::fromHex("008000ff"));
-    QList<qsizetype> offsetAt;
+    QList<RecordSheet> out;
     for (const Sheet &s : sheets) {
-        QByteArray data(6, '\0');
-        data += char(s.name.size());
-        data += unicodeText(s.name).mid(2);
-        offsetAt << stream.size() + 4;
-        record(stream, kBoundSheet, data);
-    }
-    QByteArray head;
-    put32(head, quint32(textCells));
-    put32(head, quint32(strings.size()));
-    Continued sst(kSst, head);
-    for (const QString &s : strings)
-        sst.text(s);
-    sst.appendTo(stream);
-    record(stream, kEof, {});
-
-    for (int i = 0; i < sheets.size(); ++i) {
-        const quint32 at = quint32(stream.size());
-        for (int b = 0; b < 4; ++b)
-            stream[offsetAt[i] + b] = char(at >> (8 * b));
-        const Sheet &s = sheets[i];
-        QByteArray sheetBof = bof;
-        sheetBof[2] = 0x10;
-        record(stream, kBof, sheetBof);
+        QByteArray stream;
         int columns = 0;
         for (const auto &row : s.rows)
             columns = std::max(columns, int(row.size()));
-        QByteArray dim;
-        put32(dim, 0);
-        put32(dim, quint32(s.rows.size()));
-        put16(dim, 0);
-        put16(dim, quint16(columns));
-        put16(dim, 0);
-        record(stream, kDimensions, dim);
+        stream += dimensionsRecord(0, quint32(s.rows.size()), 0, quint16(columns));
         for (int r = 0; r < s.rows.size(); ++r)
             for (int c = 0; c < s.rows[r].size(); ++c) {
                 const Cell &cell = s.rows[r][c];
@@ -282,12 +350,10 @@ QByteArray book(const QList<Sheet> &sheets)
                 case Cell::Empty:
                     break;
                 case Cell::Text:
-                    put32(data, quint32(index.value(cell.text)));
-                    record(stream, kLabelSst, data);
+                    stream += labelSstRecord(r, c, quint32(index.value(cell.text)));
                     break;
                 case Cell::Number:
-                    putDouble(data, cell.number);
-                    record(stream, kNumber, data);
+                    stream += numberRecord(r, c, cell.number, cell.date);
                     break;
                 case Cell::Boolean:
                 case Cell::Error:
@@ -298,13 +364,9 @@ QByteArray book(const QList<Sheet> &sheets)
                 }
             }
         record(stream, kWindow2, QByteArray::fromHex("b60600000000400000000000000000000000"));
-        record(stream, kEof, {});
+        out << RecordSheet{s.name, stream};
     }
-    // out of the compound document's small-stream area, as spreadsheet
-    // programs keep it
-    if (stream.size() < 4096)
-        stream.append(4096 - stream.size(), '\0');
-    return compoundDocument(QStringLiteral("Workbook"), stream);
+    return assemble(out, sharedStrings(strings, textCells));
 }
 
 bool save(const QString &fileName, const QByteArray &bytes)

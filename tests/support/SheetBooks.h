@@ -47,6 +47,31 @@ struct Sheet {
 
 // The whole file.
 QByteArray book(const QList<Sheet> &sheets);
+
+// Books made record by record, for what no spreadsheet program writes: the
+// records are as given.
+//
+// One record: its type, its length, its data.
+QByteArray record(quint16 id, const QByteArray &data);
+// Cell records (a number shown as a date takes format 14).
+QByteArray numberRecord(int row, int col, double v, bool date = false);
+QByteArray labelSstRecord(int row, int col, quint32 index);
+// A formula's records as book() writes them: FORMULA, then STRING for a text
+// result.
+QByteArray formulaRecords(int row, int col, const Cell &c);
+// DIMENSIONS: the first row and the row after the last, the same of the
+// columns.
+QByteArray dimensionsRecord(quint32 firstRow, quint32 rowsEnd, quint16 firstCol, quint16 colsEnd);
+
+struct RecordSheet {
+    QString name;
+    QByteArray records; // what stands between the sheet's BOF and its EOF
+};
+// The whole file: the workbook part as book() writes it, its shared strings
+// those given, with the records of globals before its EOF (DATEMODE, a table
+// of strings of its own ...); then the sheets.
+QByteArray recordBook(const QList<RecordSheet> &sheets, const QStringList &strings = {},
+                      const QByteArray &globals = {});
 // Writes bytes to the file; false when it cannot.
 bool save(const QString &fileName, const QByteArray &bytes);
 

@@ -451,3 +451,51 @@ TEST_F(ImportTest, EveryKindReadsFormulasAndRefusesBadRows)
                   0);
     }
 }
+
+// A text holding U+0000, which the server cannot keep (it would cut the text
+// there), refuses its row naming the cell and the character; dates after
+// 2100-02-28 are stored as the book counts them.
+TEST_F(ImportTest, ATextWithU0000IsRefusedAndFarDatesKeepTheirDay)
+{
+    using namespace sheetbook;
+    const imp::TargetKind &kind = *imp::FindTargetKind(QStringLiteral("员工资料"));
+    QHash<QString, QString> caption;
+    for (const imp::TargetField &f : imp::TargetFields(kind))
+        caption.insert(f.field, f.caption);
+    const QString code = caption.value(kind.codeField), name = caption.value(kind.nameField), joined = caption.value(QStringLiteral("JoinDate"));
+    ASSERT_FALSE(code.isEmpty() || name.isEmpty() || joined.isEmpty());
+    QString memo;
+    for (int i = 0; i < 9000; ++i)
+        memo += i == 2946 ? QChar(0) : QChar(0x5907 + i % 7);
+    const QDate base(1899, 12, 30);
+    const auto day = [&](int y, int m, int d) { return number(double(base.daysTo(QDate(y, m, d))), true); };
+    const struct {
+        QList<Cell> cells;
+        QString reason; // empty: imported
+    } rows[] = {
+        {{text(QStringLiteral("Z1")), text(QStringLiteral("前半") + QChar(0) + QStringLiteral("后半")), day(2026, 1, 2)},
+         QStringLiteral("第2行 %1含有数据库不能存放的字符U+0000").arg(name)},
+        {{text(QStringLiteral("Z2")), text(memo), day(2026, 1, 2)}, QStringLiteral("第3行 %1含有数据库不能存放的字符U+0000").arg(name)},
+        {{text(QStringLiteral("Z3")), text(QStringLiteral("甲")), day(2100, 3, 1)}, QString()},
+        {{text(QStringLiteral("Z4")), text(QStringLiteral("乙")), day(2199, 12, 31)}, QString()},
+        {{text(QStringLiteral("Z5")), text(QStringLiteral("丙")), day(9999, 12, 31)}, QString()},
+    };
+    Sheet sheet{QStringLiteral("员工"), {{text(code), text(name), text(joined)}}};
+    for (const auto &r : rows)
+        sheet.rows << r.cells;
+    const QString file = dir.filePath(QStringLiteral("employees.xls"));
+    ASSERT_TRUE(save(file, book({sheet})));
+    ASSERT_TRUE(openSource(wizard->rbExcel, [&] { wizard->edtExcelFile->setText(file); }));
+    wizard->cmbTarget->setCurrentText(kind.caption);
+    wizard->ChooseSourceTable(QStringLiteral("员工"));
+    const imp::ImportResult result = wizard->StartImport();
+    EXPECT_EQ(result.failed, 2) << log().toStdString();
+    EXPECT_EQ(result.imported, 3);
+    for (const auto &r : rows)
+        if (!r.reason.isEmpty())
+            EXPECT_TRUE(log().contains(QStringLiteral("导入失败！\n      原因：") + r.reason)) << r.reason.toStdString();
+    EXPECT_EQ(scalar("select string_agg(EmployeeCode||' '||JoinDate::date::text, '|' order by EmployeeCode) from JBEmployee"
+                     " where EmployeeCode like 'Z%'")
+                  .toString(),
+              QStringLiteral("Z3 2100-03-01|Z4 2199-12-31|Z5 9999-12-31"));
+}

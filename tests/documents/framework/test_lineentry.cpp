@@ -704,6 +704,33 @@ TEST_F(LineEntryTest, TheExcelImportReadsFormulasAndLeavesOutBadRows)
     EXPECT_TRUE(line(f, 2, "GoodsNo").isEmpty());
 }
 
+// A text holding U+0000, which the server cannot keep (it would cut the text
+// there), leaves its row out naming the cell and the character; the other
+// rows are imported.
+TEST_F(LineEntryTest, TheExcelImportLeavesOutATextWithU0000)
+{
+    namespace sb = sheetbook;
+    QString memo;
+    for (int i = 0; i < 9000; ++i)
+        memo += i % 1000 == 999 ? QChar(0) : QChar(0x5907 + i % 7);
+    sb::Sheet sheet{QStringLiteral("明细"), {{sb::text(QStringLiteral("商品编号")), sb::text(QStringLiteral("数量")), sb::text(QStringLiteral("备注"))}}};
+    sheet.rows << QList<sb::Cell>{sb::text(QStringLiteral("10001")), sb::number(2), sb::text(QStringLiteral("前半") + QChar(0) + QStringLiteral("后半"))}
+               << QList<sb::Cell>{sb::text(QStringLiteral("10002")), sb::number(3), sb::text(memo)}
+               << QList<sb::Cell>{sb::text(QStringLiteral("10001")), sb::number(4), sb::text(QStringLiteral("好"))};
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("zeros.xls"));
+    ASSERT_TRUE(sb::save(file, sb::book({sheet})));
+    FormServices::SetOpenFileAsker([&](QWidget *, const QString &, const QString &) { return file; });
+    TfrmTestOrder *f = newReceipt();
+    messages.clear();
+    f->btAA->click();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("以下行没有导入：\n第2行“备注”列含有数据库不能存放的字符U+0000\n"
+                                                   "第3行“备注”列含有数据库不能存放的字符U+0000")});
+    EXPECT_EQ(line(f, 0, "GoodsNo") + QLatin1Char('/') + num(f, 0, "Quantity") + QLatin1Char('/') + line(f, 0, "Memo"),
+              QStringLiteral("91/4/好"));
+    EXPECT_TRUE(line(f, 1, "GoodsNo").isEmpty());
+}
+
 TEST_F(LineEntryTest, GoodsCodesTypedAsNumbersAreFoundWhole)
 {
     // codes a spreadsheet holds as numbers: 1000000000 is not "1e+09"

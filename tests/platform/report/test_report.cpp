@@ -515,10 +515,10 @@ TEST(ReportBarcodes, PicturesAt150DpiTakeTwoDotsAModule)
         r.title = QStringLiteral("单据");
         const PreparedReport out = r.prepare();
         EXPECT_EQ(out.problems, QStringList()) << "the least module fits at any resolution";
-        const QStringList problems = printProblems(out, 150);
+        const QStringList problems = printProblems(out, 150, DotsOf::Picture);
         EXPECT_EQ(problems.size(), *read ? 0 : 1);
         if (!problems.isEmpty())
-            EXPECT_TRUE(problems[0].endsWith(QStringLiteral("（打印机150 dpi）"))) << problems[0].toStdString();
+            EXPECT_TRUE(problems[0].endsWith(QStringLiteral("（图片150 dpi）"))) << problems[0].toStdString();
         const QStringList files = exportPictures(out, dir.filePath(QStringLiteral("bill%1.png").arg(width)));
         ASSERT_EQ(files.size(), 1);
         EXPECT_EQ(readers::barcodes(files[0]), QLatin1String(read));

@@ -1,6 +1,6 @@
 // The .xls writer and reader: the record bytes of the cell kinds, Excel
 // 97-2003 books read back by another reader (xlrd; LibreOffice where
-// installed) and by FreeXL, every character and every cell of 100,001 rows,
+// installed) and by ours, every character and every cell of 100,001 rows,
 // the sheet and text limits, number cells read as their digits, Excel 5
 // books as earlier versions exported them, a failed export that leaves the
 // old file, and the reader's refusals; books as spreadsheet programs store
@@ -309,8 +309,8 @@ TEST_F(XlsFiles, AnotherReaderSeesEveryCell)
     EXPECT_EQ(wrong, 0);
     EXPECT_FALSE(py.out.contains(QLatin1Char('?'))); // no character replaced
 
-    // our own reader agrees on the special texts, the longest too (FreeXL
-    // alone cuts a text that runs over more than two records)
+    // our own reader agrees on the special texts, the longest too (one that
+    // runs over more than two records)
     XlsBook small;
     for (const QString &t : special) {
         small.addText(t);
@@ -529,8 +529,8 @@ TEST_F(XlsFiles, FormulasReadAsTheResultsTheBookStores)
             << cases[r].what;
     }
 
-    // a shared text too long for FreeXL (it goes on over several CONTINUE
-    // records) has the book read by our walk alone: every cell the same
+    // a shared text that goes on over several CONTINUE records: every other
+    // cell the same
     sheet.rows << QList<Cell>{text(QStringLiteral("长")), text(QString(9000, QChar(0x957F)))};
     const QString whole = path(QStringLiteral("whole.xls"));
     ASSERT_TRUE(save(whole, book({sheet})));

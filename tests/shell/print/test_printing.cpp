@@ -574,8 +574,11 @@ TEST_F(PrintTest, PictureExportTellsTheBarcodesLeftOut)
             continue;
         }
         ASSERT_EQ(messages.size(), 2);
-        EXPECT_EQ(messages[0], QStringLiteral("以下条码没有印出：\n") + qreport::printProblems(prepared, 150).join(QLatin1Char('\n')));
-        EXPECT_TRUE(messages[0].contains(QStringLiteral("QD-2026-0001")) && messages[0].contains(QStringLiteral("150 dpi")))
+        EXPECT_EQ(messages[0], QStringLiteral("以下条码没有印出：\n") +
+                                   qreport::printProblems(prepared, 150, qreport::DotsOf::Picture).join(QLatin1Char('\n')));
+        // the picture's resolution, no printer's
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("QD-2026-0001")) && messages[0].contains(QStringLiteral("（图片150 dpi）")) &&
+                    !messages[0].contains(QStringLiteral("打印机")))
             << messages[0].toStdString();
         EXPECT_EQ(messages[1], QStringLiteral("导出成功！"));
     }
