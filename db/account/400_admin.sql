@@ -422,7 +422,8 @@ begin
     end loop;
     -- what names a document gone (a payment's settled bill, a return's
     -- delivery, a delivery's order) names none: a number of a kind it may
-    -- name (P_BillLinks) gone, and no bill of those kinds left with it
+    -- name (P_BillLinks) gone, and no bill of those kinds left with it; or a
+    -- number gone that no bill of any kind holds still (it names nothing)
     if removed > 0 then
         drop table if exists pg_temp.KeptBills;
         create temp table KeptBills (Kind text, OrderNo text collate "C") on commit drop;
@@ -442,13 +443,14 @@ begin
                and (l.Kinds is null or cardinality(l.Kinds) > 0)
              order by 1, 2, 3
         loop
-            execute format('update %I x set %I = null where x.%I is not null and (%s) '
-                           'and exists (select 1 from GoneBills g where g.OrderNo = x.%I::text '
+            execute format('update %1$I x set %2$I = null where x.%2$I is not null '
+                           'and exists (select 1 from GoneBills g where g.OrderNo = x.%2$I::text) '
+                           'and ((%3$s) and exists (select 1 from GoneBills g where g.OrderNo = x.%2$I::text '
                            'and ($1::text[] is null or g.Kind = any($1))) '
-                           'and not exists (select 1 from KeptBills k where k.OrderNo = x.%I::text '
-                           'and ($1::text[] is null or k.Kind = any($1)))',
-                           t.table_name, t.column_name, t.column_name, coalesce(t.Cond, 'true'), t.column_name,
-                           t.column_name)
+                           'and not exists (select 1 from KeptBills k where k.OrderNo = x.%2$I::text '
+                           'and ($1::text[] is null or k.Kind = any($1))) '
+                           'or not exists (select 1 from KeptBills k where k.OrderNo = x.%2$I::text))',
+                           t.table_name, t.column_name, coalesce(t.Cond, 'true'))
                 using t.Kinds;
         end loop;
     end if;
