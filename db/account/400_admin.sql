@@ -160,8 +160,15 @@ $$;
 -- over all stores, or a value below zero) the goods keep the cost they have,
 -- as the average keeps it when the stock runs out. Each row is worth its
 -- quantity at the cost (rounded to the cent); a store with movements but no
--- row gets one. Runs in the caller's transaction.
-create or replace function P_StockFromMovements() returns void language plpgsql as $$
+-- row gets one. What that moves in a store's value against what its
+-- movements add up to (the one cost spread over stores whose values were
+-- not in the proportion of their quantities, the cents a row rounds) is
+-- written as the store's revaluation (CKRevalue, naming no bill) dated pAt
+-- (none: today), as every other change of a row's value is: the stock
+-- reports of each store then close at what its row holds. Runs in the
+-- caller's transaction.
+drop function if exists P_StockFromMovements();
+create or replace function P_StockFromMovements(pAt timestamp default null) returns void language plpgsql as $$
 begin
     drop table if exists pg_temp.MovedStock;
     create temp table MovedStock on commit drop as
@@ -181,24 +188,94 @@ begin
               left join MovedStock m on m.StoreNo = s.StoreNo and m.GoodsNo = s.GoodsNo
               left join JBGoods j on j.GoodsNo = s.GoodsNo) x
      where x.StoreNo = c.StoreNo and x.GoodsNo = c.GoodsNo;
+    insert into CKRevalue (OrderKind, OrderNo, OrderDate, StoreNo, GoodsNo, Amount)
+    select null, null, coalesce(pAt, getdate()), c.StoreNo, c.GoodsNo, coalesce(c.Amount, 0) - coalesce(m.v, 0)
+      from CKCurrStore c
+      left join MovedStock m on m.StoreNo = c.StoreNo and m.GoodsNo = c.GoodsNo
+     where coalesce(c.Amount, 0) <> coalesce(m.v, 0)
+     order by c.GoodsNo, c.StoreNo;
     drop table MovedStock;
 end $$;
 
 -- What the carry-forward leaves in the old set, by kind: the unaudited bills
--- (Kind 0) and the audited orders not yet finished nor stopped (Kind 1).
+-- (Kind 0); the audited orders neither red nor reversed that are still open
+-- (Kind 1): the trade orders neither finished nor stopped, the production
+-- orders not completed or not yet received in full; the front-desk receipts
+-- the retail day close has not yet taken (Kind 2), whose sales are in no
+-- delivery yet.
 create or replace function P_BillsLeftBehind()
 returns table (Kind integer, OrderType text, Bills bigint) language sql stable as $$
     select 0, a.OrderType::text, count(*) from V_JXCAllOrder a where coalesce(a.CheckFlag, 0) = 0
      group by a.OrderType
     union all
     select 1, o.OrderType, count(*) from (
-        select '进货订单'::text as OrderType, CheckFlag, FinishFlag, StopFlag from JHOrder
-        union all select '进货退回单', CheckFlag, FinishFlag, StopFlag from JHReOrder
-        union all select '销售订单', CheckFlag, FinishFlag, StopFlag from XSOrder
-        union all select '销售退回单', CheckFlag, FinishFlag, StopFlag from XSReOrder) o
-     where coalesce(o.CheckFlag, 0) = 1 and coalesce(o.FinishFlag, 0) = 0 and coalesce(o.StopFlag, 0) = 0
+        select '进货订单'::text as OrderType, CheckFlag, RedFlag, HasRed, FinishFlag = 1 or StopFlag = 1 as Closed
+          from JHOrder
+        union all select '进货退回单', CheckFlag, RedFlag, HasRed, FinishFlag = 1 or StopFlag = 1 from JHReOrder
+        union all select '销售订单', CheckFlag, RedFlag, HasRed, FinishFlag = 1 or StopFlag = 1 from XSOrder
+        union all select '销售退回单', CheckFlag, RedFlag, HasRed, FinishFlag = 1 or StopFlag = 1 from XSReOrder
+        union all select '生产单', CheckFlag, RedFlag, HasRed,
+                         InAllFlag = 1 and coalesce(InStoreQty, 0) >= coalesce(Quantity, 0) from SCManuOrder) o
+     where coalesce(o.CheckFlag, 0) = 1 and coalesce(o.RedFlag, 0) = 0 and coalesce(o.HasRed, 0) = 0
+       and not coalesce(o.Closed, false)
      group by o.OrderType
+    union all
+    select 2, '零售单', count(*) from QTSaleORder where coalesce(TotalFlag, 0) = 0 having count(*) > 0
     order by 1, 2
+$$;
+
+-- ---- what names another bill
+-- The columns that name a bill by its number (OrderNo), and the kinds of bill
+-- (master tables, lower case) each may name: a number is only a bill's of one
+-- kind, as the kinds number their bills apart and may repeat each other's
+-- numbers. Where a row says which kind it names (a receipt's type, a payment
+-- line's TableType) Cond, over the row as x, picks the kind; a column with
+-- no kinds names no bill. A column ending in OrderNo that is not listed may
+-- name a bill of any kind.
+create or replace function P_BillLinks()
+returns table (TableName text, ColumnName text, Kinds text[], Cond text) language sql immutable as $$
+    values
+    ('ckjhcheck', 'billorderno', '{jhorder}'::text[], 'coalesce(x.InOutTypeNo, 1) <> 2'),
+    ('ckjhcheck', 'billorderno', '{jhreorder}', 'x.InOutTypeNo = 2'),
+    ('ckxscheck', 'billorderno', '{xsorder}', 'coalesce(x.InOutTypeNo, 1) <> 2'),
+    ('ckxscheck', 'billorderno', '{xsreorder}', 'x.InOutTypeNo = 2'),
+    ('ckjhcheckdetail', 'relatedorderno', '{jhorder}',
+     'coalesce((select h.InOutTypeNo from CKJHCheck h where h.OrderNo = x.OrderNo), 1) <> 2'),
+    ('ckjhcheckdetail', 'relatedorderno', '{jhreorder}',
+     '(select h.InOutTypeNo from CKJHCheck h where h.OrderNo = x.OrderNo) = 2'),
+    ('ckxscheckdetail', 'relatedorderno', '{xsorder}',
+     'coalesce((select h.InOutTypeNo from CKXSCheck h where h.OrderNo = x.OrderNo), 1) <> 2'),
+    ('ckxscheckdetail', 'relatedorderno', '{xsreorder}',
+     '(select h.InOutTypeNo from CKXSCheck h where h.OrderNo = x.OrderNo) = 2'),
+    ('jhpaydetail', 'payorderno', '{ckjhcheck}', 'coalesce(x.TableType, 1) <> 2'),
+    ('jhpaydetail', 'payorderno', '{jhexpense}', 'x.TableType = 2'),
+    ('xsreceivedetail', 'payorderno', '{ckxscheck}', 'coalesce(x.TableType, 1) <> 2'),
+    ('xsreceivedetail', 'payorderno', '{xsexpense}', 'x.TableType = 2'),
+    ('jhpay', 'billorderno', '{ckjhcheck,jhorder,jhreorder,jhexpense}', null),
+    ('xsreceive', 'billorderno', '{ckxscheck,xsorder,xsreorder,xsexpense}', null),
+    ('jhorder', 'ckjhcheckorderno', '{ckjhcheck}', null),
+    ('jhreorder', 'ckjhcheckorderno', '{ckjhcheck}', null),
+    ('xsorder', 'ckxscheckorderno', '{ckxscheck}', null),
+    ('xsreorder', 'ckxscheckorderno', '{ckxscheck}', null),
+    ('jhorder', 'jhpayorderno', '{jhpay}', null),
+    ('jhreorder', 'jhpayorderno', '{jhpay}', null),
+    ('ckjhcheck', 'jhpayorderno', '{jhpay}', null),
+    ('jhexpense', 'jhpayorderno', '{jhpay}', null),
+    ('xsorder', 'xsreceiveorderno', '{xsreceive}', null),
+    ('xsreorder', 'xsreceiveorderno', '{xsreceive}', null),
+    ('ckxscheck', 'xsreceiveorderno', '{xsreceive}', null),
+    ('xsexpense', 'xsreceiveorderno', '{xsreceive}', null),
+    ('jhreorder', 'returnorderno', '{jhorder}', null),
+    ('xsreorder', 'returnorderno', '{xsorder}', null),
+    ('jhreorderdetail', 'relateorderno', '{jhorder}', null),
+    ('xsreorderdetail', 'relateorderno', '{xsorder}', null),
+    ('cksavecheck', 'wholeorderno', '{ckwholecheck}', null),
+    ('scmanuorder', 'mplanorderno', '{scmplan}', null),
+    ('scinstoreorder', 'manuorderno', '{scmanuorder}', null),
+    ('scinstoreorderdetail', 'relateorderno', '{scmanuorder}', null),
+    ('sctakematerialdetail', 'relatedorderno', '{scmanuorder}', null),
+    ('screturnmaterialdetail', 'relatedorderno', '{scmanuorder}', null),
+    ('qtsysset', 'printorderno', '{}', null)
 $$;
 
 -- ---- account data processing
@@ -224,8 +301,7 @@ declare
     t record;
     removed integer := 0;
     n integer;
-    gone text[] := '{}';
-    part text[];
+    masters text[] := '{}';
 begin
     if pBegin is null or pEnd is null or pBegin::date > pEnd::date then
         raise exception '处理日期无效：% 至 %', pBegin::date, pEnd::date;
@@ -272,6 +348,33 @@ begin
                                   where a.OrderDate is null or a.OrderDate::date > pEnd::date)
              order by v.GoodsNo, v.OrderDate desc, v.OrderNo desc, v.SerialNo desc) l
      where j.GoodsNo = l.GoodsNo;
+    -- what the payments and collections after the period settled of the
+    -- bills kept comes off their paid and written-off amounts, as their
+    -- un-audit takes it off (P_SettleBill), as it comes off the cards below
+    for t in
+        select p.Bill, p.OrderNo, sum(p.Pay) as Pay, sum(p.Adj) as Adj
+          from (select case when d.TableType = 2 then 'JHExpense' else 'CKJHCheck' end as Bill, d.PayOrderNo as OrderNo,
+                       coalesce(d.NowCollated, 0) as Pay, coalesce(d.Adjust, 0) as Adj
+                  from JHPay h join JHPayDetail d on d.OrderNo = h.OrderNo
+                 where h.CheckFlag = 1 and h.PayType in (1, 3) and h.OrderDate::date > pEnd::date
+                   and coalesce(d.PayOrderNo, '') <> ''
+                union all
+                select case when d.TableType = 2 then 'XSExpense' else 'CKXSCheck' end, d.PayOrderNo,
+                       coalesce(d.NowCollated, 0), coalesce(d.Adjust, 0)
+                  from XSReceive h join XSReceiveDetail d on d.OrderNo = h.OrderNo
+                 where h.CheckFlag = 1 and h.PayType in (1, 3) and h.OrderDate::date > pEnd::date
+                   and coalesce(d.PayOrderNo, '') <> '') p
+         group by 1, 2
+        having sum(p.Pay) <> 0 or sum(p.Adj) <> 0
+         order by 1, 2
+    loop
+        execute format('select count(*) from %I where OrderNo = $1 and OrderDate::date between $2::date and $3::date',
+                       lower(t.Bill))
+            into n using t.OrderNo, pBegin, pEnd;
+        if n > 0 then
+            perform P_SettleBill(t.Bill, t.OrderNo, -t.Pay, -t.Adj, false);
+        end if;
+    end loop;
     update JBSupplier s set NeedPay = coalesce(s.NeedPay, 0) - m.Owed, AdvanceAmount = coalesce(s.AdvanceAmount, 0) - m.Prepaid
       from (select PartyNo, sum(HKAmount + FYAmount - FKAmount - AdjustAmount) as Owed, sum(YFAmount) as Prepaid
               from V_PayLedger where OrderDate::date > pEnd::date group by PartyNo) m
@@ -285,7 +388,9 @@ begin
              where OrderDate::date > pEnd::date group by AccSubjectNo) m
      where m.AccSubjectNo = a.AccSubjectNo;
     -- the documents outside the period, the opening-stock bills among them
-    -- (the revaluations below)
+    -- (the revaluations below), noted by kind
+    drop table if exists pg_temp.GoneBills;
+    create temp table GoneBills (Kind text, OrderNo text collate "C") on commit drop;
     for t in
         select c.table_name as master
           from information_schema.columns c
@@ -309,25 +414,44 @@ begin
         end if;
         execute format('with d as (delete from %I where OrderDate is null or OrderDate::date < $1::date '
                        'or OrderDate::date > $2::date returning OrderNo) '
-                       'select coalesce(array_agg(OrderNo::text), ''{}'') from d', t.master)
-            into part using pBegin, pEnd;
-        removed := removed + cardinality(part);
-        gone := gone || part;
+                       'insert into GoneBills select $3, OrderNo::text from d', t.master)
+            using pBegin, pEnd, t.master;
+        get diagnostics n = row_count;
+        removed := removed + n;
+        masters := masters || t.master::text;
     end loop;
     -- what names a document gone (a payment's settled bill, a return's
-    -- delivery, a delivery's order) names none
-    if cardinality(gone) > 0 then
+    -- delivery, a delivery's order) names none: a number of a kind it may
+    -- name (P_BillLinks) gone, and no bill of those kinds left with it; or a
+    -- number gone that no bill of any kind holds still (it names nothing)
+    if removed > 0 then
+        drop table if exists pg_temp.KeptBills;
+        create temp table KeptBills (Kind text, OrderNo text collate "C") on commit drop;
+        for t in select unnest(masters) as Kind loop
+            execute format('insert into KeptBills select $1, b.OrderNo::text from %I b '
+                           'where b.OrderNo::text in (select g.OrderNo from GoneBills g)', t.Kind)
+                using t.Kind;
+        end loop;
         for t in
-            select c.table_name, c.column_name
+            select c.table_name, c.column_name, l.Kinds, l.Cond
               from information_schema.columns c
               join information_schema.tables b on b.table_schema = c.table_schema and b.table_name = c.table_name
+              left join P_BillLinks() l on l.TableName = c.table_name and l.ColumnName = c.column_name
              where c.table_schema = current_schema() and b.table_type = 'BASE TABLE'
                and c.column_name like '%orderno' and c.column_name <> 'orderno'
                and c.data_type in ('text', 'character varying', 'USER-DEFINED')
-             order by 1, 2
+               and (l.Kinds is null or cardinality(l.Kinds) > 0)
+             order by 1, 2, 3
         loop
-            execute format('update %I set %I = null where %I::text = any($1)', t.table_name, t.column_name,
-                           t.column_name) using gone;
+            execute format('update %1$I x set %2$I = null where x.%2$I is not null '
+                           'and exists (select 1 from GoneBills g where g.OrderNo = x.%2$I::text) '
+                           'and ((%3$s) and exists (select 1 from GoneBills g where g.OrderNo = x.%2$I::text '
+                           'and ($1::text[] is null or g.Kind = any($1))) '
+                           'and not exists (select 1 from KeptBills k where k.OrderNo = x.%2$I::text '
+                           'and ($1::text[] is null or k.Kind = any($1))) '
+                           'or not exists (select 1 from KeptBills k where k.OrderNo = x.%2$I::text))',
+                           t.table_name, t.column_name, coalesce(t.Cond, 'true'))
+                using t.Kinds;
         end loop;
     end if;
     -- the revaluations go with the movements of their date (those before

@@ -16,6 +16,7 @@
 #include "shell/startup/UseAccount.h"
 #include "shell/core/ProgramDir.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QLockFile>
 #include <QSaveFile>
@@ -74,13 +75,19 @@ bool isRegistered(const QString &dbName)
                .rowCount() > 0;
 }
 
-// What a run left, its lock held.
-bool clearLeftovers()
+// What a run left, its lock held. The database the note names (and its
+// work databases) only while its claim is held: the run's own (claim), or
+// taken here; a claim another workstation holds means that workstation is
+// making a set of the name now, and what is there is its.
+bool clearLeftovers(const NewSetClaim *claim = nullptr)
 {
     const QString target = journalTarget();
     if (!target.isEmpty()) {
         try {
-            if (!isRegistered(target)) {
+            std::optional<NewSetClaim> own;
+            if (!claim || NormalizeDBName(claim->dbName()) != NormalizeDBName(target))
+                own.emplace(target);
+            if ((!own || own->held()) && !isRegistered(target)) {
                 qdb::Connection &reg = RegistryConnection();
                 for (const QString &work : RestoreWorkDatabases(target))
                     DropDatabase(reg, work);
@@ -129,22 +136,29 @@ NewSet askNames(QWidget *owner, const NewSetMaker &makeNewSet)
 bool makeFromArchive(const NewSet &made, const QString &sourceDB, bool processed, const JobProgress &progress,
                      const std::function<void(qdb::Connection &)> &prepare, const QString &failure)
 {
-    // the names as the creation dialog checks them: nothing is made over
-    // what exists
+    // the name claimed, then checked as the creation dialog checks it:
+    // nothing is made over what exists or what another workstation makes
+    std::optional<NewSetClaim> claim;
     try {
-        if (const std::optional<NameRefusal> refusal = CheckAccountNames(made.accountName, made.dbName)) {
+        claim.emplace(made.dbName);
+        if (!claim->held()) {
             clearLeftovers();
+            ShowInfo(NameBeingMadeElsewhere(made.dbName));
+            return false;
+        }
+        if (const std::optional<NameRefusal> refusal = CheckAccountNames(made.accountName, made.dbName)) {
+            clearLeftovers(&*claim);
             ShowInfo(refusal->message);
             return false;
         }
         writeJournal(made.dbName);
     } catch (const qdb::DbError &e) {
-        clearLeftovers();
+        clearLeftovers(claim ? &*claim : nullptr);
         ShowMessageBox({QString(), failure + e.message(), MsgIcon::Error});
         return false;
     }
     if (!RestoreDatabase(CarryArchive(), made.dbName, SqlPath, progress.tool())) {
-        clearLeftovers();
+        clearLeftovers(&*claim);
         ShowError(QStringLiteral("恢复数据失败！，可能有人正在使用该帐套"));
         return false;
     }
@@ -159,16 +173,35 @@ bool makeFromArchive(const NewSet &made, const QString &sourceDB, bool processed
     } catch (const std::exception &e) {
         newSet.close();
         const QString reason = ErrorText(e);
-        if (!clearLeftovers())
+        if (!clearLeftovers(&*claim))
             ShowInfo(QStringLiteral("删除新建帐套时失败！可能有人正在使用该帐套！"));
         ShowMessageBox({QString(), failure + reason, MsgIcon::Error});
         return false;
     }
-    clearLeftovers(); // registered: only the files go
+    clearLeftovers(&*claim); // registered: only the files go
     return true;
 }
 
 } // namespace
+
+NewSetClaim::NewSetClaim(const QString &dbName) : m_dbName(dbName)
+{
+    // a key of the name alone, the same on every workstation
+    const QByteArray name = QByteArrayLiteral("quendo new set:") + NormalizeDBName(dbName).toUtf8();
+    const QByteArray digest = QCryptographicHash::hash(name, QCryptographicHash::Md5);
+    qint64 key = 0;
+    for (int i = 0; i < 8; ++i)
+        key = (key << 8) | quint8(digest.at(i));
+    m_conn.open(RegistryConnection().params());
+    m_held = m_conn.scalar(QStringLiteral("select pg_try_advisory_lock(?::bigint)"), {key}).toBool();
+    if (!m_held)
+        m_conn.close();
+}
+
+QString NameBeingMadeElsewhere(const QString &dbName)
+{
+    return QStringLiteral("另一台工作站正在创建数据库名为“%1”的帐套，请换一个数据库名或稍后再试！").arg(dbName);
+}
 
 NewSet CreateSetInDialog(QWidget *owner)
 {
@@ -192,6 +225,8 @@ void RegisterNewSet(const NewSet &made, const QString &sourceDB, bool processed)
     qdb::Connection &reg = RegistryConnection();
     const QString folder = GetSqlDataFolder();
     qdb::inTransaction(reg, [&] {
+        if (!DatabaseExists(reg, NormalizeDBName(made.dbName)))
+            throw qdb::DbError(QStringLiteral("新帐套的数据库 %1 不存在").arg(made.dbName));
         if (!UpdateAccountInp(made.accountName, made.dbName, folder))
             throw qdb::DbError(QStringLiteral("帐套名和数据库名不能为空"));
         reg.execute(QStringLiteral(
@@ -272,17 +307,29 @@ void PrepareCarriedSet(qdb::Connection &newSet, const QString &operatorName, con
     });
 }
 
-QString BillsLeftBehindQuestion(qdb::Connection &conn)
+QString BillsLeftBehindQuestion(qdb::Connection &conn, bool offerDayClose, bool *openReceipts)
 {
     const qdb::Result r = conn.query(QStringLiteral("Select Kind, OrderType, Bills From P_BillsLeftBehind()"));
+    bool receipts = false;
+    QStringList lines{QStringLiteral("以下单据留在本帐套，不会结转到新帐套：")};
+    for (int i = 0; i < r.rowCount(); ++i) {
+        const int kind = r.value(i, 0).toInt();
+        receipts = receipts || kind == 2;
+        lines << QStringLiteral("%1%2 %3 张")
+                     .arg(kind == 0   ? QStringLiteral("未审核的")
+                          : kind == 1 ? QStringLiteral("未完成的")
+                                      : QStringLiteral("未日结的"),
+                          r.value(i, 1).toString(), r.value(i, 2).toString());
+    }
+    if (openReceipts)
+        *openReceipts = receipts && offerDayClose;
     if (r.rowCount() == 0)
         return QString();
-    QStringList lines{QStringLiteral("以下单据留在本帐套，不会结转到新帐套：")};
-    for (int i = 0; i < r.rowCount(); ++i)
-        lines << QStringLiteral("%1%2 %3 张")
-                     .arg(r.value(i, 0).toInt() == 0 ? QStringLiteral("未审核的") : QStringLiteral("未完成的"),
-                          r.value(i, 1).toString(), r.value(i, 2).toString());
-    lines << QStringLiteral("是否继续结转？");
+    if (receipts && offerDayClose)
+        lines << QStringLiteral("零售单日结后，其销售才结转到新帐套。是否先进行零售日结？") +
+                     QStringLiteral("\n（是：先日结；否：不日结，继续结转；取消：不结转）");
+    else
+        lines << QStringLiteral("是否继续结转？");
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -290,17 +337,35 @@ bool CarryForward(QWidget *owner, const NewSetMaker &makeNewSet, const JobProgre
 {
     qdb::Connection &conn = DMFM.PADOConnetion1;
     const QString oldDB = DBName;
+    const RunLock lock;
+    if (!readyToRun(lock))
+        return false;
+    // what stays behind, once the job may run here; the retail day close
+    // may be run first (once), then the question is asked again
     try {
-        const QString question = BillsLeftBehindQuestion(conn);
-        if (!question.isEmpty() && !AskYesNo(question, QStringLiteral("提示"), MsgIcon::Question, MsgResult::No))
-            return false;
+        for (bool offer = bool(RetailDayClose);;) {
+            bool receipts = false;
+            const QString question = BillsLeftBehindQuestion(conn, offer, &receipts);
+            if (question.isEmpty())
+                break;
+            if (!receipts) {
+                if (!AskYesNo(question, QStringLiteral("提示"), MsgIcon::Question, MsgResult::No))
+                    return false;
+                break;
+            }
+            const MsgResult answer = ShowMessageBox({QStringLiteral("提示"), question, MsgIcon::Question,
+                                                     MsgButtons::YesNoCancel, MsgResult::Cancel});
+            if (answer == MsgResult::Cancel)
+                return false;
+            if (answer == MsgResult::No)
+                break;
+            offer = false;
+            RetailDayClose(conn);
+        }
     } catch (const qdb::DbError &e) {
         ShowError(e.message());
         return false;
     }
-    const RunLock lock;
-    if (!readyToRun(lock))
-        return false;
     OAPollPause pause;
     // the old set as it stands: nothing is written into it
     QString backupError;
@@ -339,7 +404,7 @@ void ProcessPeriod(qdb::Connection &newSet, const QDate &begin, const QDate &end
         ExecResponsive(newSet, QStringLiteral("select CreateNewAccount(?, ?, ?)"),
                        {QDateTime(begin, QTime(0, 0)), QDateTime(end, QTime(0, 0)), QVariant::fromValue(discount)});
         WriteOpeningBills(newSet, operatorName, begin.addDays(-1));
-        ExecResponsive(newSet, QStringLiteral("select P_StockFromMovements()"));
+        ExecResponsive(newSet, QStringLiteral("select P_StockFromMovements(?)"), {QDateTime(end, QTime(0, 0))});
     });
 }
 

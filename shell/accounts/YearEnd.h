@@ -10,7 +10,10 @@
 // the files go last. A run that stops anywhere leaves an unregistered
 // database, the restore's work databases or the files: the next run, and the
 // next start of the program, remove them (ClearInterruptedRun). A set once
-// registered is complete and stays.
+// registered is complete and stays. While a run makes the set of a database
+// name it holds that name's claim (NewSetClaim): another workstation neither
+// makes a set of that name meanwhile nor drops what the run made as the
+// leftover of its own stopped run.
 //
 // The carry-forward prepares the copy as a new year: the closing stock of
 // every store becomes an audited opening-stock bill (numbered by the new
@@ -28,6 +31,7 @@
 // front desk's hook and every other set is hidden in the list.
 #include "shell/accounts/AdminCommon.h"
 #include "shell/forms/RootSui.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Decimal.h"
 
 #include <QDate>
@@ -51,6 +55,30 @@ using NewSetMaker = std::function<NewSet(QWidget *owner)>;
 NewSet CreateSetInDialog(QWidget *owner);
 
 // ---- a new set made from "New.dat" (both jobs)
+// The making of the set of one database name, held by one workstation at a
+// time: a session lock on the registry database, keyed by the name as the
+// server folds it, taken on a connection of its own (so that a program that
+// ends lets it go with its session). A job holds it from before it checks the
+// name until the set is registered or what it made is dropped; the clearing
+// of a stopped run drops a database only while it holds that database's
+// claim.
+class NewSetClaim {
+public:
+    // Tries to take the claim (qdb::DbError when the registry's server
+    // cannot be reached).
+    explicit NewSetClaim(const QString &dbName);
+    bool held() const { return m_held; }
+    const QString &dbName() const { return m_dbName; }
+
+private:
+    QString m_dbName;
+    qdb::Connection m_conn;
+    bool m_held = false;
+};
+// What the operator is told when another workstation is making a set of the
+// name.
+QString NameBeingMadeElsewhere(const QString &dbName);
+
 // Removes what an interrupted run of either job left: the database the note
 // names unless the registry lists it (a registered set is complete), the
 // restore's work databases for it, "New.dat", "New.dat.part" and the note.
@@ -60,7 +88,7 @@ bool ClearInterruptedRun();
 // Registers a complete new set in one transaction: its row, with the options
 // of the set it was made from (costing, numbering, prices, stock rules) and,
 // for data processing, the marks (Statues 1 for it, every other set not so
-// marked hidden).
+// marked hidden). A database that is not there is not registered (an error).
 void RegisterNewSet(const NewSet &made, const QString &sourceDB, bool processed);
 
 // ---- the opening stock (both jobs)
@@ -83,21 +111,28 @@ int WriteOpeningBills(qdb::Connection &conn, const QString &operatorName, const 
 void PrepareCarriedSet(qdb::Connection &newSet, const QString &operatorName, const QDate &date,
                        const JobProgress &progress);
 // What the carry-forward leaves in the old set, as the question put before
-// it ("…是否继续结转？"); empty when nothing is left.
-QString BillsLeftBehindQuestion(qdb::Connection &conn);
+// it: the unaudited bills, the open orders (trade and production) and the
+// front-desk receipts not yet closed, by kind ("…是否继续结转？"); empty when
+// nothing is left. With offerDayClose, receipts not yet closed make it ask
+// whether to run the retail day close first (Yes / No / Cancel), and
+// *openReceipts says whether it does.
+QString BillsLeftBehindQuestion(qdb::Connection &conn, bool offerDayClose = false, bool *openReceipts = nullptr);
 // The whole carry-forward of the open set (messages shown); true when the new
 // set is ready (the program then ends).
 bool CarryForward(QWidget *owner, const NewSetMaker &makeNewSet, const JobProgress &progress);
 
 // ---- account data processing
-// The front desk's retail day close, run unattended on the new set's
-// connection (AutoRunFlag 1, MinusStorage on). Without it a POS set is
-// processed without closing its days.
+// The front desk's retail day close on a connection: unattended with
+// AutoRunFlag 1 (data processing, on the new set, MinusStorage on), with its
+// messages otherwise (the carry-forward's question, on the open set). Without
+// it a POS set is processed without closing its days and the carry-forward
+// offers no close.
 inline std::function<void(qdb::Connection &)> RetailDayClose;
 // The copy reduced to the period [begin, end], in one transaction: the stock
 // at the period's start taken, CreateNewAccount, that stock written as
 // opening-stock bills dated the day before the period, then the stock rows
-// and costs made what the movements add up to (P_StockFromMovements).
+// and costs made what the movements add up to (P_StockFromMovements, its
+// revaluations dated the period's last day).
 void ProcessPeriod(qdb::Connection &newSet, const QDate &begin, const QDate &end, const qdb::Decimal &discount,
                    const QString &operatorName);
 // Processes the registered set dbName (messages shown); true when done.

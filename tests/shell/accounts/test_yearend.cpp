@@ -6,10 +6,13 @@
 #include "ui_TfrmCreateAccount.h"
 #include "shell/framework/BillNo.h"
 #include "shell/startup/Startup.h"
+#include "shell/core/ProgramDir.h"
 #include "ui_TfrmSelectDateNDisc.h"
 #include "tests/documents/framework/StockValues.h"
 
 #include <QFileInfo>
+#include <QLockFile>
+#include <QTemporaryDir>
 #include <algorithm>
 
 using namespace attest;
@@ -185,27 +188,40 @@ TEST_F(AccountsTest, TheCarriedSetNumbersAfterItsOpeningBills)
 }
 
 // Before the run the operator is told which bills stay behind (unaudited
-// bills, open orders) and may stop: then nothing is made.
+// bills, open trade and production orders; a reversed order is none) and
+// may stop: then nothing is made. He is asked only once the job may run on
+// this workstation.
 TEST_F(AccountsTest, TheCarryForwardSaysWhatStaysBehind)
 {
     addBooks(conn());
     conn().execute(QStringLiteral(R"(
 insert into CKJHCheck (OrderNo, OrderDate, StoreNo, SupplierNo, CheckFlag) values ('JH0003','2024-07-01','S1','P1',0);
-insert into XSOrder (OrderNo, OrderDate, ClientNo, CheckFlag, FinishFlag, StopFlag) values
-  ('XD0001','2024-07-01','C1',1,0,0), ('XD0002','2024-07-02','C1',1,0,0), ('XD0003','2024-07-03','C1',1,1,0),
-  ('XD0004','2024-07-04','C1',1,0,1), ('XD0005','2024-07-05','C1',0,0,0);
+insert into XSOrder (OrderNo, OrderDate, ClientNo, CheckFlag, FinishFlag, StopFlag, HasRed) values
+  ('XD0001','2024-07-01','C1',1,0,0,0), ('XD0002','2024-07-02','C1',1,0,0,0), ('XD0003','2024-07-03','C1',1,1,0,0),
+  ('XD0004','2024-07-04','C1',1,0,1,0), ('XD0005','2024-07-05','C1',0,0,0,0), ('XD0006','2024-07-06','C1',1,0,0,1);
+insert into SCManuOrder (OrderNo, OrderDate, GoodsNo, Quantity, InStoreQty, InAllFlag, CheckFlag) values
+  ('SC0001','2024-07-06','G1',10,0,0,1), ('SC0002','2024-07-07','G1',10,4,1,1), ('SC0003','2024-07-08','G1',10,10,1,1);
 )"));
     const auto saysWhat = [](const QString &question) {
         QStringList lines = question.split(QLatin1Char('\n'));
         std::sort(lines.begin() + 1, lines.end() - 1);
         return lines;
     };
+    // in production, and completed with goods still to be received
     const QStringList question{QStringLiteral("以下单据留在本帐套，不会结转到新帐套："),
-                               QStringLiteral("未完成的销售订单 2 张"), QStringLiteral("未审核的期初库存录入单 1 张"),
-                               QStringLiteral("未审核的采购收货入库单 1 张"), QStringLiteral("未审核的销售订单 1 张"),
-                               QStringLiteral("是否继续结转？")};
+                               QStringLiteral("未完成的销售订单 2 张"), QStringLiteral("未完成的生产单 2 张"),
+                               QStringLiteral("未审核的期初库存录入单 1 张"), QStringLiteral("未审核的采购收货入库单 1 张"),
+                               QStringLiteral("未审核的销售订单 1 张"), QStringLiteral("是否继续结转？")};
     const QString db = willMake(QStringLiteral("yq"));
     int asked = 0;
+    {
+        // another run on this workstation: told so, and asked nothing
+        QLockFile running(programFile(QStringLiteral("New.lock")));
+        ASSERT_TRUE(running.tryLock(0));
+        Boxes boxes;
+        EXPECT_FALSE(admin::CarryForward(nullptr, maker(db, &asked), {}));
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("本机正在进行帐套结转或数据处理，请稍后再试！")});
+    }
     {
         Boxes boxes;
         boxes.answer(QStringLiteral("是否继续结转"), MsgResult::No);
@@ -230,6 +246,59 @@ insert into XSOrder (OrderNo, OrderDate, ClientNo, CheckFlag, FinishFlag, StopFl
     qdb::Connection y;
     open(y, db);
     EXPECT_EQ(admin::BillsLeftBehindQuestion(y), QString());
+}
+
+// Front-desk receipts not yet closed leave their sales behind: the question
+// names them and lets the retail day close run first, on the old set with its
+// messages, then asks again; Cancel makes nothing.
+TEST_F(AccountsTest, TheCarryForwardLetsTheDayCloseRunFirst)
+{
+    addBooks(conn());
+    conn().execute(QStringLiteral("insert into QTSaleORder (OrderNo, OrderDate, StoreNo, TotalFlag) values"
+                                  " ('R0','2024-06-01 10:00','S2',1), ('R1','2024-06-02 10:00','S2',0),"
+                                  " ('R2','2024-06-02 11:00','S2',null)"));
+    int closes = 0;
+    admin::RetailDayClose = [&](qdb::Connection &c) {
+        ++closes;
+        EXPECT_EQ(c.database(), set);
+        EXPECT_EQ(ProAndFunc::AutoRunFlag, 0);
+        // what the close's delivery moves: 2 G1 out of 门市
+        c.execute(QStringLiteral("update QTSaleORder set TotalFlag=1;"
+                                 "update CKCurrStore set Quantity=Quantity-2, Amount=Amount-5 "
+                                 "where StoreNo='S2' and GoodsNo='G1'"));
+    };
+    const struct Uninstall {
+        ~Uninstall() { admin::RetailDayClose = nullptr; }
+    } uninstall;
+    const QString first = QStringLiteral("以下单据留在本帐套，不会结转到新帐套：\n"
+                                         "未审核的期初库存录入单 1 张\n未日结的零售单 2 张\n"
+                                         "零售单日结后，其销售才结转到新帐套。是否先进行零售日结？\n"
+                                         "（是：先日结；否：不日结，继续结转；取消：不结转）");
+    const QString again = QStringLiteral("以下单据留在本帐套，不会结转到新帐套：\n未审核的期初库存录入单 1 张\n是否继续结转？");
+    const QString db = willMake(QStringLiteral("dc"));
+    int asked = 0;
+    {
+        Boxes boxes;
+        boxes.answer(QStringLiteral("是否先进行零售日结"), MsgResult::Cancel);
+        EXPECT_FALSE(admin::CarryForward(nullptr, maker(db, &asked), {}));
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_EQ(boxes.seen[0].buttons, MsgButtons::YesNoCancel);
+        EXPECT_EQ(boxes.texts(), QStringList{first});
+    }
+    EXPECT_EQ(closes, 0);
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(sutest::databaseExists(db));
+    {
+        Boxes boxes; // Yes: closed first, then asked again
+        ASSERT_TRUE(admin::CarryForward(nullptr, maker(db, &asked), {})) << boxes.texts().join('|').toStdString();
+        EXPECT_EQ(boxes.texts(), (QStringList{first, again, QStringLiteral("结转完毕!")}));
+    }
+    EXPECT_EQ(closes, 1);
+    qdb::Connection y;
+    open(y, db);
+    EXPECT_EQ(rows(y, QStringLiteral("select trim_scale(d.Quantity) from CKInitStore h join CKInitStoreDetail d "
+                                     "using (OrderNo) where h.StoreNo='S2' and d.GoodsNo='G1'")),
+              QStringList{QStringLiteral("38")});
 }
 
 // A client and a supplier holding prepayments: the ledgers' balance (the
@@ -455,12 +524,83 @@ TEST_F(AccountsTest, AStoppedRunIsClearedByTheNextStartOrRun)
     }
 }
 
+// Workstation A's carry-forward into a name stopped during its restore;
+// workstation B then makes a set of that name, and A's program starts while
+// B's set is restored and not yet registered: A's start clears its own files
+// and leaves B's set alone, which B completes and registers.
+TEST_F(AccountsTest, AStartLeavesTheSetAnotherWorkstationIsMaking)
+{
+    addBooks(conn());
+    const QString db = willMake(QStringLiteral("ws"));
+    QTemporaryDir a; // A's program folder
+    ASSERT_TRUE(a.isValid());
+    for (const auto &[name, text] : {std::pair{"New.job", db.toUtf8()}, std::pair{"New.dat", QByteArray("PGDMP")}}) {
+        QFile file(a.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    const QByteArray b = qgetenv("QUENDO_PROGRAM_DIR");
+    bool started = false;
+    admin::JobProgress progress;
+    progress.step = [&](int) {
+        if (started || !sutest::databaseExists(db))
+            return;
+        started = true;
+        qputenv("QUENDO_PROGRAM_DIR", a.path().toLocal8Bit());
+        ClearInterruptedJobs();
+        qputenv("QUENDO_PROGRAM_DIR", b);
+    };
+    {
+        Boxes boxes;
+        ASSERT_TRUE(admin::CarryForward(nullptr, maker(db), progress)) << boxes.texts().join('|').toStdString();
+        EXPECT_EQ(boxes.texts().last(), QStringLiteral("结转完毕!"));
+    }
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(sutest::databaseExists(db));
+    EXPECT_EQ(registered(db), 1);
+    EXPECT_FALSE(QFile::exists(a.filePath(QStringLiteral("New.job"))));
+    EXPECT_FALSE(QFile::exists(a.filePath(QStringLiteral("New.dat"))));
+    EXPECT_EQ(leftovers(db), QStringList());
+}
+
+// Two workstations making sets of one name: the second is told that the name
+// is being made elsewhere and touches nothing of the first's.
+TEST_F(AccountsTest, TheSecondWorkstationOnOneNameIsToldSo)
+{
+    addBooks(conn());
+    const QString db = willMake(QStringLiteral("wn"));
+    const admin::NewSetClaim first(db); // the first workstation, its set being restored
+    ASSERT_TRUE(first.held());
+    testdb::serverExec(QStringLiteral("create database ") + db + QStringLiteral(" template ") + templateDatabase());
+    for (const bool carry : {true, false}) {
+        SCOPED_TRACE(carry ? "the carry-forward" : "data processing");
+        int asked = 0;
+        Boxes boxes;
+        FormServices::SetModalRunner([](TfrmRoot &form) {
+            if (auto *d = qobject_cast<TfrmSelectDateNDisc *>(&form))
+                d->Button1Click();
+            return 1;
+        });
+        EXPECT_FALSE(carry ? admin::CarryForward(nullptr, maker(db, &asked), {})
+                           : admin::ProcessAccountData(nullptr, set, false, maker(db, &asked)));
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(boxes.texts().last(), admin::NameBeingMadeElsewhere(db));
+        EXPECT_TRUE(sutest::databaseExists(db));
+        EXPECT_EQ(registered(db), 0);
+        EXPECT_EQ(leftovers(db), QStringList());
+    }
+    // one workstation at a time
+    EXPECT_FALSE(admin::NewSetClaim(db.toUpper()).held());
+    EXPECT_TRUE(admin::NewSetClaim(db + QStringLiteral("x")).held());
+}
+
 namespace {
 
 // A firm's autumn, its books consistent: opening stock 100 G1 at 12 (1 Oct);
 // a purchase of 50 at 12 from P1 (20 Nov) paid 400 on 3 Dec against it;
 // 30 delivered to C1 for 900 (10 Dec), 500 collected against that delivery
-// on 5 Jan (partly settled) and 5 returned against it on 8 Jan for 150.
+// on 5 Jan (partly settled) and 5 returned against it on 8 Jan for 150. The
+// bills show what their payments settled.
 void addAutumn(qdb::Connection &c)
 {
     c.execute(QStringLiteral(R"(
@@ -473,17 +613,19 @@ insert into JBClient (ClientNo, ClientCode, ClientName, PreAmount, NeedRecive, A
 update JBAccountDetail set BeginAmount=1000, Amount=1100 where AccSubjectNo='001';
 insert into CKInitStore (OrderNo, OrderDate, StoreNo, CheckFlag) values ('QC0001','2026-10-01','S1',1);
 insert into CKInitStoreDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice, CKAmount) values ('QC0001',1,'G1',100,12,1200);
-insert into CKJHCheck (OrderNo, OrderDate, StoreNo, SupplierNo, CheckFlag, Amount) values ('JH1','2026-11-20','S1','P1',1,600);
+insert into CKJHCheck (OrderNo, OrderDate, StoreNo, SupplierNo, CheckFlag, Amount, PayAmount)
+  values ('JH1','2026-11-20','S1','P1',1,600,400);
 insert into CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price, BuyAmount, CKPrice, CKAmount)
   values ('JH1',1,'G1',50,12,600,12,600);
 insert into JHPay (OrderNo, OrderDate, SupplierNo, PayType, RePayType, CheckFlag, Amount)
   values ('FK1','2026-12-03','P1',1,'001',1,400);
-insert into JHPayDetail (OrderNo, SerialNo, PayOrderNo) values ('FK1',1,'JH1');
-insert into CKXSCheck (OrderNo, OrderDate, StoreNo, ClientNo, CheckFlag, Amount) values ('XS1','2026-12-10','S1','C1',1,900);
+insert into JHPayDetail (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust) values ('FK1',1,'JH1',1,400,0);
+insert into CKXSCheck (OrderNo, OrderDate, StoreNo, ClientNo, CheckFlag, Amount, PayAmount, AdjustAmount)
+  values ('XS1','2026-12-10','S1','C1',1,900,500,0);
 insert into CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice, CKAmount) values ('XS1',1,'G1',30,12,360);
 insert into XSReceive (OrderNo, OrderDate, ClientNo, PayType, RePayType, CheckFlag, Amount)
   values ('SK1','2027-01-05','C1',1,'001',1,500);
-insert into XSReceiveDetail (OrderNo, SerialNo, PayOrderNo) values ('SK1',1,'XS1');
+insert into XSReceiveDetail (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust) values ('SK1',1,'XS1',1,500,0);
 insert into CKXSCheck (OrderNo, OrderDate, StoreNo, ClientNo, InOutTypeNo, CheckFlag, Amount)
   values ('XS2','2027-01-08','S1','C1',2,1,150);
 insert into CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice, CKAmount, RelatedOrderNo)
@@ -527,7 +669,8 @@ Agreement agreement(qdb::Connection &c)
 // Data processing keeps the period's bills and makes what stood before it
 // the new set's openings, what came after it gone: the new set's books agree
 // with its documents, whichever side of the period's start a bill and its
-// payment fall.
+// payment fall, and a bill kept shows as settled (paid and written off) only
+// what the payments kept settled.
 TEST_F(AccountsTest, ProcessedSetsAgreeWithThemselves)
 {
     addAutumn(conn());
@@ -541,16 +684,19 @@ TEST_F(AccountsTest, ProcessedSetsAgreeWithThemselves)
         QDate begin, end;
         QStringList kept;
         QString opening, stock, supplier, client, account;
+        QStringList settled;
     };
     const Period periods[] = {
-        // the bill before, its payment in the period
-        {"p12", {2026, 12, 1}, {2026, 12, 31}, {"FK1", "XS1"}, "150", "120", "600", "0", "1000"},
+        // the bill before, its payment in the period; the delivery's
+        // collection after it gone
+        {"p12", {2026, 12, 1}, {2026, 12, 31}, {"FK1", "XS1"}, "150", "120", "600", "0", "1000", {"XS1:0"}},
         // the payment before the start too, the delivery, its collection and return kept
-        {"p1205", {2026, 12, 5}, {2027, 1, 31}, {"SK1", "XS1", "XS2"}, "150", "125", "200", "0", "600"},
+        {"p1205", {2026, 12, 5}, {2027, 1, 31}, {"SK1", "XS1", "XS2"}, "150", "125", "200", "0", "600",
+         {"XS1:500", "XS2:0"}},
         // a return and a collection against a delivery before the start
-        {"p01", {2027, 1, 1}, {2027, 1, 31}, {"SK1", "XS2"}, "120", "125", "200", "900", "600"},
+        {"p01", {2027, 1, 1}, {2027, 1, 31}, {"SK1", "XS2"}, "120", "125", "200", "900", "600", {"XS2:0"}},
         // the bill kept, its payment and everything later gone
-        {"p11", {2026, 11, 1}, {2026, 11, 30}, {"JH1"}, "100", "150", "0", "0", "1000"},
+        {"p11", {2026, 11, 1}, {2026, 11, 30}, {"JH1"}, "100", "150", "0", "0", "1000", {"JH1:0"}},
     };
     for (const Period &pd : periods) {
         SCOPED_TRACE(pd.suffix);
@@ -570,6 +716,9 @@ TEST_F(AccountsTest, ProcessedSetsAgreeWithThemselves)
                                          "select 'C'||trim_scale(PreAmount) from JBClient union all "
                                          "select 'A'||trim_scale(BeginAmount) from JBAccountDetail where AccSubjectNo='001'")),
                   (QStringList{"P" + pd.supplier, "C" + pd.client, "A" + pd.account}));
+        EXPECT_EQ(rows(p, QStringLiteral("select OrderNo||':'||trim_scale(PayAmount+AdjustAmount) from CKJHCheck union all "
+                                         "select OrderNo||':'||trim_scale(PayAmount+AdjustAmount) from CKXSCheck order by 1")),
+                  pd.settled);
         // the in/out summary of the period closes at the stock rows
         EXPECT_EQ(closing(p), QStringList{QStringLiteral("G1:%1.0000/%2.00").arg(pd.stock).arg(pd.stock.toInt() * 12)});
     }
@@ -708,19 +857,16 @@ TEST_F(AccountsTest, ProcessedSetsKeepTheValueOfTheirPeriod)
                 SCOPED_TRACE(goods.toStdString());
                 const stockvalues::InOutRow was = before.count(goods) ? before.at(goods) : stockvalues::InOutRow{};
                 const stockvalues::InOutRow is = after.count(goods) ? after.at(goods) : stockvalues::InOutRow{};
-                // the period reads as it did in the old set
+                // the period reads as it did in the old set, up to the
+                // cents of rounding the rows do not hold (G4's, nothing held)
                 EXPECT_EQ(is.beginQty, was.beginQty);
                 EXPECT_EQ(is.beginAmount, was.beginAmount);
                 EXPECT_EQ(is.endQty, was.endQty);
-                EXPECT_EQ(is.endAmount, was.endAmount);
-                // and closes at the stock rows: exactly where stock is held,
-                // up to the cents of rounding left where none is (G4)
+                EXPECT_LE((is.endAmount - was.endAmount).abs(), stockvalues::roundingAllowed(conn(), goods, store));
+                // and closes at the stock rows
                 const auto h = held.count(goods) ? held.at(goods) : std::pair<qdb::Decimal, qdb::Decimal>{};
                 EXPECT_EQ(is.endQty, h.first);
-                if (h.first.isZero())
-                    EXPECT_LE((is.endAmount - h.second).abs(), stockvalues::roundingAllowed(p, goods, store));
-                else
-                    EXPECT_EQ(is.endAmount, h.second);
+                EXPECT_EQ(is.endAmount, h.second);
             }
         }
         EXPECT_EQ(progress(p), pd.progress);
@@ -729,6 +875,101 @@ TEST_F(AccountsTest, ProcessedSetsKeepTheValueOfTheirPeriod)
                                          "and r.OrderNo not in (select OrderNo from V_JXCAllOrder)")),
                   QStringList());
     }
+}
+
+// A purchase return audited before a cost adjustment dated earlier: by date,
+// the stores close the period holding values not in the proportion of their
+// quantities (总仓 50 G2 worth 590.00, 门市 5 worth 60.00). The new set's rows
+// hold them at the one cost, as every row is held (650.00 over 55:
+// 11.81818182), and what that moves between the stores is each store's
+// revaluation at the period's end, naming no bill: each store's summary
+// closes at what its row holds.
+TEST_F(AccountsTest, ProcessedStoresCloseAtWhatTheirRowsHold)
+{
+    // the opening stock and the return posted as their audits post them; the
+    // adjustment to 12 written as it writes itself: every row at the new
+    // cost, each row's change a revaluation of the adjustment at its date
+    conn().execute(QStringLiteral(R"(
+insert into JBStore (StoreNo, StoreCode, StoreName) values ('S1','01','总仓'), ('S2','02','门市');
+insert into JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice) values ('G2','002','纸',0);
+insert into JBSupplier (SupplierNo, SupplierCode, SupplierName) values ('P1','G1','供应商甲');
+insert into CKInitStore (OrderNo, OrderDate, StoreNo, CheckFlag) values ('QC1','2026-10-01','S1',0), ('QC2','2026-10-01','S2',0);
+insert into CKInitStoreDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice, CKAmount)
+  values ('QC1',1,'G2',50,10,500), ('QC2',1,'G2',5,10,50);
+insert into CKJHCheck (OrderNo, OrderDate, StoreNo, SupplierNo, InOutTypeNo, CheckFlag, Amount)
+  values ('JT1','2027-01-05','S1','P1',2,0,50);
+insert into CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price, BuyAmount) values ('JT1',1,'G2',5,10,50);
+select P_RefuseShortfall(s.ReturnMsg, s.GoodsName, s.ReturnQty, s.ShortStore)
+  from (values (1,'QC1','CKInitStore',0,1,0), (2,'QC2','CKInitStore',0,1,0), (3,'JT1','CKJHCheck',1,1,1))
+       b(n, no, kind, inOut, own, jx)
+  cross join lateral P_UpdateCKStock(b.no, b.inOut, 0, b.own, b.jx, b.kind::citext, 0, '系统'::citext) s
+ order by b.n;
+insert into CKAdjustPc (OrderNo, OrderDate, CheckFlag, Amount) values ('TJ1','2026-12-15',1,0);
+insert into CKAdjustPcDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKOPrice, CkNPrice) values ('TJ1',1,'G2',50,10,12);
+insert into CKRevalue (OrderKind, OrderNo, OrderDate, StoreNo, GoodsNo, Amount)
+  select 'ckadjustpc', 'TJ1', '2026-12-15', StoreNo, GoodsNo, P_Round(Quantity * 12, 2) - Amount from CKCurrStore;
+update CKCurrStore set CostPrice=12, Amount=P_Round(Quantity * 12, 2);
+update JBGoods set CostPrice=12;
+)"));
+    const QStringList stores{QStringLiteral("总仓"), QStringLiteral("门市")};
+    const auto closes = [&](qdb::Connection &c, const QDate &end) {
+        QStringList out;
+        for (const QString &store : stores) {
+            const stockvalues::InOutRow r = stockvalues::inOut(c, QDate(2026, 12, 1), end, store)[QStringLiteral("G2")];
+            out << store + QLatin1Char(':') + r.endQty.toString() + QLatin1Char('/') + r.endAmount.toString();
+        }
+        return out;
+    };
+    ASSERT_EQ(closes(conn(), QDate(2026, 12, 31)), (QStringList{"总仓:50.0000/590.00", "门市:5.0000/60.00"}));
+    qdb::Connection p;
+    ASSERT_EQ(processedInto(p, set, willMake(QStringLiteral("sv")), QDate(2026, 12, 1), QDate(2026, 12, 31)),
+              QStringList());
+    ASSERT_EQ(p.scalar(QStringLiteral("select count(*) from CKAdjustPc")).toInt(), 1);
+    const QStringList held{"总仓:50.0000/590.91", "门市:5.0000/59.09"};
+    EXPECT_EQ(rows(p, QStringLiteral("select t.StoreName||':'||c.Quantity||'/'||c.Amount from CKCurrStore c "
+                                     "join JBStore t using (StoreNo) join JBGoods j on j.GoodsNo=c.GoodsNo "
+                                     "and j.CostPrice=c.CostPrice and j.CostPrice=11.81818182 order by c.StoreNo")),
+              held);
+    EXPECT_EQ(closes(p, QDate(2026, 12, 31)), held);
+    EXPECT_EQ(closes(p, QDate(2100, 1, 1)), held);
+    EXPECT_EQ(rows(p, QStringLiteral("select StoreNo||':'||Amount||':'||coalesce(OrderKind,'')||coalesce(OrderNo,'')||':'||"
+                                     "OrderDate::date from CKRevalue where OrderNo is null order by StoreNo")),
+              (QStringList{"S1:0.91::2026-12-31", "S2:-0.91::2026-12-31"}));
+}
+
+// The kinds number their bills apart: a bill gone leaves the links to a bill
+// of another kind with its number alone, and only those to itself are
+// cleared.
+TEST_F(AccountsTest, ProcessingClearsOnlyTheLinksOfTheKindGone)
+{
+    addBooks(conn());
+    conn().execute(QStringLiteral(R"(
+insert into JHOrder (OrderNo, OrderDate, SupplierNo, CheckFlag) values ('0001','2026-11-10','P1',1), ('0002','2026-12-07','P1',1);
+insert into XSOrder (OrderNo, OrderDate, ClientNo, CheckFlag, FinishFlag) values
+  ('0001','2026-12-05','C1',1,0), ('0002','2026-11-20','C1',1,1);
+insert into XSOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity, OutStoreQty) values ('0001',1,'G1',10,4), ('0002',1,'G1',3,3);
+insert into CKXSCheck (OrderNo, OrderDate, StoreNo, ClientNo, InOutTypeNo, CheckFlag, BillOrderNo, Amount) values
+  ('XS1','2026-12-06','S1','C1',1,1,'0001',100), ('XS2','2026-12-08','S1','C1',1,1,'0002',75);
+insert into CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice, CKAmount, RelatedOrderNo, OrderSerialNo) values
+  ('XS1',1,'G1',4,2.5,10,'0001',1), ('XS2',1,'G1',3,2.5,7.5,'0002',1);
+insert into JHExpense (OrderNo, OrderDate, SupplierNo, ExpenseType, CheckFlag, Amount) values ('E1','2026-11-15','P1','对方垫付',1,20);
+insert into CKJHCheck (OrderNo, OrderDate, StoreNo, SupplierNo, InOutTypeNo, CheckFlag, Amount) values ('E1','2026-12-12','S1','P1',1,1,30);
+insert into JHPay (OrderNo, OrderDate, SupplierNo, PayType, CheckFlag, Amount) values ('FK2','2026-12-20','P1',1,1,50);
+insert into JHPayDetail (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust) values
+  ('FK2',1,'E1',2,20,0), ('FK2',2,'E1',1,30,0);
+)"));
+    qdb::Connection p;
+    ASSERT_EQ(processedInto(p, set, willMake(QStringLiteral("lk")), QDate(2026, 12, 1), QDate(2026, 12, 31)),
+              (QStringList{"0001", "0002", "E1", "FK2", "XS1", "XS2"}));
+    EXPECT_EQ(rows(p, QStringLiteral(
+                          "select h.OrderNo||':'||coalesce(h.BillOrderNo,'-')||':'||coalesce(d.RelatedOrderNo,'-') from CKXSCheck h "
+                          "join CKXSCheckDetail d using (OrderNo) union all "
+                          "select OrderNo||'/'||SerialNo||':'||coalesce(PayOrderNo,'-') from JHPayDetail order by 1")),
+              (QStringList{"FK2/1:-", "FK2/2:E1", "XS1:0001:0001", "XS2:-:-"}));
+    // the order kept keeps what its delivery kept delivered
+    EXPECT_EQ(rows(p, QStringLiteral("select OrderNo||':'||trim_scale(OutStoreQty)||':'||h.FinishFlag from XSOrderDetail "
+                                     "join XSOrder h using (OrderNo)")),
+              QStringList{QStringLiteral("0001:4:0")});
 }
 
 // Data processing: the documents of the period stay, amounts as they were
