@@ -1276,6 +1276,7 @@ std::vector<posting::BillRef> TfrmRootOrder::RelatedBills(Action, qdb::DataSet &
     return out;
 }
 
+void TfrmRootOrder::CheckBillState(ActionContext &) {}
 void TfrmRootOrder::CheckAction(ActionContext &) {}
 
 void TfrmRootOrder::PostAction(ActionContext &) {}
@@ -1613,6 +1614,7 @@ void TfrmRootOrder::lockAndRead(ActionContext &ctx, int attempt)
 void TfrmRootOrder::checkPhase(ActionContext &ctx)
 {
     checkState(ctx);
+    CheckBillState(ctx);
     checkSources(ctx);
     CheckAction(ctx);
 }
