@@ -13,12 +13,12 @@ class QLineEdit;
 class QPushButton;
 
 struct ListDef {
-    QString name, caption, dataSQL, table, keyField;
-    TypeTreeSource tree; // no table: no tree
-    QString treeName, rootCaption;
+    QString name{}, caption{}, dataSQL{}, table{}, keyField{};
+    TypeTreeSource tree{}; // no table: no tree
+    QString treeName{}, rootCaption{};
     bool treeByParent = false;
     // main-menu items of the "报表" drop-down in order; "-" separates
-    QStringList reports;
+    QStringList reports{};
 };
 
 class TBaseList : public TfrmRootBaseInfo {

@@ -36,9 +36,9 @@ enum class ActionOutcome { Done, Failed, Declined };
 // put the cursor in. Rules are checked in their order, so that the first
 // problem of the document's list is the one shown.
 struct Rule {
-    QString condition;
-    QString message;
-    QString focus;
+    QString condition{};
+    QString message{};
+    QString focus{};
     // Refused when the bill has no used line left (the condition is not read).
     bool noLines = false;
 };
@@ -46,8 +46,8 @@ struct Rule {
 // The columns of a red copy besides the fixed ones (new number, RedFlag 1,
 // RedMan, RedDate, Memo "冲红单据[n]"; audit columns kept): negated and set to 0.
 struct RedCopy {
-    QStringList negate, reset;
-    QStringList lineNegate, lineReset;
+    QStringList negate{}, reset{};
+    QStringList lineNegate{}, lineReset{};
 };
 
 // The steps of a posting, as docs/posting.md tables them. The bill is the
@@ -56,15 +56,15 @@ struct RedCopy {
 namespace step {
 // P_UpdateCKStock on the bill.
 struct BillStock {
-    posting::InOut inOut;
-    bool cost;
-    posting::JX jx;
+    posting::InOut inOut{};
+    bool cost{};
+    posting::JX jx{};
     posting::Marks marks = posting::Marks::Keep;
 };
 // P_UpdateJHPay / P_UpdateXSPay (by the side) on the bill; with collate the
 // IsQingKuan flag is the bill's own CollateType (1 when not 0).
 struct BillPay {
-    posting::PayFlags flags;
+    posting::PayFlags flags{};
     bool collate = false;
 };
 // The lines posted one by one into the header's store column. With cost, at
@@ -73,37 +73,37 @@ struct BillPay {
 // (which a CurrentCost step has given the lines), an un-audit and a red
 // reversal at the cost the lines carry, folded back in.
 struct LinesStock {
-    posting::InOut inOut;
-    bool cost;
+    posting::InOut inOut{};
+    bool cost{};
     QString store = QStringLiteral("StoreNo");
 };
 // Order progress of the lines.
 struct Progress {
-    int addFlag;
-    posting::JX jx;
-    posting::OrderLine line;
+    int addFlag{};
+    posting::JX jx{};
+    posting::OrderLine line{};
 };
 // Production-order progress of the lines.
 struct ManuProgress {
-    int addFlag;
+    int addFlag{};
 };
 // Returned quantities of the order lines (viaReturn: reached through the
 // return-order lines the lines came from).
 struct ReturnQty {
-    int kind;
-    bool add;
+    int kind{};
+    bool add{};
     bool viaReturn = false;
 };
 // The party's payable / receivable or prepayment by a header amount.
 struct PartnerBalance {
-    posting::Balance balance;
-    QString amount;
-    posting::Sign sign;
+    posting::Balance balance{};
+    QString amount{};
+    posting::Sign sign{};
 };
 // The settlement account (header column) by a header amount.
 struct AccountBalance {
-    QString amount;
-    posting::Sign sign;
+    QString amount{};
+    posting::Sign sign{};
     QString account = QStringLiteral("RePayType");
 };
 // The last purchase price and date of the bill's goods given back to the
@@ -117,19 +117,19 @@ struct LastBuyPrice {};
 // account set says; otherwise refused unless the account set allows negative
 // stock, with this text ("%1" the goods' name, "%2" the store's stock).
 struct HeaderGoods {
-    posting::InOut inOut;
+    posting::InOut inOut{};
     bool cost = false;
-    QString refusal;
+    QString refusal{};
 };
 // The store's loss totals (CKCurrStore.LoseQty) by the bill's lines
 // (P_UpdateCKLose on the bill posted: its quantities added or taken off).
 struct LossTotals {
-    posting::Sign sign;
+    posting::Sign sign{};
 };
 // Each line's Amount out of its OutRePayType and into its InRePayType (Add), or
 // back (Subtract); every account of the lines locked first, in one go.
 struct LineAccounts {
-    posting::Sign sign;
+    posting::Sign sign{};
 };
 // The lines (and, as header says, the header's goods) take the goods' current
 // cost under the goods' locks, before anything moves: an audit of a bill that
@@ -151,14 +151,14 @@ using Step = std::variant<step::BillStock, step::BillPay, step::LinesStock, step
 // A row of a document's posting table: in which action, only when the stored
 // header meets the condition (filter syntax; empty: always), which step.
 struct PostRow {
-    Action action;
-    QString when;
-    Step step;
+    Action action{};
+    QString when{};
+    Step step{};
 };
 
 struct DocTable {
-    QString table; // strMTableName / strDTableName
-    QString sql;   // the XTSqlData key (strMDataSQL / strDDataSQL)
+    QString table{}; // strMTableName / strDTableName
+    QString sql{};   // the XTSqlData key (strMDataSQL / strDDataSQL)
 };
 
 // A source: a bill the document was filled from and relies on when it is
@@ -175,13 +175,13 @@ struct DocTable {
 struct Source {
     // The column naming the source: a header column (BillOrderNo), or a line
     // column (RelatedOrderNo) when onLines (each line's source, all checked).
-    QString link;
+    QString link{};
     bool onLines = false;
-    QString table;     // the source's table
-    QString when;      // only when the header meets this (filter syntax; empty: always)
-    QString word;      // its name in the refusals: "进货订单"
-    QString finished;  // the refusal of a source whose FinishFlag is 1 (empty: allowed)
-    QString stopped;   // ... whose StopFlag is 1
+    QString table{};    // the source's table
+    QString when{};     // only when the header meets this (filter syntax; empty: always)
+    QString word{};     // its name in the refusals: "进货订单"
+    QString finished{}; // the refusal of a source whose FinishFlag is 1 (empty: allowed)
+    QString stopped{};  // ... whose StopFlag is 1
     // The quantities still open: the line columns naming each line's source
     // line (in table + "Detail"), and the expression over that source line's
     // columns of what is still open on it (empty: not checked). A line's
@@ -189,23 +189,23 @@ struct Source {
     // the quantity by its absolute value, the open one as it is (an open
     // quantity below zero, a source line with more taken than it had, refuses
     // every line).
-    QString lineOrder, lineSerial, open;
+    QString lineOrder{}, lineSerial{}, open{};
     // How the refusal of a quantity beyond the open one words what is open
     // ("未入库", "可退回").
-    QString openWord;
+    QString openWord{};
     // What an un-audit or red reversal may take back from a source line: the
     // expression over its columns (empty: not checked), compared as open is
     // ("已入库未退货": what was received and has not gone back since), and its
     // word in the refusal.
-    QString held, heldWord;
+    QString held{}, heldWord{};
 };
 
 struct DocDef {
-    QString name;    // the form's Name: module number, rights, templates, log
-    QString caption; // window title and the module's caption in log texts
-    DocTable master;
-    DocTable lines;   // empty: a document without lines
-    QString billName; // the JBBill row that numbers the bills; empty: the master table
+    QString name{};    // the form's Name: module number, rights, templates, log
+    QString caption{}; // window title and the module's caption in log texts
+    DocTable master{};
+    DocTable lines{};   // empty: a document without lines
+    QString billName{}; // the JBBill row that numbers the bills; empty: the master table
     // The line columns that mark a used line (GoodsNo, ExpenseNo, PayOrderNo;
     // both accounts of a transfer between accounts): a line without them is
     // not stored, read, posted or copied into a red copy. A line needs every
@@ -215,12 +215,12 @@ struct DocDef {
     bool usedAny = false;
     // Header columns a new bill starts with (besides number, date, operator
     // and the workstation's defaults).
-    std::vector<std::pair<QString, QVariant>> newBill;
+    std::vector<std::pair<QString, QVariant>> newBill{};
     // The footer: the first column shows "合计", the others their sums.
-    QStringList footer;
+    QStringList footer{};
     // Header columns that take the sum of a line column when the bill is saved.
-    std::vector<std::pair<QString, QString>> totals;
-    std::vector<Rule> rules;
+    std::vector<std::pair<QString, QString>> totals{};
+    std::vector<Rule> rules{};
     // A goods line may have quantity 0 (stock-taking counts).
     bool zeroQuantity = false;
     // Stock-taking: a line's counted quantity is RealQuantity, which the unit
@@ -230,13 +230,13 @@ struct DocDef {
     // Red reversal is offered (else the order menu has no "冲红"); the red
     // copy's own columns.
     bool red = true;
-    RedCopy redCopy;
-    std::vector<PostRow> postings;
+    RedCopy redCopy{};
+    std::vector<PostRow> postings{};
     // The bills it was filled from (checked by the base at audit).
-    std::vector<Source> sources;
+    std::vector<Source> sources{};
     // The query button's finder (a Name of FinderDefs) and its condition.
-    QString finder;
-    QString finderWhere;
+    QString finder{};
+    QString finderWhere{};
     Side side = Side::None;
     // A return order: the bills it generates are returns (InOutTypeNo 2) at
     // the goods' cost price.

@@ -1306,6 +1306,7 @@ std::vector<posting::BillRef> TfrmRootOrder::RelatedBills(Action, qdb::DataSet &
     return out;
 }
 
+void TfrmRootOrder::CheckBillState(ActionContext &) {}
 void TfrmRootOrder::CheckAction(ActionContext &) {}
 
 void TfrmRootOrder::PostAction(ActionContext &) {}
@@ -1643,6 +1644,7 @@ void TfrmRootOrder::lockAndRead(ActionContext &ctx, int attempt)
 void TfrmRootOrder::checkPhase(ActionContext &ctx)
 {
     checkState(ctx);
+    CheckBillState(ctx);
     checkSources(ctx);
     CheckAction(ctx);
 }

@@ -263,7 +263,8 @@ protected:
     //   2. read     the stored bill and its used lines under the locks, the
     //               server's clock, and for an audit the sources; a stored bill
     //               that names other bills than were locked is locked again
-    //   3. check    the bill's state, the sources (an audit), then CheckAction
+    //   3. check    the bill's state (and CheckBillState), the sources, then
+    //               CheckAction
     //   4. post     a red reversal's red copy; the definition's posting rows
     //   5. related  PostAction: the document's postings of the bills it
     //               generates, settles or takes back
@@ -275,6 +276,10 @@ protected:
     // bills generated from it, the bills it settles (the declared sources
     // are added by the base).
     virtual std::vector<posting::BillRef> RelatedBills(doc::Action action, qdb::DataSet &header, qdb::DataSet &lines);
+    // The document's refusals that the bill's own state gives (phase 3, after
+    // the base's, before the sources): a bill that only what generated it
+    // takes back is told so, whatever its sources hold.
+    virtual void CheckBillState(doc::ActionContext &ctx);
     // The document's own refusals (phase 3), after the state and the sources.
     virtual void CheckAction(doc::ActionContext &ctx);
     // The document's own postings (phase 5), after the definition's rows.

@@ -25,7 +25,7 @@ public:
     struct Shape {
         bool headerGoods = false;  // the header goods are chosen in the window
         bool scaled = false;       // the lines follow the header quantity
-        QString orderLink;         // the column naming the production order (header or lines)
+        QString orderLink{};       // the column naming the production order (header or lines)
         bool orderOnLines = false; // ... on the lines
     };
     TfrmProductionBill(const doc::DocDef &def, const QString &title, const Shape &shape, QWidget *parent = nullptr);

@@ -285,13 +285,20 @@ void TfrmTradeBill::CheckAction(ActionContext &ctx)
     case Action::UnAudit:
         if (HasPaymentLines(ctx.orderNo, h.fieldByName(m_side.bills().payLink).asString()))
             ActionContext::refuse(QStringLiteral("该单已发生") + m_side.payWord + QStringLiteral("单结款，不能反审核。"));
-        if (IsGeneratedBySettledOrder(strMTableName, m_side.order, m_side.bills().goodsLink, ctx.orderNo) ||
-            IsGeneratedBySettledOrder(strMTableName, m_side.returnOrder, m_side.bills().goodsLink, ctx.orderNo))
-            ActionContext::refuse(QStringLiteral("该单为订单自动生成，不允许反审核，请反审核对应单据！"));
         break;
     case Action::Red:
         break;
     }
+}
+
+void TfrmTradeBill::CheckBillState(ActionContext &ctx)
+{
+    // a bill an order generated goes back with that order alone: said before
+    // what the order's lines would still let go back
+    if (ctx.action == Action::UnAudit &&
+        (IsGeneratedBySettledOrder(strMTableName, m_side.order, m_side.bills().goodsLink, ctx.orderNo) ||
+         IsGeneratedBySettledOrder(strMTableName, m_side.returnOrder, m_side.bills().goodsLink, ctx.orderNo)))
+        ActionContext::refuse(QStringLiteral("该单为订单自动生成，不允许反审核，请反审核对应单据！"));
 }
 
 void TfrmTradeBill::takePrepayment(ActionContext &ctx)

@@ -62,6 +62,7 @@ protected:
     // A return made from a return order: the order that return order returns
     // against, whose returned quantities it moves.
     std::vector<posting::BillRef> RelatedBills(doc::Action action, qdb::DataSet &header, qdb::DataSet &lines) override;
+    void CheckBillState(doc::ActionContext &ctx) override;
     void CheckAction(doc::ActionContext &ctx) override;
     void PostAction(doc::ActionContext &ctx) override;
 

@@ -40,8 +40,14 @@ FieldDataLink::FieldDataLink(QWidget *control, std::function<void()> refresh, st
 
 FieldDataLink::~FieldDataLink()
 {
-    if (m_ds)
-        registry().remove(m_ds, this);
+    unregister();
+}
+
+void FieldDataLink::unregister()
+{
+    if (m_registeredAt)
+        registry().remove(m_registeredAt, this);
+    m_registeredAt = nullptr;
 }
 
 void FieldDataLink::setDataSet(qdb::DataSet *ds)
@@ -49,12 +55,12 @@ void FieldDataLink::setDataSet(qdb::DataSet *ds)
     for (auto &c : m_conns)
         QObject::disconnect(c);
     m_conns.clear();
-    if (m_ds)
-        registry().remove(m_ds, this);
+    unregister();
     m_ds = ds;
     m_labelSought = false;
     if (ds) {
         registry().insert(ds, this);
+        m_registeredAt = ds;
         m_conns.push_back(connect(ds, &qdb::DataSet::currentChanged, this, [this] {
             if (!m_editing)
                 refresh(true);
@@ -72,8 +78,10 @@ void FieldDataLink::setDataSet(qdb::DataSet *ds)
             if (!m_editing && (s == qdb::DataSet::Browse || s == qdb::DataSet::Inactive))
                 refresh(true);
         }));
+        // m_ds is already null here: the entry goes by the address it was
+        // made under, before another dataset may take that address
         m_conns.push_back(connect(ds, &QObject::destroyed, this, [this] {
-            registry().remove(m_ds, this);
+            unregister();
             m_conns.clear();
         }));
     }
@@ -152,7 +160,11 @@ bool FieldDataLink::write(const QVariant &v)
     } catch (const qdb::DbError &e) {
         m_editing = false;
         m_telling = true;
+        const QPointer<FieldDataLink> alive(this);
         DataSetModel::reportError(e.message());
+        // (the message's event loop may have closed the window, control and all)
+        if (!alive)
+            return false;
         m_telling = false;
         if (!m_keepRefused) {
             m_modified = false;
@@ -186,12 +198,16 @@ bool FieldDataLink::updateData()
 
 bool FieldDataLink::updateRecord(qdb::DataSet *ds, QString *refusal)
 {
-    const QList<FieldDataLink *> links = registry().values(ds);
-    for (FieldDataLink *l : links)
-        if (!l->updateData()) {
+    // a refusal's message runs an event loop, in which a window and its
+    // controls may close: each link is looked at only while it lives
+    QList<QPointer<FieldDataLink>> links;
+    for (FieldDataLink *l : registry().values(ds))
+        links << l;
+    for (const QPointer<FieldDataLink> &l : links)
+        if (l && !l->updateData()) {
             // one refusal at a time: the operator corrects it and saves again
             if (refusal)
-                *refusal = l->m_refusal;
+                *refusal = l ? l->m_refusal : QString();
             return false;
         }
     return true;

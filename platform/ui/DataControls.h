@@ -57,9 +57,14 @@ public:
 
 private:
     void refresh(bool recordChanged);
+    // Takes this link out of the registry of the dataset it was bound to.
+    void unregister();
 
     QWidget *m_control;
     QPointer<qdb::DataSet> m_ds;
+    // the address this link is registered under (never dereferenced: the
+    // dataset may be gone while its destroyed() is delivered)
+    qdb::DataSet *m_registeredAt = nullptr;
     QString m_fieldName;
     std::function<void()> m_refresh;
     std::function<bool()> m_writeBack;

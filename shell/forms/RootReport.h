@@ -66,14 +66,14 @@ namespace rpt {
 struct Criterion {
     enum class Kind { Edit, Combo, Date, PickEdit };
     Kind kind = Kind::Edit;
-    QString name;      // object name
-    QString label;     // label before it ("开始日期：")
-    QString hint;      // Hint
-    QString keyword;   // HelpKeyword
-    int tag = 0;       // Tag
-    int lookup = 0;    // HelpContext
-    QStringList items; // a combo's entries
-    int width = 0;     // 0: the kind's width
+    QString name{};      // object name
+    QString label{};     // label before it ("开始日期：")
+    QString hint{};      // Hint
+    QString keyword{};   // HelpKeyword
+    int tag = 0;         // Tag
+    int lookup = 0;      // HelpContext
+    QStringList items{}; // a combo's entries
+    int width = 0;       // 0: the kind's width
 
     // A date edit that can be empty: start (31) or end (32) of a range.
     static Criterion dateFrom(const QString &name, const QString &column, const QString &caption = QStringLiteral("开始日期"));
@@ -98,18 +98,18 @@ struct Criterion {
 // row's value (a parameterised detail is narrowed so: no condition is handed
 // over and the detail runs its own "查 询").
 struct DetailDef {
-    QString report;
-    std::vector<std::pair<QString, QString>> keys;
-    QStringList copies;
-    std::vector<std::pair<QString, QString>> fill;
+    QString report{};
+    std::vector<std::pair<QString, QString>> keys{};
+    QStringList copies{};
+    std::vector<std::pair<QString, QString>> fill{};
 };
 
 // Detail to document: the row's bill number, and either the row's
 // document-type name (one of the 29 names of OpenOrderForm) or the one
 // document form the report is about.
 struct DocumentDef {
-    QString typeField;
-    QString form;
+    QString typeField{};
+    QString form{};
     QString billField = QStringLiteral("OrderNo");
 };
 
@@ -125,10 +125,10 @@ struct Param {
         Check,    // a check box: "1" ticked, "0" not
         Constant, // value
     };
-    QString name;
+    QString name{};
     Kind kind = Kind::Typed;
-    QString control;
-    QVariant value;
+    QString control{};
+    QVariant value{};
 
     static Param date(const QString &name, const QString &control) { return {name, Kind::Date, control, {}}; }
     static Param typed(const QString &name, const QString &control) { return {name, Kind::Typed, control, {}}; }
@@ -146,38 +146,38 @@ struct Param {
 // before it + the plus columns - the minus columns. Exact decimals, on the
 // rows as read (never a change that could be written back).
 struct BalanceDef {
-    QString party;        // the party key column ("SupplierNo")
-    QString opening;      // the Type of an opening row ("期初应付")
-    QString column;       // the balance column ("EnAmount")
-    QStringList plus, minus;
+    QString party{};   // the party key column ("SupplierNo")
+    QString opening{}; // the Type of an opening row ("期初应付")
+    QString column{};  // the balance column ("EnAmount")
+    QStringList plus{}, minus{};
     QString typeField = QStringLiteral("Type");
 };
 
 struct ReportDef {
-    QString name;    // the form's Name (module number)
-    QString caption;
-    QString sql;     // XTSqlData / XTSqlField key (strMDataSQL)
-    QString fixed;   // strFixQueryStr: kept by every query
-    QString period;  // a date column preset to the current month of the server's clock
-    QStringList sums; // footer: the "合计" column, then the summed ones
-    int view = 0;     // 1 drills to a detail report, 2 to a document
-    QString chartX, chartY;
-    std::vector<Criterion> criteria;
-    DetailDef detail;
-    DocumentDef document;
+    QString name{};     // the form's Name (module number)
+    QString caption{};
+    QString sql{};      // XTSqlData / XTSqlField key (strMDataSQL)
+    QString fixed{};    // strFixQueryStr: kept by every query
+    QString period{};   // a date column preset to the current month of the server's clock
+    QStringList sums{}; // footer: the "合计" column, then the summed ones
+    int view = 0;       // 1 drills to a detail report, 2 to a document
+    QString chartX{}, chartY{};
+    std::vector<Criterion> criteria{};
+    DetailDef detail{};
+    DocumentDef document{};
     // A parameterised text: its parameters (every name the text uses must be
     // one of them), and the message shown when a date parameter holds no date
     // (empty: an empty date binds null). Such a report does not run its text
     // when shown; its first "查 询" does, and its condition rows only explain.
-    std::vector<Param> params;
-    QString dateMessage;
-    BalanceDef balance;
+    std::vector<Param> params{};
+    QString dateMessage{};
+    BalanceDef balance{};
     bool multiTitle = false; // titles of two levels ("期初|数量")
-    QStringList hide;        // children hidden by object name ("suitbAdd", "bbtCC" ...)
+    QStringList hide{};      // children hidden by object name ("suitbAdd", "bbtCC" ...)
     bool sortable = true;    // false: title clicks keep the text's order
     // Columns masked after every opening, in this order, for operators
     // without "BPriceView" / "CostPriceView".
-    QStringList buyMasks, costMasks;
+    QStringList buyMasks{}, costMasks{};
 };
 
 // The reports defined in the program (each registered by Name as a form too).

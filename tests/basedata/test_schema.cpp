@@ -478,11 +478,14 @@ TEST(DeleteGuard, ADeleteThatWaitedForASaveSeesWhatItCommitted)
 // A fragment of one or two characters that many goods hold (the statistics
 // of the pairs' index say so) is asked by the plain LIKE, which lets a picker
 // walk the key; a rare or absent one, and any inside a transaction, asks the
-// pairs' index. Either way the rows are those of the LIKE. Last in the
-// program: its 10,500 goods stay.
+// pairs' index. Either way the rows are those of the LIKE. In a set of its
+// own: its 10,500 goods would take a minute of the foreign keys' checks to go.
 TEST(FragmentStatistics, ACommonFragmentKeepsThePlainLikeWithItsRows)
 {
-    qdb::Connection &db = testdb::conn();
+    qdb::ConnectParams own = testdb::params();
+    own.database = testdb::createDatabase(QStringLiteral("fragments"));
+    qdb::Connection db;
+    db.open(own);
     db.execute(QStringLiteral(
         "insert into JBGoods (GoodsNo, GoodsCode, GoodsName, PinyinCode) select 'FS' || lpad(i::text, 6, '0'),"
         " 'FS' || i, case when i % 2 = 0 then '通用品' || i when i % 5000 = 1 then '稀有件' || i else '其他' || i end,"
@@ -516,7 +519,6 @@ TEST(FragmentStatistics, ACommonFragmentKeepsThePlainLikeWithItsRows)
     QVariantList params;
     EXPECT_TRUE(FragmentCondition(db, columns, QStringLiteral("通用"), params).contains(QLatin1String("P_Grams(")));
     db.rollback();
-    // the goods stay (deleting them costs the foreign keys' checks of a
-    // minute): the last test of the program, whose database is dropped
+    ForgetFragmentStatistics();
 }
 

@@ -58,6 +58,13 @@ protected:
         exec("insert into KHSaleChanceDetail (SaleChanceNo, GoodsNo, CPrice, Quantity, CAmount) values"
              " ('1001000001','G1',2,1,2)");
     }
+    // the chance and the combination name the goods the next test's firm
+    // replaces: they go with the test that made them
+    void TearDown() override
+    {
+        exec("delete from KHSaleChanceDetail; delete from KHSaleChance; delete from JBGoodsCombine");
+        ProgramTest::TearDown();
+    }
     // The editor of the case shown as its opener shows it, its grid on a line.
     TfrmRoot *openEditor(const EditorCase &c)
     {

@@ -18,6 +18,7 @@ protected:
     {
         ProgramTest::SetUp();
         // 王五 may browse, add and edit sales orders, nothing else
+        removeOperator();
         exec("insert into JBUser (UserNo, UserCode, UserName, Password, StopFlag, SystemFlag)"
              " values ('203','ww','王五','',0,0)");
         exec("insert into XTOPRight (UserNo, ModuleId, RightTypeNo) select '203', m.ModuleId, r.RightTypeNo"
@@ -29,6 +30,12 @@ protected:
             return r.buttons == MsgButtons::Ok ? MsgResult::Ok : answer;
         });
     }
+    void TearDown() override
+    {
+        ProgramTest::TearDown();
+        removeOperator();
+    }
+    static void removeOperator() { exec("delete from XTOPRight where UserNo='203'; delete from JBUser where UserNo='203'"); }
     // 切换操作员: the name chosen and "确定" on the login page (left with
     // "取消" when it stays open).
     void changeOperator(const QString &name)

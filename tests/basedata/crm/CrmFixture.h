@@ -6,6 +6,7 @@
 // an operator does.
 #include "tests/basedata/forms/BaseDataFixture.h"
 
+#include "basedata/crm/CodeTables.h"
 #include "platform/ui/DataControls.h"
 
 class CrmTest : public EditorTest {
@@ -14,9 +15,7 @@ protected:
     {
         if (!DMFM.PADOConnetion1.isOpen())
             DMFM.PADOConnetion1.open(testdb::params());
-        for (const char *table : {"KHSaleChanceDetail", "KHSaleChance", "KHContact", "KHServer", "KHInterview",
-                                  "KHCompact", "KHStop", "KHOPChange", "KHContactMan"})
-            DMFM.PADOConnetion1.execute(QStringLiteral("delete from ") + QLatin1String(table));
+        deleteRecords();
         EditorTest::SetUp();
         exec("delete from JBUser where UserNo in ('003','004')");
         exec("insert into JBUser (UserNo, UserCode, UserName, Password, StopFlag, SystemFlag) values"
@@ -31,6 +30,28 @@ protected:
              " ('10010001','01','华东','0','10010001')");
         exec("insert into JBClient (ClientNo, ClientCode, ClientName, TypeNo, StopFlag) values"
              " ('K1','0001','甲商行','10010001',0), ('K2','0002','乙公司','10010001',0)");
+        // the code tables come with the set and the tests add to them: each
+        // test gives them back as it found them (new keys count from its rows)
+        for (const CodePageDef &p : CodePages())
+            exec(QStringLiteral("drop table if exists kept_%1; create temporary table kept_%1 as select * from %1").arg(p.table));
+    }
+    void TearDown() override
+    {
+        // the records first: they name the codes
+        deleteRecords();
+        for (const CodePageDef &p : CodePages())
+            exec(QStringLiteral("delete from %1 t where not exists (select 1 from kept_%1 k where row(k.*) is not distinct from row(t.*));"
+                                " insert into %1 select * from kept_%1 k where not exists"
+                                " (select 1 from %1 t where row(k.*) is not distinct from row(t.*));"
+                                " drop table kept_%1")
+                     .arg(p.table));
+        EditorTest::TearDown();
+    }
+    static void deleteRecords()
+    {
+        for (const char *table : {"KHSaleChanceDetail", "KHSaleChance", "KHContact", "KHServer", "KHInterview",
+                                  "KHCompact", "KHStop", "KHOPChange", "KHContactMan"})
+            DMFM.PADOConnetion1.execute(QStringLiteral("delete from ") + QLatin1String(table));
     }
 
     // The control a record editor's layout names for a column.

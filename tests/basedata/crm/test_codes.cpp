@@ -83,8 +83,9 @@ TEST_F(CodeTest, EachChoiceShowsItsPageWhoseEditorAddsWhatIsTypedAfterASave)
             EXPECT_EQ(r.value(1, 1).toString(), QStringLiteral("新项目"));
         }
         EXPECT_TRUE(w->pageDataSet(i)->locate(page.key, QStringLiteral("1001000001"))) << "the page was read again";
-        if (i == 4)
+        if (i == 4) {
             EXPECT_EQ(caption, QStringLiteral("信用等级编辑")) << "the industry editor's caption as shipped";
+        }
     }
     w->Close();
 }
@@ -114,8 +115,9 @@ TEST_F(CodeTest, RequiredFieldsAndDuplicatesAreToldWithTheEditorsTexts)
             if (*c.name)
                 typeInto(form, "suidbName", QString::fromUtf8(c.name));
             dynamic_cast<TfrmRootSet &>(form).suibtSave->click();
-            if (c.focus)
+            if (c.focus) {
                 EXPECT_EQ(form.focusWidget(), form.findChild<QWidget *>(QLatin1String(c.focus)));
+            }
             return 0;
         });
         messages.clear();

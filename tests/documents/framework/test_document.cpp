@@ -694,8 +694,9 @@ TEST_F(DocumentTest, EnterOnAQuestionThatDiscardsKeepsTheBill)
         messages.clear();
         EXPECT_TRUE(c.act(f));
         EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.question)});
-        if (c.kept)
+        if (c.kept) {
             EXPECT_EQ(stored(QString::fromUtf8(c.kept)), QStringLiteral("1"));
+        }
         EXPECT_FALSE(f->dtsMain->isEmpty());
         answer = MsgResult::Yes;
         enter = false;

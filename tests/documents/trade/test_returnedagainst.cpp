@@ -252,4 +252,28 @@ TEST_F(ReturnedAgainstTest, AnOrderThatBroughtItsGoodsIsNotReversedWhileAReturnS
     }
 }
 
+// A receipt (delivery) an order settled by goods generated, with goods gone
+// back against that order: its un-audit is refused for what it is, a bill
+// only its order takes back, not for what the order line still holds.
+TEST_F(ReturnedAgainstTest, AGeneratedBillIsToldToGoBackWithItsOrderFirst)
+{
+    for (const Side *s : {&kPurchase, &kSales}) {
+        SCOPED_TRACE(s->purchase ? "purchase" : "sales");
+        const QString order = this->order(*s, true);
+        const QString generated =
+            s->purchase ? link("JHOrder", order, "CKJHCheckOrderNO") : link("XSOrder", order, "CKXSCheckOrderNo");
+        ASSERT_FALSE(generated.isEmpty());
+        returnOrder(*s, order, true);
+        EXPECT_EQ(lineOf(*s, order), QStringLiteral("5.0000/5.0000"));
+        const QStringList before = everyRow();
+        TfrmTradeBill *f = s->purchase ? static_cast<TfrmTradeBill *>(open<TfrmCKJHOrder>(generated))
+                                       : static_cast<TfrmTradeBill *>(open<TfrmCKXSOrder>(generated));
+        f->bUnCheck->trigger();
+        EXPECT_EQ(messages, QStringList{QStringLiteral("该单为订单自动生成，不允许反审核，请反审核对应单据！")});
+        messages.clear();
+        EXPECT_EQ(everyRow(), before);
+        delete f;
+    }
+}
+
 } // namespace

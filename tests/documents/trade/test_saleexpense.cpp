@@ -96,9 +96,10 @@ TEST_F(SaleExpenseTest, EachTypeSettledOrNotPostsUnauditsAndReverses)
         EXPECT_EQ(books(), books0);
         // the red collection names the red expense
         const QString red = f->dbOrderNo->text();
-        if (!pay.isEmpty())
+        if (!pay.isEmpty()) {
             EXPECT_EQ(text("select Memo from XSReceive where BillOrderNo=$1", {red}),
                       QStringLiteral("由冲红销售费用单《") + red + QString::fromUtf8(c.memo));
+        }
         delete f;
     }
 }

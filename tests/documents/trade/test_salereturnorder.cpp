@@ -96,16 +96,18 @@ TEST_F(SaleReturnOrderTest, EachModeAuditsUnauditsAndReversesEndToEnd)
         EXPECT_EQ(!delivery.isEmpty(), c.delivery);
         EXPECT_EQ(!pay.isEmpty(), c.collection);
         // a return is settled negatively, as it lowers what the client owes
-        if (c.delivery)
+        if (c.delivery) {
             EXPECT_EQ(text("select InOutTypeNo || '/' || Amount || '/' || PayAmount || '/' || Memo from CKXSCheck "
                            "where OrderNo=$1", {delivery}),
                       QString(QStringLiteral("2/105.00/") + (c.collection ? QStringLiteral("-105.00") : QStringLiteral("0.00")) +
                               QStringLiteral("/由销售退回单《") + no + QStringLiteral("》的<") +
                               (c.mode == 1 ? QStringLiteral("清货") : QStringLiteral("货款结清")) +
                               QStringLiteral(">方式生成")));
-        if (c.collection)
+        }
+        if (c.collection) {
             EXPECT_EQ(text("select PayType || '/' || Amount from XSReceive where OrderNo=$1", {pay}),
                       c.mode == 2 ? QStringLiteral("2/-50.00") : QStringLiteral("1/-105.00"));
+        }
         f->bUnCheck->trigger();
         ASSERT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
         EXPECT_EQ(rows(QStringLiteral("XSReOrder"), no), rows0);

@@ -237,8 +237,9 @@ TEST(Connection, ReadsAfterTheCommitSeeItAndCannotFailIt)
             r = c.commitThenRead({{QLatin1String(k.read), {}}, {all, {}}});
         EXPECT_FALSE(c.inTransaction());
         ASSERT_EQ(r.size(), k.results ? 2u : 0u);
-        if (k.results)
+        if (k.results) {
             EXPECT_EQ(r[0].value(0, 0).toString(), QLatin1String(k.stored));
+        }
         EXPECT_EQ(c.scalar(all).toString(), QLatin1String(k.stored));
     }
     c.execute(QStringLiteral("drop table ra"));

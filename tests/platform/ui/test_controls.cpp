@@ -10,6 +10,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <new>
+
 using namespace qui;
 using qdb::DataSet;
 using qdb::FieldType;
@@ -246,6 +249,87 @@ TEST(DataControls, AControlTakesTheCaptionOfItsOwnModuleWindow)
         ds.fieldByName(QStringLiteral("StoreNo")).displayLabel.clear();
     }
     EXPECT_EQ(labels, (QStringList{QStringLiteral("仓库"), QStringLiteral("门店")}));
+}
+
+// Controls and their dataset go in any order, with typed text pending in
+// each control. A dataset made afterwards at the same address meets none of
+// the old controls: its save writes what its own control holds, and nothing
+// is refused or written through a control that is gone.
+TEST(DataControls, ControlsAndTheirDataSetGoInAnyOrder)
+{
+    enum Part { Set, Control, Window };
+    const std::vector<std::vector<Part>> orders = {
+        {Set, Control, Window}, {Set, Window, Control}, {Control, Set, Window},
+        {Control, Window, Set}, {Window, Set, Control}, {Window, Control, Set},
+    };
+    alignas(DataSet) std::byte storage[sizeof(DataSet)];
+    auto typeInto = [](DBEdit *edit, const QString &text) {
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+    for (const auto &order : orders) {
+        SCOPED_TRACE(::testing::PrintToString(order));
+        auto *ds = new (storage) DataSet;
+        makeClients(*ds);
+        addClient(*ds, QStringLiteral("甲公司"), 0, QDate(), QStringLiteral("S1"));
+        auto *window = new QWidget;
+        auto *inWindow = new DBEdit(window);
+        inWindow->bind(ds, QStringLiteral("ClientName"));
+        QPointer<DBEdit> alone = new DBEdit;
+        alone->bind(ds, QStringLiteral("Memo"));
+        typeInto(inWindow, QStringLiteral("old name"));
+        typeInto(alone, QStringLiteral("old memo"));
+        for (Part p : order) {
+            if (p == Set)
+                ds->~DataSet();
+            else if (p == Window)
+                delete window;
+            else
+                delete alone.data();
+        }
+
+        auto *again = new (storage) DataSet;
+        ASSERT_EQ(static_cast<void *>(again), static_cast<void *>(storage));
+        makeClients(*again);
+        addClient(*again, QStringLiteral("乙公司"), 0, QDate(), QStringLiteral("S2"));
+        {
+            DBEdit name;
+            name.bind(again, QStringLiteral("ClientName"));
+            typeInto(&name, QStringLiteral("new name"));
+            QString why;
+            EXPECT_TRUE(FieldDataLink::updateRecord(again, &why)) << why.toStdString();
+            EXPECT_EQ(again->value(QStringLiteral("ClientName")).toString(), QStringLiteral("new name"));
+            EXPECT_TRUE(again->fieldByName(QStringLiteral("Memo")).isNull());
+        }
+        again->~DataSet();
+    }
+}
+
+// The window closes while the refusal of a save is told (from the message's
+// event loop): the save is refused without touching the controls that went.
+TEST(DataControls, AWindowClosingWhileASaveIsRefusedTakesItsControlsAlong)
+{
+    DataSet ds;
+    makeClients(ds);
+    addClient(ds, QStringLiteral("甲公司"), 0, QDate(), QStringLiteral("S1"));
+    auto *window = new QWidget;
+    for (const char *field : {"StopFlag", "BirthDate"}) {
+        auto *edit = new DBEdit(window);
+        edit->bind(&ds, QLatin1String(field));
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("abc"));
+    }
+    QStringList told;
+    DataSetModel::setErrorReporter([&](const QString &m) {
+        told << m;
+        delete window;
+    });
+    QString why;
+    EXPECT_FALSE(FieldDataLink::updateRecord(&ds, &why));
+    DataSetModel::setErrorReporter(nullptr);
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_EQ(ds.value(QStringLiteral("StopFlag")).toInt(), 0);
+    EXPECT_TRUE(ds.fieldByName(QStringLiteral("BirthDate")).isNull());
 }
 
 namespace {

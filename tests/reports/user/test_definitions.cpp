@@ -27,6 +27,7 @@ protected:
         exec("delete from XTSqlField where DataNo like 'SQLDE%'");
         exec("delete from XTJDQry where ModuleId like 'SQLDE%'");
         exec("delete from XTFCondition where ModuleNo like 'SQLDE%'");
+        exec("delete from XTReport where ModuleNo like 'SQLDE%'");
         exec("delete from XTModule where GroupNo = 2019");
         exec("delete from XTOPRight where ModuleId::text like '2019%'");
         ProAndFunc::OrgDptNo = QStringLiteral("01");
