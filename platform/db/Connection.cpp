@@ -202,9 +202,12 @@ void Connection::open(const ConnectParams &p)
                      db = (p.database.isEmpty() ? QStringLiteral("postgres") : p.database.toLower()).toUtf8(),
                      to = QByteArray::number(std::max(1, p.connectTimeout)),
                      app = p.applicationName.toUtf8(),
+                     // jit=off: the server would otherwise compile a report's query once its
+                     // estimate passes the JIT thresholds, which costs seconds and saves nothing
+                     // on a query read once (docs/reports.md, "Performance")
                      opts = "-c statement_timeout=" + QByteArray::number(qint64(p.commandTimeout) * 1000) +
                             " -c DateStyle=ISO,YMD -c extra_float_digits=1 -c bytea_output=hex"
-                            " -c standard_conforming_strings=on -c IntervalStyle=postgres" +
+                            " -c standard_conforming_strings=on -c IntervalStyle=postgres -c jit=off" +
                             QByteArray(p.readOnly ? " -c default_transaction_read_only=on" : "");
     const char *keys[] = {"host", "port", "user", "password", "dbname", "connect_timeout",
                           "application_name", "client_encoding", "options", nullptr};
