@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <cstdio>
+#include <map>
 
 namespace bench {
 
@@ -322,6 +323,8 @@ QString SizedFirm(int k)
     for (int i = 0; i < kept.rowCount(); ++i) {
         if (kept.value(i, 0).toString() == name && kept.value(i, 1).toBool())
             return name;
+        if (kept.value(i, 0).toString().startsWith(name)) // a copy of it (SizedFirmWithTextsOf)
+            continue;
         server.execute(QStringLiteral("drop database if exists ") + kept.value(i, 0).toString() +
                        QStringLiteral(" with (force)"));
     }
@@ -336,6 +339,27 @@ QString SizedFirm(int k)
     }
     server.execute(QStringLiteral("comment on database ") + name + QStringLiteral(" is '") + name + QStringLiteral("'"));
     return name;
+}
+
+QString SizedFirmWithTextsOf(int k, const QString &former)
+{
+    static std::map<int, QString> made;
+    if (const auto it = made.find(k); it != made.end())
+        return it->second;
+    const QString firm = SizedFirm(k), name = firm + QStringLiteral("_former");
+    qdb::Connection server;
+    server.open(testdb::server().params(QStringLiteral("postgres")));
+    server.execute(QStringLiteral("drop database if exists ") + name + QStringLiteral(" with (force)"));
+    server.execute(QStringLiteral("create database ") + name + QStringLiteral(" template ") + firm +
+                   QStringLiteral(" strategy file_copy"));
+    qdb::Connection from, to;
+    from.open(testdb::server().params(former));
+    to.open(testdb::server().params(name));
+    const qdb::Result texts = from.query(QStringLiteral("select DataNo, DataSql from XTSqlData"));
+    for (int i = 0; i < texts.rowCount(); ++i)
+        to.execute(QStringLiteral("update XTSqlData set DataSql=$2 where DataNo=$1"), {texts.value(i, 0), texts.value(i, 1)});
+    fprintf(stderr, "firm %dx: %s with the report texts of %s\n", k, qPrintable(name), qPrintable(former));
+    return made[k] = name;
 }
 
 } // namespace bench

@@ -24,6 +24,11 @@ namespace bench {
 // template is dropped first: one database a size. Throws qdb::DbError.
 QString SizedFirm(int k);
 
+// A copy of the firm of size k whose report texts are those of the database
+// `former` (the account-set template of an earlier build), made once a run:
+// the reports as they were, on the same books. Throws qdb::DbError.
+QString SizedFirmWithTextsOf(int k, const QString &former);
+
 // The firm's year.
 inline QDate SizedFirmYear() { return QDate(2025, 1, 1); }
 

@@ -13,10 +13,13 @@
 // And the reports a busy firm reads most, on a firm of each size (1x, 10x,
 // 50x: SizedFirm.h) posted through the set's procedures, kept between runs:
 // "BM_FirmReport/<report>/<size>x" with the median, least and greatest time
-// from "查 询" until the grid is painted with its footer (median_ms, min_ms,
+// from "查 询" until the grid is painted with its footer, its chart left out (median_ms, min_ms,
 // max_ms), the rows, and the time a report of its kind should stay under
 // (goal_ms: 100 for a report of one goods or one partner, 1,500 for the
 // whole catalogue). "--benchmark_filter=/1x" leaves the larger firms unmade.
+// QUENDO_BENCH_FORMER=<database>: the figures before a change, on a copy of
+// the same firm with the report texts of that database (the account-set
+// template of the earlier build) and the server free to compile (jit=on).
 #include "bench/reports/SizedFirm.h"
 #include "bench/support/BenchLogin.h"
 #include "bench/support/Paired.h"
@@ -24,6 +27,7 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/MdiHost.h"
 #include "shell/core/ProAndFunc.h"
+#include "shell/framework/SqlHelpers.h"
 #include "shell/forms/RootReport.h"
 #include "shell/menu/FormRegistry.h"
 #include "tests/support/TestDb.h"
@@ -119,7 +123,7 @@ struct Window {
 void explain(Window &w)
 {
     w.report->suiBtQueryClick();
-    const qdb::Result plan = testdb::conn().query(QStringLiteral("explain (analyze, buffers off) ") +
+    const qdb::Result plan = DMFM.PADOConnetion1.query(QStringLiteral("explain (analyze, buffers off) ") +
                                                       w.report->dtsReport->commandText(), w.report->dtsReport->params());
     for (int i = 0; i < plan.rowCount(); ++i)
         fprintf(stderr, "%s\n", qPrintable(plan.value(i, 0).toString()));
@@ -329,8 +333,12 @@ public:
     {
         BenchLogIn();
         qdb::ConnectParams p = testdb::params();
-        p.database = bench::SizedFirm(k);
+        const QString former = qEnvironmentVariable("QUENDO_BENCH_FORMER");
+        p.database = former.isEmpty() ? bench::SizedFirm(k) : bench::SizedFirmWithTextsOf(k, former);
         DMFM.PADOConnetion1.open(p);
+        if (!former.isEmpty())
+            DMFM.PADOConnetion1.execute(QStringLiteral("set jit = on"));
+        fw::ReadAhead::forget(); // the report texts kept are another database's
         const auto one = [](const QString &sql) {
             const qdb::Result r = DMFM.PADOConnetion1.query(sql);
             return std::pair{r.value(0, 0).toString(), r.value(0, 1).toString()};
@@ -342,7 +350,11 @@ public:
         std::tie(facts.supplierCode, facts.supplierName) =
             one(QStringLiteral("select SupplierCode, SupplierName from JBSupplier where SupplierNo='P000007'"));
     }
-    ~OnFirm() { DMFM.PADOConnetion1.open(testdb::params()); }
+    ~OnFirm()
+    {
+        DMFM.PADOConnetion1.open(testdb::params());
+        fw::ReadAhead::forget();
+    }
     FirmFacts facts;
 };
 
@@ -351,6 +363,10 @@ void firmReport(benchmark::State &state, const FirmCase &c, int k)
     try {
         OnFirm firm(k);
         Window w(QString::fromLatin1(c.form));
+        // the grid and its footer only: a report's chart (库存明细表's pie of
+        // every row) is drawn when shown, a cost of its own
+        w.report->UnbindChartSeries();
+        w.report->ChartXvalue.clear();
         c.criteria(w.report, firm.facts);
         const QString sum = QString::fromLatin1(c.sumField);
         (void)w.query(sum); // the server's caches as a workstation finds them after the first query
