@@ -19,7 +19,8 @@
 // whole catalogue). "--benchmark_filter=/1x" leaves the larger firms unmade.
 // QUENDO_BENCH_FORMER=<database>: the figures before a change, on a copy of
 // the same firm with the report texts of that database (the account-set
-// template of the earlier build) and the server free to compile (jit=on).
+// template of the earlier build) and the server free to compile and to start
+// workers (its defaults: jit=on, max_parallel_workers_per_gather=2).
 #include "bench/reports/SizedFirm.h"
 #include "bench/support/BenchLogin.h"
 #include "bench/support/Paired.h"
@@ -336,8 +337,8 @@ public:
         const QString former = qEnvironmentVariable("QUENDO_BENCH_FORMER");
         p.database = former.isEmpty() ? bench::SizedFirm(k) : bench::SizedFirmWithTextsOf(k, former);
         DMFM.PADOConnetion1.open(p);
-        if (!former.isEmpty())
-            DMFM.PADOConnetion1.execute(QStringLiteral("set jit = on"));
+        if (!former.isEmpty()) // as the server's defaults had them
+            DMFM.PADOConnetion1.executeBatch(QStringLiteral("set jit = on; set max_parallel_workers_per_gather = 2"));
         fw::ReadAhead::forget(); // the report texts kept are another database's
         const auto one = [](const QString &sql) {
             const qdb::Result r = DMFM.PADOConnetion1.query(sql);
