@@ -10,19 +10,37 @@
 //   - "应付款明细" over 100,000 payments of a month to 100 suppliers: the
 //     opening of its rows with the running balance against the same opening
 //     without it.
+// And the reports a busy firm reads most, on a firm of each size (1x, 10x,
+// 50x: SizedFirm.h) posted through the set's procedures, kept between runs:
+// "BM_FirmReport/<report>/<size>x" with the median, least and greatest time
+// from "查 询" until the grid is painted with its footer, its chart left out (median_ms, min_ms,
+// max_ms), the rows, and the time a report of its kind should stay under
+// (goal_ms: 100 for a report of one goods or one partner, 1,500 for the
+// whole catalogue). "--benchmark_filter=/1x" leaves the larger firms unmade.
+// QUENDO_BENCH_FORMER=<database>: the figures before a change, on a copy of
+// the same firm with the report texts of that database (the account-set
+// template of the earlier build) and the server free to compile and to start
+// workers (its defaults: jit=on, max_parallel_workers_per_gather=2).
+#include "bench/reports/SizedFirm.h"
 #include "bench/support/BenchLogin.h"
 #include "bench/support/Paired.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/MdiHost.h"
+#include "shell/core/ProAndFunc.h"
+#include "shell/framework/SqlHelpers.h"
 #include "shell/forms/RootReport.h"
 #include "shell/menu/FormRegistry.h"
 #include "tests/support/TestDb.h"
 
 #include <QDate>
+#include <QLineEdit>
 #include <QPixmap>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <functional>
+#include <stdexcept>
+#include <tuple>
 
 namespace {
 
@@ -106,7 +124,7 @@ struct Window {
 void explain(Window &w)
 {
     w.report->suiBtQueryClick();
-    const qdb::Result plan = testdb::conn().query(QStringLiteral("explain (analyze, buffers off) ") +
+    const qdb::Result plan = DMFM.PADOConnetion1.query(QStringLiteral("explain (analyze, buffers off) ") +
                                                       w.report->dtsReport->commandText(), w.report->dtsReport->params());
     for (int i = 0; i < plan.rowCount(); ++i)
         fprintf(stderr, "%s\n", qPrintable(plan.value(i, 0).toString()));
@@ -225,5 +243,164 @@ void BM_PayablesDetailRunningBalance(benchmark::State &state)
     TfrmRootMDI::setMainHost(nullptr);
 }
 BENCHMARK(BM_PayablesDetailRunningBalance)->Iterations(11)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- the firm of each size
+
+// A goods, a client and a supplier of the firm, by code and name, as a drill
+// writes them into a report's edits.
+struct FirmFacts {
+    QString goodsCode, goodsName, clientCode, clientName, supplierCode, supplierName;
+};
+
+struct FirmCase {
+    const char *label;
+    const char *form;
+    const char *sumField;
+    bool one; // one goods or partner: under 100 ms; the whole catalogue: under 1.5 s
+    std::function<void(TfrmRootReport *, const FirmFacts &)> criteria;
+};
+
+template <class W>
+W *control(TfrmRootReport *r, const char *name)
+{
+    W *w = r->findChild<W *>(QLatin1String(name));
+    if (!w)
+        throw std::runtime_error(std::string("no control ") + name);
+    return w;
+}
+void dates(TfrmRootReport *r, const char *from, const char *to, const QDate &begin, const QDate &end)
+{
+    control<qui::DateEdit>(r, from)->setValue(begin);
+    control<qui::DateEdit>(r, to)->setValue(end);
+}
+void text(TfrmRootReport *r, const char *edit, const QString &value) { control<QLineEdit>(r, edit)->setText(value); }
+
+const QDate kYear = bench::SizedFirmYear(), kYearEnd = kYear.addYears(1).addDays(-1), kDecember = kYear.addMonths(11);
+
+void year(TfrmRootReport *r, const FirmFacts &) { dates(r, "dtBeginDate", "dtEndDate", kYear, kYearEnd); }
+void stockYear(TfrmRootReport *r, const FirmFacts &) { dates(r, "DBBeginDateTime", "dtEndDate", kYear, kYearEnd); }
+void stockGoods(TfrmRootReport *r, const FirmFacts &f)
+{
+    text(r, "suiEdtGoodsCode", f.goodsCode);
+    text(r, "suiEdtGoodsName", f.goodsName);
+}
+
+const std::vector<FirmCase> &firmCases()
+{
+    static const std::vector<FirmCase> cases{
+        {"仓库出入库汇总表/年", "frmQryCKTotal", "EndAmount", false, stockYear},
+        {"仓库出入库汇总表/12月", "frmQryCKTotal", "EndAmount", false,
+         [](TfrmRootReport *r, const FirmFacts &) { dates(r, "DBBeginDateTime", "dtEndDate", kDecember, kYearEnd); }},
+        {"仓库出入库汇总表/一个商品/年", "frmQryCKTotal", "EndAmount", true,
+         [](TfrmRootReport *r, const FirmFacts &f) { stockYear(r, f), stockGoods(r, f); }},
+        {"库存收发明细表/一个商品/年", "frmQryCKDetail", "OrderDate", true,
+         [](TfrmRootReport *r, const FirmFacts &f) { stockYear(r, f), stockGoods(r, f); }},
+        {"库存明细表", "frmQryCKCurrStoreDetail", "Amount", false, [](TfrmRootReport *, const FirmFacts &) {}},
+        {"库存明细表/一个商品", "frmQryCKCurrStoreDetail", "Amount", true,
+         [](TfrmRootReport *r, const FirmFacts &f) { text(r, "suiGoodsName", f.goodsName); }},
+        {"销售月报表/12月", "frmQryCKXSMonthTotal", "EnAmount", false,
+         [](TfrmRootReport *r, const FirmFacts &) { control<qui::DateEdit>(r, "DBBeginDateTime")->setValue(kDecember); }},
+        {"销售月报表/一个商品/12月", "frmQryCKXSMonthTotal", "EnAmount", true,
+         [](TfrmRootReport *r, const FirmFacts &f) {
+             control<qui::DateEdit>(r, "DBBeginDateTime")->setValue(kDecember);
+             text(r, "suiEdtGoodsCode", f.goodsCode);
+         }},
+        {"商品销售毛利汇总表/年", "frmQryXSMLGoosTotal", "ProfitAmount", false, year},
+        {"商品销售汇总表/年", "frmQryCKXSGoodsTotal", "Amount", false, year},
+        {"商品销售明细表/一个商品/年", "frmQryCKXSGoodsDetail", "Amount", true,
+         [](TfrmRootReport *r, const FirmFacts &f) { year(r, f), text(r, "suiGoodsName", f.goodsName); }},
+        {"滞销商品统计表/年", "frmQryXSZSTotal", "Amount", false, year},
+        {"应收款总帐/年", "frmQryRecTotal", "EnAmount", false, year},
+        {"应收款明细表/一个客户/年", "frmQryRecDetail", "SKAmount", true,
+         [](TfrmRootReport *r, const FirmFacts &f) {
+             year(r, f), text(r, "suiEdtClientCode", f.clientCode), text(r, "suiEdtClient", f.clientName);
+         }},
+        {"应付款总帐/年", "frmQryPayTotal", "EnAmount", false, year},
+        {"应付款明细/一个供应商/年", "frmQryPayDetail", "FKAmount", true,
+         [](TfrmRootReport *r, const FirmFacts &f) {
+             year(r, f), text(r, "suiEdtSupplierCode", f.supplierCode), text(r, "suiEdtSupplier", f.supplierName);
+         }},
+        {"客户销售明细表/一个客户/年", "frmQryCKXSClientDetail", "Amount", true,
+         [](TfrmRootReport *r, const FirmFacts &f) { year(r, f), text(r, "suiEdtClient", f.clientName); }},
+    };
+    return cases;
+}
+
+// The shared connection on the firm of size k while a benchmark runs, on the
+// benchmark's own database again after it.
+class OnFirm {
+public:
+    explicit OnFirm(int k)
+    {
+        BenchLogIn();
+        qdb::ConnectParams p = testdb::params();
+        const QString former = qEnvironmentVariable("QUENDO_BENCH_FORMER");
+        p.database = former.isEmpty() ? bench::SizedFirm(k) : bench::SizedFirmWithTextsOf(k, former);
+        DMFM.PADOConnetion1.open(p);
+        if (!former.isEmpty()) // as the server's defaults had them
+            DMFM.PADOConnetion1.executeBatch(QStringLiteral("set jit = on; set max_parallel_workers_per_gather = 2"));
+        fw::ReadAhead::forget(); // the report texts kept are another database's
+        const auto one = [](const QString &sql) {
+            const qdb::Result r = DMFM.PADOConnetion1.query(sql);
+            return std::pair{r.value(0, 0).toString(), r.value(0, 1).toString()};
+        };
+        std::tie(facts.goodsCode, facts.goodsName) =
+            one(QStringLiteral("select GoodsCode, GoodsName from JBGoods where GoodsNo='G0000777'"));
+        std::tie(facts.clientCode, facts.clientName) =
+            one(QStringLiteral("select ClientCode, ClientName from JBClient where ClientNo='C0000077'"));
+        std::tie(facts.supplierCode, facts.supplierName) =
+            one(QStringLiteral("select SupplierCode, SupplierName from JBSupplier where SupplierNo='P000007'"));
+    }
+    ~OnFirm()
+    {
+        DMFM.PADOConnetion1.open(testdb::params());
+        fw::ReadAhead::forget();
+    }
+    FirmFacts facts;
+};
+
+void firmReport(benchmark::State &state, const FirmCase &c, int k)
+{
+    try {
+        OnFirm firm(k);
+        Window w(QString::fromLatin1(c.form));
+        // the grid and its footer only: a report's chart (库存明细表's pie of
+        // every row) is drawn when shown, a cost of its own
+        w.report->UnbindChartSeries();
+        w.report->ChartXvalue.clear();
+        c.criteria(w.report, firm.facts);
+        const QString sum = QString::fromLatin1(c.sumField);
+        (void)w.query(sum); // the server's caches as a workstation finds them after the first query
+        if (qEnvironmentVariableIsSet("QUENDO_EXPLAIN"))
+            explain(w);
+        std::vector<double> times;
+        for (auto _ : state) {
+            times.push_back(w.query(sum));
+            state.SetIterationTime(times.back());
+        }
+        state.counters["median_ms"] = bench::median(times) * 1000;
+        state.counters["min_ms"] = *std::min_element(times.begin(), times.end()) * 1000;
+        state.counters["max_ms"] = *std::max_element(times.begin(), times.end()) * 1000;
+        state.counters["rows"] = w.report->dtsReport->recordCount();
+        state.counters["goal_ms"] = c.one ? 100 : 1500;
+        if (w.report->dtsReport->recordCount() == 0)
+            state.SkipWithError("no rows");
+    } catch (const qdb::DbError &e) {
+        state.SkipWithError(qPrintable(e.message()));
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+const bool firmRegistered = [] {
+    for (const int k : {1, 10, 50})
+        for (const FirmCase &c : firmCases())
+            benchmark::RegisterBenchmark((std::string("BM_FirmReport/") + c.label + "/" + std::to_string(k) + "x").c_str(),
+                                         [&c, k](benchmark::State &s) { firmReport(s, c, k); })
+                ->Iterations(k == 50 ? 5 : 9)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 } // namespace

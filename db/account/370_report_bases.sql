@@ -105,13 +105,13 @@ insert into XTSqlData (DataNo, Name, DataType, DataSql, ClientUseFlag) values
  ' Cast(Coalesce(c.Quantity,0) As t_qty) As NowQuantity, Cast(a.MinStorage-Coalesce(c.Quantity,0) As t_qty) As LackQuantity'
  ' From JBGoods a Left Join CKCurrStore c On c.GoodsNo=a.GoodsNo Left Join JBStore t On t.StoreNo=c.StoreNo'
  ' Where Coalesce(a.StopFlag,0)=0 And Coalesce(a.MinStorage,0)>0 And Coalesce(c.Quantity,0)<a.MinStorage And %s'
- ' Order By a.GoodsCode, t.StoreCode', 1),
+ ' Order By lower(a.GoodsCode::text), lower(t.StoreCode::text)', 1),
 ('SQLQryCKGoodsAlarm', '库存积压报警', '报表查询',
  'Select a.GoodsNo, a.GoodsCode, a.GoodsName, a.Model, a.BaseUnit, t.StoreCode, t.StoreName, a.MinStorage, a.MaxStorage,'
  ' Cast(c.Quantity As t_qty) As NowQuantity, Cast(c.Quantity-a.MaxStorage As t_qty) As OverQuantity'
  ' From JBGoods a Join CKCurrStore c On c.GoodsNo=a.GoodsNo Left Join JBStore t On t.StoreNo=c.StoreNo'
  ' Where Coalesce(a.StopFlag,0)=0 And Coalesce(a.MaxStorage,0)>0 And c.Quantity>a.MaxStorage And %s'
- ' Order By a.GoodsCode, t.StoreCode', 1)
+ ' Order By lower(a.GoodsCode::text), lower(t.StoreCode::text)', 1)
 on conflict (DataNo) do update set DataSql = excluded.DataSql;
 
 delete from XTSqlField where DataNo in ('SQLQryCKGoodsLack', 'SQLQryCKGoodsAlarm');

@@ -117,6 +117,41 @@ create or replace function pg_temp.report_joins(p_Which text[]) returns text lan
     from unnest(p_Which) with ordinality as u (w, n)
 $$;
 
+-- A parameterised text's criteria on the goods (the partner, ...) its rows
+-- name in p_Column: p_Tests pairs each criterion's parameter ('' or null when
+-- not given) with its test of a row of p_From, whose p_Key the rows name.
+-- With every criterion empty the condition is true and leaves the server's
+-- plan; else the keys the criteria pick are read first, once, as an array
+-- (an InitPlan), so that the rows are read by p_Column's index and a report
+-- of one goods costs about its own rows, not every row before one is kept.
+-- report_picked is the query of the keys picked; a text that names the same
+-- criteria on several branches reads it once as a CTE and hands report_pick
+-- a query of that CTE as p_Picked.
+create or replace function pg_temp.report_picked(p_Key text, p_From text, p_Tests text[])
+returns text language sql immutable as $$
+    select 'Select ' || p_Key || ' From ' || p_From || ' Where '
+        || string_agg(format('(Coalesce(%s,'''') = '''' Or %s)', p_Tests[i], p_Tests[i + 1]), ' And ' order by i)
+    from generate_series(1, array_length(p_Tests, 1), 2) i
+$$;
+create or replace function pg_temp.report_pick(p_Column text, p_Picked text, p_Tests text[])
+returns text language sql immutable as $$
+    select '((' || string_agg(format('Coalesce(%s,'''') = ''''', p_Tests[i]), ' And ' order by i)
+        || ') Or ' || p_Column || ' = Any(Array(' || p_Picked || ')))'
+    from generate_series(1, array_length(p_Tests, 1), 2) i
+$$;
+
+-- A goods' code or name holds the parameter's text, letter case aside: the
+-- rows of "strpos(k.GoodsCode, :GoodsCode::citext) > 0" (citext's strpos
+-- finds the lower case of one in the lower case of the other), written as the
+-- LIKE of the lower case that the trigram indexes JBGoods_GoodsCode_lower and
+-- JBGoods_GoodsName_lower (383) serve: the goods asked about are found without
+-- reading the catalogue (a fragment of three characters or more).
+create or replace function pg_temp.report_contains(p_Column text, p_Param text) returns text
+language sql immutable as $$
+    select format('lower(%s::text) Like ''%%'' || replace(replace(replace(lower(%s::text), ''\'', ''\\''),'
+                  ' ''%%'', ''\%%''), ''_'', ''\_'') || ''%%''', p_Column, p_Param)
+$$;
+
 -- The line columns of goods lines with prices, discount and tax.
 create or replace function pg_temp.report_goods_fields(p_Amount text, p_Caption text, p_Progress text)
 returns text[] language sql immutable as $$
@@ -215,7 +250,7 @@ select pg_temp.report_text('SQLQryJHExpenseTotal', '采购费用汇总表',
     || ' c.ExpenseName, Cast(Sum(d.Amount) As t_money) As Amount' || pg_temp.report_state('a') || ' From JHExpense a'
     || pg_temp.report_lines('JHExpenseDetail', 'x.ExpenseNo, x.Amount')
     || ' Left Join JBExpense c On c.ExpenseNo=d.ExpenseNo' || pg_temp.report_joins(array['supplier'])
-    || ' Where %s Group By a.OrderNo, c.ExpenseNo, s.SupplierNo Order By a.OrderDate, a.OrderNo, c.ExpenseCode');
+    || ' Where %s Group By a.OrderNo, c.ExpenseNo, s.SupplierNo Order By a.OrderDate, a.OrderNo, lower(c.ExpenseCode::text)');
 select pg_temp.report_text('SQLQryJHExpenseDetail', '采购费用明细表',
     'Select a.OrderNo, a.OrderDate, a.ExpenseType, s.SupplierCode, s.SupplierName, d.SerialNo, c.ExpenseCode,'
     || ' c.ExpenseName, d.Amount, d.Memo As LineMemo' || pg_temp.report_state('a') || ' From JHExpense a'

@@ -53,7 +53,7 @@ $$;
 -- ------------------------------------------------------------------ purchase
 
 select pg_temp.report_text(v.k, v.n, 'Select ' || v.cols || ',' || pg_temp.analysis_sums(true)
-    || pg_temp.analysis_from(true) || ' Group By ' || v.grp || ' Order By ' || v.ord)
+    || pg_temp.analysis_from(true) || ' Group By ' || v.grp || ' Order By lower(' || v.ord || '::text)')
 from (values
     ('SQLQryCKSupplierTotal', '供应商供货汇总表', 's.SupplierCode, s.SupplierName', 's.SupplierNo', 's.SupplierCode'),
     ('SQLQryCKGoodsTotal', '商品采购汇总表', 'g.GoodsCode, g.GoodsName, g.Model, g.BaseUnit', 'g.GoodsNo', 'g.GoodsCode'),
@@ -89,7 +89,7 @@ from (values ('SQLQryCKSupplierDetail'), ('SQLQryCKGoodsDetail'), ('SQLQryCKEmpl
 -- ------------------------------------------------------------------ sales
 
 select pg_temp.report_text(v.k, v.n, 'Select ' || v.cols || ',' || pg_temp.analysis_sums(false) || v.more
-    || pg_temp.analysis_from(false) || ' Group By ' || v.grp || ' Order By ' || v.ord)
+    || pg_temp.analysis_from(false) || ' Group By ' || v.grp || ' Order By lower(' || v.ord || '::text)')
 from (values
     ('SQLQryCKXSClientTotal', '客户销售汇总表', 'k.ClientCode, Coalesce(k.ClientName,'''') As ClientName', '',
      'k.ClientNo', 'k.ClientCode'),

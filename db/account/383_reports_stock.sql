@@ -93,8 +93,17 @@ returns table (n integer, t text, lines boolean, store text, goods text, kind in
     ) v (n, t, lines, store, goods, kind, ordertype, type, inq, ina, outq, outa)
 $$;
 
+-- The revaluations row by row, as a branch's table: what a sum of them needs
+-- (a bill's rows of one store and goods that net to nothing add nothing), not
+-- grouped by bill as the movements list them. p_Where narrows the rows.
+create or replace function pg_temp.stock_revaluation_rows(p_Where text default null) returns text
+language sql immutable as $$
+    select '(Select r.OrderDate, r.StoreNo, r.GoodsNo, r.Amount, Null::citext As DepartmentNo,'
+        || ' Null::citext As EmployeeNo, 1 As CheckFlag From CKRevalue r' || coalesce(' Where ' || p_Where, '') || ')'
+$$;
+
 -- The movements as one text: every column (p_Full, the view) or only what the
--- summaries add up.
+-- summaries add up (the revaluations row by row).
 create or replace function pg_temp.stock_movements(p_Full boolean) returns text language sql immutable as $$
     select string_agg(
         'select ' || case when p_Full
@@ -107,7 +116,8 @@ create or replace function pg_temp.stock_movements(p_Full boolean) returns text 
         || b.goods || ' as GoodsNo, a.DepartmentNo, a.EmployeeNo, ' || b.kind || '::smallint as Kind, '
         || '(' || b.inq || ')::numeric as InQty, (' || b.ina || ')::numeric as InAmount, '
         || '(' || b.outq || ')::numeric as OutQty, (' || b.outa || ')::numeric as OutAmount'
-        || ' from ' || b.t || ' a' || case when b.lines then ' join ' || b.t || 'Detail d on d.OrderNo = a.OrderNo' else '' end
+        || ' from ' || case when b.kind = 4 and not p_Full then pg_temp.stock_revaluation_rows() else b.t end || ' a'
+        || case when b.lines then ' join ' || b.t || 'Detail d on d.OrderNo = a.OrderNo' else '' end
         || ' where a.CheckFlag = 1' || coalesce(' and ' || b.cond, ''), ' union all ' order by b.n)
     from pg_temp.stock_branches() b
 $$;
@@ -117,19 +127,26 @@ do $$ begin execute 'create or replace view V_CKMovement as ' || pg_temp.stock_m
 -- What the stock reports ask about: the store, department and salesman by
 -- name, the goods by a part of their code or name, their type (AutoCode) or
 -- type name, their brand (empty: any; a test left empty drops out of the
--- server's plan).
-create or replace function pg_temp.stock_filters(p_Goods text) returns text language sql immutable as $$
+-- server's plan). The goods asked about are read once (stock_goods, or
+-- p_Picked: a query of the CTE a text reads them into), the movements then
+-- by their goods.
+create or replace function pg_temp.stock_goods_tests() returns text[] language sql immutable as $$
+    select array[':GoodsCode::citext', pg_temp.report_contains('k.GoodsCode', ':GoodsCode'),
+                 ':GoodsName::citext', pg_temp.report_contains('k.GoodsName', ':GoodsName'),
+                 ':GoodsTypeCode::citext', 'left(kt.AutoCode, length(:GoodsTypeCode::citext)) = :GoodsTypeCode::citext',
+                 ':GoodsTypeName::citext', 'strpos(kt.GoodsTypeName, :GoodsTypeName::citext) > 0',
+                 ':BrandNAme::citext', 'k.BrandNo In (Select b.BrandNo From JBBrand b Where b.BrandName = :BrandNAme::citext)']
+$$;
+create or replace function pg_temp.stock_goods() returns text language sql immutable as $$
+    select pg_temp.report_picked('k.GoodsNo', 'JBGoods k Left Join JBGoodsType kt On kt.GoodsTypeNo=k.GoodsTypeNo',
+                                 pg_temp.stock_goods_tests())
+$$;
+create or replace function pg_temp.stock_filters(p_Goods text, p_Picked text default null)
+returns text language sql immutable as $$
     select ' And (:StoreName::citext = '''' Or t.StoreName = :StoreName::citext)'
         || ' And (:DepartmentName::citext = '''' Or dp.DepartmentName = :DepartmentName::citext)'
         || ' And (:EmployeeName::citext = '''' Or e.EmployeeName = :EmployeeName::citext)'
-        || ' And (:GoodsCode::citext = '''' And :GoodsName::citext = '''' And :GoodsTypeCode::citext = '''''
-        || ' And :GoodsTypeName::citext = '''' And :BrandNAme::citext = '''' Or ' || p_Goods || ' In (Select k.GoodsNo'
-        || ' From JBGoods k Left Join JBGoodsType kt On kt.GoodsTypeNo=k.GoodsTypeNo'
-        || ' Where (:GoodsCode::citext = '''' Or strpos(k.GoodsCode, :GoodsCode::citext) > 0)'
-        || ' And (:GoodsName::citext = '''' Or strpos(k.GoodsName, :GoodsName::citext) > 0)'
-        || ' And (:GoodsTypeCode::citext = '''' Or left(kt.AutoCode, length(:GoodsTypeCode::citext)) = :GoodsTypeCode::citext)'
-        || ' And (:GoodsTypeName::citext = '''' Or strpos(kt.GoodsTypeName, :GoodsTypeName::citext) > 0)'
-        || ' And (:BrandNAme::citext = '''' Or k.BrandNo In (Select b.BrandNo From JBBrand b Where b.BrandName = :BrandNAme::citext))))'
+        || ' And ' || pg_temp.report_pick(p_Goods, coalesce(p_Picked, pg_temp.stock_goods()), pg_temp.stock_goods_tests())
 $$;
 
 -- in - out as SQL, leaving out a side that is 0
@@ -143,6 +160,11 @@ $$;
 -- and in the period by category: purchases net of returns (Buy*), other
 -- receipts (NotBuy*), sales net of returns (Sale*), other issues (NotSale*),
 -- revaluations (AdjA); a category a branch cannot move is 0 without a sum.
+-- The goods asked about are those of the text's CTE kg (stock_goods), read
+-- once for every branch. A revaluation is a movement (Moves) by its bill,
+-- store and goods when they net to something; only "只显示本期发生过业务的商品"
+-- (ShowExecute) asks, and only of the period: else the rows are summed as
+-- they stand.
 create or replace function pg_temp.stock_sums(p_Until text) returns text language sql immutable as $$
     select string_agg(
         'Select ' || b.goods || ' As GoodsNo'
@@ -166,11 +188,18 @@ create or replace function pg_temp.stock_sums(p_Until text) returns text languag
                     pg_temp.stock_net(b.ina, b.outa), q.period)
                 else ', 0 As AdjA' end
         || format(', Count(*) Filter (Where %s) As Moves', q.period)
-        || ' From ' || b.t || ' a' || case when b.lines then ' Join ' || b.t || 'Detail d On d.OrderNo=a.OrderNo' else '' end
+        || ' From ' || case when b.kind <> 4 then b.t
+                            else '(Select * From ' || pg_temp.stock_revaluation_rows(
+                                     'r.OrderDate < :BeginDate::timestamp Or :ShowExecute::text <> ''1''') || ' x'
+                                 || ' Union All Select r.OrderDate, r.StoreNo, r.GoodsNo, Sum(r.Amount), Null::citext,'
+                                 || ' Null::citext, 1 From CKRevalue r Where r.OrderDate >= :BeginDate::timestamp'
+                                 || ' And :ShowExecute::text = ''1'' Group By r.OrderKind, r.OrderNo, r.OrderDate,'
+                                 || ' r.StoreNo, r.GoodsNo Having Sum(r.Amount)<>0)' end || ' a'
+        || case when b.lines then ' Join ' || b.t || 'Detail d On d.OrderNo=a.OrderNo' else '' end
         || ' Left Join JBStore t On t.StoreNo=' || b.store
         || ' Left Join JBDepartMent dp On dp.DepartmentNo=a.DepartmentNo Left Join JBEmployee e On e.EmployeeNo=a.EmployeeNo'
         || ' Where a.CheckFlag=1 And a.OrderDate < ' || p_Until || coalesce(' And ' || b.cond, '')
-        || pg_temp.stock_filters(b.goods)
+        || pg_temp.stock_filters(b.goods, 'Select kg.GoodsNo From kg')
         || ' Group By ' || b.goods, ' Union All ' order by b.n)
     from pg_temp.stock_branches() b,
          (select 'a.OrderDate < :BeginDate::timestamp' as before, 'a.OrderDate >= :BeginDate::timestamp' as period) q
@@ -195,24 +224,26 @@ $$;
 -- revaluations (成本调整) in the period; End = Begin + purchases + other
 -- receipts - sales - other issues + revaluations.
 select pg_temp.report_text('SQLQryCKTotal', '仓库出入库汇总表',
-    'Select g.GoodsNo, g.GoodsCode, g.GoodsName, g.Model, g.BaseUnit, gt.GoodsTypeName,'
-    || ' Cast(Coalesce(Sum(s.BQ),0) As t_qty) As BeginQuantity, Cast(Coalesce(Sum(s.BA),0) As t_money) As BeginAmount,'
-    || ' Cast(Coalesce(Sum(s.BuyQ),0) As t_qty) As TBuyQuantity, Cast(Coalesce(Sum(s.BuyA),0) As t_money) As TBuyAmount,'
-    || ' Cast(Coalesce(Sum(s.NotBuyQ),0) As t_qty) As TNotBuyQuantity,'
-    || ' Cast(Coalesce(Sum(s.NotBuyA),0) As t_money) As TNotBuyAmount,'
-    || ' Cast(Coalesce(Sum(s.SaleQ),0) As t_qty) As TSaleQuantity, Cast(Coalesce(Sum(s.SaleA),0) As t_money) As TSaleAmount,'
-    || ' Cast(Coalesce(Sum(s.NotSaleQ),0) As t_qty) As TNotSaleQuantity,'
-    || ' Cast(Coalesce(Sum(s.NotSaleA),0) As t_money) As TNotSaleAmount,'
-    || ' Cast(Coalesce(Sum(s.AdjA),0) As t_money) As TAdjustAmount,'
-    || ' Cast(Coalesce(Sum(s.BQ),0)+Coalesce(Sum(s.BuyQ),0)+Coalesce(Sum(s.NotBuyQ),0)-Coalesce(Sum(s.SaleQ),0)'
-    || '-Coalesce(Sum(s.NotSaleQ),0) As t_qty) As EndQuantity,'
-    || ' Cast(Coalesce(Sum(s.BA),0)+Coalesce(Sum(s.BuyA),0)+Coalesce(Sum(s.NotBuyA),0)-Coalesce(Sum(s.SaleA),0)'
-    || '-Coalesce(Sum(s.NotSaleA),0)+Coalesce(Sum(s.AdjA),0) As t_money) As EndAmount'
-    || ' From (' || pg_temp.stock_sums(':EndDate::timestamp + interval ''1 day''') || ') s'
+    'With kg As (' || pg_temp.stock_goods() || ')'
+    || ' Select g.GoodsNo, g.GoodsCode, g.GoodsName, g.Model, g.BaseUnit, gt.GoodsTypeName, '
+    || string_agg(format('Cast(Coalesce(s.%s,0) As %s) As %s', c.sum, c.type, c.name), ', ' order by c.n)
+    || ', Cast(Coalesce(s.BQ,0)+Coalesce(s.BuyQ,0)+Coalesce(s.NotBuyQ,0)-Coalesce(s.SaleQ,0)-Coalesce(s.NotSaleQ,0)'
+    || ' As t_qty) As EndQuantity,'
+    || ' Cast(Coalesce(s.BA,0)+Coalesce(s.BuyA,0)+Coalesce(s.NotBuyA,0)-Coalesce(s.SaleA,0)-Coalesce(s.NotSaleA,0)'
+    || '+Coalesce(s.AdjA,0) As t_money) As EndAmount'
+    -- summed by goods first, then joined to them: one row of each goods to join
+    || ' From (Select s.GoodsNo, ' || string_agg(format('Sum(s.%1$s) As %1$s', c.sum), ', ' order by c.n)
+    || ', Sum(s.Moves) As Moves From (' || pg_temp.stock_sums(':EndDate::timestamp + interval ''1 day''') || ') s'
+    || ' Group By s.GoodsNo) s'
     || ' Join JBGoods g On g.GoodsNo=s.GoodsNo Left Join JBGoodsType gt On gt.GoodsTypeNo=g.GoodsTypeNo'
-    || ' Group By g.GoodsNo, gt.GoodsTypeNo'
-    || ' Having :ShowExecute::text <> ''1'' Or Sum(s.Moves) > 0'
-    || ' Order By g.GoodsCode');
+    || ' Where :ShowExecute::text <> ''1'' Or s.Moves > 0'
+    || ' Order By lower(g.GoodsCode::text)')
+from (values (1, 'BQ', 't_qty', 'BeginQuantity'), (2, 'BA', 't_money', 'BeginAmount'),
+             (3, 'BuyQ', 't_qty', 'TBuyQuantity'), (4, 'BuyA', 't_money', 'TBuyAmount'),
+             (5, 'NotBuyQ', 't_qty', 'TNotBuyQuantity'), (6, 'NotBuyA', 't_money', 'TNotBuyAmount'),
+             (7, 'SaleQ', 't_qty', 'TSaleQuantity'), (8, 'SaleA', 't_money', 'TSaleAmount'),
+             (9, 'NotSaleQ', 't_qty', 'TNotSaleQuantity'), (10, 'NotSaleA', 't_money', 'TNotSaleAmount'),
+             (11, 'AdjA', 't_money', 'TAdjustAmount')) c (n, sum, type, name);
 select pg_temp.report_fields('SQLQryCKTotal', array['GoodsNo|商品内码|0', 'GoodsCode|商品编号|90', 'GoodsName|商品名称|150',
     'Model|型号规格|80', 'BaseUnit|单位|45', 'GoodsTypeName|商品类别|80',
     'BeginQuantity|期初|数量|75', 'BeginAmount|期初|金额|85',
@@ -247,8 +278,9 @@ select pg_temp.report_text('SQLQryCKDetail', '库存收发明细表',
     || ' f.StoreName, f.InQty, f.InAmount, f.OutQty, f.OutAmount, 0, 0 From f Where f.OrderDate >= :BeginDate::timestamp) x'
     || ' Join JBGoods g On g.GoodsNo=x.GoodsNo'
     || ' Window w As (Partition By x.GoodsNo Order By ' || o.rows || ' Rows Unbounded Preceding)'
-    || ' Order By g.GoodsCode, x.GoodsNo, ' || o.rows)
-from (values ('x.Seq, x.OrderDate, x.OrderNo, x.OrderType, x.SerialNo, x.Type, x.StoreCode, x.StoreNo')) o (rows);
+    || ' Order By lower(g.GoodsCode::text), x.GoodsNo, ' || o.rows)
+from (values ('x.Seq, x.OrderDate, x.OrderNo, lower(x.OrderType::text), x.SerialNo, lower(x.Type::text),'
+              || ' lower(x.StoreCode::text), x.StoreNo')) o (rows);
 select pg_temp.report_fields('SQLQryCKDetail', array['OrderDate|日期|135', 'OrderNO|单据编号|130', 'Type|业务类型|90',
     'OrderType|单据类型|100', 'StoreName|仓库|80', 'GoodsCode|商品编号|90', 'GoodsName|商品名称|140', 'Model|型号规格|80',
     'BaseUnit|单位|45', 'InQuantity|收入|数量|75', 'InAmount|收入|金额|85', 'OutQuantity|发出|数量|75',
@@ -261,7 +293,7 @@ select pg_temp.report_text('SQLQryCKCurrStore', '库存明细表',
     || ' gt.GoodsTypeName, c.Quantity, c.LoseQty, c.CostPrice, c.Amount From CKCurrStore c'
     || ' Join JBGoods g On g.GoodsNo=c.GoodsNo Left Join JBStore t On t.StoreNo=c.StoreNo'
     || ' Left Join JBGoodsType gt On gt.GoodsTypeNo=g.GoodsTypeNo'
-    || ' Where (Coalesce(c.Quantity,0)<>0 Or Coalesce(c.LoseQty,0)<>0) And %s Order By t.StoreCode, g.GoodsCode');
+    || ' Where (Coalesce(c.Quantity,0)<>0 Or Coalesce(c.LoseQty,0)<>0) And %s Order By lower(t.StoreCode::text), lower(g.GoodsCode::text)');
 select pg_temp.report_fields('SQLQryCKCurrStore', array['StoreNo|仓库内码|0', 'StoreCode|仓库编号|70',
     'StoreName|仓库名称|100', 'GoodsNo|商品内码|0', 'GoodsCode|商品编号|90', 'GoodsName|商品名称|160', 'Model|型号规格|90',
     'BaseUnit|单位|50', 'GoodsTypeName|商品类别|90', 'Quantity|库存数量|85', 'LoseQty|报损数量|80',
@@ -277,13 +309,12 @@ select pg_temp.report_text('SQLQryCKXSMonthTotal', '销售月报表',
     || ' From (Select m.GoodsNo,'
     || string_agg(format(' Cast(Sum(Case When %s Then %s Else 0 End) As %s) As %s', c.cond, c.expr,
                          case when c.name like '%Quantity' then 't_qty' else 't_money' end, c.name), ',' order by c.n)
-    || ' From V_CKMovement m Join JBGoods g On g.GoodsNo=m.GoodsNo Left Join JBGoodsType gt On gt.GoodsTypeNo=g.GoodsTypeNo'
+    || ' From (' || pg_temp.stock_movements(false) || ') m'
     || ' Where m.OrderDate < date_trunc(''month'', :MonthDate::timestamp) + interval ''1 month'''
-    || ' And (:GoodsTypeName::citext = '''' Or strpos(gt.GoodsTypeName, :GoodsTypeName::citext) > 0)'
-    || ' And (:GoodsCode::citext = '''' Or strpos(g.GoodsCode, :GoodsCode::citext) > 0)'
-    || ' And (:GoodsName::citext = '''' Or strpos(g.GoodsName, :GoodsName::citext) > 0)'
+    || ' And ' || pg_temp.report_pick('m.GoodsNo', pg_temp.report_picked('k.GoodsNo',
+                      'JBGoods k Left Join JBGoodsType kt On kt.GoodsTypeNo=k.GoodsTypeNo', t.tests), t.tests)
     || ' Group By m.GoodsNo) s Join JBGoods g On g.GoodsNo=s.GoodsNo Left Join JBGoodsType gt On gt.GoodsTypeNo=g.GoodsTypeNo'
-    || ' Order By g.GoodsCode')
+    || ' Order By lower(g.GoodsCode::text)')
 from (values
     (1, 'BeQuantity', 'm.OrderDate < date_trunc(''month'', :MonthDate::timestamp)', 'm.InQty-m.OutQty'),
     (2, 'BeAmount', 'm.OrderDate < date_trunc(''month'', :MonthDate::timestamp)', 'm.InAmount-m.OutAmount'),
@@ -296,7 +327,11 @@ from (values
      'm.OutAmount-m.InAmount'),
     (9, 'EnQuantity', 'True', 'm.InQty-m.OutQty'),
     (10, 'EnAmount', 'True', 'm.InAmount-m.OutAmount')
-) c (n, name, cond, expr);
+) c (n, name, cond, expr),
+(values (array[':GoodsTypeName::citext', 'strpos(kt.GoodsTypeName, :GoodsTypeName::citext) > 0',
+               ':GoodsCode::citext', pg_temp.report_contains('k.GoodsCode', ':GoodsCode'),
+               ':GoodsName::citext', pg_temp.report_contains('k.GoodsName', ':GoodsName')])) t (tests)
+group by t.tests;
 select pg_temp.report_fields('SQLQryCKXSMonthTotal', array['GoodsNo|商品内码|0', 'GoodsCode|商品编号|90',
     'GoodsName|商品名称|150', 'Model|型号规格|80', 'BaseUnit|单位|45', 'GoodsTypeName|商品类别|80',
     'BeQuantity|月初库存|数量|75', 'BeAmount|月初库存|金额|85', 'SaleQuantity|销售|数量|75', 'SaleCKAmount|销售|成本|85',
@@ -319,7 +354,7 @@ select pg_temp.report_text('SQLQryNewGoodsTotal', '新商品进销存统计',
     || ' m.OutQty, m.OutAmount From JBGoods g Left Join V_CKMovement m On m.GoodsNo=g.GoodsNo And m.Kind In (1,2)'
     || ' Where Coalesce(g.NewFlag,0)=1) a Where %s Group By a.GoodsNo, a.GoodsCode, a.GoodsName, a.Model, a.BaseUnit) n'
     || ' Left Join (Select c.GoodsNo As StockGoodsNo, Sum(c.Quantity) As Quantity, Sum(c.Amount) As Amount'
-    || ' From CKCurrStore c Group By c.GoodsNo) s On s.StockGoodsNo=n.GoodsNo Order By n.GoodsCode');
+    || ' From CKCurrStore c Group By c.GoodsNo) s On s.StockGoodsNo=n.GoodsNo Order By lower(n.GoodsCode::text)');
 select pg_temp.report_fields('SQLQryNewGoodsTotal', array['GoodsNo|商品内码|0', 'GoodsCode|商品编号|90',
     'GoodsName|商品名称|150', 'Model|型号规格|80', 'BaseUnit|单位|45', 'InQuantity|采购|数量|75', 'InAmount|采购|金额|85',
     'OutQuantity|销售|数量|75', 'OutAmount|销售|成本|85', 'Quantity|库存|数量|75', 'Amount|库存|金额|85']);
@@ -330,6 +365,29 @@ create index if not exists CKInitStore_OrderDate on CKInitStore (OrderDate);
 create index if not exists SCTakeMaterial_OrderDate on SCTakeMaterial (OrderDate);
 create index if not exists SCReturnMaterial_OrderDate on SCReturnMaterial (OrderDate);
 create index if not exists SCInStoreOrder_OrderDate on SCInStoreOrder (OrderDate);
+
+-- ------------------------------------------------------------------ the goods asked about
+-- (pg_temp.report_contains: a part of the code or name, letter case aside)
+
+create index if not exists JBGoods_GoodsCode_lower on JBGoods using gin (lower(GoodsCode::text) gin_trgm_ops);
+create index if not exists JBGoods_GoodsName_lower on JBGoods using gin (lower(GoodsName::text) gin_trgm_ops);
+
+-- ------------------------------------------------------------------ the goods the movements name
+-- (a report of one goods reads its movements by them; the purchase receipts',
+-- deliveries' and opening stock's lines have theirs)
+
+create index if not exists CKMoveDetail_GoodsNo on CKMoveDetail (GoodsNo);
+create index if not exists CKOtherInOutDetail_GoodsNo on CKOtherInOutDetail (GoodsNo);
+create index if not exists CKCombineDetail_GoodsNo on CKCombineDetail (GoodsNo);
+create index if not exists CKDepartDetail_GoodsNo on CKDepartDetail (GoodsNo);
+create index if not exists CKLoseDetail_GoodsNo on CKLoseDetail (GoodsNo);
+create index if not exists CKCheckDetail_GoodsNo on CKCheckDetail (GoodsNo);
+create index if not exists CKWholeCheckDetail_GoodsNo on CKWholeCheckDetail (GoodsNo);
+create index if not exists SCTakeMaterialDetail_GoodsNo on SCTakeMaterialDetail (GoodsNo);
+create index if not exists SCReturnMaterialDetail_GoodsNo on SCReturnMaterialDetail (GoodsNo);
+create index if not exists CKCombine_GoodsNo on CKCombine (GoodsNo);
+create index if not exists CKDepart_GoodsNo on CKDepart (GoodsNo);
+create index if not exists SCInStoreOrder_GoodsNo on SCInStoreOrder (GoodsNo);
 
 -- ------------------------------------------------------------------ modules and advanced find
 

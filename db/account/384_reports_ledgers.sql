@@ -91,7 +91,22 @@ from CWBank a join CWBankDetail d on d.OrderNo = a.OrderNo where a.CheckFlag = 1
 
 create index if not exists CWBank_OrderDate on CWBank (OrderDate);
 
+-- the partner a bill names: a ledger of one partner reads its bills by it
+create index if not exists CKJHCheck_SupplierNo on CKJHCheck (SupplierNo);
+create index if not exists JHExpense_SupplierNo on JHExpense (SupplierNo);
+create index if not exists JHPay_SupplierNo on JHPay (SupplierNo);
+create index if not exists CKXSCheck_ClientNo on CKXSCheck (ClientNo);
+create index if not exists XSExpense_ClientNo on XSExpense (ClientNo);
+create index if not exists XSReceive_ClientNo on XSReceive (ClientNo);
+
 -- ------------------------------------------------------------------ payables and receivables
+
+-- The criteria on the partners: the code and the name as typed, of the
+-- partners p.
+create or replace function pg_temp.ledger_tests(p_Code text, p_Name text) returns text[] language sql immutable as $$
+    select array[format(':%s::citext', p_Code), format('p.%1$s = :%1$s::citext', p_Code),
+                 format(':%s::citext', p_Name), format('p.%1$s = :%1$s::citext', p_Name)]
+$$;
 
 -- A partner's row of the summary: its balance before the first day, what
 -- moved it in the period, its balance at the end. Every partner with a balance
@@ -112,13 +127,15 @@ create or replace function pg_temp.ledger_total(p_Purchase boolean) returns text
         || ' Sum(x.FKAmount) Filter (Where x.OrderDate >= :BeginDate::timestamp) As FK,'
         || ' Sum(x.AdjustAmount) Filter (Where x.OrderDate >= :BeginDate::timestamp) As Adj,'
         || ' Count(*) Filter (Where x.OrderDate >= :BeginDate::timestamp) As Moves'
-        || ' From %7$s x Where x.OrderDate < :EndDate::timestamp + interval ''1 day'' Group By x.PartyNo) m'
+        || ' From %7$s x Where x.OrderDate < :EndDate::timestamp + interval ''1 day'' And %8$s Group By x.PartyNo) m'
         || ' On m.PartyNo=s.%1$s'
         || ' Where (Coalesce(:%2$s::citext,'''') = '''' Or s.%2$s = :%2$s::citext)'
         || ' And (Coalesce(:%3$s::citext,'''') = '''' Or s.%3$s = :%3$s::citext)'
         || ' And (Coalesce(s.PreAmount,0)+Coalesce(m.Before,0) <> 0 Or Coalesce(m.Moves,0) > 0)'
-        || ' Order By s.%2$s, s.%1$s',
-        p.key, p.code, p.name, p.yf, p.fk, p.partners, p.ledger)
+        || ' Order By lower(s.%2$s::text), s.%1$s',
+        p.key, p.code, p.name, p.yf, p.fk, p.partners, p.ledger,
+        pg_temp.report_pick('x.PartyNo', pg_temp.report_picked('p.' || p.key, p.partners || ' p', pg_temp.ledger_tests(p.code, p.name)),
+                            pg_temp.ledger_tests(p.code, p.name)))
     from (values (true, 'SupplierNo', 'SupplierCode', 'SupplierName', 'YFAmount', 'FKAmount', 'JBSupplier', 'V_PayLedger'),
                  (false, 'ClientNo', 'ClientCode', 'ClientName', 'YSAmount', 'SKAmount', 'JBClient', 'V_RecLedger'))
         p (purchase, key, code, name, yf, fk, partners, ledger)
@@ -133,7 +150,7 @@ create or replace function pg_temp.ledger_detail(p_Purchase boolean) returns tex
         || ' Where (Coalesce(:%2$s::citext,'''') = '''' Or s.%2$s = :%2$s::citext)'
         || ' And (Coalesce(:%3$s::citext,'''') = '''' Or s.%3$s = :%3$s::citext)),'
         || ' m As (Select x.* From %7$s x Join s On s.%1$s=x.PartyNo'
-        || ' Where x.OrderDate < :EndDate::timestamp + interval ''1 day''),'
+        || ' Where x.OrderDate < :EndDate::timestamp + interval ''1 day'' And %9$s),'
         || ' o As (Select s.%1$s As PartyNo, Coalesce(s.PreAmount,0)+Coalesce(Sum(m.HKAmount+m.FYAmount-m.YFAmount'
         || '-m.FKAmount-m.AdjustAmount) Filter (Where m.OrderDate < :BeginDate::timestamp),0) As Opening,'
         || ' Count(m.OrderNo) Filter (Where m.OrderDate >= :BeginDate::timestamp) As Moves'
@@ -149,8 +166,9 @@ create or replace function pg_temp.ledger_detail(p_Purchase boolean) returns tex
         || ' Union All Select 1, m.PartyNo, m.Type, m.OrderType, m.OrderNo, m.OrderDate, m.HKAmount, m.FYAmount,'
         || ' m.YFAmount, m.FKAmount, m.AdjustAmount, Null, m.Memo From m Where m.OrderDate >= :BeginDate::timestamp) x'
         || ' Join s On s.%1$s=x.PartyNo'
-        || ' Order By s.%2$s, x.PartyNo, x.Seq, x.OrderDate, x.OrderNo, x.Type',
-        p.key, p.code, p.name, p.yf, p.fk, p.partners, p.ledger, p.opening)
+        || ' Order By lower(s.%2$s::text), x.PartyNo, x.Seq, x.OrderDate, x.OrderNo, lower(x.Type::text)',
+        p.key, p.code, p.name, p.yf, p.fk, p.partners, p.ledger, p.opening,
+        pg_temp.report_pick('x.PartyNo', 'Select s.' || p.key || ' From s', pg_temp.ledger_tests(p.code, p.name)))
     from (values (true, 'SupplierNo', 'SupplierCode', 'SupplierName', 'YFAmount', 'FKAmount', 'JBSupplier', 'V_PayLedger',
                   '期初应付'),
                  (false, 'ClientNo', 'ClientCode', 'ClientName', 'YSAmount', 'SKAmount', 'JBClient', 'V_RecLedger',
@@ -198,7 +216,7 @@ select pg_temp.report_text('SqlQryAccountTotal', '现金银行汇总表',
     || ' Sum(x.NowOutAmount) Filter (Where x.OrderDate >= :BeginDate::timestamp) As NowOut'
     || ' From V_AccountLedger x Where x.OrderDate < :EndDate::timestamp + interval ''1 day'' Group By x.AccSubjectNo) m'
     || ' On m.AccSubjectNo=r.AccSubjectNo' || pg_temp.ledger_accounts()
-    || ' Order By r.AccSubjectCode, r.AccSubjectNo');
+    || ' Order By lower(r.AccSubjectCode::text), r.AccSubjectNo');
 select pg_temp.report_text('SqlQryAccountDetail', '现金银行明细表',
     'With r As (Select r.AccSubjectNo, r.AccSubjectCode, r.AccSubjectName, r.BeginAmount From JBAccountDetail r'
     || pg_temp.ledger_accounts() || '),'
@@ -217,7 +235,7 @@ select pg_temp.report_text('SqlQryAccountDetail', '现金银行明细表',
     || ' Join r On r.AccSubjectNo=x.AccSubjectNo'
     || ' Where x.Seq = 1 Or x.Balance <> 0 Or Exists (Select 1 From m Where m.AccSubjectNo=x.AccSubjectNo'
     || ' And m.OrderDate >= :BeginDate::timestamp)'
-    || ' Order By r.AccSubjectCode, x.AccSubjectNo, x.Seq, x.OrderDate, x.OrderNo, x.Type');
+    || ' Order By lower(r.AccSubjectCode::text), x.AccSubjectNo, x.Seq, x.OrderDate, x.OrderNo, lower(x.Type::text)');
 select pg_temp.report_fields('SqlQryAccountTotal', array['AccSubjectNo|帐户内码|0', 'AccSubjectCode|帐户编号|90',
     'AccSubjectName|帐户名称|160', 'BeginAmount|期初结存|100', 'NowInAmount|本期收入|100', 'NowOutAmount|本期支出|100',
     'EndAmount|期末结存|100']);
@@ -248,7 +266,7 @@ create or replace function pg_temp.ledger_owing(p_Purchase boolean) returns text
         || ' And Coalesce(b.HasRed,0)=0 And b.ExpenseType In (''对方垫付'',''我方垫付'')) a'
         || ' Left Join %13$s k On k.%14$s=a.PartyNo Left Join JBEmployee e On e.EmployeeNo=a.EmployeeNo'
         || ' Left Join JBDepartMent dp On dp.DepartmentNo=a.DepartmentNo'
-        || ' Where a.Amount-a.PayAmount-a.AdjustAmount <> 0 And (%%s) Order By k.%1$s, a.OrderDate, a.OrderNo',
+        || ' Where a.Amount-a.PayAmount-a.AdjustAmount <> 0 And (%%s) Order By lower(k.%1$s::text), a.OrderDate, a.OrderNo',
         p.code, p.name, p.left_, p.returnKind, p.goodsKind, p.returnType, p.goodsType, p.key, p.goods, p.expenseKind,
         p.owing, p.expense, p.partners, p.key)
     from (values
@@ -291,7 +309,7 @@ select pg_temp.report_text('SQLQryClientPayTotalALl', '客户收款情况汇总�
     || ' From CKXSCheck c Where c.CheckFlag=1 And c.CollateType=1) a'
     || ' Left Join JBClient k On k.ClientNo=a.ClientNo Left Join JBAccountDetail r On r.AccSubjectNo=a.RePayType'
     || ' Left Join JBEmployee e On e.EmployeeNo=a.EmployeeNo'
-    || ' Where %s Order By k.ClientCode, a.OrderDate, a.OrderNo');
+    || ' Where %s Order By lower(k.ClientCode::text), a.OrderDate, a.OrderNo');
 select pg_temp.report_fields('SQLQryClientPayTotalALl', array['ClientCode|客户编号|80', 'ClientName|客户名称|150',
     'OrderNo|单据编号|130', 'OrderType|单据类型|0', 'CWType|收款方式|110', 'OrderDate|单据日期|135',
     'AccSubjectName|结算帐户|100', 'EmployeeName|业务员|70', 'PatchAmount|结算金额|95', 'ThisPayAmount|实收金额|95',

@@ -31,11 +31,11 @@ $$;
 
 select pg_temp.report_text('SQLQryXSMLClientTotal', '客户销售毛利汇总表',
     'Select k.ClientCode, k.ClientName, Cast(Sum(d.Quantity) As t_qty) As Quantity,' || pg_temp.margin_sums()
-    || pg_temp.margin_from() || ' Group By k.ClientNo, k.ClientCode, k.ClientName Order By k.ClientCode');
+    || pg_temp.margin_from() || ' Group By k.ClientNo, k.ClientCode, k.ClientName Order By lower(k.ClientCode::text)');
 select pg_temp.report_text('SQLQryXSGoodsTotal', '商品销售毛利汇总表',
     'Select g.GoodsCode, g.GoodsName, g.Model, g.BaseUnit, Cast(Sum(d.Quantity) As t_qty) As Quantity,'
     || pg_temp.margin_sums() || pg_temp.margin_from() || ' Group By g.GoodsNo, g.GoodsCode, g.GoodsName, g.Model, g.BaseUnit'
-    || ' Order By g.GoodsCode');
+    || ' Order By lower(g.GoodsCode::text)');
 select pg_temp.report_text('SQLQryXSMLOrderDetail', '销售按单毛利',
     'Select Case a.InOutTypeNo When 2 Then ''销售退回'' Else ''销售出货'' End As Type, a.OrderNo, a.OrderDate,'
     || ' k.ClientCode, k.ClientName, t.StoreName, e.EmployeeName,' || pg_temp.margin_sums() || pg_temp.margin_from()
@@ -69,13 +69,18 @@ select pg_temp.report_fields('SQLQryXSMLDetail', array['OrderNo|单据编号|130
 -- store, client, department and salesman asked for. "实销数量小于" bounds the
 -- quantity sold from above, "库存数量大于" the stock from below; an empty
 -- bound, or an empty date, leaves that side open.
+-- (the goods asked about read once, kg, for the goods listed, their stock and
+-- their sales: only theirs are read)
 select pg_temp.report_text('SQLQryXSZSTotal', '滞销商品统计表',
-    'Select g.GoodsNo, g.GoodsCode, g.GoodsName, g.Model, g.BaseUnit, gt.GoodsTypeName,'
+    'With kg As (' || pg_temp.report_picked('k.GoodsNo', 'JBGoods k Left Join JBGoodsType kt On kt.GoodsTypeNo=k.GoodsTypeNo',
+                                            v.tests) || ')'
+    || ' Select g.GoodsNo, g.GoodsCode, g.GoodsName, g.Model, g.BaseUnit, gt.GoodsTypeName,'
     || ' Cast(Coalesce(c.Quantity,0) As t_qty) As Quantity, Cast(Coalesce(c.Amount,0) As t_money) As Amount,'
     || ' Cast(Coalesce(s.OutQuantity,0) As t_qty) As OutQuantity, Cast(Coalesce(s.OutCKAmount,0) As t_money) As OutCKAmount,'
     || ' s.LastDate From JBGoods g Left Join JBGoodsType gt On gt.GoodsTypeNo=g.GoodsTypeNo'
     || ' Left Join (Select c.GoodsNo, Sum(c.Quantity) As Quantity, Sum(c.Amount) As Amount From CKCurrStore c'
     || ' Left Join JBStore t On t.StoreNo=c.StoreNo Where (Coalesce(:StoreName::citext,'''') = '''' Or t.StoreName = :StoreName::citext)'
+    || ' And ' || pg_temp.report_pick('c.GoodsNo', 'Select kg.GoodsNo From kg', v.tests)
     || ' Group By c.GoodsNo) c On c.GoodsNo=g.GoodsNo'
     || ' Left Join (Select d.GoodsNo, Sum(Case When a.InOutTypeNo=2 Then -d.Quantity Else d.Quantity End) As OutQuantity,'
     || ' Sum(Case When a.InOutTypeNo=2 Then -1 Else 1 End * Coalesce(d.CKAmount,0)) As OutCKAmount,'
@@ -89,14 +94,16 @@ select pg_temp.report_text('SQLQryXSZSTotal', '滞销商品统计表',
     || ' And (Coalesce(:ClientCode::citext,'''') = '''' Or strpos(k.ClientCode, :ClientCode::citext) > 0)'
     || ' And (Coalesce(:DepartmentName::citext,'''') = '''' Or dp.DepartmentName = :DepartmentName::citext)'
     || ' And (Coalesce(:EmployeeName::citext,'''') = '''' Or e.EmployeeName = :EmployeeName::citext)'
+    || ' And ' || pg_temp.report_pick('d.GoodsNo', 'Select kg.GoodsNo From kg', v.tests)
     || ' Group By d.GoodsNo) s On s.GoodsNo=g.GoodsNo'
     || ' Where (Coalesce(c.Quantity,0) <> 0 Or s.GoodsNo Is Not Null)'
-    || ' And (Coalesce(:GoodsCode::citext,'''') = '''' Or strpos(g.GoodsCode, :GoodsCode::citext) > 0)'
-    || ' And (Coalesce(:GoodsName::citext,'''') = '''' Or strpos(g.GoodsName, :GoodsName::citext) > 0)'
-    || ' And (Coalesce(:GoodsTypeName::citext,'''') = '''' Or strpos(gt.GoodsTypeName, :GoodsTypeName::citext) > 0)'
+    || ' And ' || pg_temp.report_pick('g.GoodsNo', 'Select kg.GoodsNo From kg', v.tests)
     || ' And (:OutQuantity::numeric Is Null Or Coalesce(s.OutQuantity,0) < :OutQuantity::numeric)'
     || ' And (:Quantity::numeric Is Null Or Coalesce(c.Quantity,0) > :Quantity::numeric)'
-    || ' Order By Coalesce(s.OutQuantity,0), g.GoodsCode');
+    || ' Order By Coalesce(s.OutQuantity,0), lower(g.GoodsCode::text)')
+from (values (array[':GoodsCode::citext', pg_temp.report_contains('k.GoodsCode', ':GoodsCode'),
+                    ':GoodsName::citext', pg_temp.report_contains('k.GoodsName', ':GoodsName'),
+                    ':GoodsTypeName::citext', 'strpos(kt.GoodsTypeName, :GoodsTypeName::citext) > 0'])) v (tests);
 select pg_temp.report_fields('SQLQryXSZSTotal', array['GoodsNo|商品内码|0', 'GoodsCode|商品编号|90',
     'GoodsName|商品名称|160', 'Model|型号规格|80', 'BaseUnit|单位|50', 'GoodsTypeName|商品类别|90',
     'Quantity|库存|数量|80', 'Amount|库存|金额|90', 'OutQuantity|实销|数量|80', 'OutCKAmount|实销|成本|90',
@@ -153,12 +160,15 @@ select pg_temp.report_text(v.k, v.n,
     || ' From ' || v.t || ' a Join ' || v.t || 'Detail d On d.OrderNo=a.OrderNo'
     || ' Where a.CheckFlag=1 And Coalesce(a.RedFlag,0)=0 And Coalesce(a.HasRed,0)=0 And Coalesce(a.InOutTypeNo,1)=1'
     || ' And a.OrderDate >= :BeginDate::timestamp And a.OrderDate < :EndDate::timestamp + interval ''1 day'''
+    || ' And ' || pg_temp.report_pick('d.GoodsNo', pg_temp.report_picked('k.GoodsNo', 'JBGoods k', q.tests), q.tests)
     || ' Group By d.GoodsNo) p Join JBGoods g On g.GoodsNo=p.GoodsNo'
     || ' Where (Coalesce(:GoodsCode::citext,'''') = '''' Or g.GoodsCode = :GoodsCode::citext)'
     || ' And (Coalesce(:GoodsName::citext,'''') = '''' Or g.GoodsName = :GoodsName::citext)'
-    || ' Order By g.GoodsCode')
+    || ' Order By lower(g.GoodsCode::text)')
 from (values ('SqlQryCKJHCheckAlas', '商品采购价格分析表', 'CKJHCheck', 'BuyAmount'),
-             ('SqlQryCKXSCheckAlas', '商品销售价格分析表', 'CKXSCheck', 'SaleAmount')) v (k, n, t, amount);
+             ('SqlQryCKXSCheckAlas', '商品销售价格分析表', 'CKXSCheck', 'SaleAmount')) v (k, n, t, amount),
+     (values (array[':GoodsCode::citext', 'k.GoodsCode = :GoodsCode::citext',
+                    ':GoodsName::citext', 'k.GoodsName = :GoodsName::citext'])) q (tests);
 select pg_temp.report_fields(v.k, array['GoodsNo|商品内码|0', 'GoodsCode|商品编号|90', 'GoodsName|商品名称|160',
     'Model|型号规格|80', 'BaseUnit|单位|50', 'Quantity|' || v.w || '数量|80', 'Amount|' || v.w || '金额|95',
     'MinPrice|价格|最低|80', 'MaxPrice|价格|最高|80', 'AvgPrice|价格|平均|80', 'LastPrice|价格|最后|80',

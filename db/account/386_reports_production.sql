@@ -25,7 +25,7 @@ select pg_temp.report_text('SqlQrySCMPTotal', '主生产计划商品汇总表',
     || ' Cast(Sum(a.ManuQuantity) As t_qty) As ManuQuantity,'
     || ' Cast(Sum(Coalesce(a.Quantity,0)-Coalesce(a.ManuQuantity,0)) As t_qty) As NotManuQty, Count(*) As BillCount'
     || ' From SCMPlan a Left Join JBGoods c On c.GoodsNo=a.GoodsNo Where a.CheckFlag=1 And (%s)'
-    || ' Group By c.GoodsNo, c.GoodsCode, c.GoodsName, c.Model, c.BaseUnit Order By c.GoodsCode');
+    || ' Group By c.GoodsNo, c.GoodsCode, c.GoodsName, c.Model, c.BaseUnit Order By lower(c.GoodsCode::text)');
 select pg_temp.report_fields('SqlQrySCMPDetail', array['OrderNo|单据编号|130', 'OrderDate|单据日期|135',
     'GoodsCode|商品编号|90', 'GoodsName|商品名称|150', 'Model|型号规格|80', 'BaseUnit|单位|50', 'Quantity|计划数量|80',
     'ManuQuantity|已下达数量|80', 'NotManuQty|未下达数量|80', 'FinishDate|完成日期|135', 'SaleORder|销售订单|120',
@@ -77,10 +77,11 @@ select pg_temp.report_text(v.k, v.n,
     || ' Cast(Sum(Coalesce(a.InStoreQty,0)) As t_qty) As InStoreQty,'
     || ' Cast(Sum(Coalesce(a.Quantity,0)-Coalesce(a.InStoreQty,0)) As t_qty) As UnFinishQty, Count(*) As BillCount'
     || pg_temp.manu_from(true) || ' Group By ' || v.grp || 'c.GoodsNo, c.GoodsCode, c.GoodsName, c.Model, c.BaseUnit'
-    || ' Order By ' || v.grp || 'c.GoodsCode')
-from (values ('SqlQrySCInStoreGoodsTotal', '商品生产入库汇总表', '', ''),
+    || ' Order By ' || v.ord || 'lower(c.GoodsCode::text)')
+from (values ('SqlQrySCInStoreGoodsTotal', '商品生产入库汇总表', '', '', ''),
              ('SqlQrySCInStoreDepTotal', '部门生产入库汇总表', 'dp.DepartmentCode, dp.DepartmentName, ',
-              'dp.DepartmentCode, dp.DepartmentName, ')) v (k, n, cols, grp);
+              'dp.DepartmentCode, dp.DepartmentName, ', 'lower(dp.DepartmentCode::text), lower(dp.DepartmentName::text), '))
+    v (k, n, cols, grp, ord);
 select pg_temp.report_fields(v.k, v.cols || array['GoodsCode|商品编号|90', 'GoodsName|商品名称|150',
     'Model|型号规格|80', 'BaseUnit|单位|50', 'JGQuantity|加工数量|85', 'InStoreQty|已入库|85', 'UnFinishQty|未完成|85',
     'BillCount|单据数|60'])
@@ -122,9 +123,16 @@ select pg_temp.report_fields('SqlSqySCInStoreDetail', array['OrderNo|单据编�
 -- ------------------------------------------------------------------ requisitions by goods and by department
 
 -- What was issued to production and came back, per goods (and department),
--- of audited issues and returns in the period.
+-- of audited issues and returns in the period (of the goods asked about
+-- only, read once: kg).
+create or replace function pg_temp.take_goods(p_Department boolean) returns text[] language sql immutable as $$
+    select array[':GoodsCode::citext', pg_temp.report_contains('k.GoodsCode', ':GoodsCode'), ':GoodsName::citext',
+                 case when p_Department then 'k.GoodsName = :GoodsName::citext'
+                      else pg_temp.report_contains('k.GoodsName', ':GoodsName') end]
+$$;
 create or replace function pg_temp.take_text(p_Department boolean) returns text language sql immutable as $$
-    select 'Select ' || case when p_Department then 'dp.DepartmentCode, dp.DepartmentName, ' else '' end
+    select 'With kg As (' || pg_temp.report_picked('k.GoodsNo', 'JBGoods k', pg_temp.take_goods(p_Department)) || ')'
+        || ' Select ' || case when p_Department then 'dp.DepartmentCode, dp.DepartmentName, ' else '' end
         || 'g.GoodsNo, g.GoodsCode, g.GoodsName, g.Model, g.BaseUnit, Cast(Sum(m.TakeQty) As t_qty) As TakeQty,'
         || ' Cast(Sum(m.ReturnQty) As t_qty) As ReturnQty, Cast(Sum(m.TakeQty-m.ReturnQty) As t_qty) As UsedQty,'
         || ' Cast(Sum(m.CKAmount) As t_money) As CKAmount'
@@ -132,10 +140,13 @@ create or replace function pg_temp.take_text(p_Department boolean) returns text 
         || ' Coalesce(d.CKAmount,0) As CKAmount From SCTakeMaterial a Join SCTakeMaterialDetail d On d.OrderNo=a.OrderNo'
         || ' Where a.CheckFlag=1 And a.OrderDate >= :BeginDate::timestamp'
         || ' And a.OrderDate < :EndDate::timestamp + interval ''1 day'''
+        || ' And ' || pg_temp.report_pick('d.GoodsNo', 'Select kg.GoodsNo From kg', pg_temp.take_goods(p_Department))
         || ' Union All Select a.DepartmentNo, d.GoodsNo, 0, Coalesce(d.Quantity,0), -Coalesce(d.CKAmount,0)'
         || ' From SCReturnMaterial a Join SCReturnMaterialDetail d On d.OrderNo=a.OrderNo'
         || ' Where a.CheckFlag=1 And a.OrderDate >= :BeginDate::timestamp'
-        || ' And a.OrderDate < :EndDate::timestamp + interval ''1 day'') m'
+        || ' And a.OrderDate < :EndDate::timestamp + interval ''1 day'''
+        || ' And ' || pg_temp.report_pick('d.GoodsNo', 'Select kg.GoodsNo From kg', pg_temp.take_goods(p_Department))
+        || ') m'
         || ' Join JBGoods g On g.GoodsNo=m.GoodsNo Left Join JBDepartMent dp On dp.DepartmentNo=m.DepartmentNo'
         || ' Where (Coalesce(:GoodsCode::citext,'''') = '''' Or strpos(g.GoodsCode, :GoodsCode::citext) > 0)'
         || case when p_Department
@@ -143,9 +154,9 @@ create or replace function pg_temp.take_text(p_Department boolean) returns text 
                      || ' And (Coalesce(:DepartmentName::citext,'''') = '''' Or dp.DepartmentName = :DepartmentName::citext)'
                      || ' And (Coalesce(:DepartmentCode::citext,'''') = '''' Or strpos(dp.DepartmentCode, :DepartmentCode::citext) > 0)'
                      || ' Group By dp.DepartmentNo, dp.DepartmentCode, dp.DepartmentName, g.GoodsNo, g.GoodsCode, g.GoodsName,'
-                     || ' g.Model, g.BaseUnit Order By dp.DepartmentCode, g.GoodsCode'
+                     || ' g.Model, g.BaseUnit Order By lower(dp.DepartmentCode::text), lower(g.GoodsCode::text)'
                 else ' And (Coalesce(:GoodsName::citext,'''') = '''' Or strpos(g.GoodsName, :GoodsName::citext) > 0)'
-                     || ' Group By g.GoodsNo, g.GoodsCode, g.GoodsName, g.Model, g.BaseUnit Order By g.GoodsCode' end
+                     || ' Group By g.GoodsNo, g.GoodsCode, g.GoodsName, g.Model, g.BaseUnit Order By lower(g.GoodsCode::text)' end
 $$;
 select pg_temp.report_text('SqlQrySCTakeGoodsTotal', '商品领料汇总表', pg_temp.take_text(false));
 select pg_temp.report_text('SqlQrySCTakeDepGoodsTotal', '部门车间领料汇总表', pg_temp.take_text(true));
@@ -219,8 +230,8 @@ $$;
 select pg_temp.report_text(v.k, v.n,
     'Select ' || v.i || '.ExpenseNo, ' || v.i || '.ExpenseCode, ' || v.i || '.ExpenseName,'
     || ' Cast(Sum(a.Amount) As t_money) As Amount, Count(Distinct a.OrderNo) As BillCount' || pg_temp.expense_from(v.income)
-    || ' Group By ' || v.i || '.ExpenseNo, ' || v.i || '.ExpenseCode, ' || v.i || '.ExpenseName Order By ' || v.i
-    || '.ExpenseCode')
+    || ' Group By ' || v.i || '.ExpenseNo, ' || v.i || '.ExpenseCode, ' || v.i || '.ExpenseName Order By lower(' || v.i
+    || '.ExpenseCode::text)')
 from (values ('SQLExpenseTotal', '费用汇总表', 'b', false), ('SQLCWIncomeTotal', '其他收入汇总', 'c', true)) v (k, n, i, income);
 select pg_temp.report_text(v.k, v.n,
     'Select a.OrderNo, a.OrderType, a.OrderDate, a.PartyName, ' || v.i || '.ExpenseCode, ' || v.i || '.ExpenseName,'

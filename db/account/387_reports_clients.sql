@@ -32,14 +32,14 @@ select pg_temp.report_text('SqlQryClientChanceTotal', '客户销售机会分析�
     || ' Case When Coalesce(a.FinishFlag,0)=1 Then ''已结束'' Else ''进行中'' End As FinishName, a.Description'
     || ' From KHSaleChance a Join JBClient k On k.ClientNo=a.ClientNo'
     || ' Left Join KHBChanceLevel lv On lv.ChanceLevelNo=a.ChanceLevelNo Left Join JBUser u On u.UserNo=a.UserNo'
-    || ' Where %s Order By k.ClientCode, a.CreateDate, a.SaleChanceNo');
+    || ' Where %s Order By lower(k.ClientCode::text), a.CreateDate, a.SaleChanceNo');
 select pg_temp.report_text('SqlQryClientChanceDetail', '客户销售机会分析明细',
     'Select a.SaleChanceNo, a.Theme, k.ClientCode As clientCode, k.ClientName As clientName, a.CreateDate,'
     || ' g.GoodsCode, g.GoodsName, g.Model, g.BaseUnit, d.Quantity, d.CPrice, d.CAmount, d.WePrice, d.WeAmount,'
     || ' d.ClientPrice, d.ClientAmount As ClientAMount, d.DiffAmount, d.Memo'
     || ' From KHSaleChance a Join KHSaleChanceDetail d On d.SaleChanceNo=a.SaleChanceNo'
     || ' Join JBClient k On k.ClientNo=a.ClientNo Left Join JBGoods g On g.GoodsNo=d.GoodsNo'
-    || ' Where %s Order By k.ClientCode, a.SaleChanceNo, g.GoodsCode');
+    || ' Where %s Order By lower(k.ClientCode::text), a.SaleChanceNo, lower(g.GoodsCode::text)');
 select pg_temp.report_fields('SqlQryClientChanceTotal', array['SaleChanceNo|机会编号|110', 'Theme|主题|150',
     'clientCode|客户编号|80', 'clientName|客户名称|150', 'ChanceLeveName|机会等级|80', 'CreateDate|创建日期|110',
     'PreDate|预计成交日期|110', 'PreAmount|预计金额|95', 'DiffAmount|报价差额|90', 'UserName|报价人|70',
@@ -58,18 +58,18 @@ select pg_temp.report_text('SqlQryClientInterview', '客户回访信息分析',
     || ' From KHInterview a Join JBClient k On k.ClientNo=a.ClientNo'
     || ' Left Join KHBInterviewType it On it.InteviewTypeNo=a.InteviewTypeNo'
     || ' Left Join KHContactMan lm On lm.LinkManNo=a.LinkManNo Left Join JBUser u On u.UserNo=a.UserNo'
-    || ' Where %s Order By k.ClientCode, a.InterviewDate, a.InteviewNo');
+    || ' Where %s Order By lower(k.ClientCode::text), a.InterviewDate, a.InteviewNo');
 select pg_temp.report_text('SqlQryClientLinkTotal', '客户跟踪汇总分析',
     'Select k.ClientCode As clientCode, k.ClientName As clientName, Cast(Count(a.ContactNo) As integer) As ContactCount,'
     || ' Min(a.ContactDate) As FirstDate, Max(a.ContactDate) As LastDate, Max(a.NextDdate) As NextDate'
     || ' From KHContact a Join JBClient k On k.ClientNo=a.ClientNo'
-    || ' Where %s Group By k.ClientNo, k.ClientCode, k.ClientName Order By k.ClientCode');
+    || ' Where %s Group By k.ClientNo, k.ClientCode, k.ClientName Order By lower(k.ClientCode::text)');
 select pg_temp.report_text('SqlQryClientLinkDetail', '客户跟踪分析明细',
     'Select a.ContactNo, k.ClientCode As clientCode, k.ClientName As clientName, a.ContactDate, cm.CMeansName,'
     || ' ck.CKindNAme, lm.LinkManName, a.Content, a.BackMsg, a.NextDdate'
     || ' From KHContact a Join JBClient k On k.ClientNo=a.ClientNo Left Join KHContactMeans cm On cm.CMeansNo=a.CMeansNo'
     || ' Left Join KHContactKind ck On ck.CKindNo=a.CKindNo Left Join KHContactMan lm On lm.LinkManNo=a.LinkManNo'
-    || ' Where %s Order By k.ClientCode, a.ContactDate, a.ContactNo');
+    || ' Where %s Order By lower(k.ClientCode::text), a.ContactDate, a.ContactNo');
 select pg_temp.report_fields('SqlQryClientInterview', array['InteviewNo|回访编号|0', 'clientCode|客户编号|80',
     'clientName|客户名称|150', 'InterviewDate|回访日期|110', 'InterViewTime|时间|60', 'InteviewTypeName|回访方式|80',
     'LinkManName|联系人|70', 'UserName|回访人|70', 'InterviewContent|回访内容|200', 'BackMSG|客户反馈|180']);

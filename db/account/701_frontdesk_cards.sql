@@ -147,7 +147,7 @@ from (values
 ('SQLQryQTXSGoodsTotal', '前台按商品销售汇总表',
  'Select GoodsCode, GoodsName, Model, BaseUnit, GoodsTypeName, StoreName, Sum(Quantity) As Quantity,'
  ' Sum(DisAmount) As DisAmount, Sum(Amount) As Amount From V_QTSaleLines x Where %s'
- ' Group By GoodsCode, GoodsName, Model, BaseUnit, GoodsTypeName, StoreName Order By GoodsCode, StoreName'),
+ ' Group By GoodsCode, GoodsName, Model, BaseUnit, GoodsTypeName, StoreName Order By lower(GoodsCode::text), lower(StoreName::text)'),
 ('SQLQryQTXSGoodsDetail', '前台销售明细表',
  'Select OrderNo, OrderDate, ShopName, StoreName, CashierName, EmployeeName, GoodsCode, GoodsName, Model, BaseUnit,'
  ' GoodsTypeName, Quantity, Price, Discount, DisAmount, Amount, TotalFlag From V_QTSaleLines x Where %s'
@@ -156,27 +156,27 @@ from (values
  'Select CashierCode, CashierName, ShopName, Count(*) As OrderCount, Sum(CashAmount) As CashAmount,'
  ' Sum(CardAmount) As CardAmount, Sum(BankCardAmount) As BankCardAmount, Sum(CashCardAmount) As CashCardAmount,'
  ' Sum(RealAmount) As RealAmount, Sum(AdjustAmount) As AdjustAmount, Sum(Amount) As Amount'
- ' From V_QTSaleReceipts x Where %s Group By CashierCode, CashierName, ShopName Order By CashierCode'),
+ ' From V_QTSaleReceipts x Where %s Group By CashierCode, CashierName, ShopName Order By lower(CashierCode::text)'),
 ('SQLQryQTXSCashierDetail', '前台收银员收款明细表',
  'Select OrderNo, OrderDate, CashierCode, CashierName, ShopName, CardCode, CashAmount, CardAmount, BankCardAmount,'
  ' CashCardAmount, RealAmount, AdjustAmount, Amount, TotalFlag From V_QTSaleReceipts x Where %s'
  ' Order By OrderDate, OrderNo'),
 ('SQLQryQTXSEmployeeTotal', '前台按导购员销售汇总',
  'Select EmployeeCode, EmployeeName, ShopTemName, Sum(Quantity) As Quantity, Sum(Amount) As Amount'
- ' From V_QTSaleLines x Where %s Group By EmployeeCode, EmployeeName, ShopTemName Order By EmployeeCode'),
+ ' From V_QTSaleLines x Where %s Group By EmployeeCode, EmployeeName, ShopTemName Order By lower(EmployeeCode::text)'),
 ('SQLQryQTXSEmployeeDetail', '前台导购员销售明细表',
  'Select OrderNo, OrderDate, EmployeeCode, EmployeeName, ShopName, GoodsCode, GoodsName, BaseUnit, Quantity, Price,'
  ' Amount From V_QTSaleLines x Where %s Order By OrderDate, OrderNo'),
 ('SqlQryQTXSShopTemTotal', '前台柜组销售汇总表',
  'Select ShopTemCode, ShopTemName, Sum(Quantity) As Quantity, Sum(Amount) As Amount'
- ' From V_QTSaleLines x Where %s Group By ShopTemCode, ShopTemName Order By ShopTemCode'),
+ ' From V_QTSaleLines x Where %s Group By ShopTemCode, ShopTemName Order By lower(ShopTemCode::text)'),
 ('SqlQryQTXSShopTemDetail', '前台柜组销售明细表',
  'Select OrderNo, OrderDate, ShopTemCode, ShopTemName, EmployeeName, GoodsCode, GoodsName, BaseUnit, Quantity, Price,'
  ' Amount From V_QTSaleLines x Where %s Order By OrderDate, OrderNo'),
 ('SqlQryQTCardTotal', '会员卡/储值卡销售汇总表',
  'Select CardsCode, HolderNAme, CardType, Count(*) As OrderCount, Sum(CardAmount) As CardAmount,'
  ' Sum(CashAmount) As CashAmount, Sum(AdjustAmount) As AdjustAmount, Sum(Amount) As Amount'
- ' From V_QTSaleReceipts x Where CardsCode > '''' And %s Group By CardsCode, HolderNAme, CardType Order By CardsCode'),
+ ' From V_QTSaleReceipts x Where CardsCode > '''' And %s Group By CardsCode, HolderNAme, CardType Order By lower(CardsCode::text)'),
 ('SqlQryQTCarddetail', '会员卡/储值卡消费明细表',
  'Select OrderNo, OrderDate, CardsCode, HolderNAme, ShopName, GoodsCode, GoodsName, BaseUnit, Quantity, Price,'
  ' Amount From V_QTSaleLines x Where CardsCode > '''' And %s Order By OrderDate, OrderNo'),
@@ -184,21 +184,21 @@ from (values
  'Select CardsCode, HolderNAme, CardType, SalesType, TotalSaleCount, TotalSaleAmount, PointTotal From ('
  'Select c.CardsCode, c.HolderNAme, c.CardType, c.SalesType, c.TotalSaleCount, c.TotalSaleAmount,'
  ' Coalesce(Trunc(c.TotalSaleAmount / NullIf((Select Max(PerJFAmount) From QTSysSet), 0)), 0)::numeric As PointTotal'
- ' From QTCards c) x Where %s Order By CardsCode'),
+ ' From QTCards c) x Where %s Order By lower(CardsCode::text)'),
 ('SQLQryQTOverTotal', '前台收银员取款汇总表',
  'Select CashierCode, CashierName, ShopName, Count(*) As OverCount, Sum(GetAmount) As GetAmount From ('
  'Select a.OverTime, a.GetAmount, c.CashierCode, c.CashierName, s.ShopName From QTOnOverORder a'
  ' Left Join QTCashier c On c.CashierNo=a.CashierNo Left Join QTShop s On s.ShopNo=a.ShopNo) x'
- ' Where %s Group By CashierCode, CashierName, ShopName Order By CashierCode'),
+ ' Where %s Group By CashierCode, CashierName, ShopName Order By lower(CashierCode::text)'),
 ('SQLQryShopSaleT', '零售店销售汇总表',
  'Select ShopCode, ShopName, Count(*) As OrderCount, Sum(CashAmount) As CashAmount, Sum(CardAmount) As CardAmount,'
  ' Sum(BankCardAmount) As BankCardAmount, Sum(CashCardAmount) As CashCardAmount, Sum(RealAmount) As RealAmount,'
  ' Sum(AdjustAmount) As AdjustAmount, Sum(Amount) As Amount From V_QTSaleReceipts x Where %s'
- ' Group By ShopCode, ShopName Order By ShopCode'),
+ ' Group By ShopCode, ShopName Order By lower(ShopCode::text)'),
 ('SqlQryQTSaleTotal', '零售月销售汇总表',
  'Select StoreName, Amount From V_QTSaleLines x Where %s')
 ) v (DataNo, Name, DataSql)
-on conflict (DataNo) do nothing;
+on conflict (DataNo) do update set DataSql = excluded.DataSql;
 
 select pg_temp.add_sql_fields(k.DataNo, '', k.Specs)
 from (values
