@@ -42,12 +42,22 @@ public:
 
 class DocStepsTest : public DocumentTest {
 protected:
-    void SetUp() override
+    // the bills of these tables name the firm's records: gone before it is
+    // laid down again, and after, for the next test to lay it down
+    static void clearBills()
     {
-        // the bills of other tables name the firm's records: gone before it is laid down again
         for (const char *t : {"CKCombine", "CKLose", "CWBank"})
             testdb::conn().executeBatch(QStringLiteral("delete from %1Detail; delete from %1").arg(QLatin1String(t)));
+    }
+    void SetUp() override
+    {
+        clearBills();
         DocumentTest::SetUp();
+    }
+    void TearDown() override
+    {
+        DocumentTest::TearDown();
+        clearBills();
     }
     static QString stockOf(const char *store, const char *goods)
     {

@@ -286,13 +286,16 @@ TEST_F(BillPrintTest, WithoutABillOrATemplateNothingIsPrinted)
     auto *f = open<TfrmCKXSOrder>();
     EXPECT_THROW(doc::PrepareBill(*f), qreport::ReportError);
     f->ShowOrder(delivery(1));
-    exec("delete from XTReport where ModuleNo='frmCKXSOrder'");
+    // the delivery's templates put aside, and back for the next test
+    exec("create temp table kept_templates as select * from XTReport where ModuleNo='frmCKXSOrder'; "
+         "delete from XTReport where ModuleNo='frmCKXSOrder'");
     try {
         doc::PrepareBill(*f);
         ADD_FAILURE() << "printed without a template";
     } catch (const qreport::ReportError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("报表打印失败！原因：没有打印模板"));
     }
+    exec("insert into XTReport overriding system value select * from kept_templates; drop table kept_templates");
 }
 
 } // namespace

@@ -109,6 +109,8 @@ protected:
         ProductionTest::SetUp();
         exec("delete from SCMrpPlanBala; delete from XSOrderDetail; delete from XSOrder; delete from JHOrderDetail; "
              "delete from JHOrder; delete from JBGoodsCombine");
+        // this connection's own list of lines left out, as a wizard run left it
+        exec("select P_MrpExclusions(); delete from SCMrpOrder_Temp");
         exec("insert into JBGoods (GoodsNo, GoodsCode, GoodsName, BaseUnit, CostPrice, StopFlag, CombineFlag, MinStorage) values"
              " ('PC','C','零件C','个',0,0,1,0)");
         exec("update JBStore set MrpFlag=1");

@@ -109,7 +109,10 @@ TEST_F(MainTest, ShowsTheSetTheOperatorAndTheNavigationWindow)
                                            : server));
     EXPECT_EQ(main->panelText(1), QStringLiteral("帐套名：测试帐套"));
     EXPECT_EQ(main->panelText(2), QStringLiteral("当前用户：系统管理员"));
-    EXPECT_EQ(main->panelText(3), QStringLiteral("版本： V2")); // the template's data version
+    // the template's data version, the highest of its upgrades
+    EXPECT_EQ(main->panelText(3),
+              QStringLiteral("版本： V") +
+                  testdb::conn().query(QStringLiteral("select max(CurrVersion) from XTUpgrade")).value(0, 0).toString());
     // the navigation window and the simple desktop are the start windows
     EXPECT_NE(FindOpenForm(QStringLiteral("frmGuidForm")), nullptr);
     EXPECT_NE(FindOpenForm(QStringLiteral("frmMainDock")), nullptr);

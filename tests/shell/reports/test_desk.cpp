@@ -292,10 +292,11 @@ struct Drawn {
 
 Drawn drawn(TfrmMainDock *d)
 {
-    settle();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
     Drawn out;
     QChart *chart = d->dbChartLine->chart();
-    const auto *axis = qobject_cast<QCategoryAxis *>(chart->axes(Qt::Horizontal).value(0));
+    auto *axis = qobject_cast<QCategoryAxis *>(chart->axes(Qt::Horizontal).value(0));
     if (!axis) {
         ADD_FAILURE() << "no day axis";
         return out;
@@ -345,6 +346,9 @@ TEST_F(DeskTest, TheTurnoverChartDrawsEveryDayAsItStands)
         const Drawn now = drawn(d);
         EXPECT_EQ(now.days, c.days);
         EXPECT_TRUE(now.inside);
+        // QUENDO_SHOTS names a folder to keep a picture of each chart in
+        if (const QString dir = qEnvironmentVariable("QUENDO_SHOTS"); !dir.isEmpty())
+            d->dbChartLine->grab().save(dir + QStringLiteral("/desk_chart_%1.png").arg(&c - cases));
     }
     // no sales: the value axis still has a height
     const auto *values = qobject_cast<QValueAxis *>(d->dbChartLine->chart()->axes(Qt::Vertical).value(0));

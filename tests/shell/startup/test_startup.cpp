@@ -571,9 +571,11 @@ TEST_F(StartupTest, TheUpgradeResultDecidesAndTheWeChatSettingsAreLoaded)
             // the window's own reads (the data version) came with the steps' and
             // are let go once it has filled its status bar: the next filling
             // reads afresh
+            const QString version =
+                testdb::conn().query(QStringLiteral("select max(CurrVersion) from XTUpgrade")).value(0, 0).toString();
             testdb::conn().execute(QStringLiteral("insert into XTUpgrade (UpgradeID, CurrVersion) values (9001, 9.5)"));
             main.IniForm();
-            EXPECT_EQ(main.panelText(3), QStringLiteral("版本： V2"));
+            EXPECT_EQ(main.panelText(3), QStringLiteral("版本： V") + version);
             main.IniForm();
             EXPECT_EQ(main.panelText(3), QStringLiteral("版本： V9.5"));
             testdb::conn().execute(QStringLiteral("delete from XTUpgrade where UpgradeID=9001"));
