@@ -340,7 +340,10 @@ void Postings::UpdateOrderFinish(qdb::DataSet &lines, int addFlag, JX jx, OrderL
         orders << l.text(i, cOrder);
     lockOrders(int(jx), orders);
     for (int i = 0; i < l.count(); ++i)
-        m_conn.execPrepared(QStringLiteral("select P_UpdateJXOrderFinishi($1, $2, $3, $4, $5)"),
+        // typed as the function takes them, whatever types the first call's
+        // values had when the statement was prepared
+        m_conn.execPrepared(QStringLiteral("select P_UpdateJXOrderFinishi($1::text, $2::integer, $3::numeric, $4::integer, "
+                                           "$5::integer)"),
                             {l.text(i, cOrder), serialValue(l.value(i, cSerial)), param(l.number(i, cQty)), addFlag, int(jx)});
 }
 
@@ -355,7 +358,7 @@ void Postings::UpdateManuFinish(qdb::DataSet &lines, int addFlag)
     for (int i = 0; i < l.count(); ++i) {
         const QString o = l.text(i, cOrder);
         if (!o.isEmpty())
-            m_conn.execPrepared(QStringLiteral("select P_UpdateManuFinishi($1, $2, $3, $4)"),
+            m_conn.execPrepared(QStringLiteral("select P_UpdateManuFinishi($1::text, $2::integer, $3::numeric, $4::integer)"),
                                 {o, serialValue(l.value(i, cSerial)), param(l.number(i, cQty)), addFlag});
     }
 }
