@@ -91,9 +91,9 @@ void CalcMixUnit(Line &l, const Options &o);
 
 // The units a goods item is counted in, with their reference prices per unit.
 struct GoodsUnits {
-    QString BaseUnit, SmallUnit, BigUnit;
-    Decimal SmallUnitQty, BigUnitQty;
-    Decimal SUBRefPrice, SUSRefPrice, BUBRefPrice, BUSRefPrice;
+    QString BaseUnit = {}, SmallUnit = {}, BigUnit = {};
+    Decimal SmallUnitQty = {}, BigUnitQty = {};
+    Decimal SUBRefPrice = {}, SUSRefPrice = {}, BUBRefPrice = {}, BUSRefPrice = {};
 };
 // The base units in one unit of the goods (1, SmallUnitQty, SmallUnitQty ×
 // BigUnitQty); nullopt for a unit that is not one of the goods' or whose

@@ -19,16 +19,16 @@ class QComboBox;
 
 // The texts of a payment window that name its side.
 struct PayTexts {
-    QString chooserCaption; // 付款选择进货单 / 收款选择销售单
-    QString noAmount;       // "自动付款" without an amount: 请输入付款金额 / 请输入收款金额
-    QString overAdvance;    // type 3 beyond the prepayment: the question
-    QString overAdvanceNo;  // ... and the refusal when answered No
-    QString notEditing;     // "选  单" while browsing
-    QString notOpenBills;   // "选  单" with a type without lines
-    QString noParty;        // 请选择供应商！ / 请选择客户！
-    QString noLines;        // types 1 and 3 without lines
-    QString noBills;        // "自动付款"/"自动收款" without a bill on the lines
-    QString unequal;        // the amount differs from the lines
+    QString chooserCaption = {}; // 付款选择进货单 / 收款选择销售单
+    QString noAmount = {};       // "自动付款" without an amount: 请输入付款金额 / 请输入收款金额
+    QString overAdvance = {};    // type 3 beyond the prepayment: the question
+    QString overAdvanceNo = {};  // ... and the refusal when answered No
+    QString notEditing = {};     // "选  单" while browsing
+    QString notOpenBills = {};   // "选  单" with a type without lines
+    QString noParty = {};        // 请选择供应商！ / 请选择客户！
+    QString noLines = {};        // types 1 and 3 without lines
+    QString noBills = {};        // "自动付款"/"自动收款" without a bill on the lines
+    QString unequal = {};        // the amount differs from the lines
 };
 
 // The open-bill chooser: the finder over the side's open bills

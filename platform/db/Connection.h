@@ -177,7 +177,7 @@ public:
     // after it have not run.
     struct Statement {
         QString sql;
-        QVariantList params;
+        QVariantList params = {};
         bool prepare = false;
         // Not empty: the statement (a write ending in RETURNING) must find
         // exactly one row, and the server fails it otherwise, in its round

@@ -20,7 +20,7 @@ struct HostedServiceSettings {
     QString location2; // location2 + "uploadfiles/db.xml"
     int timeoutMs = 15000;
     int ftpPort = 21;
-    QString webBase; // e.g. "http://host": a published file is webBase + "/wx/" + WXNo + "/" + name
+    QString webBase = {}; // e.g. "http://host": a published file is webBase + "/wx/" + WXNo + "/" + name
 };
 HostedServiceSettings &HostedService();
 void SetHostedService(const HostedServiceSettings &s);

@@ -64,10 +64,12 @@ TEST_F(LedgerReportTest, TheLedgersEndOnTheBooks)
             const QString party = books.value(i, 0).toString();
             const Decimal held = Decimal::fromVariant(books.value(i, 1)).value();
             SCOPED_TRACE(party.toStdString());
-            if (!held.isZero())
+            if (!held.isZero()) {
                 ASSERT_TRUE(ends.count(party));
-            if (ends.count(party))
+            }
+            if (ends.count(party)) {
                 EXPECT_EQ(ends.at(party).second, held);
+            }
         }
         // March begins where February ended
         const auto february = perParty(openOn(QLatin1String(l.total), QDate(2026, 2, 1), QDate(2026, 2, 28)), key, end);
@@ -88,7 +90,7 @@ TEST_F(LedgerReportTest, TheLedgersEndOnTheBooks)
         ASSERT_TRUE(detail->dtsReport->locate(key, detail->dtsReport->valueAt(0, detail->dtsReport->fieldIndex(key))));
         EXPECT_EQ(detail->dtsReport->value(QStringLiteral("Type")).toString(), QString::fromUtf8(l.opening));
         EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
-        for (const QString &name : {QLatin1String(l.total), QLatin1String(l.detail)})
+        for (const QString &name : {QString::fromLatin1(l.total), QString::fromLatin1(l.detail)})
             for (QWidget *w : windows(name))
                 w->close();
         settle();

@@ -101,8 +101,9 @@ TEST_F(PrintTest, EveryReportPrintsItsDefaultTemplateWithItsCondition)
             EXPECT_TRUE(text.contains(r->windowTitle())) << text.left(200).toStdString();
             // a title spanning its columns prints once, above theirs
             for (const qreport::ListColumn &c : r->dbgReport->printColumns())
-                if (!c.span.isEmpty())
+                if (!c.span.isEmpty()) {
                     EXPECT_TRUE(text.contains(c.span)) << c.span.toStdString();
+                }
         }
         r->Close();
         settle();

@@ -80,8 +80,9 @@ TEST_F(StockTest, TheInOutSummaryEndsOnTheStockOfEachStoreAndAll)
         }
         // every goods held is listed
         for (const auto &[goods, held] : books)
-            if (!held.first.isZero())
+            if (!held.first.isZero()) {
                 EXPECT_TRUE(listed.contains(goods)) << goods.toStdString();
+            }
         // the footer sums the rows
         for (const QString &f : kQuantities + kAmounts + QStringList{QStringLiteral("TAdjustAmount")}) {
             Decimal sum;

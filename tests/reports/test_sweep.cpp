@@ -60,8 +60,9 @@ TEST_F(SweepTest, MaskedColumnsShowStarsWithoutTheRight)
             const int col = r->dbgReport->columnByField(f);
             ASSERT_GE(col, 0) << f.toStdString();
             EXPECT_EQ(r->dbgReport->dataModel()->displayText(0, col), QStringLiteral("******")) << f.toStdString();
-            if (def->sums.contains(f, Qt::CaseInsensitive))
+            if (def->sums.contains(f, Qt::CaseInsensitive)) {
                 EXPECT_EQ(r->dbgReport->footerText(col), QStringLiteral("******")) << f.toStdString();
+            }
         }
         ++masked;
         r->Close();

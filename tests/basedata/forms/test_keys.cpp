@@ -26,7 +26,7 @@ class ModalKeys : public QObject {
 public:
     struct Step {
         QList<int> keys;
-        QString text;
+        QString text = {};
     };
     explicit ModalKeys(QList<Step> steps) : m_steps(std::move(steps))
     {

@@ -61,8 +61,9 @@ TEST_F(OrganTest, TheSignIsFourDigitsFrom1000To1999)
         const bool saved = saveSign(QLatin1String(c.sign));
         EXPECT_EQ(saved, c.message == nullptr);
         EXPECT_EQ(storedSign(), saved ? QLatin1String(c.sign) : before);
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(messages, *c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
+        }
     }
     EXPECT_EQ(ProAndFunc::OrgDptNo, QStringLiteral("1999"));
 

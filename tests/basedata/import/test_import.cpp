@@ -426,8 +426,9 @@ TEST_F(ImportTest, EveryKindReadsFormulasAndRefusesBadRows)
             SaveShot(wizard, "import_bad_rows");
         const QString text = log();
         for (const auto &r : rows) {
-            if (!r.reason.isEmpty())
+            if (!r.reason.isEmpty()) {
                 EXPECT_TRUE(text.contains(QStringLiteral("导入失败！\n      原因：") + r.reason)) << r.reason.toStdString();
+            }
         }
         // a long name by its first characters
         EXPECT_FALSE(text.contains(longText.left(41)));
@@ -492,8 +493,9 @@ TEST_F(ImportTest, ATextWithU0000IsRefusedAndFarDatesKeepTheirDay)
     EXPECT_EQ(result.failed, 2) << log().toStdString();
     EXPECT_EQ(result.imported, 3);
     for (const auto &r : rows)
-        if (!r.reason.isEmpty())
+        if (!r.reason.isEmpty()) {
             EXPECT_TRUE(log().contains(QStringLiteral("导入失败！\n      原因：") + r.reason)) << r.reason.toStdString();
+        }
     EXPECT_EQ(scalar("select string_agg(EmployeeCode||' '||JoinDate::date::text, '|' order by EmployeeCode) from JBEmployee"
                      " where EmployeeCode like 'Z%'")
                   .toString(),

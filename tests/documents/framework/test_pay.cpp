@@ -206,8 +206,9 @@ TEST_F(PostingTest, SettlementsFollowOneSignRule)
             refused = e.message();
         }
         EXPECT_EQ(refused, QString::fromUtf8(k.refusal));
-        if (k.no != std::string("R9"))
+        if (k.no != std::string("R9")) {
             EXPECT_EQ(paid(t, no), k.paidAfter);
+        }
     }
     EXPECT_THROW(post.SettleBill(QStringLiteral("JHExpense where 1=1; --"), QStringLiteral("E1"), 1, 0, Settling::New),
                  qdb::DbError);

@@ -97,7 +97,7 @@ TEST_F(PostingTest, RedReversalNetsToZero)
         const char *name;
         Step bill, audit, red;
         // what the books leave out: the red bill's own stamps
-        std::function<void(qdb::Connection &)> stamped;
+        std::function<void(qdb::Connection &)> stamped = {};
     } cases[] = {
         {"采购入库",
          [](qdb::Connection &c, Postings &) { tradeBill(c, "CKJHCheck", "R1", 1, {{"G1", 10, 12, "O1", 1}, {"G2", 5, 20, "O1", 2}}); },

@@ -111,10 +111,11 @@ TEST_F(BillPrintTest, EveryDocumentShipsItsBillTemplate)
         // files of the program folder (runtime/PDAPrint), the same template
         const PdaKind *pda = PdaKindOf(form->strModuleNo);
         QFile frf(pda ? QStringLiteral(QUENDO_PDA_TEMPLATES "/") + pda->file : QString());
-        if (pda && !writeTo.isEmpty())
+        if (pda && !writeTo.isEmpty()) {
             EXPECT_TRUE(frf.open(QIODevice::WriteOnly | QIODevice::Truncate) && frf.write(t.toBytes()) > 0);
-        else if (pda && frf.open(QIODevice::ReadOnly))
+        } else if (pda && frf.open(QIODevice::ReadOnly)) {
             EXPECT_EQ(qreport::Template::fromBytes(frf.readAll()), t) << frf.fileName().toStdString();
+        }
         if (!writeTo.isEmpty()) {
             sql[scriptOf(*form)] << templateRow(form->windowTitle(), form->strModuleNo, t);
             delete form;

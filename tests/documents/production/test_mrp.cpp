@@ -39,7 +39,7 @@ struct RefEvent {
     QString name, no;
     int inOut;
     Decimal quantity;
-    QString plan;
+    QString plan = {};
 };
 struct RefInput {
     std::vector<RefEdge> edges;
@@ -183,8 +183,9 @@ void checkSuggestions(const RefInput &in, const std::vector<planning::MrpRow> &r
         const Decimal start = (in.stock.count(g) ? in.stock.at(g) : Decimal()) - safety;
         EXPECT_GE(lowest(-1), std::min(start, Decimal())) << g.toStdString();
         for (int i = 0; i < int(events.size()); ++i)
-            if (events[i].name == planning::kProduce || events[i].name == planning::kBuy)
+            if (events[i].name == planning::kProduce || events[i].name == planning::kBuy) {
                 EXPECT_LT(lowest(i), Decimal()) << g.toStdString() << " suggestion " << i;
+            }
     }
 }
 

@@ -82,12 +82,13 @@ TEST_F(ReturnOrderTest, EachSettleModeGeneratesUnauditsAndReverses)
         EXPECT_EQ(returned(order), c.goods ? QStringLiteral("3.0000 8.0000") : QStringLiteral("0.0000 0.0000"));
         const QString receipt = text("select coalesce(CKJHCheckOrderNO,'') from JHReOrder where OrderNo=$1", {no});
         EXPECT_EQ(!receipt.isEmpty(), c.goods);
-        if (c.goods)
+        if (c.goods) {
             EXPECT_EQ(text("select InOutTypeNo || '/' || CheckFlag || '/' || Amount || '/' || Memo from CKJHCheck "
                            "where OrderNo=$1",
                            {receipt}),
                       QString(QStringLiteral("2/1/276.00/由进货退回单《") + no + QStringLiteral("》的<") +
                               child<QCheckBox>(f, c.box)->text() + QStringLiteral(">方式生成")));
+        }
         EXPECT_EQ(text("select coalesce((select p.PayType || '/' || p.Amount from JHPay p join JHReOrder o on "
                        "o.JHPayOrderNO=p.OrderNo where o.OrderNo=$1),'')",
                        {no}),

@@ -197,8 +197,9 @@ TEST_F(ReceiptTest, WhatTheReceiptRefuses)
         // the source is chosen for a new bill only
         f->bEdit->trigger();
         child<QPushButton>(f, "bt")->click();
-        if (f->intEdit == 2)
+        if (f->intEdit == 2) {
             EXPECT_EQ(messages, QStringList{QStringLiteral("单据不是新增单据，不能选单号")});
+        }
         messages.clear();
         delete f;
     }

@@ -85,9 +85,10 @@ TEST_F(ExpenseTest, EachTypeSettledOrNotPostsUnauditsAndReverses)
         messages.clear();
         EXPECT_EQ(books(), books0);
         // the red payment names the reversed expense
-        if (!pay.isEmpty())
+        if (!pay.isEmpty()) {
             EXPECT_EQ(text("select Memo from JHPay where BillOrderNo=$1", {f->dbOrderNo->text()}),
                       QStringLiteral("由冲红进货费用单《") + no + QString::fromUtf8(c.memo));
+        }
         delete f;
     }
 }

@@ -70,8 +70,9 @@ TEST_F(NoticeTest, OnlyTheAuthorOrAnAdministratorChangesABulletin)
         const bool allowed = QString::fromUtf8(c.refusal).isEmpty();
         if (allowed) {
             EXPECT_EQ(editorShown, c.edit ? 1 : 0);
-            if (!c.edit)
+            if (!c.edit) {
                 EXPECT_EQ(messages, QStringList{QStringLiteral("确实要删除该资料吗？")});
+            }
         } else {
             EXPECT_EQ(editorShown, 0);
             EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.refusal)});

@@ -61,7 +61,8 @@ struct Terminal {
     }
     QByteArray waitForEnd(int ms = 10000)
     {
-        QTest::qWaitFor([this] { return ended || socket.state() == QAbstractSocket::UnconnectedState; }, ms);
+        // (a wait that runs out leaves the state for the caller to check)
+        (void)QTest::qWaitFor([this] { return ended || socket.state() == QAbstractSocket::UnconnectedState; }, ms);
         return socket.readAll();
     }
 };
@@ -136,7 +137,7 @@ protected:
             return t.waitForEnd();
         const qsizetype logged = log().size();
         t.socket.disconnectFromHost();
-        QTest::qWaitFor([&] { return log().size() > logged; }, 10000);
+        (void)QTest::qWaitFor([&] { return log().size() > logged; }, 10000);
         return QByteArray();
     }
 
@@ -397,7 +398,7 @@ TEST_F(Pda, HeldConnectionsBeyondTheFleetAreRefused)
     // one of them finishes its line: printed, its place free again
     held.front()->send("0001\r\n");
     held.front()->waitForEnd();
-    QTest::qWaitFor([&] { return log().size() >= 3; }, 3000);
+    (void)QTest::qWaitFor([&] { return log().size() >= 3; }, 3000);
     EXPECT_EQ(log().mid(1), (QStringList{QStringLiteral("打印成功：CK0001"),
                                          QStringLiteral("终端连接已少于32个，此前共拒绝3个连接")}));
     EXPECT_EQ(request("1CK0001\r\n"), QByteArray());
@@ -479,8 +480,9 @@ TEST_F(Pda, EditingATemplateOpensTheDesignerOnItsFileAndLogsNothing)
             EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
             EXPECT_EQ(d->report(), qreport::Template::fromBytes(file.readAll()));
             EXPECT_EQ(form->dtsMain->recordCount(), *sample ? 1 : 0);
-            if (*sample)
+            if (*sample) {
                 EXPECT_EQ(form->dtsMain->value(QStringLiteral("OrderNo")).toString(), QLatin1String(sample));
+            }
             return 0;
         });
     };

@@ -117,7 +117,7 @@ TEST_F(CardsTest, ACashierTheBillsNameStaysWithItsRights)
                            {cashier})
             .toInt();
     };
-    for (const QString cashier : {QStringLiteral("K1"), QStringLiteral("K2")}) {
+    for (const QString &cashier : {QStringLiteral("K1"), QStringLiteral("K2")}) {
         SCOPED_TRACE(cashier.toStdString());
         const int rights = count("QTCashierRight", cashier);
         messages.clear();
@@ -276,8 +276,9 @@ TEST_F(CardsTest, TopUpsMoveTheBalanceOfTheCardTheyName)
     auto *list = open<TfrmAddCardAmount>(QStringLiteral("frmAddCardAmount"));
     ASSERT_TRUE(list);
     for (int c = 0; c < list->dbgBaseInfo->columnCount(); ++c) {
-        if (list->dbgBaseInfo->column(c).fieldName == QLatin1String("CardsCode"))
+        if (list->dbgBaseInfo->column(c).fieldName == QLatin1String("CardsCode")) {
             EXPECT_EQ(list->dbgBaseInfo->footerText(c), QStringLiteral("合计"));
+        }
     }
     ASSERT_TRUE(list->dtsBaseData->locate(QStringLiteral("AddCardNo"), key));
     const int before = maxDownLog();

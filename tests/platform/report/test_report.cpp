@@ -517,8 +517,9 @@ TEST(ReportBarcodes, PicturesAt150DpiTakeTwoDotsAModule)
         EXPECT_EQ(out.problems, QStringList()) << "the least module fits at any resolution";
         const QStringList problems = printProblems(out, 150, DotsOf::Picture);
         EXPECT_EQ(problems.size(), *read ? 0 : 1);
-        if (!problems.isEmpty())
+        if (!problems.isEmpty()) {
             EXPECT_TRUE(problems[0].endsWith(QStringLiteral("（图片150 dpi）"))) << problems[0].toStdString();
+        }
         const QStringList files = exportPictures(out, dir.filePath(QStringLiteral("bill%1.png").arg(width)));
         ASSERT_EQ(files.size(), 1);
         EXPECT_EQ(readers::barcodes(files[0]), QLatin1String(read));

@@ -16,7 +16,7 @@
 struct HostileText {
     const char *name; // short, for the benchmark
     QString sql;
-    QString expected; // the message ("" none), or its beginning with prefix
+    QString expected = {}; // the message ("" none), or its beginning with prefix
     bool prefix = false;
     int rows = -1; // the rows shown (-1: none)
 };

@@ -152,8 +152,9 @@ TEST_F(ConfinedTest, HostileTextsChangeNothing)
             EXPECT_EQ(k.expected.toStdString(), message.toStdString());
         // a server's message reaches the box cut to a few KB, saying so
         EXPECT_LE(message.size(), QString::fromUtf8(udr::kFailed).size() + qdb::kMaxErrorText + 10);
-        if (k.expected.endsWith(QLatin1String("1yyy")))
+        if (k.expected.endsWith(QLatin1String("1yyy"))) {
             EXPECT_TRUE(message.endsWith(QStringLiteral("yyy") + QString::fromUtf16(qdb::kCutMark))) << message.right(40).toStdString();
+        }
         EXPECT_EQ(k.rows, rows);
         EXPECT_FALSE(shared.inTransaction());
         EXPECT_EQ(session.toStdString(), sessionState(shared, other).toStdString());

@@ -303,8 +303,9 @@ TEST_F(PrintTest, PrintMenu)
     QStringList shown;
     FormServices::SetModalRunner([&](TfrmRoot &f) {
         shown << f.objectName();
-        if (auto *p = qobject_cast<TfrmReportPreview *>(&f))
+        if (auto *p = qobject_cast<TfrmReportPreview *>(&f)) {
             EXPECT_EQ(p->pvPages->pageCount(), 2);
+        }
         return 0;
     });
     // PrintPrivew off: printed once, no preview
@@ -424,8 +425,9 @@ TEST_F(PrintTest, ManagerRules)
         } else if (n == QLatin1String("frmReportDesigner")) {
             ++designerShown;
             auto &d = static_cast<TfrmReportDesigner &>(f);
-            if (chosenModel.isEmpty())
+            if (chosenModel.isEmpty()) {
                 EXPECT_TRUE(d.report().band(BandKind::MasterData)->objects.isEmpty()); // blank, not the last one
+            }
             if (saveInDesigner)
                 d.Save();
         }

@@ -63,8 +63,9 @@ protected:
             named << def.balance.party << def.balance.column << def.balance.typeField << def.balance.plus
                   << def.balance.minus;
         for (const QString &f : named)
-            if (!f.isEmpty())
+            if (!f.isEmpty()) {
                 EXPECT_NE(r->dtsReport->findField(f), nullptr) << f.toStdString();
+            }
 
         // the footer: "合计", and sums that are the server's sums of the same rows
         for (int i = 0; i < r->slstSumFields.size(); ++i) {
@@ -173,8 +174,9 @@ private:
             }
             r->dbgReportDblClick();
             this->settle();
-            if (documentBill && FormRegistry::global().contains(form))
+            if (documentBill && FormRegistry::global().contains(form)) {
                 EXPECT_EQ(documentBill(form), no) << form.toStdString();
+            }
             if (QWidget *doc = FindOpenForm(form))
                 doc->close();
             this->settle();

@@ -15,7 +15,7 @@ namespace {
 struct Row {
     QString field, caption;
     int dataType, typeValue;
-    QString op, andOr, v1, v2, shown;
+    QString op, andOr, v1, v2 = {}, shown = {};
 };
 
 void fill(qdb::DataSet &rows, const std::vector<Row> &list)
@@ -90,8 +90,9 @@ TEST_F(FilterTest, TheNumberTest)
         SCOPED_TRACE(text);
         QString c;
         EXPECT_EQ(IsFilterNumber(QString::fromUtf8(text), &c), ok);
-        if (ok)
+        if (ok) {
             EXPECT_EQ(c, QString::fromUtf8(canonical));
+        }
     }
 }
 

@@ -246,8 +246,9 @@ TEST_F(LedgerTest, TitlesOfTwoLevelsInTheGridThePrintoutAndTheExport)
             }
             if (o.text == QStringLiteral("收入") || o.text == QStringLiteral("支出"))
                 ownWidths += o.w;
-            if (o.name == QLatin1String("Condition"))
+            if (o.name == QLatin1String("Condition")) {
                 EXPECT_EQ(o.text, QStringLiteral("查询条件：[查询条件]"));
+            }
         }
     EXPECT_EQ(spans, 1);
     EXPECT_NEAR(spanWidth, ownWidths, 0.01);

@@ -281,8 +281,9 @@ TEST_F(StartupTest, TheRememberedSetsSessionOpensBeforeTheRegistryAnswers)
         EXPECT_EQ(DMFM.PADOConnetion1.database(), c.chosen.toLower());
         const QVariant own = DMFM.PADOConnetion1.scalar(QStringLiteral("select pg_backend_pid()"));
         EXPECT_EQ(own == early.first(), c.rememberedTaken);
-        if (!c.rememberedTaken)
+        if (!c.rememberedTaken) {
             EXPECT_FALSE(remembered.contains(early.first())) << "the unlisted set's session was left open";
+        }
         EXPECT_EQ(LastAccountDatabase(), c.chosen);
         DMFM.PADOConnetion1.close();
         DMFM.MSDB.close();
