@@ -461,7 +461,8 @@ TEST(DeleteGuard, ADeleteThatWaitedForASaveSeesWhatItCommitted)
         }
     });
     const auto waits = [&] {
-        return db.scalar(QStringLiteral("select count(*) from pg_stat_activity where wait_event_type = 'Lock'"
+        return db.scalar(QStringLiteral("select count(*) from pg_stat_activity where datname=current_database()"
+                                        " and wait_event_type = 'Lock'"
                                         " and query ilike '%delete from JBDepartMent%'"))
                    .toInt() > 0;
     };

@@ -269,7 +269,9 @@ TEST_F(DayCloseTest, AReceiptWrittenWhileTheCloseWaitsIsLeftForTheNext)
     Workstation closer([&](qdb::Connection &db) { outcome = close(db, false, true); });
     // the close has taken its receipts and waits for the goods
     const auto waits = [&] {
-        return c.scalar(QStringLiteral("select count(*) from pg_stat_activity where wait_event_type='Lock'"
+        // (in this program's own database: other programs lock goods meanwhile)
+        return c.scalar(QStringLiteral("select count(*) from pg_stat_activity where datname=current_database()"
+                                       " and wait_event_type='Lock'"
                                        " and query ilike '%p_lockgoods%'")).toInt() > 0;
     };
     for (int i = 0; i < 2000 && !waits() && !closer.done; ++i)
