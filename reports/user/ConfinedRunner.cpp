@@ -250,6 +250,9 @@ std::vector<qdb::Connection::Column> confined(qdb::Connection &c, const QString 
             cost = MeasureText(r[1].text(0, 2), concatenations);
         } catch (const UnreadableTree &) {
             throw RunError(QString::fromUtf8(kFailed) + QStringLiteral("无法检查自定义报表：服务器的查询树格式不是本程序所知的"));
+        } catch (const TooDeep &) {
+            throw RunError(QString::fromUtf8(kFailed) +
+                           QStringLiteral("自定义报表的表达式嵌套太深，最多只能嵌套%1层").arg(kMaxNesting));
         }
         refused << beyondTheBounds(cost);
         if (!refused.isEmpty())

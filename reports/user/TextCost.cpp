@@ -83,6 +83,17 @@ public:
 private:
     Value node()
     {
+        // the nesting of nodes bounds the recursion of this reader, of the
+        // measure and of the tree's destruction
+        struct Level {
+            int &depth;
+            explicit Level(int &d) : depth(d)
+            {
+                if (++depth > kMaxNesting)
+                    throw TooDeep();
+            }
+            ~Level() { --depth; }
+        } level(m_depth);
         Value v;
         v.kind = Value::Node;
         v.text = next();
@@ -140,6 +151,7 @@ private:
 
     const QString &m_s;
     qsizetype m_at = 0;
+    int m_depth = 0;
 };
 
 // ---------------------------------------------------------------- the cost

@@ -32,6 +32,15 @@ public:
     UnreadableTree() : std::runtime_error("parse tree not readable") {}
 };
 
+// A tree nested deeper than kMaxNesting nodes (an operator over an operator
+// over ... a thousand times): the reading and the measure recurse once a
+// level, and the server accepts texts nested some thousands deep.
+constexpr int kMaxNesting = 1000;
+class TooDeep : public std::runtime_error {
+public:
+    TooDeep() : std::runtime_error("parse tree nested too deep") {}
+};
+
 // The cost of the query in tree (pg_rewrite.ev_action as text, "(" its query
 // ")"); concatenations: the functions of the "||" operators it calls.
 TextCost MeasureText(const QString &tree, const QSet<quint32> &concatenations);

@@ -279,9 +279,11 @@ TEST_F(MainTest, TheOAPollShowsEachUnreadMessageOnce)
 TEST_F(MainTest, TheOAPollKeepsOutOfAnotherActionsTransaction)
 {
     ProAndFunc::USeOA = true;
+    showMain();
+    // the message comes after the window's own ticks while it opened (a slow
+    // opening passes the poll's second)
     db().execute(QStringLiteral("insert into FZOAInfo(SendOperaterID,ReceiveOperaterID,SendTime,SendMsg,Flag) "
                                 "values('001','001','2024-03-01 08:30:05','一条',0)"));
-    showMain();
     qdb::Connection &shared = DMFM.PADOConnetion1;
     shared.begin();
     main->Timer1Timer();
