@@ -17,10 +17,12 @@
 // max_ms), the rows, and the time a report of its kind should stay under
 // (goal_ms: 100 for a report of one goods or one partner, 1,500 for the
 // whole catalogue). "--benchmark_filter=/1x" leaves the larger firms unmade.
-// QUENDO_BENCH_FORMER=<database>: the figures before a change, on a copy of
-// the same firm with the report texts of that database (the account-set
-// template of the earlier build) and the server free to compile and to start
-// workers (its defaults: jit=on, max_parallel_workers_per_gather=2).
+// QUENDO_BENCH_FORMER=<database>: the figures before a change beside those of
+// now, in turns in every repetition ("before_ms" and "now_ms", their least and
+// greatest, the ratio now/before), the former on a copy of the same firm with
+// the report texts of that database (the account-set template of the earlier
+// build) and the server free to compile and to start workers (its defaults:
+// jit=on, max_parallel_workers_per_gather=2).
 #include "bench/reports/SizedFirm.h"
 #include "bench/support/BenchLogin.h"
 #include "bench/support/Paired.h"
@@ -327,19 +329,19 @@ const std::vector<FirmCase> &firmCases()
 }
 
 // The shared connection on the firm of size k while a benchmark runs, on the
-// benchmark's own database again after it.
+// benchmark's own database again after it. With QUENDO_BENCH_FORMER the same
+// firm is kept a second time with the former texts (former), and use() moves
+// the connection between the two.
 class OnFirm {
 public:
     explicit OnFirm(int k)
     {
         BenchLogIn();
-        qdb::ConnectParams p = testdb::params();
-        const QString former = qEnvironmentVariable("QUENDO_BENCH_FORMER");
-        p.database = former.isEmpty() ? bench::SizedFirm(k) : bench::SizedFirmWithTextsOf(k, former);
-        DMFM.PADOConnetion1.open(p);
-        if (!former.isEmpty()) // as the server's defaults had them
-            DMFM.PADOConnetion1.executeBatch(QStringLiteral("set jit = on; set max_parallel_workers_per_gather = 2"));
-        fw::ReadAhead::forget(); // the report texts kept are another database's
+        const QString formerTexts = qEnvironmentVariable("QUENDO_BENCH_FORMER");
+        now = bench::SizedFirm(k);
+        if (!formerTexts.isEmpty())
+            former = bench::SizedFirmWithTextsOf(k, formerTexts);
+        use(now);
         const auto one = [](const QString &sql) {
             const qdb::Result r = DMFM.PADOConnetion1.query(sql);
             return std::pair{r.value(0, 0).toString(), r.value(0, 1).toString()};
@@ -356,6 +358,16 @@ public:
         DMFM.PADOConnetion1.open(testdb::params());
         fw::ReadAhead::forget();
     }
+    void use(const QString &database)
+    {
+        qdb::ConnectParams p = testdb::params();
+        p.database = database;
+        DMFM.PADOConnetion1.open(p);
+        if (database == former) // as the server's defaults had them
+            DMFM.PADOConnetion1.executeBatch(QStringLiteral("set jit = on; set max_parallel_workers_per_gather = 2"));
+        fw::ReadAhead::forget(); // the report texts kept are another database's
+    }
+    QString now, former;
     FirmFacts facts;
 };
 
@@ -373,18 +385,46 @@ void firmReport(benchmark::State &state, const FirmCase &c, int k)
         (void)w.query(sum); // the server's caches as a workstation finds them after the first query
         if (qEnvironmentVariableIsSet("QUENDO_EXPLAIN"))
             explain(w);
-        std::vector<double> times;
-        for (auto _ : state) {
-            times.push_back(w.query(sum));
-            state.SetIterationTime(times.back());
-        }
-        state.counters["median_ms"] = bench::median(times) * 1000;
-        state.counters["min_ms"] = *std::min_element(times.begin(), times.end()) * 1000;
-        state.counters["max_ms"] = *std::max_element(times.begin(), times.end()) * 1000;
-        state.counters["rows"] = w.report->dtsReport->recordCount();
+        const int rows = w.report->dtsReport->recordCount();
+        state.counters["rows"] = rows;
         state.counters["goal_ms"] = c.one ? 100 : 1500;
-        if (w.report->dtsReport->recordCount() == 0)
+        if (rows == 0)
             state.SkipWithError("no rows");
+        if (firm.former.isEmpty()) {
+            std::vector<double> times;
+            for (auto _ : state) {
+                times.push_back(w.query(sum));
+                state.SetIterationTime(times.back());
+            }
+            state.counters["median_ms"] = bench::median(times) * 1000;
+            state.counters["min_ms"] = *std::min_element(times.begin(), times.end()) * 1000;
+            state.counters["max_ms"] = *std::max_element(times.begin(), times.end()) * 1000;
+            return;
+        }
+        // now and before in turns, each on its copy of the firm, both under
+        // the same load; a report of one goods or partner after a first query
+        // there (a reopened session's caches are empty, a cost beside its
+        // own). The former text must give the same rows.
+        int formerRows = rows;
+        const auto on = [&](const QString &database) {
+            firm.use(database);
+            if (c.one)
+                (void)w.query(sum);
+            const double t = w.query(sum);
+            if (database == firm.former)
+                formerRows = w.report->dtsReport->recordCount();
+            return t;
+        };
+        const bench::Paired p = bench::alternate(state, [&] { return on(firm.now); }, [&] { return on(firm.former); });
+        p.report(state, "now", "before");
+        const auto extremes = [&](const std::vector<double> &v, const char *name) {
+            state.counters[std::string(name) + "_min_ms"] = *std::min_element(v.begin(), v.end()) * 1000;
+            state.counters[std::string(name) + "_max_ms"] = *std::max_element(v.begin(), v.end()) * 1000;
+        };
+        extremes(p.a, "now");
+        extremes(p.b, "before");
+        if (formerRows != rows)
+            state.SkipWithError("the former text gives other rows");
     } catch (const qdb::DbError &e) {
         state.SkipWithError(qPrintable(e.message()));
     } catch (const std::exception &e) {
@@ -397,7 +437,7 @@ const bool firmRegistered = [] {
         for (const FirmCase &c : firmCases())
             benchmark::RegisterBenchmark((std::string("BM_FirmReport/") + c.label + "/" + std::to_string(k) + "x").c_str(),
                                          [&c, k](benchmark::State &s) { firmReport(s, c, k); })
-                ->Iterations(k == 50 ? 5 : 9)
+                ->Iterations(qEnvironmentVariableIsSet("QUENDO_BENCH_FORMER") ? (k == 50 ? 3 : 5) : (k == 50 ? 5 : 9))
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
     return true;

@@ -33,9 +33,11 @@ public:
 };
 
 // A tree nested deeper than kMaxNesting nodes (an operator over an operator
-// over ... a thousand times): the reading and the measure recurse once a
-// level, and the server accepts texts nested some thousands deep.
-constexpr int kMaxNesting = 1000;
+// over ... five hundred times): the reading and the measure recurse once a
+// level, and the server accepts texts nested some thousands deep. Far beyond
+// what a report nests, and within the stack of every build of the program (a
+// sanitizer's frames are some kilobytes).
+constexpr int kMaxNesting = 500;
 class TooDeep : public std::runtime_error {
 public:
     TooDeep() : std::runtime_error("parse tree nested too deep") {}
