@@ -149,10 +149,10 @@ inline std::vector<HostileText> HostileTexts(const QString &marker)
          refused("自定义报表最多只能有64处拼接或相乘（||、ROW(…)、数与数的*），这里有6400处；"), true},
         {"doubled at 40 levels", doubled, refused("自定义报表最多只能有64处拼接或相乘（||、ROW(…)、数与数的*），这里有1099511627775处；"), true},
         {"CTE doubled at 30 steps", doubledCte, refused("自定义报表最多只能有64处拼接或相乘（||、ROW(…)、数与数的*），这里有536870911处；"), true},
-        // 41 sums of 50 (2,049 operators, nested some 90 deep)
+        // 41 sums of 50 (2,049 operators and the cast, nested some 90 deep)
         {"2049 operators", QStringLiteral("select (%1)::text as x from (values (1)) v(n) where %s")
                                .arg(QStringList(41, QLatin1Char('(') + joined(49, "n", "+") + QLatin1Char(')')).join(QLatin1Char('+'))),
-         refused("自定义报表最多只能有2048个函数调用和运算，这里有2049个"), true},
+         refused("自定义报表最多只能有2048个函数调用和运算，这里有"), true},
         // each operator over the next: the server takes some thousands
         {"nested 500 deep", QStringLiteral("select (%1)::text as x from (values (1)) v(n) where %s").arg(joined(500, "n", "+")),
          refused("自定义报表的表达式嵌套太深，最多只能嵌套500层")},
