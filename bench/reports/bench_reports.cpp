@@ -22,7 +22,8 @@
 // greatest, the ratio now/before), the former on a copy of the same firm with
 // the report texts of that database (the account-set template of the earlier
 // build) and the server free to compile and to start workers (its defaults:
-// jit=on, max_parallel_workers_per_gather=2).
+// jit=on, max_parallel_workers_per_gather=2). QUENDO_BENCH_SET=<statements>:
+// settings tried on the program's session (on the firm of now).
 #include "bench/reports/SizedFirm.h"
 #include "bench/support/BenchLogin.h"
 #include "bench/support/Paired.h"
@@ -30,6 +31,7 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/MdiHost.h"
 #include "shell/core/ProAndFunc.h"
+#include "shell/framework/ModuleMeta.h"
 #include "shell/framework/SqlHelpers.h"
 #include "shell/forms/RootReport.h"
 #include "shell/menu/FormRegistry.h"
@@ -365,6 +367,8 @@ public:
         DMFM.PADOConnetion1.open(p);
         if (database == former) // as the server's defaults had them
             DMFM.PADOConnetion1.executeBatch(QStringLiteral("set jit = on; set max_parallel_workers_per_gather = 2"));
+        else if (const QString set = qEnvironmentVariable("QUENDO_BENCH_SET"); !set.isEmpty())
+            DMFM.PADOConnetion1.executeBatch(set); // settings tried on the program's session
         fw::ReadAhead::forget(); // the report texts kept are another database's
     }
     QString now, former;
@@ -408,6 +412,8 @@ void firmReport(benchmark::State &state, const FirmCase &c, int k)
         int formerRows = rows;
         const auto on = [&](const QString &database) {
             firm.use(database);
+            // the window read its text when it opened: the text of this database
+            w.report->strReportSQL = GetModuleSQL(w.report->strMDataSQL);
             if (c.one)
                 (void)w.query(sum);
             const double t = w.query(sum);

@@ -225,14 +225,15 @@ void Connection::open(const ConnectParams &p)
                      app = p.applicationName.toUtf8(),
                      // jit=off: the server would otherwise compile a report's query once its
                      // estimate passes the JIT thresholds, which costs seconds and saves nothing
-                     // on a query read once; no parallel workers: each starts with empty caches
-                     // for the many tables of a report's text, which cost a report of one goods
-                     // several times its own reading and gained a whole-catalogue report nothing
+                     // on a query read once; parallel workers only for a query the server reckons
+                     // large: a worker starts with empty caches for the many tables of a report's
+                     // text, which cost a report of one goods several times its own reading,
+                     // while a whole-catalogue report takes half the time with two
                      // (docs/reports.md, "Performance")
                      opts = "-c statement_timeout=" + QByteArray::number(qint64(p.commandTimeout) * 1000) +
                             " -c DateStyle=ISO,YMD -c extra_float_digits=1 -c bytea_output=hex"
                             " -c standard_conforming_strings=on -c IntervalStyle=postgres -c jit=off"
-                            " -c max_parallel_workers_per_gather=0" +
+                            " -c max_parallel_workers_per_gather=2 -c parallel_setup_cost=5000" +
                             QByteArray(p.readOnly ? " -c default_transaction_read_only=on" : "");
     const char *keys[] = {"host", "port", "user", "password", "dbname", "connect_timeout",
                           "application_name", "client_encoding", "options", nullptr};

@@ -259,7 +259,8 @@ TEST(Connection, SessionSettingsArePinnedAgainstTheDatabasesDefaults)
                                   "alter database %1 set standard_conforming_strings = off;"
                                   "alter database %1 set IntervalStyle = 'sql_standard';"
                                   "alter database %1 set jit = on;"
-                                  "alter database %1 set max_parallel_workers_per_gather = 2")
+                                  "alter database %1 set max_parallel_workers_per_gather = 0;"
+                                  "alter database %1 set parallel_setup_cost = 1000")
                        .arg(db));
     const auto reset = qScopeGuard([&] { c.execute(QStringLiteral("alter database %1 reset all").arg(db)); });
     Connection other;
@@ -277,9 +278,11 @@ TEST(Connection, SessionSettingsArePinnedAgainstTheDatabasesDefaults)
               QStringLiteral("7,7"));
     EXPECT_EQ(other.scalar(QStringLiteral("select 'C:\\temp'")).toString(), QStringLiteral("C:\\temp"));
     EXPECT_EQ(other.scalar(QStringLiteral("select interval '1 day 2 hours'")).toString(), QStringLiteral("1 day 02:00:00"));
-    // no query of the program is compiled or split over workers, however large the server estimates it
+    // no query of the program is compiled, however large the server estimates it, and only a
+    // large one is split over (two) workers
     EXPECT_EQ(other.scalar(QStringLiteral("show jit")).toString(), QStringLiteral("off"));
-    EXPECT_EQ(other.scalar(QStringLiteral("show max_parallel_workers_per_gather")).toString(), QStringLiteral("0"));
+    EXPECT_EQ(other.scalar(QStringLiteral("show max_parallel_workers_per_gather")).toString(), QStringLiteral("2"));
+    EXPECT_EQ(other.scalar(QStringLiteral("show parallel_setup_cost")).toString(), QStringLiteral("5000"));
     c.execute(QStringLiteral("drop table pic"));
 }
 
