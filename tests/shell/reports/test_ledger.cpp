@@ -36,6 +36,13 @@ protected:
         exec("delete from TestLedger");
         testrep::TfrmQryTestLedger::openings.clear();
     }
+    // the ledger as the other tests find it: empty (the sweep drills into
+    // any row it holds)
+    void TearDown() override
+    {
+        exec("delete from TestLedger");
+        ReportTest::TearDown();
+    }
     static void rows(std::initializer_list<LedgerRow> list)
     {
         exec("delete from TestLedger");
