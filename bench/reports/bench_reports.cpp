@@ -22,8 +22,9 @@
 // greatest, the ratio now/before), the former on a copy of the same firm with
 // the report texts of that database (the account-set template of the earlier
 // build) and the server free to compile and to start workers (its defaults:
-// jit=on, max_parallel_workers_per_gather=2). QUENDO_BENCH_SET=<statements>:
-// settings tried on the program's session (on the firm of now).
+// jit=on, max_parallel_workers_per_gather=2, parallel_setup_cost=1000).
+// QUENDO_BENCH_SET=<statements>: settings tried on the program's session (on
+// the firm of now).
 #include "bench/reports/SizedFirm.h"
 #include "bench/support/BenchLogin.h"
 #include "bench/support/Paired.h"
@@ -366,7 +367,8 @@ public:
         p.database = database;
         DMFM.PADOConnetion1.open(p);
         if (database == former) // as the server's defaults had them
-            DMFM.PADOConnetion1.executeBatch(QStringLiteral("set jit = on; set max_parallel_workers_per_gather = 2"));
+            DMFM.PADOConnetion1.executeBatch(QStringLiteral(
+                "set jit = on; set max_parallel_workers_per_gather = 2; set parallel_setup_cost = 1000"));
         else if (const QString set = qEnvironmentVariable("QUENDO_BENCH_SET"); !set.isEmpty())
             DMFM.PADOConnetion1.executeBatch(set); // settings tried on the program's session
         fw::ReadAhead::forget(); // the report texts kept are another database's
