@@ -205,7 +205,7 @@ void resolveNames(const NameToKey &ref, int column, QList<QStringList> &rows, co
     for (int r = 0; r < rows.size(); ++r) {
         if (!refusals[r].isEmpty())
             continue;
-        const QString name = rows[r][column].trimmed();
+        const QString name = rows[r].value(column).trimmed();
         if (name.isEmpty() || keys.contains(name))
             continue;
         const QVariant key = conn().scalar(
@@ -232,7 +232,7 @@ void resolveNames(const NameToKey &ref, int column, QList<QStringList> &rows, co
         });
     }
     for (int r = 0; r < rows.size(); ++r)
-        if (refusals[r].isEmpty())
+        if (refusals[r].isEmpty() && column < rows[r].size())
             rows[r][column] = keys.value(rows[r][column].trimmed());
 }
 

@@ -23,6 +23,7 @@
 //   不能为空"), or whose text for a column that an index holds is longer than
 //   such a column takes ("第8行 商品名称太长（最多500个字）").
 #include "basedata/import/ImportSources.h"
+#include "shell/framework/SqlHelpers.h"
 
 #include <QList>
 #include <QString>
@@ -56,9 +57,8 @@ struct TargetKind {
 };
 
 // The most characters the import writes into a text column that an index
-// holds (an index entry holds a few thousand bytes; a character takes up to
-// four).
-constexpr int kIndexedTextLimit = 500;
+// holds.
+using fw::kIndexedTextLimit;
 
 const QList<TargetKind> &TargetKinds();
 const TargetKind *FindTargetKind(const QString &caption);

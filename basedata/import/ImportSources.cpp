@@ -47,16 +47,24 @@ public:
             out << (s.rowCount() > 0 ? s.text(0, c).trimmed() : QString());
         return out;
     }
+    // The rows that hold a cell, each up to its last one: the empty rows
+    // between and the columns after a row's last cell cost nothing.
     void readRows(const QString &table, const RowReader &row) override
     {
-        const qxls::XlsSheet &s = sheet(table);
-        for (int r = 1; r < s.rowCount(); ++r) {
-            SourceRow out{r + 1, {}, {}};
+        const std::vector<qxls::walk::Cell> &cells = sheet(table).cells();
+        size_t i = 0;
+        while (i < cells.size() && cells[i].key >> 8 == 0) // the header
+            ++i;
+        while (i < cells.size()) {
+            const quint32 r = cells[i].key >> 8;
+            SourceRow out{int(r) + 1, {}, {}};
             bool empty = true;
-            for (int c = 0; c < s.columnCount; ++c) {
-                out.values << s.text(r, c);
+            for (; i < cells.size() && cells[i].key >> 8 == r; ++i) {
+                const int c = int(cells[i].key & 0xFF);
+                out.values.resize(c);
+                out.values << qxls::XlsSheet::valueText(cells[i].value);
                 empty = empty && out.values.last().trimmed().isEmpty();
-                if (s.isError(r, c))
+                if (cells[i].value.typeId() == qMetaTypeId<qxls::CellError>())
                     out.errorColumns << c;
             }
             if (!empty && !row(out))

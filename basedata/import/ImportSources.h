@@ -20,7 +20,9 @@ struct SourceRow {
     // its number as the operator finds it in the source (a sheet's row
     // number, the header being row 1; a table's record number from 1)
     int number = 0;
-    QStringList values;      // one text per column
+    // one text per column, up to the row's last cell where a sheet holds
+    // fewer (the columns after it are empty: read them with value())
+    QStringList values;
     QList<int> errorColumns; // the columns whose cell holds an error value
 };
 
@@ -29,7 +31,8 @@ public:
     virtual ~ImportSource() = default;
     virtual QStringList tables() = 0;
     virtual QStringList columns(const QString &table) = 0;
-    // Every row of the table in order; row returns false to stop.
+    // Every row of the table in order (of a sheet, those that hold a cell that
+    // is not blank); row returns false to stop.
     using RowReader = std::function<bool(const SourceRow &row)>;
     virtual void readRows(const QString &table, const RowReader &row) = 0;
 };

@@ -33,7 +33,9 @@
 
 #include <QHash>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QGroupBox;
@@ -130,21 +132,33 @@ public:
     // ---- Excel import, barcode bar, whole-bill discount, find goods
     // "导入": only while a bill is entered ("非编辑状态，不能导入！").
     void btAAClick();
-    // Replaces the lines by the rows of the first worksheet of an .xls file
-    // (checked whole first); false when nothing was imported. The goods
-    // documents read goods lines; a document with lines of its own kind
-    // reads its own.
+    // Replaces the lines by the rows of the first worksheet of an .xls file,
+    // all of them or none: every row is checked first, and any row the lines
+    // cannot take refuses the import naming it, the bill left as it was;
+    // false when nothing was imported. The goods documents read goods lines;
+    // a document with lines of its own kind reads its own.
     virtual bool ImportLines(const QString &file);
     // The first worksheet of an .xls file and the names in its first row;
     // false, the operator told, when it cannot be read.
     bool ReadImportSheet(const QString &file, qxls::XlsSheet &sheet, QStringList &names);
-    // Why a sheet row is left out of an import ("第3行“数量”列不是数值：三"):
-    // a cell of the columns read holding an error value, a cell of a number
-    // column that is not a number; empty for a sound row.
+    // Why a sheet row cannot be imported ("第3行“数量”列不是数值：三"): a
+    // cell of the columns read holding an error value or U+0000, a cell of a
+    // number column that is not a number; empty for a sound row.
     static QString SheetRowRefusal(const qxls::XlsSheet &sheet, const QStringList &names, int row,
                                    const QStringList &textColumns, const QStringList &numberColumns);
-    // The rows left out, as told after an import.
+    // Why a sheet row's number does not fit the line field it fills (more
+    // digits before the point than the field's column holds); empty when
+    // every one fits.
+    QString LineValueRefusal(const qxls::XlsSheet &sheet, const QStringList &names, int row) const;
+    // The lines replaced by the rows taken (their goods found, each named by
+    // its sheet row); on a failure, or a value worked out that its column
+    // cannot hold, the lines as they were and the reason naming the row.
+    QString ReplaceLines(qdb::DataSet &rows, qdb::DataSet &goods, const std::vector<bool> &take,
+                         const std::vector<int> &sheetRows);
+    // The rows left out, as told after an import (the recipients' import).
     static QString RefusedRowsText(const QStringList &refused);
+    // A refused import: the rows that cannot be imported, the bill unchanged.
+    static QString ImportRefusedText(const QStringList &refused);
     // The sheet columns of the current row into the current line.
     virtual void ImportFieldMap(qdb::DataSet &Row, qdb::DataSet &Lines);
     // A goods record made from a sheet row; false when none was made.

@@ -1,14 +1,19 @@
 // Filling lines besides typing and the goods picker: the Excel import ("导入"),
 // the barcode bar, the whole-bill discount ("整单打折") and "查找商品".
 //
-// The import reads and checks the whole sheet before it touches the lines: a
-// file that is not an Excel 97-2003 workbook or a sheet without "商品编号" is
-// told and the lines stay as they were. A row with a bad cell (an error value
-// or the character U+0000 in a column the import reads, a cell that is not a
-// number where a number belongs) is left out and told afterwards, naming the
-// row, the column and the reason; the other rows are imported (none left:
-// nothing changes). Every cell is text from outside: it is bound, never
-// written into SQL.
+// The import changes the bill whole or not at all. It reads and checks the
+// whole sheet before it touches the lines: a file that is not an Excel
+// 97-2003 workbook or a sheet without "商品编号" is told, and so is every row
+// with a cell the lines cannot take (an error value or the character U+0000
+// in a column the import reads, a cell that is not a number where a number
+// belongs, a number with more digits before the point than the line's column
+// holds, a code or name too long for a goods the import would add), naming
+// the row, the column and the reason; then nothing changes: the typed lines,
+// their state and the grid stay as they were. Only a sound sheet asks about
+// goods that do not exist. The lines are then replaced; a value the line
+// works out from the sheet's that its column cannot hold (an amount), or any
+// other failure, puts the lines back as they were and names the row. Every
+// cell is text from outside: it is bound, never written into SQL.
 #include "documents/framework/DocHelpers.h"
 #include "documents/framework/RootOrderBill.h"
 
@@ -33,16 +38,33 @@ namespace {
 
 const QString kCode = QStringLiteral("商品编号");
 
-// The sheet's columns that hold numbers, and the line field each fills.
-const std::pair<const char *, const char *> kNumberColumns[] = {
-    {"数量", "Quantity"}, {"单价", "Price"}, {"折扣", "Discount"}, {"税率", "TaxRate"}, {"盘点数量", "RealQuantity"}};
+// The sheet's columns that hold numbers, and the line fields each fills (the
+// stock-taking document reads only the counted quantity).
+struct NumberColumn {
+    const char *column;
+    const char *fields[2];
+    bool stockTaking;
+};
+const NumberColumn kNumberColumns[] = {{"数量", {"Quantity"}, false},
+                                       {"单价", {"Price", "OrigPrice"}, false},
+                                       {"折扣", {"Discount"}, false},
+                                       {"税率", {"TaxRate"}, false},
+                                       {"盘点数量", {"RealQuantity"}, true}};
 // The sheet's columns of text the import reads.
 const char *const kTextColumns[] = {"商品编号", "商品名称", "基本单位", "规格", "备注"};
+// The texts a goods the import adds takes from its row: those an index holds.
+const char *const kNewGoodsTexts[] = {"商品编号", "商品名称"};
 
 QVariant numberOf(const QString &text)
 {
     const std::optional<Decimal> d = Decimal::fromString(text.trimmed());
     return d ? QVariant::fromValue(*d) : QVariant();
+}
+
+// "100000000000000超出了单据能存的范围（最多10位整数）"
+QString tooLarge(const QString &value, const qdb::Field &f)
+{
+    return QStringLiteral("%1超出了单据能存的范围（最多%2位整数）").arg(value).arg(f.precision() - std::max(0, f.scale()));
 }
 
 } // namespace
@@ -93,16 +115,20 @@ bool TfrmRootOrderBill::ImportLines(const QString &file)
         rows.addField(n.isEmpty() ? QStringLiteral("列%1").arg(rows.fieldCount() + 1) : n, qdb::FieldType::String);
     rows.createDataSet();
     QStringList codes, refused;
+    std::vector<int> sheetRows; // each row's number in the sheet
     QStringList textColumns, numberColumns;
     for (const char *c : kTextColumns)
         textColumns << QString::fromUtf8(c);
-    for (const auto &[column, field] : kNumberColumns)
-        numberColumns << QString::fromUtf8(column);
+    for (const NumberColumn &n : kNumberColumns)
+        numberColumns << QString::fromUtf8(n.column);
     for (int r = 1; r < sheet.rowCount(); ++r) {
         const QString code = sheet.text(r, codeColumn).trimmed();
         if (code.isEmpty() || code == QStringLiteral("合计"))
             continue;
-        if (const QString bad = SheetRowRefusal(sheet, names, r, textColumns, numberColumns); !bad.isEmpty()) {
+        QString bad = SheetRowRefusal(sheet, names, r, textColumns, numberColumns);
+        if (bad.isEmpty())
+            bad = LineValueRefusal(sheet, names, r);
+        if (!bad.isEmpty()) {
             refused << bad;
             continue;
         }
@@ -111,22 +137,45 @@ bool TfrmRootOrderBill::ImportLines(const QString &file)
             rows.field(c).setValue(sheet.text(r, c));
         rows.post();
         codes << code;
-    }
-    if (rows.isEmpty() && !refused.isEmpty()) {
-        ShowError(QStringLiteral("导入失败！") + RefusedRowsText(refused));
-        return false;
+        sheetRows.push_back(r + 1);
     }
 
-    // ---- the goods of the rows (stopped ones too), missing ones added on request
+    // ---- the goods of the rows (stopped ones too); a goods to add must fit
     qdb::DataSet goods(&conn());
     goods.open(QStringLiteral("Select * From JBGoods Where GoodsCode = any(string_to_array(?, chr(10))::citext[])"),
                {codes.join(QLatin1Char('\n'))});
-    std::vector<bool> take(size_t(rows.recordCount()), true);
+    std::vector<bool> found(size_t(rows.recordCount()), true);
     int r = 0;
     for (rows.first(); !rows.eof(); rows.next(), ++r) {
-        const QString code = rows.fieldByName(kCode).asString().trimmed();
-        if (goods.locate(QStringLiteral("GoodsCode"), code, qdb::LocateOption::CaseInsensitive))
+        found[size_t(r)] = goods.locate(QStringLiteral("GoodsCode"), rows.fieldByName(kCode).asString().trimmed(),
+                                        qdb::LocateOption::CaseInsensitive);
+        if (found[size_t(r)])
             continue;
+        for (const char *column : kNewGoodsTexts)
+            if (const qdb::Field *f = rows.findField(QString::fromUtf8(column));
+                f && f->asString().trimmed().size() > fw::kIndexedTextLimit) {
+                refused << QStringLiteral("第%1行“%2”列太长（最多%3个字），不能作为新商品添加")
+                               .arg(sheetRows[size_t(r)])
+                               .arg(QString::fromUtf8(column))
+                               .arg(fw::kIndexedTextLimit);
+                break;
+            }
+    }
+    if (!refused.isEmpty()) {
+        std::stable_sort(refused.begin(), refused.end(), [](const QString &a, const QString &b) {
+            return a.mid(1, a.indexOf(QChar(u'行')) - 1).toInt() < b.mid(1, b.indexOf(QChar(u'行')) - 1).toInt();
+        });
+        ShowError(ImportRefusedText(refused));
+        return false;
+    }
+
+    // ---- missing goods added on request (No: the row is left out)
+    std::vector<bool> take(size_t(rows.recordCount()), true);
+    r = 0;
+    for (rows.first(); !rows.eof(); rows.next(), ++r) {
+        if (found[size_t(r)])
+            continue;
+        const QString code = rows.fieldByName(kCode).asString().trimmed();
         if (!AskYesNo(code + QStringLiteral("不存在，是否需要自动添加？"))) {
             take[size_t(r)] = false;
             continue;
@@ -139,26 +188,63 @@ bool TfrmRootOrderBill::ImportLines(const QString &file)
         goods.requery();
     }
 
-    // ---- the lines are replaced
-    dtsDetail->checkBrowseMode();
-    ClearLines();
-    dtsDetail->disableControls();
-    r = 0;
-    for (rows.first(); !rows.eof(); rows.next(), ++r) {
-        if (!take[size_t(r)] ||
-            !goods.locate(QStringLiteral("GoodsCode"), rows.fieldByName(kCode).asString().trimmed(),
-                          qdb::LocateOption::CaseInsensitive))
-            continue;
-        dtsDetail->append();
-        FillGoodsLine(goods, QString());
-        ImportFieldMap(rows, *dtsDetail);
-        dtsDetail->post();
+    // ---- the lines replaced, all of them or none
+    const QString failed = ReplaceLines(rows, goods, take, sheetRows);
+    if (!failed.isEmpty()) {
+        ShowError(ImportRefusedText({failed}));
+        return false;
     }
-    PadDataSetRows(*dtsDetail, 30);
-    dtsDetail->enableControls();
-    if (!refused.isEmpty())
-        ShowWarning(RefusedRowsText(refused));
     return true;
+}
+
+QString TfrmRootOrderBill::ReplaceLines(qdb::DataSet &rows, qdb::DataSet &goods, const std::vector<bool> &take,
+                                       const std::vector<int> &sheetRows)
+{
+    // a line being typed is posted, and typed on again if the lines go back
+    const bool typing = dtsDetail->state() == qdb::DataSet::Edit || dtsDetail->state() == qdb::DataSet::Insert;
+    dtsDetail->checkBrowseMode();
+    const std::shared_ptr<const qdb::DataSet::KeptRows> kept = dtsDetail->keepRows();
+    const int keptSerial = intSeria;
+    dtsDetail->disableControls();
+    QString failed;
+    int r = 0;
+    try {
+        ClearLines();
+        for (rows.first(); !rows.eof() && failed.isEmpty(); rows.next(), ++r) {
+            if (!take[size_t(r)] ||
+                !goods.locate(QStringLiteral("GoodsCode"), rows.fieldByName(kCode).asString().trimmed(),
+                              qdb::LocateOption::CaseInsensitive))
+                continue;
+            dtsDetail->append();
+            FillGoodsLine(goods, QString());
+            ImportFieldMap(rows, *dtsDetail);
+            dtsDetail->post();
+            // what the line worked out fits its columns
+            for (int c = 0; c < dtsDetail->fieldCount() && failed.isEmpty(); ++c) {
+                const qdb::Field &f = dtsDetail->field(c);
+                if (f.type() != qdb::FieldType::Decimal || f.isNull() || f.holds(f.asDecimal()))
+                    continue;
+                failed = QStringLiteral("第%1行算出的“%2”")
+                             .arg(sheetRows[size_t(r)])
+                             .arg(f.displayLabel.isEmpty() ? f.name() : f.displayLabel) +
+                         tooLarge(f.asDecimal().toPlainString(), f);
+            }
+        }
+        if (failed.isEmpty())
+            PadDataSetRows(*dtsDetail, 30);
+    } catch (const std::exception &e) {
+        const auto *db = dynamic_cast<const qdb::DbError *>(&e);
+        failed = (r < int(sheetRows.size()) ? QStringLiteral("第%1行：").arg(sheetRows[size_t(r)]) : QString()) +
+                 (db ? db->message() : QString::fromLocal8Bit(e.what()));
+    }
+    if (!failed.isEmpty()) {
+        dtsDetail->restoreRows(*kept);
+        intSeria = keptSerial;
+    }
+    dtsDetail->enableControls();
+    if (!failed.isEmpty() && typing && !dtsDetail->isEmpty())
+        dtsDetail->edit();
+    return failed;
 }
 
 QString TfrmRootOrderBill::SheetRowRefusal(const qxls::XlsSheet &sheet, const QStringList &names, int row,
@@ -176,14 +262,38 @@ QString TfrmRootOrderBill::SheetRowRefusal(const qxls::XlsSheet &sheet, const QS
             if (cell.contains(QChar(0)))
                 return QStringLiteral("第%1行“%2”列含有数据库不能存放的字符U+0000").arg(row + 1).arg(column);
             if (columns == &numberColumns && !cell.isEmpty() && numberOf(cell).isNull())
-                return QStringLiteral("第%1行“%2”列不是数值：%3").arg(row + 1).arg(column, cell);
+                return sheet.cell(row, c).typeId() == QMetaType::Double
+                           ? QStringLiteral("第%1行“%2”列的数值%3超出了单据能存的范围").arg(row + 1).arg(column, cell)
+                           : QStringLiteral("第%1行“%2”列不是数值：%3").arg(row + 1).arg(column, cell);
         }
+    return {};
+}
+
+QString TfrmRootOrderBill::LineValueRefusal(const qxls::XlsSheet &sheet, const QStringList &names, int row) const
+{
+    for (const NumberColumn &n : kNumberColumns) {
+        const int c = int(names.indexOf(QString::fromUtf8(n.column)));
+        if (c < 0 || n.stockTaking != def().stockTaking)
+            continue;
+        const QString cell = sheet.text(row, c).trimmed();
+        const std::optional<Decimal> value = Decimal::fromString(cell);
+        if (!value)
+            continue;
+        for (const char *name : n.fields)
+            if (const qdb::Field *f = name ? dtsDetail->findField(QLatin1String(name)) : nullptr; f && !f->holds(*value))
+                return QStringLiteral("第%1行“%2”列的数值").arg(row + 1).arg(QString::fromUtf8(n.column)) + tooLarge(cell, *f);
+    }
     return {};
 }
 
 QString TfrmRootOrderBill::RefusedRowsText(const QStringList &refused)
 {
     return QStringLiteral("以下行没有导入：\n") + refused.join(QLatin1Char('\n'));
+}
+
+QString TfrmRootOrderBill::ImportRefusedText(const QStringList &refused)
+{
+    return QStringLiteral("导入失败，单据没有改变。以下行不能导入：\n") + refused.join(QLatin1Char('\n'));
 }
 
 void TfrmRootOrderBill::ImportFieldMap(qdb::DataSet &Row, qdb::DataSet &Lines)

@@ -33,6 +33,8 @@ static bool sameValue(const QVariant &a, const QVariant &b)
 
 QVariant Field::value() const { return m_ds->readCurrent(m_index); }
 void Field::setValue(const QVariant &v) { m_ds->writeCurrent(m_index, v); }
+bool Field::holds(const Decimal &d) const { return numericHolds(d, m_precision, m_scale); }
+
 bool Field::isNull() const
 {
     const QVariant v = value();
@@ -299,6 +301,78 @@ struct DataSet::Stored {
     QByteArray text;                                // the columns' texts one after another
     std::vector<std::pair<int, int>> span;          // per column: offset and length, -1 for NULL
 };
+
+struct DataSet::KeptRows {
+    std::vector<Row> rows;
+    std::vector<int> view;
+    std::shared_ptr<PGresult> result;
+    int cur = -1;
+    bool bof = true, eof = true;
+};
+
+namespace {
+
+template <class T> std::unique_ptr<T> copied(const std::unique_ptr<T> &p)
+{
+    return p ? std::make_unique<T>(*p) : nullptr;
+}
+
+} // namespace
+
+DataSet::Row DataSet::copyRow(const Row &r)
+{
+    Row out;
+    out.src = r.src;
+    out.status = r.status;
+    if (r.held) {
+        out.held = std::make_unique<Held>();
+        out.held->vals = copied(r.held->vals);
+        out.held->base = copied(r.held->base);
+        out.held->stored = copied(r.held->stored);
+    }
+    return out;
+}
+
+std::shared_ptr<const DataSet::KeptRows> DataSet::keepRows() const
+{
+    requireActive();
+    if (m_state != Browse)
+        throw DbError(QStringLiteral("数据集正在编辑，不能保留它的行"));
+    auto kept = std::make_shared<KeptRows>();
+    kept->rows.reserve(m_rows.size());
+    for (const Row &r : m_rows)
+        kept->rows.push_back(copyRow(r));
+    kept->view = m_view;
+    kept->result = m_result;
+    kept->cur = m_cur;
+    kept->bof = m_bof;
+    kept->eof = m_eof;
+    return kept;
+}
+
+void DataSet::restoreRows(const KeptRows &kept)
+{
+    requireActive();
+    m_buffer.clear();
+    m_bufferModified = false;
+    m_insertPhys = -1;
+    m_rows.clear();
+    m_rows.reserve(kept.rows.size());
+    for (const Row &r : kept.rows)
+        m_rows.push_back(copyRow(r));
+    m_view = kept.view;
+    m_result = kept.result;
+    m_cur = kept.cur;
+    m_bof = kept.bof;
+    m_eof = kept.eof;
+    ++m_generation; // what a save queued for the rows replaced is theirs alone
+    if (m_state != Browse) {
+        m_state = Browse;
+        if (!controlsDisabled())
+            Q_EMIT stateChanged(int(m_state));
+    }
+    notifyReset();
+}
 
 DataSet::Held &DataSet::Row::hold()
 {
@@ -634,6 +708,7 @@ void DataSet::setFieldsFromResult(const Result &r)
         const int mod = PQfmod(res, c);
         f->m_size = mod > 4 && f->m_type == FieldType::String ? mod - 4 : 0;
         f->m_scale = scaleForTypmod(oid, mod);
+        f->m_precision = precisionForTypmod(oid, mod);
         f->tableOid = PQftable(res, c);
         f->tableColumn = PQftablecol(res, c);
         f->m_resultColumn = c;
@@ -811,6 +886,7 @@ void DataSet::copyFrom(const DataSet &src, bool withRows)
     m_fields.clear();
     for (auto &sf : src.m_fields) {
         Field &f = addField(sf->m_name, sf->m_type, sf->m_size, sf->m_scale);
+        f.m_precision = sf->m_precision;
         f.displayLabel = sf->displayLabel;
         f.displayFormat = sf->displayFormat;
         f.displayWidth = sf->displayWidth;

@@ -28,6 +28,13 @@ public:
     // comes. Values written to the field are rounded to it by the one rule.
     int scale() const { return m_scale; }
     void setScale(int scale) { m_scale = scale; }
+    // Digits a Decimal field's column keeps in all (numeric(18,8): 18); 0
+    // when it declares none.
+    int precision() const { return m_precision; }
+    // Whether the field's column holds the number, rounded to its scale: no
+    // more digits before the point than its precision leaves (a price of
+    // numeric(18,8) below 10,000,000,000).
+    bool holds(const Decimal &d) const;
     DataSet &dataSet() const { return *m_ds; }
 
     QVariant value() const;
@@ -80,6 +87,7 @@ private:
     int m_index = -1;
     int m_size = 0;
     int m_scale = -1;
+    int m_precision = 0;
     int m_resultColumn = -1; // column of the server result, -1 for client fields
 };
 
@@ -157,6 +165,17 @@ public:
     void createDataSet();
     // A copy of structure and rows (the change log is not copied).
     void copyFrom(const DataSet &src, bool withRows = true);
+
+    // The rows as they stand (their values, the change log, the view and the
+    // current row), to put back when a change of many rows must be made
+    // whole or not at all (a bill's lines replaced from a sheet). Kept in
+    // browse state; the fields, the filter and the sort are not kept and must
+    // not change before the rows are put back.
+    struct KeptRows;
+    std::shared_ptr<const KeptRows> keepRows() const;
+    // The rows as kept; an edit or insert under way is dropped, no event
+    // fires, and the grid shows them (once its controls are enabled).
+    void restoreRows(const KeptRows &kept);
 
     // ---- fields
     int fieldCount() const { return int(m_fields.size()); }
@@ -331,6 +350,7 @@ private:
     QVariant fromResult(int src, int col) const;
     std::vector<QVariant> rowValues(int phys) const;
     void materialise(Row &r, int phys);
+    static Row copyRow(const Row &r);
     QVariant readCurrent(int col) const;
     void writeCurrent(int col, const QVariant &v);
 

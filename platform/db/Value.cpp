@@ -48,6 +48,31 @@ bool decimalColumnFits(unsigned oid, int typmod)
     return oid == 1700 && typmod >= 4 && ((typmod - 4) >> 16) <= Decimal::kMaxScale;
 }
 
+int precisionForTypmod(unsigned oid, int typmod)
+{
+    return oid == 1700 && typmod >= 4 ? (typmod - 4) >> 16 : 0;
+}
+
+bool numericHolds(const Decimal &d, int precision, int scale)
+{
+    if (!d.isFinite())
+        return false;
+    Decimal r = d;
+    try {
+        if (scale >= 0)
+            r = d.rounded(std::min(scale, Decimal::kMaxScale));
+    } catch (const DbError &) {
+        return false; // more digits than a Decimal holds at that scale
+    }
+    const int whole = precision - std::max(scale, 0);
+    if (precision <= 0 || whole >= 19)
+        return true;
+    qint64 limit = 1;
+    for (int i = 0; i < whole; ++i)
+        limit *= 10;
+    return r.abs() < Decimal::fromInteger(limit);
+}
+
 QMetaType metaTypeFor(FieldType t)
 {
     switch (t) {

@@ -20,6 +20,13 @@ int scaleForTypmod(unsigned oid, int typmod);
 // Whether every value of such a column fits a Decimal: a declared precision of
 // at most 18 digits.
 bool decimalColumnFits(unsigned oid, int typmod);
+// The declared precision of a numeric column from its type modifier; 0 when
+// it has none.
+int precisionForTypmod(unsigned oid, int typmod);
+// Whether a numeric(precision, scale) column holds the number rounded to its
+// scale: no more digits before the point than precision - scale (0: no
+// declared precision, any number a Decimal holds at that scale).
+bool numericHolds(const Decimal &d, int precision, int scale);
 QMetaType metaTypeFor(FieldType t);
 bool isNumberType(FieldType t); // Integer, LargeInt, Float, Decimal
 

@@ -76,9 +76,10 @@ QString numberText(double value)
     return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
-QString XlsSheet::text(int row, int col) const
+QString XlsSheet::text(int row, int col) const { return valueText(cell(row, col)); }
+
+QString XlsSheet::valueText(const QVariant &v)
 {
-    const QVariant v = cell(row, col);
     if (v.typeId() == QMetaType::Double)
         return numberText(v.toDouble());
     if (v.typeId() == QMetaType::Bool)

@@ -43,6 +43,11 @@ public:
     QString text(int row, int col) const;
     // Whether the cell holds an error value.
     bool isError(int row, int col) const;
+    // The cells the sheet holds, in order of place (row, then column): a walk
+    // over what it holds, never over the empty cells between.
+    const std::vector<walk::Cell> &cells() const { return m_cells; }
+    // A cell's value as text() writes it.
+    static QString valueText(const QVariant &v);
 
     // The sheet of the cells a walk read (the last of two for one place wins).
     static XlsSheet fromCells(walk::SheetCells cells);

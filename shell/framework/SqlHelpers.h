@@ -29,6 +29,11 @@ QStringList insertableColumns(qdb::Connection &conn, const QString &table);
 int insertRows(qdb::Connection &conn, const QString &table, const QStringList &columns,
                const QStringList &valueExprs, int rows, const std::function<QVariant(int row, int k)> &value);
 
+// The most characters an import writes into a text column that a btree index
+// holds (codes, goods names, barcodes): an index entry holds a few thousand
+// bytes, and a character takes up to four.
+constexpr int kIndexedTextLimit = 500;
+
 // Case-insensitive position of name in list, -1 when absent.
 int indexOfName(const QStringList &list, const QString &name);
 

@@ -204,9 +204,38 @@ QByteArray concat() { return token(0x08); }
 
 namespace {
 
+// The sheets after the workbook part in stream: each one's place written into
+// its BOUNDSHEET (whose place of the sheet's position offsetAt gives), its
+// records between a BOF of the workbook BOF's version and an EOF (whole: as
+// they are given); then the stream out of the compound document's
+// small-stream area, as spreadsheet programs keep it, in a compound document.
+QByteArray withSheets(QByteArray stream, const QList<qsizetype> &offsetAt, const QList<QByteArray> &sheets,
+                      const QByteArray &bof, bool whole, const QString &streamName)
+{
+    using namespace qxls::biff;
+    for (int i = 0; i < sheets.size(); ++i) {
+        const quint32 at = quint32(stream.size());
+        for (int b = 0; b < 4; ++b)
+            stream[offsetAt[i] + b] = char(at >> (8 * b));
+        if (whole) {
+            stream += sheets[i];
+            continue;
+        }
+        QByteArray sheetBof = bof;
+        sheetBof[2] = 0x10;
+        record(stream, kBof, sheetBof);
+        stream += sheets[i];
+        record(stream, kEof, {});
+    }
+    if (stream.size() < 4096)
+        stream.append(4096 - stream.size(), '\0');
+    return compoundDocument(streamName, stream);
+}
+
 // The workbook part around the shared strings (its SST and CONTINUE records)
-// and the records of globals, then the sheets.
-QByteArray assemble(const QList<RecordSheet> &sheets, const QByteArray &globals)
+// and the records of globals, then the sheets (whole: each as given, from its
+// BOF on; else between a BOF and an EOF of its own).
+QByteArray assemble(const QList<RecordSheet> &sheets, const QByteArray &globals, bool whole = false)
 {
     using namespace qxls::biff;
     QByteArray stream;
@@ -234,22 +263,10 @@ QByteArray assemble(const QList<RecordSheet> &sheets, const QByteArray &globals)
     }
     stream += globals;
     record(stream, kEof, {});
-
-    for (int i = 0; i < sheets.size(); ++i) {
-        const quint32 at = quint32(stream.size());
-        for (int b = 0; b < 4; ++b)
-            stream[offsetAt[i] + b] = char(at >> (8 * b));
-        QByteArray sheetBof = bof;
-        sheetBof[2] = 0x10;
-        record(stream, kBof, sheetBof);
-        stream += sheets[i].records;
-        record(stream, kEof, {});
-    }
-    // out of the compound document's small-stream area, as spreadsheet
-    // programs keep it
-    if (stream.size() < 4096)
-        stream.append(4096 - stream.size(), '\0');
-    return compoundDocument(QStringLiteral("Workbook"), stream);
+    QList<QByteArray> records;
+    for (const RecordSheet &s : sheets)
+        records << s.records;
+    return withSheets(stream, offsetAt, records, bof, whole, QStringLiteral("Workbook"));
 }
 
 // The shared string table of the strings, textCells the count of the cells
@@ -367,6 +384,81 @@ QByteArray book(const QList<Sheet> &sheets)
         out << RecordSheet{s.name, stream};
     }
     return assemble(out, sharedStrings(strings, textCells));
+}
+
+QByteArray bofRecord(quint16 kind)
+{
+    QByteArray data = QByteArray::fromHex("00060000bb0dcc070000000006000000");
+    data[2] = char(kind & 0xFF);
+    data[3] = char(kind >> 8);
+    return record(qxls::biff::kBof, data);
+}
+
+QByteArray formatRecord(quint16 id, const QString &format)
+{
+    QByteArray data;
+    put16(data, id);
+    data += unicodeText(format);
+    return record(0x041E, data);
+}
+
+QByteArray xfRecord(quint16 format)
+{
+    QByteArray data = QByteArray::fromHex("000000000100200000000000000000000000c020");
+    data[2] = char(format & 0xFF);
+    data[3] = char(format >> 8);
+    return record(qxls::biff::kXf, data);
+}
+
+QByteArray formattedNumberRecord(int row, int col, double v, quint16 xf)
+{
+    QByteArray data;
+    put16(data, quint16(row));
+    put16(data, quint16(col));
+    put16(data, xf);
+    putDouble(data, v);
+    return record(qxls::biff::kNumber, data);
+}
+
+QByteArray streamBook(const QList<RecordSheet> &sheets, const QByteArray &globals)
+{
+    return assemble(sheets, globals, true);
+}
+
+QByteArray excel5LabelRecord(int row, int col, const QByteArray &bytes)
+{
+    QByteArray data = cellHead(row, col, Cell());
+    put16(data, quint16(bytes.size()));
+    data += bytes;
+    return record(0x0204, data);
+}
+
+QByteArray excel5Book(quint16 codePage, const QList<Excel5Sheet> &sheets)
+{
+    using namespace qxls::biff;
+    QByteArray stream;
+    const QByteArray bof = QByteArray::fromHex("00050500bb0dcc07");
+    record(stream, kBof, bof);
+    QByteArray cp;
+    put16(cp, codePage);
+    record(stream, kCodePage, cp);
+    // 15 style formats and the one cell format, all "General"
+    for (int i = 0; i < 15; ++i)
+        record(stream, kXf, QByteArray::fromHex("00000000f5ff00000000000000000000"));
+    record(stream, kXf, QByteArray::fromHex("00000000010000000000000000000000"));
+    QList<qsizetype> offsetAt;
+    for (const Excel5Sheet &s : sheets) {
+        QByteArray data(6, '\0');
+        data += char(s.name.size());
+        data += s.name;
+        offsetAt << stream.size() + 4;
+        record(stream, kBoundSheet, data);
+    }
+    record(stream, kEof, {});
+    QList<QByteArray> records;
+    for (const Excel5Sheet &s : sheets)
+        records << s.records;
+    return withSheets(stream, offsetAt, records, bof, false, QStringLiteral("Book"));
 }
 
 bool save(const QString &fileName, const QByteArray &bytes)

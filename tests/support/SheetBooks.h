@@ -72,6 +72,30 @@ struct RecordSheet {
 // of strings of its own ...); then the sheets.
 QByteArray recordBook(const QList<RecordSheet> &sheets, const QStringList &strings = {},
                       const QByteArray &globals = {});
+// The same with the sheets' records given whole, from their BOF on (an EOF
+// where the caller puts one, or none): for sheets that do not close where
+// they should.
+QByteArray streamBook(const QList<RecordSheet> &sheets, const QByteArray &globals = {});
+// A BOF of a kind (0x0010 a worksheet, 0x0020 a chart).
+QByteArray bofRecord(quint16 kind);
+// A FORMAT record: the format string the book stores under a number.
+QByteArray formatRecord(quint16 id, const QString &format);
+// A cell format (XF) of the format number; the first one a book's globals
+// add is cell format 17 (after the 15 style formats, 15 and the date 16).
+QByteArray xfRecord(quint16 format);
+// A NUMBER cell of a cell format.
+QByteArray formattedNumberRecord(int row, int col, double v, quint16 xf);
+
+// Excel 5/95 books (BIFF7, the stream "Book"): texts are bytes of the book's
+// code page, as the CODEPAGE record names it.
+struct Excel5Sheet {
+    QByteArray name;    // in the code page
+    QByteArray records; // between the sheet's BOF and its EOF
+};
+// A LABEL cell: its text as the code page's bytes.
+QByteArray excel5LabelRecord(int row, int col, const QByteArray &bytes);
+QByteArray excel5Book(quint16 codePage, const QList<Excel5Sheet> &sheets);
+
 // Writes bytes to the file; false when it cannot.
 bool save(const QString &fileName, const QByteArray &bytes);
 

@@ -3,13 +3,23 @@
 // rows of eight cells over two sheets (texts, numbers, dates), as the writer
 // makes them; and a sheet of two cells, A1 and IV65536 (its last cell), whose
 // reading must not cost what a grid of the whole sheet would.
+//
+// Books of many sheets that each open with an embedded chart's BOF, at
+// 10,000, 20,000 and 40,000 sheets: the charts closing only at the end of the
+// book (every EOF there: a damaged book) and each chart closing within its
+// sheet. The time must grow as the book does. And the base-data import's walk
+// over a sheet's rows (what "下一步" and the import read) on the far-cell book
+// and on a book of 65,536 rows under a header row of 256 columns.
 #include "bench/support/Paired.h"
 #include "bench/support/PeakMemory.h"
+#include "basedata/import/ImportSources.h"
 #include "platform/xls/Biff.h"
 #include "platform/xls/XlsReader.h"
 #include "tests/support/SheetBooks.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <map>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -57,6 +67,50 @@ QString farCellBook()
     return file;
 }
 
+// N worksheets that each open with a chart's BOF; closedInSheet: the chart
+// and the sheet end there (EOF, EOF), else every EOF stands at the end of the
+// book.
+QString chartsBook(int sheets, bool closedInSheet)
+{
+    static std::map<std::pair<int, bool>, QString> files;
+    QString &file = files[{sheets, closedInSheet}];
+    if (file.isEmpty()) {
+        using namespace sheetbook;
+        const QByteArray eof = record(qxls::biff::kEof, {});
+        const QByteArray opening = bofRecord(0x0010) + bofRecord(0x0020);
+        QList<RecordSheet> list;
+        for (int i = 0; i < sheets; ++i)
+            list << RecordSheet{QStringLiteral("S%1").arg(i + 1), closedInSheet ? opening + eof + eof : opening};
+        if (!closedInSheet)
+            list.last().records += eof.repeated(2 * sheets);
+        file = dir().filePath(QStringLiteral("charts%1%2.xls").arg(sheets).arg(closedInSheet ? "closed" : "open"));
+        save(file, streamBook(list));
+    }
+    return file;
+}
+
+// 65,536 rows: a header row of 256 columns, then a code and a number on
+// every row.
+QString wideHeaderBook()
+{
+    static QString file;
+    if (file.isEmpty()) {
+        qxls::XlsBook book;
+        QStringList header;
+        for (int c = 0; c < 256; ++c)
+            header << QStringLiteral("列%1").arg(c + 1);
+        book.setHeader(header);
+        for (int r = 1; r < 65536; ++r) {
+            book.addText(QStringLiteral("G%1").arg(r));
+            book.addInteger(r % 700);
+            book.nextRow();
+        }
+        file = dir().filePath(QStringLiteral("wide.xls"));
+        book.save(file);
+    }
+    return file;
+}
+
 void report(benchmark::State &state, const std::vector<double> &seconds, const std::vector<double> &bytes)
 {
     state.counters["ms"] = bench::median(seconds) * 1000;
@@ -80,6 +134,61 @@ void readWhole(benchmark::State &state, const QString &file)
     }
     report(state, seconds, bytes);
 }
+
+// The whole book read, or refused: either way its time.
+void readOrRefuse(benchmark::State &state, const QString &file)
+{
+    std::vector<double> seconds, bytes;
+    for (auto _ : state) {
+        double s = 0;
+        bytes.push_back(bench::peakBytes([&] {
+            s = bench::timed([&] {
+                try {
+                    benchmark::DoNotOptimize(qxls::readBook(file).size());
+                } catch (const qxls::XlsError &) {
+                }
+            });
+        }));
+        seconds.push_back(s);
+        state.SetIterationTime(s);
+    }
+    report(state, seconds, bytes);
+    state.counters["book_mb"] = double(QFileInfo(file).size()) / 1048576;
+}
+
+void BM_ChartsOpenToTheEnd(benchmark::State &state) { readOrRefuse(state, chartsBook(int(state.range(0)), false)); }
+BENCHMARK(BM_ChartsOpenToTheEnd)->Arg(10000)->Arg(20000)->Arg(40000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ChartsClosedInEachSheet(benchmark::State &state) { readOrRefuse(state, chartsBook(int(state.range(0)), true)); }
+BENCHMARK(BM_ChartsClosedInEachSheet)->Arg(10000)->Arg(20000)->Arg(40000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The import's source opened (the book read) and every row of the sheet
+// walked, as the import reads them.
+void importWalk(benchmark::State &state, const QString &file, const QString &sheet)
+{
+    std::vector<double> seconds, bytes;
+    int rows = 0;
+    for (auto _ : state) {
+        double s = 0;
+        bytes.push_back(bench::peakBytes([&] {
+            s = bench::timed([&] {
+                rows = 0;
+                auto source = imp::OpenXlsSource(file);
+                source->readRows(sheet, [&](const imp::SourceRow &) { return ++rows > 0; });
+            });
+        }));
+        seconds.push_back(s);
+        state.SetIterationTime(s);
+    }
+    report(state, seconds, bytes);
+    state.counters["rows"] = rows;
+}
+
+void BM_ImportWalkFarCell(benchmark::State &state) { importWalk(state, farCellBook(), QStringLiteral("Sheet1")); }
+BENCHMARK(BM_ImportWalkFarCell)->Iterations(11)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ImportWalkWideHeader(benchmark::State &state) { importWalk(state, wideHeaderBook(), QStringLiteral("Sheet1")); }
+BENCHMARK(BM_ImportWalkWideHeader)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ReadGoods70000(benchmark::State &state) { readWhole(state, goodsBook()); }
 BENCHMARK(BM_ReadGoods70000)->Iterations(11)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -14,6 +14,7 @@
 #include "tests/support/TestDb.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -500,4 +501,38 @@ TEST_F(ImportTest, ATextWithU0000IsRefusedAndFarDatesKeepTheirDay)
                      " where EmployeeCode like 'Z%'")
                   .toString(),
               QStringLiteral("Z3 2100-03-01|Z4 2199-12-31|Z5 9999-12-31"));
+}
+
+// The book's own formats through the import: times under the formats a book
+// stores from number 50 on (as Gnumeric writes them: 50 hh:mm:ss) land in 备注
+// as times, a day under 51 as its day; and a cell far from the others
+// (IV65536) is one row of its own, refused for its empty code, the rows
+// between never walked.
+TEST_F(ImportTest, TimesKeepTheBooksFormatsAndAFarCellIsOneRow)
+{
+    using namespace sheetbook;
+    const QStringList strings{QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("备注"),
+                              QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T3"), QStringLiteral("T4"),
+                              QStringLiteral("T5"), QStringLiteral("时间")};
+    const QByteArray globals = formatRecord(50, QStringLiteral("hh:mm:ss")) + formatRecord(51, QStringLiteral("yyyy-mm-dd")) +
+                               xfRecord(50) + xfRecord(51);
+    const double times[] = {1 / 86400.0, 0.5, 86399 / 86400.0, (8 * 3600 + 30 * 60 + 15) / 86400.0,
+                            double(QDate(1899, 12, 30).daysTo(QDate(2026, 12, 15)))};
+    QByteArray cells = labelSstRecord(0, 0, 0) + labelSstRecord(0, 1, 1) + labelSstRecord(0, 2, 2);
+    for (int r = 1; r <= 5; ++r)
+        cells += labelSstRecord(r, 0, quint32(2 + r)) + labelSstRecord(r, 1, 8) +
+                 formattedNumberRecord(r, 2, times[r - 1], r < 5 ? 17 : 18);
+    cells += numberRecord(65535, 255, 42);
+    const QString file = dir.filePath(QStringLiteral("times.xls"));
+    ASSERT_TRUE(save(file, recordBook({{QStringLiteral("商品"), cells}}, strings, globals)));
+    ASSERT_TRUE(openSource(wizard->rbExcel, [&] { wizard->edtExcelFile->setText(file); }));
+    wizard->cmbTarget->setCurrentText(QStringLiteral("商品资料"));
+    wizard->ChooseSourceTable(QStringLiteral("商品"));
+    const imp::ImportResult r = wizard->StartImport();
+    EXPECT_EQ(r.imported, 5) << log().toStdString();
+    EXPECT_EQ(r.failed, 1);
+    EXPECT_TRUE(log().contains(QStringLiteral("导入失败！\n      原因：第65536行 商品编号不能为空"))) << log().toStdString();
+    EXPECT_EQ(scalar("select string_agg(GoodsCode || ' ' || Memo, '|' order by GoodsCode) from JBGoods where GoodsCode like 'T%'")
+                  .toString(),
+              QStringLiteral("T1 00:00:01|T2 12:00:00|T3 23:59:59|T4 08:30:15|T5 2026-12-15"));
 }

@@ -565,7 +565,7 @@ TEST_F(LineEntryTest, TheExcelImportChecksTheWholeSheetBeforeReplacingTheLines)
         {writeSheet(dir, {QStringLiteral("编号"), QStringLiteral("数量")}, {{QStringLiteral("10001"), QStringLiteral("2")}}),
          QStringLiteral("导入失败！工作表的第一行没有“商品编号”列。")},
         {writeSheet(dir, header, {{QStringLiteral("10003"), QStringLiteral("三")}, {QString(), QStringLiteral("9")}}),
-         QStringLiteral("导入失败！以下行没有导入：\n第2行“数量”列不是数值：三")},
+         QStringLiteral("导入失败，单据没有改变。以下行不能导入：\n第2行“数量”列不是数值：三")},
     };
     for (const auto &r : refused) {
         SCOPED_TRACE(r.message.toStdString());
@@ -658,9 +658,9 @@ TEST_F(LineEntryTest, TheSheetsPriceIsThePriceBeforeItsDiscount)
 // A sheet made as a spreadsheet program stores it: quantities, prices and
 // codes that are formulas import as the results stored with them; a row with
 // an error value in a column the import reads, or a text where a number
-// belongs, is left out and told with its row, column and reason; the other
-// rows are imported.
-TEST_F(LineEntryTest, TheExcelImportReadsFormulasAndLeavesOutBadRows)
+// belongs, refuses the import, told with its row, column and reason, and the
+// lines stay as they were; without those rows the sheet imports.
+TEST_F(LineEntryTest, TheExcelImportReadsFormulasAndRefusesBadRows)
 {
     namespace sb = sheetbook;
     const struct {
@@ -683,19 +683,30 @@ TEST_F(LineEntryTest, TheExcelImportReadsFormulasAndLeavesOutBadRows)
     sb::Sheet sheet{QStringLiteral("明细"), {{sb::text(QStringLiteral("商品编号")), sb::text(QStringLiteral("数量")), sb::text(QStringLiteral("单价")),
                                           sb::text(QStringLiteral("备注"))}}};
     QStringList left;
+    sb::Sheet sound = sheet;
     for (const auto &r : rows) {
         sheet.rows << r.cells;
         if (r.left)
             left << QString::fromUtf8(r.left);
+        else
+            sound.rows << r.cells;
     }
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("formulas.xls"));
+    QString file = dir.filePath(QStringLiteral("formulas.xls"));
     ASSERT_TRUE(sb::save(file, sb::book({sheet})));
     FormServices::SetOpenFileAsker([&](QWidget *, const QString &, const QString &) { return file; });
     TfrmTestOrder *f = newReceipt();
+    setCell(f, 0, "GoodsCode", QStringLiteral("10007"));
     messages.clear();
     f->btAA->click();
-    EXPECT_EQ(messages, QStringList{QStringLiteral("以下行没有导入：\n") + left.join(QLatin1Char('\n'))});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("导入失败，单据没有改变。以下行不能导入：\n") + left.join(QLatin1Char('\n'))});
+    EXPECT_EQ(line(f, 0, "GoodsNo") + QLatin1Char('/') + line(f, 1, "GoodsNo"), QStringLiteral("97/"));
+
+    file = dir.filePath(QStringLiteral("sound.xls"));
+    ASSERT_TRUE(sb::save(file, sb::book({sound})));
+    messages.clear();
+    f->btAA->click();
+    EXPECT_EQ(messages, QStringList());
     EXPECT_EQ(line(f, 0, "GoodsNo") + QLatin1Char('/') + num(f, 0, "Quantity") + QLatin1Char('/') + num(f, 0, "Price") +
                   QLatin1Char('/') + num(f, 0, "BuyAmount") + QLatin1Char('/') + line(f, 0, "Memo"),
               QStringLiteral("91/50/2.5/125/甲"));
@@ -705,9 +716,9 @@ TEST_F(LineEntryTest, TheExcelImportReadsFormulasAndLeavesOutBadRows)
 }
 
 // A text holding U+0000, which the server cannot keep (it would cut the text
-// there), leaves its row out naming the cell and the character; the other
-// rows are imported.
-TEST_F(LineEntryTest, TheExcelImportLeavesOutATextWithU0000)
+// there), refuses the import naming the cell and the character; the lines
+// stay as they were.
+TEST_F(LineEntryTest, TheExcelImportRefusesATextWithU0000)
 {
     namespace sb = sheetbook;
     QString memo;
@@ -722,13 +733,114 @@ TEST_F(LineEntryTest, TheExcelImportLeavesOutATextWithU0000)
     ASSERT_TRUE(sb::save(file, sb::book({sheet})));
     FormServices::SetOpenFileAsker([&](QWidget *, const QString &, const QString &) { return file; });
     TfrmTestOrder *f = newReceipt();
+    setCell(f, 0, "GoodsCode", QStringLiteral("10007"));
     messages.clear();
     f->btAA->click();
-    EXPECT_EQ(messages, QStringList{QStringLiteral("以下行没有导入：\n第2行“备注”列含有数据库不能存放的字符U+0000\n"
+    EXPECT_EQ(messages, QStringList{QStringLiteral("导入失败，单据没有改变。以下行不能导入：\n第2行“备注”列含有数据库不能存放的字符U+0000\n"
                                                    "第3行“备注”列含有数据库不能存放的字符U+0000")});
-    EXPECT_EQ(line(f, 0, "GoodsNo") + QLatin1Char('/') + num(f, 0, "Quantity") + QLatin1Char('/') + line(f, 0, "Memo"),
-              QStringLiteral("91/4/好"));
-    EXPECT_TRUE(line(f, 1, "GoodsNo").isEmpty());
+    EXPECT_EQ(line(f, 0, "GoodsNo") + QLatin1Char('/') + line(f, 1, "GoodsNo"), QStringLiteral("97/"));
+}
+
+// A row the lines cannot hold refuses the whole import before anything
+// changes, named by its row, column and reason: the typed lines, their state
+// and the grid stay as they were, no goods is asked about or added, and the
+// next save stores only what was typed. A value the line works out that its
+// column cannot hold (an amount), or one no number holds, puts the lines back
+// as they were; a stored bill being edited keeps its lines the same way.
+TEST_F(LineEntryTest, AnImportRowTheLinesCannotHoldChangesNothing)
+{
+    namespace sb = sheetbook;
+    const auto t = [](const char *s) { return sb::text(QString::fromUtf8(s)); };
+    QTemporaryDir dir;
+    QString chosen;
+    FormServices::SetOpenFileAsker([&](QWidget *, const QString &, const QString &) { return chosen; });
+    const QString refused = QStringLiteral("导入失败，单据没有改变。以下行不能导入：\n");
+    const struct {
+        const char *what;
+        QList<QList<sb::Cell>> rows; // 商品编号, 数量, 单价, 折扣
+        QString told;                // the message, or how it starts
+    } cases[] = {
+        {"a price of 1e14 between two sound rows",
+         {{t("10002"), sb::number(2), sb::number(3.5)}, {t("10004"), sb::number(1), sb::number(1e14)}, {t("10003"), sb::number(4), sb::number(2)}},
+         refused + QStringLiteral("第3行“单价”列的数值100000000000000超出了单据能存的范围（最多10位整数）")},
+        {"a price a spreadsheet keeps in 15 digits", {{t("10002"), sb::number(1), sb::number(99999999999999.99)}},
+         refused + QStringLiteral("第2行“单价”列的数值100000000000000超出了单据能存的范围（最多10位整数）")},
+        {"a price typed as a text of 16 digits", {{t("10002"), sb::number(1), t("99999999999999.99")}},
+         refused + QStringLiteral("第2行“单价”列的数值99999999999999.99超出了单据能存的范围（最多10位整数）")},
+        {"a quantity of 1e14, and a price no number holds",
+         {{t("10002"), sb::number(1e14), sb::number(1)}, {t("10003"), sb::number(1), sb::number(1e30)}},
+         refused + QStringLiteral("第2行“数量”列的数值100000000000000超出了单据能存的范围（最多14位整数）\n"
+                                  "第3行“单价”列的数值1000000000000000000000000000000超出了单据能存的范围")},
+        {"a discount of 1e7", {{t("10002"), sb::number(1), sb::number(1), sb::number(1e7)}},
+         refused + QStringLiteral("第2行“折扣”列的数值10000000超出了单据能存的范围（最多6位整数）")},
+        {"a new goods whose code is too long", {{sb::text(QString(600, QLatin1Char('X'))), sb::number(1), sb::number(1)}},
+         refused + QStringLiteral("第2行“商品编号”列太长（最多500个字），不能作为新商品添加")},
+        {"an amount the line works out beyond its column",
+         {{t("10002"), sb::number(1), sb::number(1)}, {t("10003"), sb::number(99999999), sb::number(200000000)}},
+         refused + QStringLiteral("第3行算出的“")},
+        {"an amount beyond what a number holds", {{t("10002"), sb::number(99999999), sb::number(999999999)}},
+         refused + QStringLiteral("第2行")},
+    };
+    const auto book = [&](const QList<QList<sb::Cell>> &rows) {
+        sb::Sheet sheet{QStringLiteral("明细"), {{t("商品编号"), t("数量"), t("单价"), t("折扣")}}};
+        sheet.rows << rows;
+        static int n = 0;
+        const QString file = dir.filePath(QStringLiteral("refused%1.xls").arg(++n));
+        EXPECT_TRUE(sb::save(file, sb::book({sheet})));
+        return file;
+    };
+    const QString goodsBefore = stored("select count(*) from JBGoods");
+    const auto importsNothing = [&](TfrmTestOrder *f) {
+        const auto lines = [&] {
+            QStringList out;
+            for (int r = 0; r < f->dtsDetail->recordCount(); ++r)
+                out << line(f, r, "GoodsNo") + QLatin1Char('/') + num(f, r, "Quantity") + QLatin1Char('/') +
+                           num(f, r, "Price") + QLatin1Char('/') + line(f, r, "SerialNo");
+            return out;
+        };
+        const QStringList before = lines();
+        const qdb::DataSet::State state = f->dtsDetail->state();
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.what);
+            chosen = book(c.rows);
+            messages.clear();
+            f->btAA->click();
+            ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+            if (c.told.endsWith(QStringLiteral("）")) || c.told.endsWith(QStringLiteral("范围")))
+                EXPECT_EQ(messages.first(), c.told);
+            else
+                EXPECT_TRUE(messages.first().startsWith(c.told)) << messages.first().toStdString();
+            EXPECT_EQ(lines(), before);
+            EXPECT_EQ(f->dtsDetail->state(), state);
+            EXPECT_FALSE(f->dtsDetail->controlsDisabled());
+            EXPECT_EQ(stored("select count(*) from JBGoods"), goodsBefore);
+        }
+    };
+
+    // a new bill with a typed line
+    TfrmTestOrder *f = newReceipt();
+    setCell(f, 0, "GoodsCode", QStringLiteral("10001"));
+    setCell(f, 0, "Quantity", 7);
+    importsNothing(f);
+    testshot::save(f, QStringLiteral("import-refused.png"));
+    messages.clear();
+    f->bSave->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    const QString no = f->dbOrderNo->text();
+    const QString typed = QStringLiteral("1:91:7.0000:12.00000000");
+    EXPECT_EQ(stored("select string_agg(SerialNo || ':' || GoodsNo || ':' || Quantity || ':' || Price, ' ' order by SerialNo)"
+                     " from CKJHCheckDetail where OrderNo=$1", {no}),
+              typed);
+
+    // the stored bill edited
+    f->bEdit->trigger();
+    importsNothing(f);
+    messages.clear();
+    f->bSave->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(stored("select string_agg(SerialNo || ':' || GoodsNo || ':' || Quantity || ':' || Price, ' ' order by SerialNo)"
+                     " from CKJHCheckDetail where OrderNo=$1", {no}),
+              typed);
 }
 
 TEST_F(LineEntryTest, GoodsCodesTypedAsNumbersAreFoundWhole)

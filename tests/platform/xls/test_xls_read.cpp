@@ -1,7 +1,9 @@
 // The .xls reader on books no spreadsheet program writes: hostile books
-// refused with their reason or read exactly (what a book claims sizes
-// nothing), dates of both date systems to 9999-12-31 as xlrd reads them, and
-// books with a few bytes changed read or refused, never more.
+// refused with their reason and their place or read exactly (what a book
+// claims sizes nothing, a sheet's records end where the next sheet begins),
+// dates of both date systems to 9999-12-31 and the dates and times of a
+// book's own formats as xlrd reads them, Excel 5/95 books in the code page
+// they name, and books with a few bytes changed read or refused, never more.
 #include "platform/xls/Biff.h"
 #include "platform/xls/XlsReader.h"
 #include "tests/support/Readers.h"
@@ -18,14 +20,6 @@
 using namespace qxls;
 
 namespace {
-
-// The records of a BOF of a kind (0x0010 a worksheet, 0x0020 a chart).
-QByteArray bofRecord(quint16 kind)
-{
-    QByteArray data = QByteArray::fromHex("00060000bb0dcc070000000006000000");
-    qToLittleEndian(kind, data.data() + 2);
-    return sheetbook::record(biff::kBof, data);
-}
 
 // A record's data from 16-bit values.
 QByteArray words(std::initializer_list<quint16> values)
@@ -77,6 +71,23 @@ TEST_F(XlsReading, HostileBooksAreRefusedWithTheirReasonOrReadExactly)
     QByteArray sst = words({1, 0, 1, 0}) + char(2);
     const QByteArray rest = QByteArray(1, '\0') + char(1) + words({0x5546, 0x54C1});
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    const QByteArray eof = record(biff::kEof, {});
+    // three sheets that open with a chart: closed in each sheet, or only at
+    // the end of the book (the first sheet's chart runs into the second)
+    const QByteArray chartOpens = bofRecord(0x0010) + bofRecord(0x0020) + numberRecord(0, 0, 9);
+    QList<RecordSheet> chartsClosed, chartsOpen;
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QStringLiteral("S%1").arg(i + 1);
+        chartsClosed << RecordSheet{name, bofRecord(0x0010) + numberRecord(0, 0, i + 1) + bofRecord(0x0020) +
+                                              numberRecord(0, 0, 9) + eof + numberRecord(1, 0, 7) + eof};
+        chartsOpen << RecordSheet{name, chartOpens};
+    }
+    chartsOpen.last().records += eof.repeated(6);
+    // a sheet whose records stop after its second row: zeros where the rest was
+    QByteArray cut = recordBook({{QStringLiteral("S"), sheetOne + numberRecord(2, 0, 3)}});
+    const qsizetype lastCell = cut.lastIndexOf(numberRecord(2, 0, 3));
+    ASSERT_GT(lastCell, 512);
+    cut.replace(lastCell, 18, QByteArray(18, '\0'));
 
     const struct {
         const char *what;
@@ -125,11 +136,22 @@ TEST_F(XlsReading, HostileBooksAreRefusedWithTheirReasonOrReadExactly)
          damaged + QStringLiteral("（工作表“S”第1行第257列超出了一个工作表的256列）")},
         {"a number that is none", recordBook({{QStringLiteral("S"), numberRecord(0, 2, nan)}}),
          damaged + QStringLiteral("（工作表“S”第1行C列的数值无效）")},
-        {"a directory name over 64 bytes", longName, damaged},
+        {"a directory name over 64 bytes", longName, damaged + QStringLiteral("（文件目录中第2项的名称不对）")},
         {"two sheets in one place", samePlace, damaged + QStringLiteral("（工作表“T”的位置不对）")},
         {"a table of strings cut inside a count",
          recordBook({{QStringLiteral("S"), labelSstRecord(0, 0, 0)}}, {}, record(biff::kSst, sst) + record(biff::kContinue, rest)),
-         damaged},
+         damaged + QStringLiteral("（共享文字表的第1个文字不完整）")},
+        {"an EOF too many in a sheet: three cells, the last two after it",
+         recordBook({{QStringLiteral("S"), numberRecord(0, 0, 1) + eof + numberRecord(1, 0, 2) + numberRecord(2, 1, 3)}}),
+         damaged + QStringLiteral("（工作表“S”提前结束：它的结尾记录之后还有第2行A列的单元格）")},
+        {"an EOF too many in the workbook part, the table of strings after it",
+         recordBook({{QStringLiteral("S"), labelSstRecord(0, 0, 0)}}, {}, eof + record(biff::kSst, words({1, 0, 1, 0}) + char(1) + QByteArray(2, '\0') + "x")),
+         damaged + QStringLiteral("（工作簿的开头部分提前结束：它的结尾记录之后还有它的记录）")},
+        {"a sheet cut after its second row", cut, damaged + QStringLiteral("（工作表“S”在第2行之后有无效的记录）")},
+        {"sheets opening with a chart that closes within each", streamBook(chartsClosed), {},
+         {{"0", "0", "1"}, {"1", "0", "7"}}, 2, 1},
+        {"sheets opening with a chart that closes only at the end of the book", streamBook(chartsOpen),
+         damaged + QStringLiteral("（工作表“S1”中的图表没有结尾）")},
         {"a password", recordBook({{QStringLiteral("S"), sheetOne}}, {}, record(0x002F, words({0, 1, 1}))),
          QStringLiteral("文件有密码保护")},
         {"a newer book with a password", biff::compoundDocument(QStringLiteral("EncryptedPackage"), QByteArray(5000, 'e')),
@@ -211,6 +233,114 @@ TEST_F(XlsReading, DatesReadAsTheBooksDateSystemCountsThem)
     }
 }
 
+// The formats a book stores win over the built-in ones of their numbers:
+// Gnumeric keeps its own from 50 on (50 hh:mm:ss, 51 yyyy-mm-dd, 52 yyyy-mm-dd
+// hh:mm:ss), a book may keep a time under 14; a built-in Chinese format is a
+// time where it shows one (上午/下午h"时"mm"分"). xlrd takes each for a date
+// and reads the same day and time of day.
+TEST_F(XlsReading, ABooksOwnFormatsWinOverTheBuiltInOnes)
+{
+    using namespace sheetbook;
+    const double day = QDate(1899, 12, 30).daysTo(QDate(2026, 12, 15));
+    const QByteArray globals = formatRecord(50, QStringLiteral("hh:mm:ss")) + formatRecord(51, QStringLiteral("yyyy-mm-dd")) +
+                               formatRecord(52, QStringLiteral("yyyy-mm-dd hh:mm:ss")) + formatRecord(14, QStringLiteral("h:mm")) +
+                               formatRecord(164, QStringLiteral("上午/下午h\"时\"mm\"分\"")) + xfRecord(50) + xfRecord(51) +
+                               xfRecord(52) + xfRecord(14) + xfRecord(164) + xfRecord(34) + xfRecord(31) + xfRecord(22);
+    enum : quint16 { Time50 = 17, Day51, Both52, Time14, Time164, Time34, Day31, Both22 };
+    const struct {
+        quint16 xf;
+        double value;
+        const char *text;
+    } cells[] = {
+        {Time50, 1 / 86400.0, "00:00:01"},
+        {Time50, 0.5, "12:00:00"},
+        {Time50, 86399 / 86400.0, "23:59:59"},
+        {Time50, (8 * 3600 + 30 * 60 + 15) / 86400.0, "08:30:15"},
+        {Day51, day, "2026-12-15"},
+        {Both52, day + 86399 / 86400.0, "2026-12-15 23:59:59"},
+        {Time14, 0.75, "18:00:00"},
+        {Time164, 0.5, "12:00:00"},
+        {Time34, (13 * 3600 + 5 * 60) / 86400.0, "13:05:00"},
+        {Day31, day, "2026-12-15"},
+        {Both22, day + 0.25, "2026-12-15 06:00:00"},
+    };
+    QByteArray records;
+    for (int r = 0; r < int(std::size(cells)); ++r)
+        records += formattedNumberRecord(r, 0, cells[r].value, cells[r].xf);
+    const QString file = path(QStringLiteral("formats.xls"));
+    ASSERT_TRUE(save(file, recordBook({{QStringLiteral("S"), records}}, {}, globals)));
+    const XlsSheet s = readSheet(file);
+    ASSERT_EQ(s.rowCount(), int(std::size(cells)));
+    const readers::Output py = readers::python(
+        QStringLiteral("import sys,xlrd\nb=xlrd.open_workbook(sys.argv[1]);s=b.sheet_by_index(0)\n"
+                       "print('|'.join('%04d-%02d-%02d %02d:%02d:%02d'%xlrd.xldate_as_tuple(c.value,b.datemode)"
+                       " if c.ctype==xlrd.XL_CELL_DATE else 'number' for c in s.col(0)))"),
+        {file}, "xlrd", "python3-xlrd");
+    ASSERT_TRUE(py.ok) << py.err.toStdString();
+    const QStringList xlrd = py.out.trimmed().split(QLatin1Char('|'));
+    ASSERT_EQ(xlrd.size(), s.rowCount());
+    for (int r = 0; r < s.rowCount(); ++r) {
+        SCOPED_TRACE(cells[r].text);
+        const QString text = s.text(r, 0);
+        EXPECT_EQ(text.toStdString(), cells[r].text);
+        // xlrd: the day and the time of day; a time alone on day 0
+        EXPECT_TRUE(text.size() == 19 ? xlrd[r] == text : text.contains(QLatin1Char(':')) ? xlrd[r] == QStringLiteral("0000-00-00 ") + text
+                                                                                          : xlrd[r].startsWith(text))
+            << xlrd[r].toStdString();
+    }
+}
+
+// An Excel 5/95 book's texts (cells and sheet names) are bytes of the code
+// page its CODEPAGE record names: read in that page as xlrd reads them; a
+// byte the page does not define reads as U+FFFD; a page the program has no
+// table for refuses the book, naming it.
+TEST_F(XlsReading, Excel5BooksReadInTheirCodePage)
+{
+    using namespace sheetbook;
+    const struct {
+        quint16 page;
+        const char *name, *text; // the bytes, as hex
+        QString nameRead, textRead;
+    } books[] = {
+        {1252, "536865657431", "8020972093209420852099", QStringLiteral("Sheet1"), QStringLiteral("€ — “ ” … ™")},
+        {950, "a475a740aaed", "a4a4a4e5c163c5e9", QStringLiteral("工作表"), QStringLiteral("中文繁體")},
+        {932, "8d488dec955c", "93fa967b8cea", QStringLiteral("工作表"), QStringLiteral("日本語")},
+        {936, "b9a4d7f7b1ed", "d6d0cec4b7b1f377", QStringLiteral("工作表"), QStringLiteral("中文繁體")},
+        {1251, "cff0e8e2e5f2", "cff0e8e2e5f2", QStringLiteral("Привет"), QStringLiteral("Привет")},
+        {1250, "a3f3649f", "a3f3649f", QStringLiteral("Łódź"), QStringLiteral("Łódź")},
+        {1253, "e5ebebe7ede9eadc", "e5ebebe7ede9eadc", QStringLiteral("ελληνικά"), QStringLiteral("ελληνικά")},
+    };
+    for (const auto &b : books) {
+        SCOPED_TRACE(b.page);
+        const QString file = path(QStringLiteral("excel5-%1.xls").arg(b.page));
+        const QByteArray text = QByteArray::fromHex(b.text);
+        ASSERT_TRUE(save(file, excel5Book(b.page, {{QByteArray::fromHex(b.name),
+                                                     excel5LabelRecord(0, 0, text) + excel5LabelRecord(1, 1, "abc") +
+                                                         numberRecord(2, 0, 1.5)}})));
+        EXPECT_EQ(sheetNames(file), QStringList{b.nameRead});
+        const XlsSheet s = readSheet(file);
+        EXPECT_EQ(s.text(0, 0), b.textRead);
+        EXPECT_EQ(s.text(1, 1), QStringLiteral("abc"));
+        EXPECT_EQ(s.text(2, 0), QStringLiteral("1.5"));
+        const readers::Output py = readers::python(
+            QStringLiteral("import sys,xlrd\nb=xlrd.open_workbook(sys.argv[1]);s=b.sheet_by_index(0)\n"
+                           "sys.stdout.buffer.write(('%s|%s|%s'%(s.name,s.cell_value(0,0),s.cell_value(1,1))).encode('utf-8'))"),
+            {file}, "xlrd", "python3-xlrd");
+        ASSERT_TRUE(py.ok) << py.err.toStdString();
+        EXPECT_EQ(py.out, b.nameRead + QLatin1Char('|') + b.textRead + QStringLiteral("|abc"));
+    }
+    const QString file = path(QStringLiteral("excel5-undefined.xls"));
+    ASSERT_TRUE(save(file, excel5Book(1252, {{"S", excel5LabelRecord(0, 0, QByteArray::fromHex("418142"))}})));
+    EXPECT_EQ(readSheet(file).text(0, 0), QStringLiteral("A\uFFFDB"));
+    ASSERT_TRUE(save(file, excel5Book(9999, {{"S", excel5LabelRecord(0, 0, "x")}})));
+    try {
+        readSheet(file);
+        ADD_FAILURE() << "read";
+    } catch (const XlsError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("读取文件“%1”失败：工作簿的文字是代码页9999的编码，本程序不能读取：请在Excel中打开它并另存为“Excel 97-2003 工作簿”").arg(file));
+    }
+}
+
 // Books of the kinds above with a few bytes changed (a damaged disk, a crafted
 // file): each is read, never past what a sheet holds, or refused with a
 // reason in the operator's words. QUENDO_XLS_MUTATIONS sets how many (more
@@ -239,7 +369,7 @@ TEST_F(XlsReading, MutatedBooksAreReadOrRefused)
                    {QStringLiteral("前半") + QChar(0) + QStringLiteral("后半")}, record(0x0022, words({1})))};
     const QStringList reasons{QStringLiteral("文件已损坏或不完整"), QStringLiteral("文件中没有可读的工作簿"),
                               QStringLiteral("不是Excel 97-2003工作簿(.xls)文件"), QStringLiteral("文件有密码保护"),
-                              QStringLiteral("这是")};
+                              QStringLiteral("这是"), QStringLiteral("工作簿的文字是代码页")};
     const int count = qEnvironmentVariableIsSet("QUENDO_XLS_MUTATIONS") ? qEnvironmentVariableIntValue("QUENDO_XLS_MUTATIONS") : 3000;
     std::mt19937 random(68);
     int read = 0, refused = 0;
