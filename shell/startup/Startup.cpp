@@ -1,6 +1,7 @@
 #include "shell/startup/Startup.h"
 
 #include "shell/admin/DbAdmin.h"
+#include "shell/admin/NewSetClaim.h"
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/core/ProgramDir.h"
@@ -540,22 +541,31 @@ void CreateDemoAccount(QWidget *owner)
 }
 
 bool RestoreAndRegister(const QString &archive, const QString &accountName, const QString &dbName,
-                        const QString &dataFolder, const AdminProgress &progress)
+                        const QString &dataFolder, const AdminProgress &progress, const admin::NewSetClaim *claim)
 {
     qdb::Connection &reg = DMFM.MSDB;
+    // nobody else makes a set of the name meanwhile, and nobody's clearing
+    // takes what this one makes for the leftover of a stopped run
+    std::optional<admin::NewSetClaim> own;
+    if (!claim || NormalizeDBName(claim->dbName()) != NormalizeDBName(dbName))
+        claim = &own.emplace(dbName);
+    if (!claim->held())
+        throw qdb::DbError(admin::NameBeingMadeElsewhere(dbName));
     // the restore makes a database and cannot run inside a transaction; it
     // reports its own failure
-    if (!RestoreDatabase(archive, dbName, dataFolder, progress))
+    if (!RestoreNewDatabase(archive, dbName, progress))
         return false;
     try {
         qdb::inTransaction(reg, [&] {
+            if (!DatabaseExists(reg, NormalizeDBName(dbName)))
+                throw qdb::DbError(QStringLiteral("新帐套的数据库 %1 不存在").arg(dbName));
             if (!UpdateAccountInp(accountName, dbName, dataFolder))
                 throw qdb::DbError(QStringLiteral("帐套名和数据库名不能为空"));
         });
     } catch (const qdb::DbError &) {
-        // an unregistered copy would block the next attempt; one that another
-        // workstation making the same set at the same moment registered
-        // meanwhile is that workstation's set and stays
+        // an unregistered copy would block the next attempt; one that a
+        // program not taking the claim (an earlier build) registered
+        // meanwhile is that program's set and stays
         try {
             if (!hasRow(reg, QStringLiteral("Select AccountNo From AccountInfo Where DBName=?"), dbName))
                 DropDatabase(reg, dbName);
