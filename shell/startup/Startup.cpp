@@ -416,11 +416,8 @@ bool IniMain(QWidget *owner, std::vector<qdb::Connection::Statement> windowReads
         return false;
     StartupMark("dialog_closed");
 
-    switch (UpdateOldAccount()) {
-    case 0: ShowInfo(QStringLiteral("系统升级失败，请重新登陆！")); return false;
-    case 2: ShowInfo(QStringLiteral("系统升级完毕,系统将退出，请重新登陆！")); return false;
-    default: break;
-    }
+    if (!UpgradeLetsTheSetOpen())
+        return false;
     // what the main window does not wait for runs once it is painted
     StartupMark("upgrade_checked");
     const auto steps = [&] { RunAccountOpenSteps(true, std::move(windowReads), keep); };
@@ -591,4 +588,13 @@ int UpdateOldAccount()
 {
     const auto &upgrade = Startup().updateOldAccount;
     return upgrade ? upgrade() : 1;
+}
+
+bool UpgradeLetsTheSetOpen()
+{
+    switch (UpdateOldAccount()) {
+    case 0: ShowInfo(QStringLiteral("系统升级失败，请重新登陆！")); return false;
+    case 2: ShowInfo(QStringLiteral("系统升级完毕,系统将退出，请重新登陆！")); return false;
+    default: return true;
+    }
 }

@@ -167,6 +167,10 @@ bool UpdateAccountInp(const QString &strAccount, const QString &strDBName, const
 // TfrmMain.UpdateOldAccount (the data upgrade is brought by its own module;
 // until it is installed in Startup().updateOldAccount nothing needs upgrading).
 int UpdateOldAccount();
+// The upgrade step of a set just logged in to, at the start and after a
+// change of set: false, its message shown, when the program must end (the
+// upgrade failed, or it is done and the metadata must be read anew).
+bool UpgradeLetsTheSetOpen();
 
 // The notice of the connection failure at start-up: names the database server
 // and how to install it.
