@@ -4,6 +4,7 @@
 #include "shell/core/ServerConfig.h"
 #include "tests/support/TestDb.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <cstdio>
 #include <map>
@@ -313,7 +314,11 @@ QString SizedFirm(int k)
         tmpl.open(testdb::server().params(templateDatabase()));
         stamp = tmpl.scalar(QString::fromLatin1(kStamp)).toString();
     }
-    const QString prefix = QStringLiteral("bench_firm%1x_").arg(k);
+    // the firms of this build's template (several builds share a server:
+    // one never drops another's)
+    const QString own = QString::fromLatin1(
+        QCryptographicHash::hash(templateDatabase().toUtf8(), QCryptographicHash::Md5).toHex().left(6));
+    const QString prefix = QStringLiteral("bench_firm%1x_%2_").arg(k).arg(own);
     const QString name = prefix + stamp + QStringLiteral("_%1").arg(kBuilderRevision);
     // a complete firm carries its name as the database's comment
     const qdb::Result kept = server.query(

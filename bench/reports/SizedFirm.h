@@ -20,8 +20,10 @@ namespace bench {
 // The database holding the firm of size k, made from the account-set template
 // and laid down when missing (minutes at 50), then kept: its name carries the
 // size and a stamp of the template's definitions, so a later run reuses it
-// while the template is the same. A firm of the same size made from another
-// template is dropped first: one database a size. Throws qdb::DbError.
+// while the template is the same. A firm of the same size made from an
+// earlier state of the same template database is dropped first: one database
+// a size and template (the firms of another build's template, on a shared
+// server, are that build's). Throws qdb::DbError.
 QString SizedFirm(int k);
 
 // A copy of the firm of size k whose report texts are those of the database

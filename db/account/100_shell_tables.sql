@@ -198,6 +198,18 @@ create table if not exists XTUpgrade (
     Description  citext
 );
 
+-- The objects of the set's schema that are the system's, by the identity the
+-- upgrade gives them ("table public.jbgoods", "column public.jbgoods.goodsname",
+-- "function public.p_round(pg_catalog.numeric,pg_catalog.int4)"): those of
+-- the template the set was made from or last upgraded to (Earlier 0) and those
+-- of the templates before it (1). Written by the build; an upgrade replaces
+-- them with its package's. An object of the set named here is the system's;
+-- any other the firm's own, which an upgrade carries into the new schema.
+create table if not exists XTSystemObjects (
+    ObjectName text collate "C" primary key,
+    Earlier    smallint not null default 0
+);
+
 -- Schedule of the automatic backup (only the first row is used). BackType 4
 -- daily, 8 weekly; BackNum the weekday as a bit (1 Sunday ... 64 Saturday);
 -- used 0 stops the automatic backup. PathFile is a folder on the database

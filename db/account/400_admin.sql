@@ -56,7 +56,8 @@ values ('CKCurrStore', 4, 0, 0), ('XTUserLog', 3, 0, 0), ('FZOAInfo', 3, 0, 0), 
 union all
 select t, 0, 0, 1 from unnest(array[
     'JBBill', 'AA', 'XTSetField', 'MB_SysSet', 'WXSysSet', 'XTBackUp', 'XTFCondition', 'XTGroupRight', 'XTJDQry', 'XTModule',
-    'XTModuleGroup', 'XTReport', 'XTSqlData', 'XTSqlField', 'XTSysRight', 'XTTables', 'XTUpgrade']) t
+    'XTModuleGroup', 'XTReport', 'XTSqlData', 'XTSqlField', 'XTSysRight', 'XTTables', 'XTUpgrade',
+    'XTSystemObjects']) t
 on conflict (TableName) do nothing;
 
 -- ---- opening stock posted again
@@ -432,6 +433,16 @@ begin
                            'where b.OrderNo::text in (select g.OrderNo from GoneBills g)', t.Kind)
                 using t.Kind;
         end loop;
+        -- each number gone once, with the kinds it went from and those that
+        -- hold it still: every link column is then one join with it
+        drop table if exists pg_temp.GoneNumbers;
+        create temp table GoneNumbers on commit drop as
+            select g.OrderNo, g.Gone, coalesce(k.Kept, '{}') as Kept
+              from (select OrderNo, array_agg(distinct Kind) as Gone from GoneBills group by OrderNo) g
+              left join (select OrderNo, array_agg(distinct Kind) as Kept from KeptBills group by OrderNo) k
+                on k.OrderNo = g.OrderNo;
+        alter table GoneNumbers add primary key (OrderNo);
+        analyze GoneNumbers;
         for t in
             select c.table_name, c.column_name, l.Kinds, l.Cond
               from information_schema.columns c
@@ -443,13 +454,10 @@ begin
                and (l.Kinds is null or cardinality(l.Kinds) > 0)
              order by 1, 2, 3
         loop
-            execute format('update %1$I x set %2$I = null where x.%2$I is not null '
-                           'and exists (select 1 from GoneBills g where g.OrderNo = x.%2$I::text) '
-                           'and ((%3$s) and exists (select 1 from GoneBills g where g.OrderNo = x.%2$I::text '
-                           'and ($1::text[] is null or g.Kind = any($1))) '
-                           'and not exists (select 1 from KeptBills k where k.OrderNo = x.%2$I::text '
-                           'and ($1::text[] is null or k.Kind = any($1))) '
-                           'or not exists (select 1 from KeptBills k where k.OrderNo = x.%2$I::text))',
+            execute format('update %1$I x set %2$I = null from GoneNumbers g where g.OrderNo = x.%2$I::text '
+                           'and (cardinality(g.Kept) = 0 '
+                           'or ($1::text[] is null or g.Gone && $1) and not ($1::text[] is null or g.Kept && $1) '
+                           'and (%3$s))',
                            t.table_name, t.column_name, coalesce(t.Cond, 'true'))
                 using t.Kinds;
         end loop;

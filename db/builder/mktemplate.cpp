@@ -6,10 +6,16 @@
 // under db/demo). With --versions the template records the data versions of
 // db/upgrade/versions (UpgradeVersions.h) in XTUpgrade, and with --package it
 // is written out as the upgrade package "Upgrade.dat" that brings a set of an
-// earlier build to it.
+// earlier build to it. The template lists its own objects in XTSystemObjects,
+// with those of every template before the list (db/upgrade/earlier-objects,
+// beside the version list): an upgrade tells the firm's own objects by them.
+// With --objects it only prints the identities of the objects of the template
+// the scripts make (scripts/earlier-objects.sh gathers them over the
+// history).
 //
 //   mktemplate [--versions=<list>] [--package=<file>] <program folder> <script folder> <archive>
 //              [<demo scripts> <demo archive> <defaults file>]
+//   mktemplate --objects <program folder> <script folder>
 #include "UpgradeVersions.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlScript.h"
@@ -20,6 +26,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <algorithm>
@@ -43,6 +50,17 @@ static void runScripts(Connection &db, const QStringList &files)
             throw DbError(QStringLiteral("%1: %2 (%3)").arg(QFileInfo(f).fileName(), e.message(), e.detail()));
         }
     }
+}
+
+// A database of the name made afresh (dropped first, when there) and the
+// scripts run on it; db is left open on it.
+static void makeFromScripts(Connection &server, const ServerConfig &cfg, const QString &name, const QStringList &files,
+                            Connection &db)
+{
+    server.execute(QStringLiteral("drop database if exists ") + name + QStringLiteral(" with (force)"));
+    server.execute(QStringLiteral("create database ") + name + accountDatabaseOptions(server));
+    db.open(cfg.params(name));
+    runScripts(db, files);
 }
 
 // One XTUpgrade row per version of the list, with its conversion script as
@@ -126,20 +144,71 @@ static QString writeDefaults(Connection &db, const QString &file)
     return QFile::rename(part, file) ? QString() : QStringLiteral("cannot write ") + file;
 }
 
+// The identities of earlier templates' objects, one a line ("#" lines and
+// blank ones left out); none without the file.
+static QStringList earlierObjects(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList out;
+    for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        const QString t = line.trimmed();
+        if (!t.isEmpty() && !t.startsWith(QLatin1Char('#')))
+            out << t;
+    }
+    return out;
+}
+
+// --objects: the template of the scripts made in a database of its own,
+// its objects printed, the database dropped.
+static int listObjects(const QString &progDir, const QString &scripts)
+{
+    const ServerConfig cfg = ServerConfig::read(progDir + QStringLiteral("/ConfigServer.ini"));
+    const QString scratch = templateDatabase() + QStringLiteral("_objects");
+    try {
+        Connection server;
+        server.open(cfg.params(QStringLiteral("postgres")));
+        QStringList objects;
+        QString error;
+        try {
+            Connection db;
+            makeFromScripts(server, cfg, scratch, upgradeversions::Scripts(scripts), db);
+            objects = admin::SystemObjectIdentities(db);
+        } catch (const DbError &e) {
+            error = e.message();
+        }
+        server.execute(QStringLiteral("drop database if exists ") + scratch + QStringLiteral(" with (force)"));
+        if (!error.isEmpty())
+            return fail(error);
+        for (const QString &o : objects)
+            printf("%s\n", o.toUtf8().constData());
+    } catch (const DbError &e) {
+        return fail(e.message());
+    }
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QString versionList, package;
     QStringList args;
+    bool objectsOnly = false;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (a.startsWith(QLatin1String("--versions=")))
             versionList = a.mid(11);
         else if (a.startsWith(QLatin1String("--package=")))
             package = a.mid(10);
+        else if (a == QLatin1String("--objects"))
+            objectsOnly = true;
         else
             args << a;
     }
+    if (objectsOnly)
+        return args.size() == 2 ? listObjects(args[0], args[1])
+                                : fail(QStringLiteral("usage: mktemplate --objects <program folder> <script folder>"));
     if (args.size() != 3 && args.size() != 6)
         return fail(QStringLiteral("usage: mktemplate [--versions=<list>] [--package=<file>] <program folder> "
                                    "<script folder> <archive> [<demo scripts> <demo archive> <defaults file>]"));
@@ -152,15 +221,13 @@ int main(int argc, char **argv)
     try {
         Connection server;
         server.open(cfg.params(QStringLiteral("postgres")));
-        server.execute(QStringLiteral("drop database if exists ") + building + QStringLiteral(" with (force)"));
-        server.execute(QStringLiteral("create database ") + building + accountDatabaseOptions(server));
-
         Connection db;
-        db.open(cfg.params(building));
-        runScripts(db, files);
+        makeFromScripts(server, cfg, building, files, db);
         if (!versionList.isEmpty())
             if (const QString err = recordVersions(db, versionList); !err.isEmpty())
                 return fail(err);
+        const QString earlier = QFileInfo(versionList).dir().filePath(QStringLiteral("earlier-objects"));
+        admin::RecordSystemObjects(db, versionList.isEmpty() ? QStringList() : earlierObjects(earlier));
         db.close();
 
         // swap the fresh build in only now: a failed script leaves the last good template

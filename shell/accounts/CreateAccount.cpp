@@ -4,6 +4,7 @@
 #include "platform/ui/DataControls.h"
 #include "shell/accounts/AdminCommon.h"
 #include "shell/admin/DbAdmin.h"
+#include "shell/admin/NewSetClaim.h"
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/core/ProgramDir.h"
@@ -116,7 +117,14 @@ void TfrmCreateAccount::suibtNextClick()
 {
     const QString accountName = m_ui->suiedtAccountName->text().trimmed();
     const QString dbName = m_ui->suiedtDBName->text().trimmed();
+    // the name's claim from before its check until the set is registered (a
+    // carry-forward or data processing takes its own)
+    std::optional<admin::NewSetClaim> claim;
     try {
+        if (AutoRunFlag != 2 && !dbName.isEmpty() && !claim.emplace(dbName).held()) {
+            ShowInfo(admin::NameBeingMadeElsewhere(dbName));
+            return;
+        }
         if (!CheckAccount(accountName, dbName))
             return;
     } catch (const qdb::DbError &e) {
@@ -148,7 +156,8 @@ void TfrmCreateAccount::suibtNextClick()
             if (m_ui->suichkVista->isChecked())
                 created = AttachDatabase(QString(), QString(), dbName); // refused: no counterpart here
             else
-                created = RestoreAndRegister(source, accountName, dbName, folder, progress.tool());
+                created = RestoreAndRegister(source, accountName, dbName, folder, progress.tool(),
+                                             claim ? &*claim : nullptr);
             progress.advance(70);
         } catch (const qdb::DbError &e) {
             window.form()->hide();

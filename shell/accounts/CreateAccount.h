@@ -11,6 +11,9 @@
 // that the registry holds, or a database that already exists on the server
 // (another program's, the registry itself, the template), is refused before
 // anything is written: nothing is ever restored over an existing database.
+// Creation holds the name's claim (shell/admin/NewSetClaim.h) from before the
+// check until the set is registered, as the jobs do: while another
+// workstation makes a set of that name the page says so and makes nothing.
 // The registry is reached through DMFM.MSDB; every name is bound.
 #include "shell/forms/RootSui.h"
 

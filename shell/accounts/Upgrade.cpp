@@ -197,20 +197,32 @@ std::vector<UpgradeVersion> NewerVersions(qlocal::LocalDb &package, double curre
     return out;
 }
 
-void UpgradeInPlace(qdb::Connection &conn, qlocal::LocalDb &package, const std::vector<UpgradeVersion> &versions,
-                    TfrmMsg *busy)
+bool UpgradeInPlace(qdb::Connection &conn, qlocal::LocalDb &package, const std::vector<UpgradeVersion> &versions,
+                    TfrmMsg *busy, const KeptQuestion &keep)
 {
     std::vector<unsigned> made;
+    bool upgraded = false;
     // the new tables the connection got to know are gone when it rolls back
     auto forget = qScopeGuard([&] {
         for (const unsigned oid : made)
             conn.forgetTableInfo(oid);
     });
     qdb::inTransaction(conn, [&] {
+        // one workstation upgrades a set at a time; the next one, once it
+        // may, finds the versions it saw done
+        LockSetForUpgrade(conn, [&] { say(busy, QStringLiteral("另一台工作站正在升级该帐套，请稍候......")); },
+                          [] { KeepResponsive(); });
+        const qint64 now = hundredths(GetDBVersion(conn).toDouble());
+        std::vector<UpgradeVersion> newer;
+        std::copy_if(versions.begin(), versions.end(), std::back_inserter(newer),
+                     [&](const UpgradeVersion &v) { return hundredths(v.version) > now; });
+        if (newer.empty())
+            return;
         // the schema first: the metadata tables take the package's rows only
         // in the package's columns
         say(busy, QStringLiteral("正在升级数据库的表结构、存储过程和视图......."));
-        made = RebuildSetSchema(conn, package, [&] { runVersionScripts(conn, versions); }, [] { KeepResponsive(); });
+        made = RebuildSetSchema(conn, package, [&] { runVersionScripts(conn, newer); }, [] { KeepResponsive(); },
+                                keep);
 
         say(busy, QStringLiteral("正在升级数据库的系统数据......"));
         for (const OwnRows &own : OperatorRows())
@@ -223,6 +235,7 @@ void UpgradeInPlace(qdb::Connection &conn, qlocal::LocalDb &package, const std::
             refill(conn, package, QLatin1String(t), false);
         refill(conn, package, QStringLiteral("XTTables"));
         refill(conn, package, QStringLiteral("XTUpgrade"));
+        refill(conn, package, QStringLiteral("XTSystemObjects"));
         restoreOwnRows(conn);
         addBillKinds(conn, package);
         // the system's templates give way to the package's; the operators'
@@ -231,8 +244,10 @@ void UpgradeInPlace(qdb::Connection &conn, qlocal::LocalDb &package, const std::
             throw qlocal::LocalError(QStringLiteral("升级文件中没有表 XTReport"));
         conn.execute(QStringLiteral("delete from XTReport where coalesce(IsDefault,0)=1"));
         MergeReportTemplates(conn, [&] { qlocal::ImportTable(package, conn, QStringLiteral("XTReport")); });
+        upgraded = true;
     });
     forget.dismiss();
+    return upgraded;
 }
 
 QStringList SettingsTables(qdb::Connection &conn)
@@ -277,6 +292,24 @@ void CarryIntoNewSet(qdb::Connection &oldSet, qdb::Connection &newSet, qlocal::L
     });
 }
 
+QString KeptObjectsQuestion(const KeptObjects &kept)
+{
+    QStringList lines{QStringLiteral("本帐套中自行添加的以下对象不能带入新版本的数据库结构，升级后保留在模式 %1 中"
+                                     "（原有的数据一并保留），需由管理员自行处理：")
+                          .arg(kept.schema)};
+    for (const KeptObject &k : kept.objects)
+        lines << QStringLiteral("  %1（%2）").arg(k.name, k.reason);
+    lines << QStringLiteral("是否继续升级？（否：不升级，帐套不作任何改变）");
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString UpgradeRefusal(const QString &setVersion, double newest)
+{
+    return QStringLiteral("对不起，只有系统管理员才可以升级！\r\n"
+                          "该帐套（数据版本 %1）须由系统管理员登录，升级到数据版本 %2 后，才能进行日常业务。")
+        .arg(setVersion.isEmpty() ? QStringLiteral("无") : setVersion, QString::number(newest, 'f', 2));
+}
+
 int UpdateOldAccount(QWidget *owner)
 {
     const QString file = programFile(QStringLiteral("Upgrade.dat"));
@@ -285,10 +318,12 @@ int UpdateOldAccount(QWidget *owner)
     qdb::Connection &conn = DMFM.PADOConnetion1;
     qlocal::LocalDb package;
     std::vector<UpgradeVersion> versions;
+    QString version;
     double current = 0;
     try {
         package.open(file, qlocal::LocalDb::ReadOnly);
-        current = GetDBVersion(conn).toDouble();
+        version = KnownDBVersion(conn);
+        current = version.toDouble();
         versions = NewerVersions(package, current);
     } catch (const std::exception &e) {
         ShowInfo(QStringLiteral("升级失败！失败原因：") + ErrorText(e));
@@ -298,16 +333,22 @@ int UpdateOldAccount(QWidget *owner)
         return 1;
     if (!AskYesNo(QStringLiteral("系统检测到新版本，将升级到新版本。\r\n 强烈建议您升级前先备份该帐套数据！\r\n是否需要升级？")))
         return 1;
+    const double newest = versions.back().version;
     if (!IsSystemAdmin(UserCode)) {
-        ShowInfo(QStringLiteral("对不起，只有系统管理员才可以升级！"));
+        ShowInfo(UpgradeRefusal(version, newest));
         return 1;
     }
-    const double newest = versions.back().version;
     TfrmMsg busy(owner);
     if (std::floor(newest) - std::floor(current) < 1) {
         busy.Show();
         try {
-            UpgradeInPlace(conn, package, versions, &busy);
+            UpgradeInPlace(conn, package, versions, &busy, [&](const KeptObjects &kept) {
+                busy.hide();
+                const bool go = AskYesNo(KeptObjectsQuestion(kept), QStringLiteral("提示"), MsgIcon::Question,
+                                         MsgResult::No);
+                busy.Show();
+                return go;
+            });
         } catch (const std::exception &e) {
             busy.hide();
             ShowInfo(QStringLiteral("升级失败！失败原因：") + ErrorText(e));
@@ -525,6 +566,8 @@ void TfrmCreateUpgrade::btCreateClick()
     bar->setVisible(true);
     PaintNow(this);
     try {
+        // the set's objects as it stands are the system's from now on
+        admin::RecordSystemObjects(DMFM.PADOConnetion1);
         admin::ExportUpgradeTables(DMFM.PADOConnetion1, package);
     } catch (const std::exception &e) {
         const QString reason = admin::ErrorText(e);

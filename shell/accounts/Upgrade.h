@@ -65,9 +65,13 @@ std::vector<UpgradeVersion> NewerVersions(qlocal::LocalDb &package, double curre
 
 // The in-place upgrade in one transaction on conn; errors throw (qdb::DbError,
 // qlocal::LocalError) and leave the set as it was. busy, when given, shows the
-// stage texts.
-void UpgradeInPlace(qdb::Connection &conn, qlocal::LocalDb &package, const std::vector<UpgradeVersion> &versions,
-                    TfrmMsg *busy = nullptr);
+// stage texts. The upgrade of a set runs on one workstation at a time
+// (LockSetForUpgrade): another waits, then applies only the versions still
+// newer than the set's; false when none was (another workstation upgraded the
+// set meanwhile) and nothing was done. keep decides on the firm's objects the
+// new schema cannot take (RebuildSetSchema); without it they are kept aside.
+bool UpgradeInPlace(qdb::Connection &conn, qlocal::LocalDb &package, const std::vector<UpgradeVersion> &versions,
+                    TfrmMsg *busy = nullptr, const KeptQuestion &keep = {});
 
 // The firm's settings: the tables XTTables keeps out of clearing and copying
 // (SysDefault 1) that no upgrade takes from its package, as conn lists them.
@@ -79,7 +83,17 @@ QStringList SettingsTables(qdb::Connection &conn);
 // set's), the numbering counters and the package's versions.
 void CarryIntoNewSet(qdb::Connection &oldSet, qdb::Connection &newSet, qlocal::LocalDb &package);
 
-// TfrmMain.UpdateOldAccount: 1 nothing done, 2 upgraded, 0 failed.
+// What the administrator is asked about the firm's objects an upgrade keeps
+// aside: the question, naming each and the schema that holds them.
+QString KeptObjectsQuestion(const KeptObjects &kept);
+
+// The refusal an operator who may not upgrade is shown (the set opens as it
+// is, on its old schema).
+QString UpgradeRefusal(const QString &setVersion, double newest);
+
+// TfrmMain.UpdateOldAccount: 1 nothing done, 2 upgraded (by this workstation
+// or, while it waited, by another), 0 failed. The set's data version is the
+// one the login page read (KnownDBVersion).
 int UpdateOldAccount(QWidget *owner);
 
 } // namespace admin

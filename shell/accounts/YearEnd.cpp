@@ -16,10 +16,10 @@
 #include "shell/startup/UseAccount.h"
 #include "shell/core/ProgramDir.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QUuid>
 
 using namespace ProAndFunc;
 
@@ -51,19 +51,25 @@ private:
     bool m_held = false;
 };
 
-// The names the note holds ("" when there is none).
-QString journalTarget()
+// What the note holds: the database of the new set, and the mark its
+// restore gives it (a note of an earlier build has none).
+struct Journal {
+    QString dbName, mark;
+};
+Journal journal()
 {
     QFile f(CarryJournal());
     if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(f.readAll()).trimmed();
+        return {};
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    return {lines.value(0).trimmed(), lines.value(1).trimmed()};
 }
 
-void writeJournal(const QString &dbName)
+void writeJournal(const Journal &note)
 {
     QSaveFile f(CarryJournal());
-    if (!f.open(QIODevice::WriteOnly) || f.write(dbName.toUtf8()) < 0 || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || f.write((note.dbName + QLatin1Char('\n') + note.mark).toUtf8()) < 0 ||
+        !f.commit())
         throw qdb::DbError(QStringLiteral("不能写入文件 %1").arg(CarryJournal()));
 }
 
@@ -78,20 +84,24 @@ bool isRegistered(const QString &dbName)
 // What a run left, its lock held. The database the note names (and its
 // work databases) only while its claim is held: the run's own (claim), or
 // taken here; a claim another workstation holds means that workstation is
-// making a set of the name now, and what is there is its.
+// making a set of the name now, and what is there is its. Of a database of
+// the name only the one the run made goes, the one its restore marked: a
+// database another program made under the name (the run stopped before its
+// restore, or its restore was refused) is not the run's.
 bool clearLeftovers(const NewSetClaim *claim = nullptr)
 {
-    const QString target = journalTarget();
-    if (!target.isEmpty()) {
+    const Journal note = journal();
+    if (!note.dbName.isEmpty()) {
         try {
             std::optional<NewSetClaim> own;
-            if (!claim || NormalizeDBName(claim->dbName()) != NormalizeDBName(target))
-                own.emplace(target);
-            if ((!own || own->held()) && !isRegistered(target)) {
+            if (!claim || NormalizeDBName(claim->dbName()) != NormalizeDBName(note.dbName))
+                own.emplace(note.dbName);
+            if ((!own || own->held()) && !isRegistered(note.dbName)) {
                 qdb::Connection &reg = RegistryConnection();
-                for (const QString &work : RestoreWorkDatabases(target))
+                for (const QString &work : RestoreWorkDatabases(note.dbName))
                     DropDatabase(reg, work);
-                DropDatabase(reg, target);
+                if (note.mark.isEmpty() || DatabaseMark(reg, note.dbName) == note.mark)
+                    DropDatabase(reg, note.dbName);
             }
         } catch (const qdb::DbError &) {
             return false;
@@ -139,6 +149,10 @@ bool makeFromArchive(const NewSet &made, const QString &sourceDB, bool processed
     // the name claimed, then checked as the creation dialog checks it:
     // nothing is made over what exists or what another workstation makes
     std::optional<NewSetClaim> claim;
+    // the mark of the database the restore makes: the run's own, whatever
+    // else comes to bear its name
+    const Journal note{made.dbName,
+                       QStringLiteral("quendo new set ") + QUuid::createUuid().toString(QUuid::WithoutBraces)};
     try {
         claim.emplace(made.dbName);
         if (!claim->held()) {
@@ -151,13 +165,13 @@ bool makeFromArchive(const NewSet &made, const QString &sourceDB, bool processed
             ShowInfo(refusal->message);
             return false;
         }
-        writeJournal(made.dbName);
+        writeJournal(note);
     } catch (const qdb::DbError &e) {
         clearLeftovers(claim ? &*claim : nullptr);
         ShowMessageBox({QString(), failure + e.message(), MsgIcon::Error});
         return false;
     }
-    if (!RestoreDatabase(CarryArchive(), made.dbName, SqlPath, progress.tool())) {
+    if (!RestoreNewDatabase(CarryArchive(), made.dbName, progress.tool(), note.mark)) {
         clearLeftovers(&*claim);
         ShowError(QStringLiteral("恢复数据失败！，可能有人正在使用该帐套"));
         return false;
@@ -183,25 +197,6 @@ bool makeFromArchive(const NewSet &made, const QString &sourceDB, bool processed
 }
 
 } // namespace
-
-NewSetClaim::NewSetClaim(const QString &dbName) : m_dbName(dbName)
-{
-    // a key of the name alone, the same on every workstation
-    const QByteArray name = QByteArrayLiteral("quendo new set:") + NormalizeDBName(dbName).toUtf8();
-    const QByteArray digest = QCryptographicHash::hash(name, QCryptographicHash::Md5);
-    qint64 key = 0;
-    for (int i = 0; i < 8; ++i)
-        key = (key << 8) | quint8(digest.at(i));
-    m_conn.open(RegistryConnection().params());
-    m_held = m_conn.scalar(QStringLiteral("select pg_try_advisory_lock(?::bigint)"), {key}).toBool();
-    if (!m_held)
-        m_conn.close();
-}
-
-QString NameBeingMadeElsewhere(const QString &dbName)
-{
-    return QStringLiteral("另一台工作站正在创建数据库名为“%1”的帐套，请换一个数据库名或稍后再试！").arg(dbName);
-}
 
 NewSet CreateSetInDialog(QWidget *owner)
 {

@@ -30,6 +30,7 @@
 // and applied to nothing. The retail days of a POS set are closed through the
 // front desk's hook and every other set is hidden in the list.
 #include "shell/accounts/AdminCommon.h"
+#include "shell/admin/NewSetClaim.h"
 #include "shell/forms/RootSui.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Decimal.h"
@@ -54,34 +55,13 @@ using NewSetMaker = std::function<NewSet(QWidget *owner)>;
 // while it is shown).
 NewSet CreateSetInDialog(QWidget *owner);
 
-// ---- a new set made from "New.dat" (both jobs)
-// The making of the set of one database name, held by one workstation at a
-// time: a session lock on the registry database, keyed by the name as the
-// server folds it, taken on a connection of its own (so that a program that
-// ends lets it go with its session). A job holds it from before it checks the
-// name until the set is registered or what it made is dropped; the clearing
-// of a stopped run drops a database only while it holds that database's
-// claim.
-class NewSetClaim {
-public:
-    // Tries to take the claim (qdb::DbError when the registry's server
-    // cannot be reached).
-    explicit NewSetClaim(const QString &dbName);
-    bool held() const { return m_held; }
-    const QString &dbName() const { return m_dbName; }
-
-private:
-    QString m_dbName;
-    qdb::Connection m_conn;
-    bool m_held = false;
-};
-// What the operator is told when another workstation is making a set of the
-// name.
-QString NameBeingMadeElsewhere(const QString &dbName);
-
+// ---- a new set made from "New.dat" (both jobs): under the name's claim
+// (NewSetClaim, shell/admin/NewSetClaim.h)
 // Removes what an interrupted run of either job left: the database the note
-// names unless the registry lists it (a registered set is complete), the
-// restore's work databases for it, "New.dat", "New.dat.part" and the note.
+// names unless the registry lists it (a registered set is complete) or it is
+// not the one the run's restore made and marked (RestoreNewDatabase: a run
+// never replaces a database, nor drops one it did not make), the restore's
+// work databases for it, "New.dat", "New.dat.part" and the note.
 // Nothing while a run of this workstation is under way. False when a database
 // could not be dropped (the files and the note then stay for the next try).
 bool ClearInterruptedRun();

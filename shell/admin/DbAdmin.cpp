@@ -57,14 +57,19 @@ void showFailure(const QString &caption, const QString &text)
 
 // Puts the restored copy in place of target in one transaction (old name out,
 // new name in); the sessions on target are ended first. Retried a few times
-// in case a session comes back in between.
-void swapInRestored(qdb::Connection &server, const QString &fresh, const QString &target, const QString &old)
+// in case a session comes back in between. With replace false a target that
+// exists is never touched: the renaming fails (as it does when another
+// session makes the database meanwhile).
+void swapInRestored(qdb::Connection &server, const QString &fresh, const QString &target, const QString &old,
+                    bool replace)
 {
     for (int attempt = 1;; ++attempt) {
         try {
             server.begin();
-            const bool exists = DatabaseExists(server, target);
-            if (exists) {
+            if (DatabaseExists(server, target)) {
+                if (!replace)
+                    throw DbError(QStringLiteral("数据库 %1 已经存在，不能在其上恢复新帐套").arg(target),
+                                  QStringLiteral("42P04"));
                 terminateSessions(server, target);
                 server.execute(QStringLiteral("alter database ") + QuotedDbName(target) +
                                QStringLiteral(" rename to ") + QuotedDbName(old));
@@ -73,12 +78,86 @@ void swapInRestored(qdb::Connection &server, const QString &fresh, const QString
                            QuotedDbName(target));
             server.commit();
             return;
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
             server.rollback();
-            if (attempt == 5 || !server.isOpen())
+            if (attempt == 5 || !server.isOpen() || e.sqlState() == QLatin1String("42P04"))
                 throw;
             QThread::msleep(200);
         }
+    }
+}
+
+// The restore of RestoreDatabase and RestoreNewDatabase.
+bool restore(const QString &BackupFile, const QString &DBName, const AdminProgress &progress, bool replace,
+             const QString &mark)
+{
+    const QString target = NormalizeDBName(DBName);
+    try {
+        if (target.isEmpty())
+            throw DbError(QStringLiteral("没有指定数据库名"));
+        const QString file = BackupFilePath(BackupFile);
+        if (const QString refusal = BackupArchiveRefusal(file); !refusal.isEmpty())
+            throw DbError(refusal);
+
+        qdb::Connection &shared = DMFM.PADOConnetion1;
+        const qdb::ConnectParams login = shared.params();
+        qdb::Connection server;
+        openServer(server, login);
+        const QStringList work = RestoreWorkDatabases(target);
+        const QString &fresh = work[0], &old = work[1];
+        dropQuietly(server, fresh); // left by an interrupted restore
+        dropQuietly(server, old);
+        server.execute(QStringLiteral("create database ") + QuotedDbName(fresh) + accountDatabaseOptions(server));
+        if (!mark.isEmpty())
+            server.execute(QStringLiteral("comment on database ") + QuotedDbName(fresh) + QStringLiteral(" is ") +
+                           server.scalar(QStringLiteral("select quote_literal(?)"), {mark}).toString());
+
+        qdb::ConnectParams fp = login;
+        fp.database = fresh;
+        QString err;
+        if (!RunPgTool(QStringLiteral("pg_restore"),
+                       {QStringLiteral("--no-owner"), QStringLiteral("--no-acl"), QStringLiteral("--exit-on-error"),
+                        QStringLiteral("-d"), ToolDbArg(fresh), file},
+                       fp, progress, &err)) {
+            dropQuietly(server, fresh);
+            throw DbError(err);
+        }
+
+        // an archive of some other database restores as well: it must not
+        // take the place of an account set
+        bool accountSet = false;
+        {
+            qdb::Connection restored;
+            if (restored.tryOpen(fp))
+                accountSet = restored
+                                 .scalar(QStringLiteral("select to_regclass('jbuser') is not null and "
+                                                        "to_regclass('xttables') is not null and "
+                                                        "to_regclass('xtupgrade') is not null"))
+                                 .toBool();
+        }
+        if (!accountSet) {
+            dropQuietly(server, fresh);
+            throw DbError(QStringLiteral("备份文件 %1 不是帐套数据").arg(file));
+        }
+
+        const bool sharedOnTarget = shared.isOpen() && NormalizeDBName(shared.database()) == target;
+        if (sharedOnTarget && replace)
+            shared.close();
+        try {
+            swapInRestored(server, fresh, target, old, replace);
+        } catch (const DbError &) {
+            dropQuietly(server, fresh);
+            if (sharedOnTarget && replace)
+                shared.tryOpen(login);
+            throw;
+        }
+        dropQuietly(server, old);
+        if (sharedOnTarget && replace)
+            shared.tryOpen(login);
+        return true;
+    } catch (const DbError &e) {
+        showFailure(QStringLiteral("错误"), QStringLiteral("还原数据库失败！原因：") + e.message());
+        return false;
     }
 }
 
@@ -182,71 +261,21 @@ QString BackupArchiveRefusal(const QString &BackupFile)
 bool RestoreDatabase(const QString &BackupFile, const QString &DBName, const QString & /*DataFolder*/,
                      const AdminProgress &progress)
 {
-    const QString target = NormalizeDBName(DBName);
-    try {
-        if (target.isEmpty())
-            throw DbError(QStringLiteral("没有指定数据库名"));
-        const QString file = BackupFilePath(BackupFile);
-        if (const QString refusal = BackupArchiveRefusal(file); !refusal.isEmpty())
-            throw DbError(refusal);
+    return restore(BackupFile, DBName, progress, true, QString());
+}
 
-        qdb::Connection &shared = DMFM.PADOConnetion1;
-        const qdb::ConnectParams login = shared.params();
-        qdb::Connection server;
-        openServer(server, login);
-        const QStringList work = RestoreWorkDatabases(target);
-        const QString &fresh = work[0], &old = work[1];
-        dropQuietly(server, fresh); // left by an interrupted restore
-        dropQuietly(server, old);
-        server.execute(QStringLiteral("create database ") + QuotedDbName(fresh) + accountDatabaseOptions(server));
+bool RestoreNewDatabase(const QString &BackupFile, const QString &DBName, const AdminProgress &progress,
+                        const QString &mark)
+{
+    return restore(BackupFile, DBName, progress, false, mark);
+}
 
-        qdb::ConnectParams fp = login;
-        fp.database = fresh;
-        QString err;
-        if (!RunPgTool(QStringLiteral("pg_restore"),
-                       {QStringLiteral("--no-owner"), QStringLiteral("--no-acl"), QStringLiteral("--exit-on-error"),
-                        QStringLiteral("-d"), ToolDbArg(fresh), file},
-                       fp, progress, &err)) {
-            dropQuietly(server, fresh);
-            throw DbError(err);
-        }
-
-        // an archive of some other database restores as well: it must not
-        // take the place of an account set
-        bool accountSet = false;
-        {
-            qdb::Connection restored;
-            if (restored.tryOpen(fp))
-                accountSet = restored
-                                 .scalar(QStringLiteral("select to_regclass('jbuser') is not null and "
-                                                        "to_regclass('xttables') is not null and "
-                                                        "to_regclass('xtupgrade') is not null"))
-                                 .toBool();
-        }
-        if (!accountSet) {
-            dropQuietly(server, fresh);
-            throw DbError(QStringLiteral("备份文件 %1 不是帐套数据").arg(file));
-        }
-
-        const bool sharedOnTarget = shared.isOpen() && NormalizeDBName(shared.database()) == target;
-        if (sharedOnTarget)
-            shared.close();
-        try {
-            swapInRestored(server, fresh, target, old);
-        } catch (const DbError &) {
-            dropQuietly(server, fresh);
-            if (sharedOnTarget)
-                shared.tryOpen(login);
-            throw;
-        }
-        dropQuietly(server, old);
-        if (sharedOnTarget)
-            shared.tryOpen(login);
-        return true;
-    } catch (const DbError &e) {
-        showFailure(QStringLiteral("错误"), QStringLiteral("还原数据库失败！原因：") + e.message());
-        return false;
-    }
+QString DatabaseMark(qdb::Connection &conn, const QString &name)
+{
+    return conn
+        .scalar(QStringLiteral("select shobj_description(oid, 'pg_database') from pg_database where datname=?"),
+                {NormalizeDBName(name)})
+        .toString();
 }
 
 bool AttachDatabase(const QString & /*MdfFile*/, const QString & /*LdfFile*/, const QString & /*DBName*/)

@@ -51,6 +51,17 @@ QString BackupArchiveRefusal(const QString &BackupFile);
 bool RestoreDatabase(const QString &BackupFile, const QString &DBName, const QString &DataFolder,
                      const AdminProgress &progress = {});
 
+// A restore that makes a new database and never replaces one: the same,
+// but a database DBName that exists (or is made by another session
+// meanwhile) is left as it is and the restore fails. The restored database
+// carries mark, when given, as its comment (DatabaseMark): the job that
+// made it knows it by that as its own.
+bool RestoreNewDatabase(const QString &BackupFile, const QString &DBName, const AdminProgress &progress = {},
+                        const QString &mark = QString());
+// The comment of the database (empty when there is none or no such
+// database): the mark RestoreNewDatabase gave it.
+QString DatabaseMark(qdb::Connection &conn, const QString &name);
+
 // The databases a restore into DBName works under: the fresh copy and the
 // old database while they are swapped. Short, fixed per target (so that a
 // later restore clears what an interrupted one left), never the target itself.

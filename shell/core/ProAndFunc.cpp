@@ -168,7 +168,9 @@ QString GetDBVersion(qdb::Connection &conn)
     return v.isNull() ? QString() : v.toString();
 }
 
-QString ObsoleteSetRefusal(qdb::Connection &conn, const QString &accountName)
+QString ProgramDataVersion() { return QStringLiteral(QUENDO_DATA_VERSION); }
+
+QString SetVersionRefusal(qdb::Connection &conn, const QString &accountName)
 {
     QString version;
     try {
@@ -176,17 +178,48 @@ QString ObsoleteSetRefusal(qdb::Connection &conn, const QString &accountName)
     } catch (const qdb::DbError &) {
         // no version table: not a set of this system's template
     }
-    return ObsoleteSetRefusal(version, accountName);
+    return SetVersionRefusal(version, accountName);
 }
 
-QString ObsoleteSetRefusal(const QString &version, const QString &accountName)
+QString SetVersionRefusal(const QString &version, const QString &accountName)
 {
     const std::optional<qdb::Decimal> v = qdb::Decimal::fromString(version);
-    if (v && *v >= 2)
-        return QString();
+    if (v && *v >= 2) {
+        const std::optional<qdb::Decimal> mine = qdb::Decimal::fromString(ProgramDataVersion());
+        if (!mine || *v <= *mine)
+            return QString();
+        return QStringLiteral("帐套“%1”由新版本的程序建立（数据版本 %2），本程序只能使用数据版本 %3 及以前的帐套。"
+                              "请使用新版本的程序打开该帐套。")
+            .arg(accountName, version, ProgramDataVersion());
+    }
     return QStringLiteral("帐套“%1”由早期版本建立（数据版本 %2），其中的金额和数量不是精确小数，本版本不能使用。"
                           "请新建帐套，再复制基础资料。")
         .arg(accountName, version.isEmpty() ? QStringLiteral("无") : version);
+}
+
+namespace {
+// the version the login page read, and the database it was read of
+struct NotedVersion {
+    QString database, version;
+};
+NotedVersion &notedVersion()
+{
+    static NotedVersion noted;
+    return noted;
+}
+} // namespace
+
+void NoteDBVersion(const qdb::Connection &conn, const QString &version)
+{
+    notedVersion() = {NormalizeDBName(conn.database()), version};
+}
+
+QString KnownDBVersion(qdb::Connection &conn)
+{
+    const NotedVersion &noted = notedVersion();
+    if (!noted.database.isEmpty() && noted.database == NormalizeDBName(conn.database()))
+        return noted.version;
+    return GetDBVersion(conn);
 }
 
 qdb::Connection &RegistryConnection()

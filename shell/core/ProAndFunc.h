@@ -116,13 +116,23 @@ QString GetDBVersion(qdb::Connection &conn);
 // The statement GetDBVersion reads it with (for reading it ahead); the
 // version is its one value as text (null: empty).
 qdb::Connection::Statement DBVersionStatement();
-// An account set made before data version 2.0 kept quantities and money as
-// binary fractions (docs/money.md) and is not opened: the refusal naming the
-// set, or empty when conn's set can be used.
-QString ObsoleteSetRefusal(qdb::Connection &conn, const QString &accountName);
+// The data version this program's sets are at (the newest of
+// db/upgrade/versions), as text ("2.02").
+QString ProgramDataVersion();
+// An account set this program cannot use, the refusal naming the set and its
+// data version, or empty when conn's set can be used: one made before data
+// version 2.0 kept quantities and money as binary fractions (docs/money.md);
+// one of a data version newer than ProgramDataVersion() was made by a newer
+// program, whose rules this one does not know.
+QString SetVersionRefusal(qdb::Connection &conn, const QString &accountName);
 // The same from the version read already (GetDBVersion; empty: none or no
 // version table).
-QString ObsoleteSetRefusal(const QString &version, const QString &accountName);
+QString SetVersionRefusal(const QString &version, const QString &accountName);
+// The data version of the set on conn as the login page read it
+// (NoteDBVersion), so that the steps after the login do not read it again;
+// read (GetDBVersion) when it was noted for another database or not at all.
+void NoteDBVersion(const qdb::Connection &conn, const QString &version);
+QString KnownDBVersion(qdb::Connection &conn);
 // After an account set is opened: PinyinFlag and OrgDptNo from JBOrgan, which
 // gets the sign "1111" when it has none (a new row '001'/'1111'/'Olvan', or the
 // code written into the existing first row); then the registry row of AccountNo

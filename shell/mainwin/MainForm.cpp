@@ -566,6 +566,12 @@ void TfrmMain::runAccountDialog(int page)
 
 void TfrmMain::afterAccountChange()
 {
+    // a set of an earlier data version is upgraded, or refused to one who
+    // may not, as at the start
+    if (!UpgradeLetsTheSetOpen()) {
+        endProgram();
+        return;
+    }
     IniForm();
     RunAccountOpenSteps(true);
     openStartWindows();

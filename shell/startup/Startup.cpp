@@ -1,6 +1,7 @@
 #include "shell/startup/Startup.h"
 
 #include "shell/admin/DbAdmin.h"
+#include "shell/admin/NewSetClaim.h"
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/core/ProgramDir.h"
@@ -415,11 +416,8 @@ bool IniMain(QWidget *owner, std::vector<qdb::Connection::Statement> windowReads
         return false;
     StartupMark("dialog_closed");
 
-    switch (UpdateOldAccount()) {
-    case 0: ShowInfo(QStringLiteral("系统升级失败，请重新登陆！")); return false;
-    case 2: ShowInfo(QStringLiteral("系统升级完毕,系统将退出，请重新登陆！")); return false;
-    default: break;
-    }
+    if (!UpgradeLetsTheSetOpen())
+        return false;
     // what the main window does not wait for runs once it is painted
     StartupMark("upgrade_checked");
     const auto steps = [&] { RunAccountOpenSteps(true, std::move(windowReads), keep); };
@@ -540,22 +538,31 @@ void CreateDemoAccount(QWidget *owner)
 }
 
 bool RestoreAndRegister(const QString &archive, const QString &accountName, const QString &dbName,
-                        const QString &dataFolder, const AdminProgress &progress)
+                        const QString &dataFolder, const AdminProgress &progress, const admin::NewSetClaim *claim)
 {
     qdb::Connection &reg = DMFM.MSDB;
+    // nobody else makes a set of the name meanwhile, and nobody's clearing
+    // takes what this one makes for the leftover of a stopped run
+    std::optional<admin::NewSetClaim> own;
+    if (!claim || NormalizeDBName(claim->dbName()) != NormalizeDBName(dbName))
+        claim = &own.emplace(dbName);
+    if (!claim->held())
+        throw qdb::DbError(admin::NameBeingMadeElsewhere(dbName));
     // the restore makes a database and cannot run inside a transaction; it
     // reports its own failure
-    if (!RestoreDatabase(archive, dbName, dataFolder, progress))
+    if (!RestoreNewDatabase(archive, dbName, progress))
         return false;
     try {
         qdb::inTransaction(reg, [&] {
+            if (!DatabaseExists(reg, NormalizeDBName(dbName)))
+                throw qdb::DbError(QStringLiteral("新帐套的数据库 %1 不存在").arg(dbName));
             if (!UpdateAccountInp(accountName, dbName, dataFolder))
                 throw qdb::DbError(QStringLiteral("帐套名和数据库名不能为空"));
         });
     } catch (const qdb::DbError &) {
-        // an unregistered copy would block the next attempt; one that another
-        // workstation making the same set at the same moment registered
-        // meanwhile is that workstation's set and stays
+        // an unregistered copy would block the next attempt; one that a
+        // program not taking the claim (an earlier build) registered
+        // meanwhile is that program's set and stays
         try {
             if (!hasRow(reg, QStringLiteral("Select AccountNo From AccountInfo Where DBName=?"), dbName))
                 DropDatabase(reg, dbName);
@@ -581,4 +588,13 @@ int UpdateOldAccount()
 {
     const auto &upgrade = Startup().updateOldAccount;
     return upgrade ? upgrade() : 1;
+}
+
+bool UpgradeLetsTheSetOpen()
+{
+    switch (UpdateOldAccount()) {
+    case 0: ShowInfo(QStringLiteral("系统升级失败，请重新登陆！")); return false;
+    case 2: ShowInfo(QStringLiteral("系统升级完毕,系统将退出，请重新登陆！")); return false;
+    default: return true;
+    }
 }

@@ -15,6 +15,10 @@
 #include <optional>
 #include <vector>
 
+namespace admin {
+class NewSetClaim;
+}
+
 namespace fw {
 class ReadAhead;
 }
@@ -143,14 +147,17 @@ bool IniMain(QWidget *owner, std::vector<qdb::Connection::Statement> windowReads
 // missing template archive makes no default set and shows nothing.
 void CreateDemoAccount(QWidget *owner);
 
-// A new account set from an archive: the restore outside any transaction,
-// then the registration in one on the registry (UpdateAccountInp); when the
-// registration fails the new database is dropped again unless the registry
-// names it by then (another workstation registered it) and the failure
-// propagates as qdb::DbError. False when the restore failed (RestoreDatabase
-// has shown why).
+// A new account set from an archive, under the name's claim (the caller's,
+// when it holds it, else taken here; qdb::DbError NameBeingMadeElsewhere when
+// another workstation holds it): the restore outside any transaction, into a
+// new database only (RestoreNewDatabase: one that exists is never replaced),
+// then the registration in one on the registry, which checks that the
+// database is there (UpdateAccountInp); when the registration fails the new
+// database is dropped again and the failure propagates as qdb::DbError.
+// False when the restore failed (it has shown why).
 bool RestoreAndRegister(const QString &archive, const QString &accountName, const QString &dbName,
-                        const QString &dataFolder, const AdminProgress &progress = {});
+                        const QString &dataFolder, const AdminProgress &progress = {},
+                        const admin::NewSetClaim *claim = nullptr);
 
 // TfrmMain.UpdateAccountInp: registers an account set (AccountNo = largest + 1,
 // VersionFlag 3, PosFlag 0, UseOA 0). False, with nothing written, when the
@@ -160,6 +167,10 @@ bool UpdateAccountInp(const QString &strAccount, const QString &strDBName, const
 // TfrmMain.UpdateOldAccount (the data upgrade is brought by its own module;
 // until it is installed in Startup().updateOldAccount nothing needs upgrading).
 int UpdateOldAccount();
+// The upgrade step of a set just logged in to, at the start and after a
+// change of set: false, its message shown, when the program must end (the
+// upgrade failed, or it is done and the metadata must be read anew).
+bool UpgradeLetsTheSetOpen();
 
 // The notice of the connection failure at start-up: names the database server
 // and how to install it.

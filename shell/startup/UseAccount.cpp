@@ -322,9 +322,11 @@ void TfrmUseAccount::suibtNextClick()
     const auto version = [](const qdb::Result &r) {
         return r.rowCount() == 0 || r.value(0, 0).isNull() ? QString() : r.value(0, 0).toString();
     };
+    if (first)
+        NoteDBVersion(DMFM.PADOConnetion1, version((*first)[0]));
     const QString refusal = !connected ? QString()
-                            : first    ? ObsoleteSetRefusal(version((*first)[0]), accountName)
-                                       : ObsoleteSetRefusal(DMFM.PADOConnetion1, accountName);
+                            : first    ? SetVersionRefusal(version((*first)[0]), accountName)
+                                       : SetVersionRefusal(DMFM.PADOConnetion1, accountName);
     if (!connected || !refusal.isEmpty()) {
         // the set that was open stays open
         if (!DBName.isEmpty())

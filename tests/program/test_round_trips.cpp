@@ -13,13 +13,21 @@
 #include "documents/framework/RootOrderBill.h"
 #include "documents/framework/SelectUnit.h"
 #include "shell/menu/FormRegistry.h"
+#include "shell/accounts/Upgrade.h"
+#include "shell/core/ProgramDir.h"
+#include "shell/core/ServerConfig.h"
 #include "shell/startup/Startup.h"
+#include "shell/startup/UseAccount.h"
 #include "tests/documents/framework/LineBillKinds.h"
 #include "tests/documents/trade/TradeFixture.h"
 #include "tests/program/FromLogin.h"
 #include "tests/support/LatencyRelay.h"
+#include "ui_TfrmUseAccount.h"
 
 #include <QComboBox>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
@@ -209,6 +217,66 @@ TEST_F(RoundTripTest, AnOperatorWithoutTheFlagFromHisLogin)
     EXPECT_EQ(goodsPrices(goods), (QStringList{QStringLiteral("7.25"), QStringLiteral("12")}));
     EXPECT_TRUE(IsSystemAdmin(ProAndFunc::UserCode));
     closing(goods);
+}
+
+// The login as the login page takes it, the program folder shipping its
+// upgrade package (the build's): "下一步" reads the set's data version with
+// its organisation and operators, so that after "确定" (the password checked
+// in one round trip) the upgrade step finds nothing newer in none, and the
+// set's opening steps read in one, the login's log line with them: two
+// round trips from "确定" to the main window's reads, with the package as
+// without it.
+TEST_F(RoundTripTest, TheLoginReadsTheDataVersionOnce)
+{
+    ASSERT_TRUE(QFileInfo::exists(programFile(QStringLiteral("Upgrade.dat"))));
+    // the workstation reaches the server through the relay; a registry of
+    // the test's own lists its set
+    QTemporaryDir dir;
+    const qdb::ConnectParams p = testdb::params();
+    ServerConfig relay;
+    relay.server = QStringLiteral("%1,%2").arg(p.host).arg(p.port);
+    relay.login = p.user;
+    relay.password = p.password;
+    ASSERT_TRUE(relay.write(dir.filePath(QStringLiteral("ConfigServer.ini"))));
+    const QString ini = ProAndFunc::ConfigIniFile, registry = Startup().registryDatabase;
+    ProAndFunc::ConfigIniFile = dir.filePath(QStringLiteral("ConfigServer.ini"));
+    Startup().registryDatabase = testdb::name() + QStringLiteral("_rtreg");
+    const auto restore = qScopeGuard([&] {
+        DMFM.MSDB.close();
+        testdb::serverExec(QStringLiteral("drop database if exists ") + Startup().registryDatabase +
+                           QStringLiteral(" with (force)"));
+        ProAndFunc::ConfigIniFile = ini;
+        Startup().registryDatabase = registry;
+        DMFM.PADOConnetion1.open(testdb::params());
+    });
+    ASSERT_TRUE(OpenRegistry(relay.server, relay.login, relay.password));
+    EnsureRegistryTable();
+    DMFM.MSDB.execute(QStringLiteral("delete from AccountInfo"));
+    DMFM.MSDB.execute(QStringLiteral("insert into AccountInfo (AccountNo, AccountName, DBName, VersionFlag) "
+                                     "values (1, '测试帐套', ?, ?)"),
+                      {testdb::name(), kVersionFlag});
+    fw::ReadAhead::dropKeptMetadata();
+    TfrmRootOrder::ForgetBillTexts();
+    TfrmRootBaseInfo::ForgetOpenings();
+
+    TfrmUseAccount w;
+    w.setActivePage(TfrmUseAccount::PageSelectAccount);
+    w.Show();
+    ASSERT_TRUE(w.dtsAccount->locate(QStringLiteral("AccountNo"), 1));
+    w.ui()->suibtNext->click();
+    ASSERT_EQ(w.activePage(), int(TfrmUseAccount::PageLogin)) << messages.join('|').toStdString();
+    w.ui()->suicmbName->setCurrentText(QStringLiteral("系统管理员"));
+    w.ui()->suidbPassWord->clear();
+    const int64_t login = trips([&] { w.ui()->suibtLogin->click(); });
+    ASSERT_EQ(ProAndFunc::UserName, QStringLiteral("系统管理员")) << messages.join('|').toStdString();
+    const int64_t upgrade = trips([] { EXPECT_EQ(admin::UpdateOldAccount(nullptr), 1); });
+    const int64_t steps = trips([] {
+        RunAccountOpenSteps(true);
+        fw::sharedConn().sendWaiting();
+    });
+    EXPECT_EQ(login, 1);
+    EXPECT_EQ(upgrade, 0);
+    EXPECT_EQ(steps, 1);
 }
 
 // The set's opening steps after the login (those the main window waits for,

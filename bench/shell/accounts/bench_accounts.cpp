@@ -1,10 +1,19 @@
 // Account administration at the size of a firm's books: making a set from the
 // template; backing up and restoring a set of 1,000,000 bill lines through
 // the dialogs' code against pg_dump and pg_restore run on their own with the
-// same options; the carry-forward of that set.
+// same options; the carry-forward of that set; data processing's
+// CreateNewAccount on a firm of 1× and 10× (bench/reports/SizedFirm.h), this
+// build's against a former build's texts (QUENDO_BENCH_FORMER: a database
+// holding them, such as the template of the build before), alternated; the
+// upgrade of a set of an earlier build with 200,000 bill lines and the firm's
+// own objects.
+#include "bench/reports/SizedFirm.h"
 #include "bench/support/BenchLogin.h"
 #include "bench/support/Paired.h"
+#include "platform/sqlite/LocalDb.h"
+#include "shell/accounts/Upgrade.h"
 #include "shell/accounts/YearEnd.h"
+#include "tests/shell/accounts/EarlierSets.h"
 #include "shell/admin/DbAdmin.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/core/ProgramDir.h"
@@ -13,6 +22,7 @@
 #include "tests/support/TestDb.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <algorithm>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -166,12 +176,8 @@ static void BM_CarryForwardMillionLines(benchmark::State &state)
         state.ResumeTiming();
         bool ok = false;
         secs.push_back(bench::timed([&] {
-            ok = admin::CarryForward(nullptr,
-                                     [&](QWidget *) {
-                                         RestoreAndRegister(programFile(QStringLiteral("Data/Tova.dat")),
-                                                            QStringLiteral("新年度"), target, QString());
-                                         return admin::NewSet{QStringLiteral("新年度"), target};
-                                     },
+            // the names only: the carry-forward makes the set itself
+            ok = admin::CarryForward(nullptr, [&](QWidget *) { return admin::NewSet{QStringLiteral("新年度"), target}; },
                                      {});
         }));
         if (!ok)
@@ -185,3 +191,171 @@ static void BM_CarryForwardMillionLines(benchmark::State &state)
     drop(name("reg"));
 }
 BENCHMARK(BM_CarryForwardMillionLines)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+namespace {
+
+// Median, least and greatest of a side's seconds, as milliseconds.
+void report(benchmark::State &state, const std::string &side, const std::vector<double> &secs)
+{
+    if (secs.empty())
+        return;
+    state.counters[side + "_ms"] = bench::median(secs) * 1000;
+    state.counters[side + "_min_ms"] = *std::min_element(secs.begin(), secs.end()) * 1000;
+    state.counters[side + "_max_ms"] = *std::max_element(secs.begin(), secs.end()) * 1000;
+}
+
+} // namespace
+
+// The firm of size k with the links between its bills a firm's books hold
+// and data processing clears (the firm of the report benchmarks has none):
+// every delivery named by a line of its client's collection of the month
+// after, every purchase receipt by a line of its supplier's payment (lines
+// settling nothing: the balances stay), every return from a client naming
+// the delivery before it. A copy made once a run, dropped at its end.
+QString linkedFirm(int k)
+{
+    const QString firm = bench::SizedFirm(k), linked = firm + QStringLiteral("_links");
+    drop(linked);
+    testdb::serverExec(QStringLiteral("create database ") + linked + QStringLiteral(" template ") + firm +
+                       QStringLiteral(" strategy file_copy"));
+    qdb::Connection c;
+    qdb::ConnectParams p = testdb::server().params(linked);
+    p.commandTimeout = 0;
+    c.open(p);
+    c.executeBatch(QStringLiteral(R"(
+insert into XSReceive (OrderNo, OrderDate, ClientNo, PayType, RePayType, CheckFlag, Amount)
+select distinct 'SL' || to_char(OrderDate, 'YYMM') || ClientNo, (date_trunc('month', OrderDate) + interval '1 month 4 days')::date,
+       ClientNo, 1, 'A1', 1, 0
+  from CKXSCheck where InOutTypeNo = 1;
+insert into XSReceiveDetail (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust, Amount)
+select 'SL' || to_char(OrderDate, 'YYMM') || ClientNo,
+       row_number() over (partition by ClientNo, to_char(OrderDate, 'YYMM') order by OrderNo), OrderNo, 1, 0, 0, 0
+  from CKXSCheck where InOutTypeNo = 1;
+insert into JHPay (OrderNo, OrderDate, SupplierNo, PayType, RePayType, CheckFlag, Amount)
+select distinct 'FL' || to_char(OrderDate, 'YYMM') || SupplierNo, (date_trunc('month', OrderDate) + interval '1 month 4 days')::date,
+       SupplierNo, 1, 'A2', 1, 0
+  from CKJHCheck where InOutTypeNo = 1;
+insert into JHPayDetail (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust, Amount)
+select 'FL' || to_char(OrderDate, 'YYMM') || SupplierNo,
+       row_number() over (partition by SupplierNo, to_char(OrderDate, 'YYMM') order by OrderNo), OrderNo, 1, 0, 0, 0
+  from CKJHCheck where InOutTypeNo = 1;
+update CKXSCheckDetail d set RelatedOrderNo = (select max(x.OrderNo) from CKXSCheck x where x.InOutTypeNo = 1
+                                                 and x.OrderDate <= h.OrderDate and x.ClientNo = h.ClientNo)
+  from CKXSCheck h where h.OrderNo = d.OrderNo and h.InOutTypeNo = 2;
+analyze;
+)"));
+    return linked;
+}
+
+// Data processing's CreateNewAccount alone on the firm of size k with the
+// links between its bills (linkedFirm), keeping the middle half of its year:
+// this build's texts against the former's (QUENDO_BENCH_FORMER), alternated,
+// each run rolled back so that every one starts from the same books.
+static void BM_CreateNewAccount(benchmark::State &state)
+{
+    BenchLogIn();
+    QString firm;
+    const auto dropCopy = qScopeGuard([&] {
+        if (!firm.isEmpty())
+            drop(firm);
+    });
+    try {
+        firm = linkedFirm(int(state.range(0)));
+        qdb::Connection c;
+        qdb::ConnectParams p = testdb::server().params(firm);
+        p.commandTimeout = 0;
+        c.open(p);
+        QStringList former;
+        if (const QString db = qEnvironmentVariable("QUENDO_BENCH_FORMER"); !db.isEmpty()) {
+            qdb::Connection f;
+            f.open(testdb::server().params(db));
+            const qdb::Result defs = f.query(QStringLiteral(
+                "select pg_get_functiondef(oid) from pg_proc where pronamespace = 'public'::regnamespace "
+                "and proname in ('createnewaccount', 'p_billlinks')"));
+            for (int i = 0; i < defs.rowCount(); ++i)
+                former << defs.value(i, 0).toString();
+        }
+        const QDate year = bench::SizedFirmYear();
+        const QVariantList period{QDateTime(year.addMonths(3), QTime(0, 0)),
+                                  QDateTime(year.addMonths(9).addDays(-1), QTime(0, 0)), 1};
+        const auto run = [&](const QStringList &texts) {
+            c.begin();
+            for (const QString &t : texts)
+                c.executeBatch(t);
+            const double secs = bench::timed([&] { c.query(QStringLiteral("select CreateNewAccount(?, ?, ?)"), period); });
+            c.rollback();
+            return secs;
+        };
+        if (former.isEmpty()) {
+            std::vector<double> now;
+            for (auto _ : state)
+                now.push_back(run({}));
+            report(state, "now", now);
+            return;
+        }
+        const bench::Paired paired = bench::alternate(state, [&] { return run({}); }, [&] { return run(former); });
+        paired.report(state, "now", "before");
+        report(state, "now", paired.a);
+        report(state, "before", paired.b);
+    } catch (const qdb::DbError &e) {
+        state.SkipWithError(e.what());
+    }
+}
+BENCHMARK(BM_CreateNewAccount)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+
+// The upgrade in place of a set of an earlier build (set_35e80fa) holding
+// 200,000 purchase-receipt lines in 2,000 bills and the firm's own objects
+// (EarlierSets.h), by the shipped package, each run on a fresh copy.
+static void BM_UpgradeEarlierSet(benchmark::State &state)
+{
+    BenchLogIn();
+    if (qEnvironmentVariableIsEmpty("QUENDO_SOURCE_DIR"))
+        qputenv("QUENDO_SOURCE_DIR", QUENDO_SOURCE_TREE);
+    const QString source = name("earlier"), copy = name("upgraded");
+    std::vector<double> secs;
+    int lines = 0;
+    try {
+        earlier::LoadSet(source, QStringLiteral("set_35e80fa.sql.gz"));
+        {
+            qdb::Connection c;
+            c.open(testdb::server().params(source));
+            earlier::AddFirm(c);
+            earlier::AddFirmObjects(c);
+            c.execute(QStringLiteral(R"(
+insert into CKJHCheck (OrderNo, OrderDate, StoreNo, SupplierNo, CheckFlag, Amount)
+  select 'JB'||g, date '2024-01-01' + g % 360, 'S1', 'P1', 1, 1000 from generate_series(1, 2000) g;
+insert into CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Unit, UnitRate, Quantity, Price, CKPrice, CKAmount, Amount)
+  select 'JB'||(1 + g / 100), g % 100, case when g % 2 = 0 then 'G1' else 'G2' end, '支', 1, 1 + g % 7, 2.5, 2.5,
+         2.5 * (1 + g % 7), 2.5 * (1 + g % 7)
+  from generate_series(0, 199999) g;
+analyze;
+)"));
+            lines = c.scalar(QStringLiteral("select count(*) from CKJHCheckDetail")).toInt();
+        }
+        qlocal::LocalDb package;
+        package.open(programFile(QStringLiteral("Upgrade.dat")), qlocal::LocalDb::ReadOnly);
+        for (auto _ : state) {
+            state.PauseTiming();
+            drop(copy);
+            testdb::serverExec(QStringLiteral("create database ") + copy + QStringLiteral(" template ") + source);
+            qdb::Connection c;
+            qdb::ConnectParams p = testdb::server().params(copy);
+            p.commandTimeout = 0;
+            c.open(p);
+            const auto versions = admin::NewerVersions(package, GetDBVersion(c).toDouble());
+            state.ResumeTiming();
+            secs.push_back(bench::timed([&] {
+                if (!admin::UpgradeInPlace(c, package, versions))
+                    throw qdb::DbError(QStringLiteral("nothing upgraded"));
+            }));
+            state.SetIterationTime(secs.back());
+        }
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+    report(state, "upgrade", secs);
+    state.counters["lines"] = lines;
+    drop(copy);
+    drop(source);
+}
+BENCHMARK(BM_UpgradeEarlierSet)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

@@ -154,7 +154,10 @@ TEST_F(AccountsTest, UpgradeFailuresChangeNothing)
     {
         Boxes boxes;
         EXPECT_EQ(admin::UpdateOldAccount(nullptr), 1);
-        EXPECT_EQ(boxes.texts().last(), QStringLiteral("对不起，只有系统管理员才可以升级！"));
+        // and that the set waits for an administrator before the day's work
+        EXPECT_EQ(boxes.texts().last(),
+                  QStringLiteral("对不起，只有系统管理员才可以升级！\r\n"
+                                 "该帐套（数据版本 3.25）须由系统管理员登录，升级到数据版本 3.30 后，才能进行日常业务。"));
     }
     ProAndFunc::UserCode = QStringLiteral("system");
     // cut short: a failed upgrade, the file left as it is

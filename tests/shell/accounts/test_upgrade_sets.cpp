@@ -1,19 +1,10 @@
 // Sets made by earlier builds, opened with this one: the shipped package
 // brings each to exactly the current schema, keeps every row of the firm and
-// lets a bill be audited by the current rules.
-//
-// The fixtures under sets/ are the account-set templates two earlier builds
-// made (mktemplate on the revision's db/account), dumped as SQL with their
-// rows but those of the metadata an upgrade replaces:
-//   set_35e80fa.sql.gz  main at 35e80fa
-//   set_e24e0e1.sql.gz  main at e24e0e1: keys citext, no CKRevalue, no
-//                       XTMetaCounter, row-level delete guards
-// made with
-//   pg_dump --no-owner --inserts
-//     --exclude-table-data='xt(sqldata|sqlfield|fcondition|module|modulegroup|groupright|sysright|report)'
-//     <template> | grep -v '^\\' | gzip -9n
+// everything it made itself, and lets a bill be audited by the current rules
+// (the fixtures: EarlierSets.h).
 #include "AccountsFixture.h"
 #include "Catalog.h"
+#include "EarlierSets.h"
 
 #include "documents/trade/SaleDelivery.h"
 #include "platform/db/SqlScript.h"
@@ -25,39 +16,20 @@
 #include "shell/forms/RootMDI.h"
 
 #include <QRegularExpression>
-#include <zlib.h>
+#include <QTimer>
 
 using namespace attest;
 
 namespace {
 
-QString fixtureText(const QString &file)
-{
-    const QString path = qEnvironmentVariable("QUENDO_SOURCE_DIR") + QStringLiteral("/tests/shell/accounts/sets/") + file;
-    gzFile f = gzopen(QFile::encodeName(path).constData(), "rb");
-    if (!f)
-        return QString();
-    QByteArray out;
-    char buf[65536];
-    for (int n; (n = gzread(f, buf, sizeof buf)) > 0;)
-        out.append(buf, n);
-    gzclose(f);
-    return QString::fromUtf8(out);
-}
-
 // A set as the build of the fixture made it, under a name of the test's.
 void loadFixture(const QString &db, const QString &file)
 {
-    QString sql = fixtureText(file);
-    ASSERT_FALSE(sql.isEmpty()) << file.toStdString();
-    sql.remove(QRegularExpression(QStringLiteral(R"(^\\\S+.*$)"), QRegularExpression::MultilineOption));
-    sutest::dropDatabase(db);
-    qdb::Connection server;
-    server.open(sutest::paramsFor(QStringLiteral("postgres")));
-    server.execute(QStringLiteral("create database ") + db + accountDatabaseOptions(server));
-    qdb::Connection c;
-    c.open(sutest::paramsFor(db));
-    c.executeBatch(sql);
+    try {
+        earlier::LoadSet(db, file);
+    } catch (const qdb::DbError &e) {
+        FAIL() << file.toStdString() << ": " << e.message().toStdString();
+    }
 }
 
 // A set restored from the shipped template as the program restores one, its
@@ -76,44 +48,6 @@ void restoreTemplate(const QString &db)
         << error.toStdString();
 }
 
-// A small firm written as the earlier build's SQL: goods G1 (13 in store S1 at
-// 12.33692308 from an audited purchase receipt) and G2, the receipt paid 100
-// of by an audited payment, a delivery of 2 G1 typed at its old cost 12.56 and
-// not yet audited, a user report of an operator, the mobile report's lines
-// set to 77, the front desk's receipt header, the deliveries numbered to 41.
-void addFirm(qdb::Connection &c)
-{
-    c.executeBatch(QStringLiteral(R"(
-insert into JBStore (StoreNo, StoreCode, StoreName) values ('S1', '01', '总仓');
-insert into JBGoods (GoodsNo, GoodsCode, GoodsName, BaseUnit, CostPrice, SRefPrice) values
-  ('G1', '001', '笔', '支', 12.33692308, 20), ('G2', '002', '纸', '包', 5, 8);
-insert into JBSupplier (SupplierNo, SupplierCode, SupplierName, NeedPay) values ('P1', '0001', '东方五金', 110.38);
-insert into JBClient (ClientNo, ClientCode, ClientName, NeedRecive) values ('C1', '0001', '华联商场', 0);
-insert into CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) values
-  ('S1', 'G1', 13, 12.33692308, 160.38), ('S1', 'G2', 10, 5, 50);
-insert into CKJHCheck (OrderNo, OrderDate, StoreNo, SupplierNo, InOutTypeNo, CheckFlag, CheckMan, CheckDate,
-                       Amount, CKAmount, PayAmount) values
-  ('JH1', '2024-11-05', 'S1', 'P1', 1, 1, '系统管理员', '2024-11-05', 210.38, 210.38, 100);
-insert into CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Unit, UnitRate, Quantity, Price, CKPrice, CKAmount, Amount) values
-  ('JH1', 1, 'G1', '支', 1, 13, 12.33692308, 12.33692308, 160.38, 160.38), ('JH1', 2, 'G2', '包', 1, 10, 5, 5, 50, 50);
-insert into JHPay (OrderNo, OrderDate, SupplierNo, CheckFlag, CheckMan, CheckDate, PayType, Amount, RePayType) values
-  ('FK1', '2024-11-20', 'P1', 1, '系统管理员', '2024-11-20', 1, 100, '001');
-insert into JHPayDetail (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust, Amount) values
-  ('FK1', 1, 'JH1', 1, 100, 0, 100);
-update JBAccountDetail set Amount = coalesce(Amount, 0) - 100 where AccSubjectNo = '001';
-insert into CKXSCheck (OrderNo, OrderDate, StoreNo, ClientNo, InOutTypeNo, CheckFlag, Amount) values
-  ('XS1', '2024-12-02', 'S1', 'C1', 1, 0, 40);
-insert into CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Unit, UnitRate, Quantity, CKPrice, CKAmount, OrigPrice, DisCount,
-                             Price, TaxRate, Amount) values
-  ('XS1', 1, 'G1', '支', 1, 2, 12.56, 25.12, 20, 100, 20, 0, 40);
-insert into XTSqlData (DataNo, Name, DataType, DataSql) values ('SQLDE1', '我的报表', '自定义报表', 'select 1 where %s');
-insert into XTModule (ModuleId, GroupNo, ModuleNo, ModuleName, IsMain) values (20191, 2019, 'SQLDE1', '我的报表', 1);
-update MB_SysSet set RptLines = 77;
-insert into QTSysSet (SetNo, Header) values (1, '欢迎光临');
-update JBBill set OrderNo = 41 where BillName = 'CKXSCheck';
-)"));
-}
-
 // The columns of every table the set has, as the current schema types them
 // (a value is the same value whatever type an earlier build gave its column),
 // but those of the metadata an upgrade replaces and of the counter it moves:
@@ -122,7 +56,7 @@ QMap<QString, QStringList> firmColumns(qdb::Connection &set, qdb::Connection &cu
 {
     static const QStringList replaced = {"xtfcondition", "xtsqlfield", "xtsqldata", "xtmodule", "xtgroupright",
                                          "xtsysright", "xtmodulegroup", "xttables", "xtupgrade", "xtreport",
-                                         "xtmetacounter"};
+                                         "xtmetacounter", "xtsystemobjects"};
     const qdb::Result cols = current.query(QStringLiteral(
         "select c.relname, quote_ident(a.attname), format_type(a.atttypid, a.atttypmod) from pg_attribute a "
         "join pg_class c on c.oid = a.attrelid where c.relnamespace = 'public'::regnamespace and c.relkind = 'r' "
@@ -176,7 +110,7 @@ protected:
         loadFixture(old, QLatin1String(GetParam()));
         qdb::Connection c;
         open(c, old);
-        addFirm(c);
+        earlier::AddFirm(c);
     }
     QString fresh, old;
 };
@@ -244,7 +178,12 @@ TEST_P(EarlierBuildSet, OpensIntoTheCurrentSchemaWithEveryRow)
     {
         Boxes boxes;
         EXPECT_EQ(admin::UpdateOldAccount(nullptr), 1);
-        EXPECT_EQ(boxes.texts().last(), QStringLiteral("对不起，只有系统管理员才可以升级！"));
+        // told that the set waits for the administrator before the day's work
+        const QString told = boxes.texts().last();
+        EXPECT_TRUE(told.startsWith(QStringLiteral("对不起，只有系统管理员才可以升级！"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("须由系统管理员登录")) && told.contains(QStringLiteral("日常业务")) &&
+                    told.contains(GetDBVersion(current)))
+            << told.toStdString();
     }
     EXPECT_EQ(catalogDifferences(oldCatalog, catalogOf(set)), QStringList());
     ProAndFunc::UserCode = QStringLiteral("system");
@@ -297,3 +236,137 @@ TEST_P(EarlierBuildSet, OpensIntoTheCurrentSchemaWithEveryRow)
 
 INSTANTIATE_TEST_SUITE_P(Builds, EarlierBuildSet, ::testing::Values("set_35e80fa.sql.gz", "set_e24e0e1.sql.gz"),
                          [](const auto &info) { return QString::fromLatin1(info.param).section(QLatin1Char('.'), 0, 0).toStdString(); });
+
+// What the firm made itself comes along into the new schema with its rows and
+// values, and works there; what cannot come is named before anything
+// commits: refused, nothing changes; accepted, it stays in a schema of its
+// own with the old rows it reads, and nothing else of the firm's is left
+// behind or lost.
+TEST_P(EarlierBuildSet, TheFirmsOwnObjectsComeAlongOrAreNamed)
+{
+    qdb::Connection current, set;
+    open(current, fresh);
+    open(set, old);
+    earlier::AddFirmObjects(set);
+    const QStringList freshCatalog = catalogOf(current), oldCatalog = catalogOf(set);
+    const QString plainTable = set.scalar(QStringLiteral("select 'firmrpt.plain'::regclass::oid::text")).toString();
+    openSet(old, 2, QStringLiteral("旧帐套"));
+
+    const QString kept = QStringLiteral("不能带入新版本的数据库结构");
+    // refused: nothing changes
+    {
+        Boxes boxes;
+        boxes.answer(kept, MsgResult::No);
+        EXPECT_EQ(admin::UpdateOldAccount(nullptr), 0);
+        ASSERT_EQ(boxes.seen.size(), 3u) << boxes.texts().join('|').toStdString();
+        EXPECT_TRUE(boxes.texts().last().contains(QStringLiteral("升级已取消"))) << boxes.texts().last().toStdString();
+    }
+    EXPECT_EQ(catalogDifferences(oldCatalog, catalogOf(set)), QStringList());
+
+    // accepted: the question names each object kept, and why
+    QString question;
+    {
+        Boxes boxes;
+        EXPECT_EQ(admin::UpdateOldAccount(nullptr), 2) << boxes.texts().join('|').toStdString();
+        ASSERT_EQ(boxes.seen.size(), 2u) << boxes.texts().join('|').toStdString();
+        question = boxes.texts().last();
+    }
+    EXPECT_TRUE(question.contains(kept)) << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("聚合函数 public.firm_concat(pg_catalog.text)（此类对象不能自动带入新结构）")))
+        << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("视图 public.v_firm_names（")) && question.contains(QStringLiteral("firm_concat")))
+        << question.toStdString();
+    const QStringList keptSchema = rowsOf(set, QStringLiteral("select nspname from pg_namespace where nspname ~ '^qkept_'"));
+    ASSERT_EQ(keptSchema.size(), 1);
+    EXPECT_TRUE(question.contains(keptSchema[0]));
+    EXPECT_EQ(question.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^  \\S"))).size(), 2)
+        << question.toStdString(); // those two, no other
+
+    // the catalog is a fresh set's and the firm's own, nothing else
+    QStringList others;
+    for (const QString &d : catalogDifferences(catalogOf(set), freshCatalog))
+        if (!d.contains(QStringLiteral("firm")) && !d.contains(keptSchema[0]))
+            others << d;
+    EXPECT_EQ(others.mid(0, 20), QStringList()) << others.size() << " other differences";
+    EXPECT_EQ(rowsOf(set, QStringLiteral("select nspname from pg_namespace where nspname ~ '^qold_'")), QStringList());
+
+    // every row and value, each object at work
+    EXPECT_EQ(rowsOf(set, QStringLiteral("select Id || ' ' || GoodsNo || ' ' || Note || ' ' || (Made is not null) "
+                                         "from firm_notes order by Id")),
+              (QStringList{"1 G1 靠窗 true", "2 G2 易碎 true", "3 G1 补货 true"}));
+    EXPECT_EQ(rowsOf(set, QStringLiteral("select GoodsNo || ' ' || coalesce(FirmShelf, '-') from JBGoods order by GoodsNo")),
+              (QStringList{"G1 A001", "G2 A002", "G3 A003", "G4 A004"}));
+    set.execute(QStringLiteral("insert into firm_notes (GoodsNo, Note) values ('G3', '新')"));
+    set.execute(QStringLiteral("insert into firm_visits (NoteId, Visited, Amount) values (4, '2025-01-02', 3)"));
+    EXPECT_EQ(rowsOf(set, QStringLiteral("select max(Id)::text from firm_notes union all select max(VisitNo)::text "
+                                         "from firm_visits union all select nextval('firm_seq')::text")),
+              (QStringList{"4", "3", "4"}));
+    EXPECT_THROW(set.execute(QStringLiteral("insert into firm_visits (NoteId, Visited, Amount) values (9, '2025-01-02', 1)")),
+                 qdb::DbError); // its key
+    EXPECT_THROW(set.execute(QStringLiteral("insert into firm_visits (NoteId, Visited, Amount) values (1, '2025-01-02', -1)")),
+                 qdb::DbError); // its check
+    set.execute(QStringLiteral("insert into JBGoods (GoodsNo, GoodsCode, GoodsName) values ('G5', '005', '胶')"));
+    EXPECT_EQ(rowsOf(set, QStringLiteral("select FirmShelf from JBGoods where GoodsNo = 'G5' union all "
+                                         "select count(*)::text from v_firm_goods union all "
+                                         "select firm_margin(20, 12.5)::text union all "
+                                         "select count(*)::text from firmrpt.goods_list union all "
+                                         "select obj_description('firm_notes'::regclass, 'pg_class') union all "
+                                         "select has_table_privilege('public', 'v_firm_goods', 'select')::text union all "
+                                         "select indexrelid::regclass::text from pg_index "
+                                         "where indexrelid = 'ix_firm_goodsname'::regclass and indrelid = 'jbgoods'::regclass")),
+              (QStringList{"A0", "4", "7.5", "5", "商品备注", "true", "ix_firm_goodsname"}));
+    // the firm's table that depends on nothing was never touched
+    EXPECT_EQ(set.scalar(QStringLiteral("select 'firmrpt.plain'::regclass::oid::text")).toString(), plainTable);
+    // what stayed behind reads the goods as they were
+    EXPECT_EQ(set.scalar(QStringLiteral("select Names from %1.v_firm_names").arg(keptSchema[0])).toString(),
+              QStringLiteral("笔纸墨尺"));
+
+    // the next opening has nothing to do
+    {
+        Boxes boxes;
+        EXPECT_EQ(admin::UpdateOldAccount(nullptr), 1);
+        EXPECT_TRUE(boxes.seen.empty());
+    }
+}
+
+// Two workstations open one old set at once: the second waits for the first's
+// upgrade, then finds it done and does not do it again.
+TEST_P(EarlierBuildSet, TheSecondWorkstationFindsTheUpgradeDone)
+{
+    openSet(old, 2, QStringLiteral("旧帐套"));
+    NoteDBVersion(conn(), GetDBVersion(conn())); // as its login page read it
+    qdb::Connection first;
+    open(first, old);
+    qlocal::LocalDb package;
+    package.open(programFile(QStringLiteral("Upgrade.dat")), qlocal::LocalDb::ReadOnly);
+    const auto versions = admin::NewerVersions(package, GetDBVersion(first).toDouble());
+    ASSERT_FALSE(versions.empty());
+    // the first workstation holds the upgrade when the second asks for it,
+    // and does it while the second waits
+    first.begin();
+    admin::LockSetForUpgrade(first);
+    QString tables; // what the first made
+    bool firstDone = false;
+    const auto madeTables = [&] {
+        return first.scalar(QStringLiteral("select string_agg(oid::text, ',' order by relname) from pg_class "
+                                           "where relnamespace = 'public'::regnamespace and relkind = 'r'")).toString();
+    };
+    const QString before = madeTables();
+    QTimer::singleShot(300, [&] {
+        firstDone = admin::UpgradeInPlace(first, package, versions);
+        first.commit();
+        tables = madeTables();
+    });
+    {
+        Boxes boxes;
+        EXPECT_EQ(admin::UpdateOldAccount(nullptr), 2) << boxes.texts().join('|').toStdString();
+        EXPECT_EQ(boxes.seen.size(), 1u) << boxes.texts().join('|').toStdString(); // the question only
+    }
+    EXPECT_TRUE(firstDone);
+    ASSERT_FALSE(tables.isEmpty());
+    EXPECT_NE(tables, before);
+    // the second made nothing again: the tables are the first's own
+    EXPECT_EQ(madeTables(), tables);
+    EXPECT_EQ(first.scalar(QStringLiteral("select count(*) from XTUpgrade")).toInt(),
+              int(package.query(QStringLiteral("select count(*) from XTUpgrade")).rows.front().value(0).toInt()));
+}

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 
 using namespace attest;
@@ -560,6 +561,107 @@ TEST_F(AccountsTest, AStartLeavesTheSetAnotherWorkstationIsMaking)
     EXPECT_EQ(registered(db), 1);
     EXPECT_FALSE(QFile::exists(a.filePath(QStringLiteral("New.job"))));
     EXPECT_FALSE(QFile::exists(a.filePath(QStringLiteral("New.dat"))));
+    EXPECT_EQ(leftovers(db), QStringList());
+}
+
+// 新建帐套 at another workstation under the name's claim, as the jobs take it
+// (a set of that name made through the page, its names typed and "下一步").
+void createThroughThePage(const QString &db, Boxes &boxes)
+{
+    TfrmCreateAccount dlg;
+    dlg.setActivePage(TfrmCreateAccount::PageCreate);
+    dlg.Show();
+    boxes.answer(QStringLiteral("是否设置该帐套参数选项目"), MsgResult::No);
+    dlg.ui()->suiedtAccountName->setText(QStringLiteral("别的帐套") + db.right(4));
+    dlg.ui()->suiedtDBName->setText(db);
+    dlg.ui()->suibtNext->click();
+}
+
+// Workstation A's carry-forward into a name stopped during its restore;
+// workstation B then makes a set of that name through 新建帐套, and A's
+// program starts while B's restore runs: B holds the name's claim, so A's
+// start removes only its own files, and B's set is made and registered with
+// its database.
+TEST_F(AccountsTest, AStartLeavesTheSetTheCreationPageIsMaking)
+{
+    const QString db = willMake(QStringLiteral("wc"));
+    extra << RestoreWorkDatabases(db);
+    QTemporaryDir a; // A's program folder
+    ASSERT_TRUE(a.isValid());
+    for (const auto &[name, text] : {std::pair{"New.job", QByteArray(db.toUtf8() + "\nquendo new set of A")},
+                                     std::pair{"New.dat", QByteArray("PGDMP")}}) {
+        QFile file(a.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    const QByteArray b = qgetenv("QUENDO_PROGRAM_DIR");
+    bool started = false;
+    QTimer poll; // A starts while B's restore runs
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (started || !sutest::databaseExists(RestoreWorkDatabases(db).first()))
+            return;
+        started = true;
+        qputenv("QUENDO_PROGRAM_DIR", a.path().toLocal8Bit());
+        ClearInterruptedJobs();
+        qputenv("QUENDO_PROGRAM_DIR", b);
+    });
+    poll.start(5);
+    {
+        Boxes boxes;
+        createThroughThePage(db, boxes);
+        EXPECT_TRUE(boxes.saw(QStringLiteral("创建帐套成功"))) << boxes.texts().join('|').toStdString();
+    }
+    poll.stop();
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(sutest::databaseExists(db));
+    EXPECT_EQ(registered(db), 1);
+    EXPECT_FALSE(QFile::exists(a.filePath(QStringLiteral("New.job"))));
+    EXPECT_FALSE(QFile::exists(a.filePath(QStringLiteral("New.dat"))));
+    // and once it is registered, A's next start leaves it too
+    EXPECT_TRUE(admin::ClearInterruptedRun());
+    EXPECT_TRUE(sutest::databaseExists(db));
+}
+
+// A carry-forward into a name holds the name's claim from before its restore
+// until its set is registered: 新建帐套 of that name at another workstation
+// meanwhile is told so and makes nothing; a database of that name made
+// meanwhile by a program that takes no claim (an earlier build) is neither
+// replaced by the carried firm, nor dropped, nor registered, and the
+// carry-forward says it failed.
+TEST_F(AccountsTest, ACarryForwardAtItsClaimLeavesOtherSetsOfTheNameAlone)
+{
+    addBooks(conn());
+    const QString db = willMake(QStringLiteral("wh"));
+    extra << RestoreWorkDatabases(db);
+    bool held = false;
+    admin::JobProgress progress;
+    progress.tick = [&] {
+        if (held || !sutest::databaseExists(RestoreWorkDatabases(db).first()))
+            return;
+        held = true;
+        {
+            Boxes boxes;
+            createThroughThePage(db, boxes);
+            EXPECT_EQ(boxes.texts(), QStringList{admin::NameBeingMadeElsewhere(db)});
+        }
+        EXPECT_FALSE(sutest::databaseExists(db));
+        EXPECT_EQ(registered(db), 0);
+        testdb::serverExec(QStringLiteral("create database ") + db + QStringLiteral(" template ") + templateDatabase());
+        qdb::Connection other;
+        open(other, db);
+        other.execute(QStringLiteral("insert into JBStore (StoreNo, StoreCode, StoreName) values ('O1', 'O1', '别处的仓库')"));
+    };
+    {
+        Boxes boxes;
+        EXPECT_FALSE(admin::CarryForward(nullptr, maker(db), progress));
+        EXPECT_TRUE(boxes.saw(QStringLiteral("已经存在"))) << boxes.texts().join('|').toStdString();
+    }
+    EXPECT_TRUE(held);
+    ASSERT_TRUE(sutest::databaseExists(db));
+    qdb::Connection other;
+    open(other, db);
+    EXPECT_EQ(rows(other, QStringLiteral("select StoreNo from JBStore order by 1")), QStringList{"O1"});
+    EXPECT_EQ(registered(db), 0);
     EXPECT_EQ(leftovers(db), QStringList());
 }
 

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTest>
 #include <QTextEdit>
@@ -542,6 +543,35 @@ TEST_F(MainTest, ChangingTheAccountSetWithAModuleWindowOpen)
     EXPECT_NE(FindOpenForm(QStringLiteral("frmMainDock")), nullptr);
     EXPECT_EQ(main->MDIArea->subWindowList().size(), 2);
     EXPECT_EQ(terminated, 0);
+}
+
+// The set changed to goes through the upgrade step as at the start: upgraded
+// now (or its upgrade failed), the program ends with the step's message.
+TEST_F(MainTest, AChangedSetIsUpgradedAsAtTheStart)
+{
+    const QString other = testdb::createDatabase(QStringLiteral("c"));
+    registerSet(2, QStringLiteral("丙帐套"), other);
+    showMain();
+    const auto hook = Startup().updateOldAccount;
+    const auto restore = qScopeGuard([&] { Startup().updateOldAccount = hook; });
+    int steps = 0;
+    Startup().updateOldAccount = [&] {
+        ++steps;
+        return 2;
+    };
+    Boxes boxes;
+    Driver d(QStringLiteral("frmUseAccount"), [&](TfrmRoot &f) {
+        auto &w = static_cast<TfrmUseAccount &>(f);
+        ASSERT_TRUE(w.dtsAccount->locate(QStringLiteral("DBName"), other));
+        w.ui()->suibtNext->click();
+        w.ui()->suicmbName->setCurrentText(QStringLiteral("系统管理员"));
+        w.ui()->suibtLogin->click();
+    });
+    main->suiMainMenu1->click(QStringLiteral("NXTChangeAccount"));
+    settle();
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("系统升级完毕,系统将退出，请重新登陆！")});
+    EXPECT_EQ(terminated, 1);
 }
 
 // The mobile client's settings (one hidden instance exists from the start).

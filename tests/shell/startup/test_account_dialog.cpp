@@ -261,36 +261,62 @@ TEST_F(AccountDialogTest, ASetThatCannotBeOpened)
     EXPECT_EQ(DMFM.PADOConnetion1.database(), testdb::name());
 }
 
-// A set made by a build that kept money as binary fractions (data version
-// below 2.0) is refused, naming it; the open set stays open.
-TEST_F(AccountDialogTest, ASetOfAnEarlierBuildIsRefused)
+// A set this build cannot use is refused, naming it and its data version; the
+// open set stays open and the refused one as it was: one made by a build
+// that kept money as binary fractions (data version below 2.0), and one made
+// by a newer program (a data version above this build's, however much).
+TEST_F(AccountDialogTest, ASetOfAnotherDataVersionIsRefused)
 {
-    const QString old = testdb::createDatabase(QStringLiteral("old"));
-    {
+    const QString mine = ProgramDataVersion();
+    const QString next = QString::number(mine.toDouble() + 0.01, 'f', 2);
+    struct Case {
+        const char *name;
+        QString sql, refusal;
+    };
+    const Case cases[] = {
+        {"旧帐套", QStringLiteral("delete from XTUpgrade where CurrVersion >= 2"),
+         QStringLiteral("帐套“旧帐套”由早期版本建立（数据版本 1）")},
+        {"新一版帐套",
+         QStringLiteral("insert into XTUpgrade (UpgradeID, CurrVersion) values (9001, %1)").arg(next),
+         QStringLiteral("帐套“新一版帐套”由新版本的程序建立（数据版本 %1），本程序只能使用数据版本 %2 及以前的帐套")
+             .arg(next, mine)},
+        {"新版帐套", QStringLiteral("insert into XTUpgrade (UpgradeID, CurrVersion) values (9001, 3)"),
+         QStringLiteral("帐套“新版帐套”由新版本的程序建立（数据版本 3）")},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString other = testdb::createDatabase(QStringLiteral("v%1").arg(++n));
         qdb::Connection set;
         qdb::ConnectParams p = testdb::params();
-        p.database = old;
+        p.database = other;
         set.open(p);
-        set.execute(QStringLiteral("delete from XTUpgrade where CurrVersion >= 2"));
-    }
-    freshRegistry();
-    registerSet(1, QStringLiteral("旧帐套"), old);
-    registerSet(2, QStringLiteral("新帐套"), testdb::name());
-    ProAndFunc::DBName = testdb::name();
-    TfrmUseAccount w;
-    w.setActivePage(TfrmUseAccount::PageSelectAccount);
-    w.Show();
-    Boxes boxes;
-    ASSERT_TRUE(w.dtsAccount->locate(QStringLiteral("AccountNo"), 1));
-    w.ui()->suibtNext->click();
-    EXPECT_EQ(w.activePage(), int(TfrmUseAccount::PageSelectAccount));
-    EXPECT_FALSE(w.SelectAccountFlag);
-    EXPECT_TRUE(boxes.saw(QStringLiteral("帐套“旧帐套”由早期版本建立（数据版本 1）")));
-    EXPECT_EQ(DMFM.PADOConnetion1.database(), testdb::name());
+        set.execute(c.sql);
+        const auto versionsOf = [&set] {
+            return set.scalar(QStringLiteral("select string_agg(CurrVersion::text, ' ' order by CurrVersion) from XTUpgrade"))
+                .toString();
+        };
+        const QString versions = versionsOf();
+        freshRegistry();
+        registerSet(1, QString::fromUtf8(c.name), other);
+        registerSet(2, QStringLiteral("本帐套"), testdb::name());
+        ProAndFunc::DBName = testdb::name();
+        TfrmUseAccount w;
+        w.setActivePage(TfrmUseAccount::PageSelectAccount);
+        w.Show();
+        Boxes boxes;
+        ASSERT_TRUE(w.dtsAccount->locate(QStringLiteral("AccountNo"), 1));
+        w.ui()->suibtNext->click();
+        EXPECT_EQ(w.activePage(), int(TfrmUseAccount::PageSelectAccount));
+        EXPECT_FALSE(w.SelectAccountFlag);
+        EXPECT_TRUE(boxes.saw(c.refusal)) << boxes.texts().join('|').toStdString();
+        EXPECT_EQ(DMFM.PADOConnetion1.database(), testdb::name());
+        EXPECT_EQ(versionsOf(), versions);
 
-    ASSERT_TRUE(w.dtsAccount->locate(QStringLiteral("AccountNo"), 2));
-    w.ui()->suibtNext->click();
-    EXPECT_EQ(w.activePage(), int(TfrmUseAccount::PageLogin)); // the template's own version opens
+        ASSERT_TRUE(w.dtsAccount->locate(QStringLiteral("AccountNo"), 2));
+        w.ui()->suibtNext->click();
+        EXPECT_EQ(w.activePage(), int(TfrmUseAccount::PageLogin)); // the template's own version opens
+    }
 }
 
 // "上一步" from the account page shows the connection settings in force, so
