@@ -14,7 +14,8 @@
 // growth of that process's peak resident memory (VmHWM in /proc, the server's
 // shared buffers it touched included) from its opening, the process's peak,
 // and the memory ceiling it was held under; each under the ceiling (held/)
-// and without it (without/: the set's extension dropped, the counts alone).
+// and without it (without/: the set's extension dropped, the counts alone;
+// but the texts only the ceiling ends, which run under one of 2 GB).
 #include "bench/support/BenchLogin.h"
 #include "bench/support/Paired.h"
 #include "platform/db/DataSet.h"
@@ -26,7 +27,6 @@
 
 #include <QDir>
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 namespace {
 
@@ -155,25 +155,21 @@ const bool ordinaryRegistered = [] {
 
 // Without the ceiling (the set's extension dropped for the run: the counts
 // bound it) the texts that only the ceiling ends would build gigabytes on the
-// shared server: they run only where this program may lower the data limit of
-// the server's process from outside (a superuser of the machine), to
-// kGuardMb, so that the server's out of memory ends them there.
-constexpr qint64 kGuardMb = 2048;
-
-bool guard(int pid)
-{
-    const struct rlimit limit{rlim_t(kGuardMb) << 20, RLIM_INFINITY};
-    return ::prlimit(pid, RLIMIT_DATA, &limit, nullptr) == 0;
-}
+// shared server: they run under a ceiling of kGuardMb instead, which shows
+// what they build up to there (and a run of 10 s).
+constexpr int kGuardMb = 2048;
 
 void BM_HostileTextServerPeak(benchmark::State &state, const HostileText &text, bool held)
 {
     prepare();
     udr::RunLimits limits;
     limits.seconds = 10;
+    const bool guarded = !held && text.onlyHeld;
+    if (guarded)
+        limits.memoryMb = kGuardMb;
     udr::SetLimits(limits);
     qdb::Connection &own = DMFM.PADOConnetion1;
-    if (!held)
+    if (!held && !guarded)
         own.execute(QStringLiteral("drop extension if exists quendo_ceiling"));
     for (auto _ : state) {
         qdb::Connection c;
@@ -189,12 +185,8 @@ void BM_HostileTextServerPeak(benchmark::State &state, const HostileText &text, 
         // whether this set holds its runs under a ceiling, asked by a run of
         // nothing: some texts build gigabytes without one
         udr::Run(c, QStringLiteral("select 1 as one where %s"), QStringLiteral(" 1=1 "), ds);
-        if (held && udr::LastCeiling() == 0) {
+        if ((held || guarded) && udr::LastCeiling() == 0) {
             state.SkipWithError("no memory ceiling here: the server lacks the extension");
-            break;
-        }
-        if (text.onlyHeld && !held && !guard(pid)) {
-            state.SkipWithError("no ceiling and no guard from outside: not run");
             break;
         }
         try {
@@ -209,7 +201,7 @@ void BM_HostileTextServerPeak(benchmark::State &state, const HostileText &text, 
         state.counters["rows"] = ds.active() ? ds.recordCount() : -1;
         state.SetLabel(told.left(60).toStdString());
     }
-    if (!held)
+    if (!held && !guarded)
         own.execute(QStringLiteral("create extension if not exists quendo_ceiling schema public"));
     udr::SetLimits({});
 }
