@@ -53,8 +53,12 @@ void prepare()
 }
 
 // The text through the runner into confined against the same SELECT opened
-// bare into bare, on the shared connection, in turns first.
-void confinedAgainstBare(benchmark::State &state, const QString &text, qdb::DataSet &confined, qdb::DataSet &bare)
+// bare into bare, on the shared connection, in turns first. oneProcess: the
+// bare text too without parallel workers, as the runner runs it (a worker is
+// a process of its own, outside the run's ceiling and its bound of
+// temporary files).
+void confinedAgainstBare(benchmark::State &state, const QString &text, qdb::DataSet &confined, qdb::DataSet &bare,
+                         bool oneProcess = false)
 {
     qdb::Connection &c = DMFM.PADOConnetion1;
     bench::alternate(
@@ -62,7 +66,13 @@ void confinedAgainstBare(benchmark::State &state, const QString &text, qdb::Data
         [&] {
             return bench::timed([&] {
                 bare.close();
+                if (oneProcess) {
+                    c.begin();
+                    c.execute(QStringLiteral("set local max_parallel_workers_per_gather = 0"));
+                }
                 bare.open(FormServices::FormatSQL(text, QStringLiteral(" 1=1 ")));
+                if (oneProcess)
+                    c.commit();
             });
         })
         .report(state, "confined", "bare");
@@ -134,20 +144,22 @@ const OrdinaryReport kOrdinaryReports[] = {
      " where %s and a.OrderDate >= '2025-03-01' and a.OrderDate < '2025-05-01' order by a.OrderDate, a.OrderNo, d.SerialNo"},
 };
 
-void BM_OrdinaryReportAgainstBare(benchmark::State &state, const OrdinaryReport &report)
+void BM_OrdinaryReportAgainstBare(benchmark::State &state, const OrdinaryReport &report, bool oneProcess)
 {
     prepareSales();
     qdb::DataSet confined(&DMFM.PADOConnetion1), bare(&DMFM.PADOConnetion1);
-    confinedAgainstBare(state, QString::fromUtf8(report.sql), confined, bare);
+    confinedAgainstBare(state, QString::fromUtf8(report.sql), confined, bare, oneProcess);
     state.counters["rows"] = confined.recordCount();
     if (confined.recordCount() != bare.recordCount() || confined.recordCount() == 0)
         state.SkipWithError("the report and its bare text gave different rows");
 }
 
 const bool ordinaryRegistered = [] {
-    for (const OrdinaryReport &r : kOrdinaryReports)
-        benchmark::RegisterBenchmark((std::string("BM_OrdinaryReportAgainstBare/") + r.name).c_str(), BM_OrdinaryReportAgainstBare, r)
-            ->Iterations(11)
+    for (const bool oneProcess : {false, true})
+        for (const OrdinaryReport &r : kOrdinaryReports)
+            benchmark::RegisterBenchmark((std::string("BM_OrdinaryReportAgainstBare/") + r.name + (oneProcess ? "/one process" : "")).c_str(),
+                                         BM_OrdinaryReportAgainstBare, r, oneProcess)
+                ->Iterations(11)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     return true;
