@@ -13,21 +13,44 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
   qt6-charts-dev qt6-datavisualization-dev qt6-declarative-dev libqt6opengl6-dev libqt6svg6 qt6-image-formats-plugins libgl-dev
   fcitx5-frontend-qt6
-  zlib1g-dev libpq-dev postgresql-15 postgresql-contrib postgresql-client-15 postgresql-15-cron
+  zlib1g-dev libpq-dev postgresql-15 postgresql-contrib postgresql-client-15 postgresql-15-cron postgresql-server-dev-15
   libsqlite3-dev mdbtools-dev libzint-dev libcurl4-openssl-dev libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk xvfb xauth x11-apps imagemagick unicode-data
   poppler-utils zbar-tools python3-xlrd python3-xlwt libcap2-bin
 )
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  installed "$p" && continue
+  # the server's headers of the installed server's own version: a newer one
+  # brings a newer server package along, whose modules the server running
+  # meanwhile (not restarted here) cannot load
+  if [ "$p" = postgresql-server-dev-15 ] && installed postgresql-15; then
+    p="$p=$(dpkg-query -W -f='${Version}' postgresql-15)"
+  fi
+  missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+
+# --- the server extension quendo_ceiling (db/ceiling): the memory ceiling of
+# a user report's server process. Built against the server's headers outside
+# the work tree; the library goes in under a new name and is renamed over the
+# old one, so that a server process that has the old one loaded keeps it.
+pg_config=/usr/lib/postgresql/15/bin/pg_config
+ceiling_build=$(mktemp -d)
+cp db/ceiling/Makefile db/ceiling/quendo_ceiling.c db/ceiling/quendo_ceiling.control db/ceiling/quendo_ceiling--*.sql "$ceiling_build"
+make -s -C "$ceiling_build" PG_CONFIG="$pg_config" >/dev/null
+libdir=$("$pg_config" --pkglibdir)
+extdir=$("$pg_config" --sharedir)/extension
+$SUDO install -m 0755 "$ceiling_build/quendo_ceiling.so" "$libdir/quendo_ceiling.so.new"
+$SUDO mv -f "$libdir/quendo_ceiling.so.new" "$libdir/quendo_ceiling.so"
+$SUDO install -m 0644 "$ceiling_build/quendo_ceiling.control" "$ceiling_build"/quendo_ceiling--*.sql "$extdir/"
+rm -rf "$ceiling_build"
 
 # --- the local server: cluster 15/main with pg_cron loaded (scheduled backups).
 # Its jobs run as background workers of the server (no login over the network,

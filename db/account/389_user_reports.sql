@@ -9,6 +9,37 @@
 
 create schema if not exists udreport;
 
+-- The memory ceiling of a report's server process: the server extension
+-- quendo_ceiling (db/ceiling; scripts/setup.sh builds it and installs it into
+-- the local server). Where the server has it the set gets it, created by the
+-- login, the only role that may call it; a set without it (a server set up
+-- otherwise) runs its reports under the runner's counts instead.
+do $$
+begin
+    if exists (select from pg_available_extensions where name = 'quendo_ceiling')
+       and not exists (select from pg_extension where extname = 'quendo_ceiling') then
+        create extension quendo_ceiling schema public;
+    end if;
+exception when insufficient_privilege then
+    null; -- a login that may not create it in this set: the counts hold
+end $$;
+
+-- Holds this server process's private memory to its present size plus
+-- p_budget bytes until the transaction ends (quendo_ceiling_hold) and returns
+-- that ceiling in bytes; null where the set lacks the extension or the login
+-- may not call it. Meanwhile the process's messages are cut to a few KB.
+create or replace function udreport.hold(p_budget bigint) returns bigint
+language plpgsql volatile as $$
+begin
+    if to_regprocedure('public.quendo_ceiling_hold(bigint)') is null then
+        return null;
+    end if;
+    if not has_function_privilege('public.quendo_ceiling_hold(bigint)', 'execute') then
+        return null;
+    end if;
+    return public.quendo_ceiling_hold(p_budget);
+end $$;
+
 -- A column whose name says it holds a password; quendo_report never reads it.
 create or replace function udreport.secret_column(p_name text) returns boolean
 language sql immutable as $$ select p_name ~* '(password|psw|pwd)' $$;
@@ -43,7 +74,8 @@ $$;
 -- no superuser and holds no other role, that reads no secret column and may
 -- call no function of the set but those a report may; with p_full also every
 -- other column of every table and view, and every function a report may
--- call. With p_revision the set-up must be of that revision (a program
+-- call, and the memory ceiling where the server offers it. With p_revision
+-- the set-up must be of that revision (a program
 -- bringing another one confines the set again when it opens it).
 create or replace function udreport.unconfined(p_full boolean default false, p_revision text default null)
 returns text
@@ -89,6 +121,12 @@ begin
         return format('只读报表角色可以读取密码列%s%s，请重新打开帐套！',
                       array_to_string(names[1:3], '、'),
                       case when cardinality(names) > 3 then format('等%s个', cardinality(names)) else '' end);
+    end if;
+    -- a set made or confined where the server lacked the memory ceiling gets
+    -- it at its next opening once the server has it
+    if p_full and exists (select from pg_available_extensions where name = 'quendo_ceiling')
+       and not exists (select from pg_extension where extname = 'quendo_ceiling') then
+        return '帐套缺少服务器的内存上限扩展（quendo_ceiling），请重新打开帐套！';
     end if;
     if p_full and (exists (select from udreport.set_functions() f
                             where f.allowed and not has_function_privilege(r, f.fn, 'execute'))
@@ -161,9 +199,13 @@ begin
         -- input in this process's memory, however the planner misjudged
         -- their number: refused over a join, whose rows grow as the product
         -- of its sides (over a table or a VALUES list they are as many as
-        -- those hold).
-        execute 'explain (format json, costs off) ' || query into plan;
-        if exists (select from jsonb_path_query(plan, 'strict $.**') n
+        -- those hold). Under a memory ceiling (udreport.hold) the process
+        -- cannot grow beyond it whatever the hash holds: the text is planned
+        -- once, and runs.
+        if current_setting('quendo_ceiling.held', true) is distinct from 'on' then
+            execute 'explain (format json, costs off) ' || query into plan;
+        end if;
+        if plan is not null and exists (select from jsonb_path_query(plan, 'strict $.**') n
                     where jsonb_typeof(n) = 'object'
                       and (n ->> 'Subplan Name' in (select 'SubPlan ' || m[1]
                                                       from regexp_matches(plan::text, 'hashed SubPlan (\d+)', 'g') m)
@@ -183,5 +225,5 @@ end $$;
 
 select udreport.setup();
 
-comment on schema udreport is 'revision 3';
+comment on schema udreport is 'revision 4';
 

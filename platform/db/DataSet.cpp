@@ -644,7 +644,7 @@ bool DataSet::fetchMore()
         return false;
     if (m_result && r.columnCount() != PQnfields(m_result.get()))
         throw DbError(QStringLiteral("分页读取的列与数据集不一致"));
-    checkReadable(r);
+    checkReadable(r, r.rowCount(), r.columnCount());
     // the rows of a later page hold their values (the first page's server
     // result stays as it is)
     PGresult *res = r.raw();
@@ -683,12 +683,12 @@ void DataSet::open(const QString &sql, const QVariantList &params)
     open();
 }
 
-void DataSet::setFieldsFromResult(const Result &r)
+void DataSet::setFieldsFromResult(const Result &r, int columns)
 {
     std::vector<std::unique_ptr<Field>> fields;
     std::vector<std::unique_ptr<Field>> old = std::move(m_fields);
     m_fields.clear();
-    const int n = r.columnCount();
+    const int n = columns;
     PGresult *res = r.raw();
     for (int c = 0; c < n; ++c) {
         const QString name = r.columnName(c);
@@ -744,10 +744,9 @@ void DataSet::resetRows(int n)
 // Values are made from the server's text when they are first read, so a text
 // that no value can hold (a date 'infinity', a number beyond 64 bits) is found
 // here, before the rows are shown, and refused naming its column.
-void DataSet::checkReadable(const Result &r)
+void DataSet::checkReadable(const Result &r, int rows, int cols)
 {
     PGresult *res = r.raw();
-    const int rows = r.rowCount(), cols = r.columnCount();
     for (int c = 0; c < cols; ++c) {
         const FieldType t = fieldTypeForOid(PQftype(res, c));
         if (t != FieldType::Decimal && t != FieldType::Date && t != FieldType::DateTime && t != FieldType::Time)
@@ -768,16 +767,20 @@ void DataSet::checkReadable(const Result &r)
     }
 }
 
-void DataSet::openResult(const Result &r)
+void DataSet::openResult(const Result &r) { openResult(r, r.rowCount(), r.columnCount()); }
+
+void DataSet::openResult(const Result &r, int rows, int columns)
 {
-    if (r.columnCount() == 0)
+    rows = std::clamp(rows, 0, r.rowCount());
+    columns = std::clamp(columns, 0, r.columnCount());
+    if (columns == 0)
         throw DbError(QStringLiteral("该语句没有返回数据集"));
-    checkReadable(r);
+    checkReadable(r, rows, columns);
     if (m_state != Inactive)
         close();
-    setFieldsFromResult(r);
+    setFieldsFromResult(r, columns);
     m_result = r.shared();
-    resetRows(r.rowCount());
+    resetRows(rows);
     m_state = Browse;
     resolveFilterAndSort();
     rebuildView(-1);

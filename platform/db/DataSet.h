@@ -137,6 +137,9 @@ public:
     void open();                                                     // runs commandText
     void open(const QString &sql, const QVariantList &params = {});  // on connection()
     void openResult(const Result &r);                                // rows already fetched
+    // The first rows and columns of r only: a result whose last rows or
+    // columns are the query's own bookkeeping rather than data.
+    void openResult(const Result &r, int rows, int columns);
     void close();
     // Runs the text again; keeps the current row by key where it can.
     void requery();
@@ -354,9 +357,9 @@ private:
     QVariant readCurrent(int col) const;
     void writeCurrent(int col, const QVariant &v);
 
-    static void checkReadable(const Result &r);
+    static void checkReadable(const Result &r, int rows, int columns);
     QVariant asFieldValue(int col, const QVariant &v) const;
-    void setFieldsFromResult(const Result &r);
+    void setFieldsFromResult(const Result &r, int columns);
     void resetRows(int n);
     void rebuildView(int keepPhys);
     void moveTo(int viewRow, bool fireScroll = true);

@@ -21,12 +21,15 @@ const char *const kNotOneSelect = "自定义报表只能是一条SELECT查询语
 const char *const kTimedOut = "查询超过60秒已取消，请缩小查询范围！";
 const char *const kNotConfined = "自定义报表无法运行：缺少只读报表角色，请重新运行安装程序！";
 const char *const kFailed = "报表查询失败：";
+const char *const kOutOfMemory = "查询所需的内存超过%1MB，请缩小查询范围！";
 
 namespace {
 
 RunLimits g_limits;
 // The open set was confined (or found confined) since it was opened.
 bool g_confinedSinceOpening = false;
+// The memory ceiling of the last run's server process (0: none).
+qint64 g_lastCeiling = 0;
 
 // The end of every run: rolled back, and no advisory lock of the session
 // left (the program's own locks on this connection are all transaction
@@ -47,6 +50,8 @@ RunError refusal(const qdb::DbError &e)
         return RunError(QString::fromUtf8(kTimedOut));
     if (e.sqlState() == QLatin1String("53400")) // temp_file_limit
         return RunError(QStringLiteral("查询所需的临时文件超过%1MB，请缩小查询范围！").arg(g_limits.tempMb));
+    if (e.sqlState() == QLatin1String("53200") && g_lastCeiling > 0) // out of memory: the run's ceiling
+        return RunError(QString::fromUtf8(kOutOfMemory).arg(g_limits.memoryMb));
     return RunError(QString::fromUtf8(kFailed) + e.message());
 }
 
@@ -60,10 +65,20 @@ const char *const kCannotRun = "自定义报表无法运行：";
 // The reason of a set whose check is missing or of another revision.
 const char *const kOtherRevision = "帐套的报表权限设置不是本程序的版本，请重新打开帐套！";
 
-// What a row costs in the window, beyond its values' text (which the row's
-// text counts, a byte for each value's end with it): the place of each cell
-// (the result keeps a length and an address for every value, a NULL too) and
-// of the row itself.
+// Inside the handler of e: a function of the set's confinement (udreport)
+// missing is a set confined by an earlier set-up; any other error goes on.
+[[noreturn]] void rethrowMissingConfinement(const qdb::DbError &e)
+{
+    if ((e.sqlState() == QLatin1String("42883") || e.sqlState() == QLatin1String("3F000")) &&
+        e.message().contains(QLatin1String("udreport")))
+        throw RunError(QString::fromUtf8(kCannotRun) + QString::fromUtf8(kOtherRevision));
+    throw;
+}
+
+// What a row costs in the window, beyond its values' text (and a byte for
+// each value's end, as the row's text has it): the place of each cell (the
+// result keeps a length and an address for every value, a NULL too) and of
+// the row itself.
 constexpr qint64 kCellBytes = 16, kRowBytes = 32;
 
 // What a report may call, by name (pg_catalog's, and an extension's of the
@@ -111,7 +126,20 @@ constexpr int kMaxConstBytes = 1024;     // a constant (a quoted text, a number)
 constexpr int kMaxCalls = 2048;          // calls, operators and casts
 constexpr int kMaxUnits = 1024;          // what may sort or hash (TextCost)
 constexpr int kMaxNodes = 65536;         // the expressions' nodes the planner holds
-constexpr int kWorkBudgetKb = 128 * 1024; // the run's sorts and hashes together
+constexpr int kWorkBudgetKb = 128 * 1024; // the run's sorts and hashes together, without a ceiling
+
+// What each sort or hash of a run may take (work_mem, in kB; a hash takes
+// twice that): without a ceiling a share of kWorkBudgetKb, at most the
+// server's 4 MB; under one, the session's own setting (the bare text's),
+// lowered where the run's sorts and hashes together would take more than half
+// the budget. At least 64 kB (the server's least).
+qint64 workMemKb(const TextCost &cost, bool held)
+{
+    const qint64 units = std::max<qint64>(cost.units, 1);
+    if (!held)
+        return std::clamp<qint64>(kWorkBudgetKb / (2 * units), 64, 4096);
+    return std::max<qint64>(qint64(g_limits.memoryMb) * 1024 / 2 / (2 * units), 64);
+}
 
 // The check of the text's calls, read from the parse tree of the probe view
 // (its rule), where every call of the text stands by its function's number
@@ -195,9 +223,19 @@ std::vector<qdb::Connection::Column> confined(qdb::Connection &c, const QString 
     std::vector<qdb::Connection::Column> columns;
     c.begin();
     try {
-        // names resolved as udreport.rows resolves them
-        c.executeBatch(QStringLiteral("set local statement_timeout = '%1s'; set local search_path = public, pg_catalog")
-                           .arg(g_limits.seconds));
+        // names resolved as udreport.rows resolves them; the process held
+        // under its memory ceiling before the text reaches the server (its
+        // description and check run under it too), where the set has one
+        qdb::Result ceiling;
+        try {
+            ceiling = c.queryAll({{QStringLiteral("set local statement_timeout = '%1s'").arg(g_limits.seconds)},
+                                  {QStringLiteral("set local search_path = public, pg_catalog")},
+                                  {QStringLiteral("select udreport.hold($1)"), {qint64(g_limits.memoryMb) << 20}}})[2];
+        } catch (const qdb::DbError &e) {
+            rethrowMissingConfinement(e);
+        }
+        const bool held = !ceiling.isNull(0, 0);
+        g_lastCeiling = held ? ceiling.value(0, 0).toLongLong() : 0;
         columns = c.describe(QStringLiteral("select * from (") + text + QStringLiteral("\n) as ud"));
         if (columns.empty())
             throw RunError(QString::fromUtf8(kNotOneSelect));
@@ -210,32 +248,32 @@ std::vector<qdb::Connection::Column> confined(qdb::Connection &c, const QString 
                      QStringLiteral(") as select * from (") + text + QStringLiteral("\n) as ud"));
         std::vector<qdb::Result> r;
         try {
-            r = c.queryAll(
-                {{QString::fromLatin1(kConfinedCheck), {false, QString::fromUtf8(kConfinementRevision)}},
-                 {QString::fromUtf8(kTextCheck), {callableNames()}},
-                 // the types the text really returns (domains, arrays), which
-                 // the server's description gives as their base types
-                 {QStringLiteral("select format_type(a.atttypid, nullif(a.atttypmod, -1)) from pg_attribute a"
-                                 " where a.attrelid = 'pg_temp.udprobe'::regclass and a.attnum > 0 order by a.attnum")},
-                 {QStringLiteral("set transaction read only")},
-                 // the bound of temporary files is a server process's: the
-                 // run is one, without parallel workers
-                 {QStringLiteral("set local temp_file_limit = '%1MB'").arg(g_limits.tempMb)},
-                 {QStringLiteral("set local max_parallel_workers_per_gather = 0")},
-                 // a hash join keeps all the rows of one key in memory, however
-                 // many share it: the joins sort or loop instead (what they
-                 // hold goes to temporary files beyond work_mem)
-                 {QStringLiteral("set local enable_hashjoin = off")}});
+            std::vector<qdb::Connection::Statement> check{
+                {QString::fromLatin1(kConfinedCheck), {false, QString::fromUtf8(kConfinementRevision)}},
+                {QString::fromUtf8(kTextCheck), {callableNames()}},
+                // the types the text really returns (domains, arrays), which
+                // the server's description gives as their base types, and
+                // whether a value's text is its bytes as stored (a string)
+                {QStringLiteral("select format_type(a.atttypid, nullif(a.atttypmod, -1)), t.typcategory = 'S'"
+                                " from pg_attribute a join pg_type t on t.oid = a.atttypid"
+                                " where a.attrelid = 'pg_temp.udprobe'::regclass and a.attnum > 0 order by a.attnum")},
+                {QStringLiteral("set transaction read only")},
+                // the bound of temporary files is a server process's: the
+                // run is one, without parallel workers
+                {QStringLiteral("set local temp_file_limit = '%1MB'").arg(g_limits.tempMb)},
+                {QStringLiteral("set local max_parallel_workers_per_gather = 0")}};
+            // a hash join keeps all the rows of one key in memory, however
+            // many share it: without a ceiling the joins sort or loop instead
+            // (what they hold goes to temporary files beyond work_mem)
+            if (!held)
+                check.push_back({QStringLiteral("set local enable_hashjoin = off")});
+            r = c.queryAll(check);
         } catch (const qdb::DbError &e) {
             // the set-up's grant is missing
             if (e.sqlState() == QLatin1String("42501") && e.message().contains(QLatin1String("temp_file_limit")))
                 throw RunError(QString::fromUtf8(kCannotRun) +
                                QStringLiteral("登录名不能设置临时文件的上限（temp_file_limit），请重新运行安装程序！"));
-            // the set's check is missing or of an earlier set-up
-            if ((e.sqlState() == QLatin1String("42883") || e.sqlState() == QLatin1String("3F000")) &&
-                e.message().contains(QLatin1String("udreport")))
-                throw RunError(QString::fromUtf8(kCannotRun) + QString::fromUtf8(kOtherRevision));
-            throw;
+            rethrowMissingConfinement(e);
         }
         if (!r[0].isNull(0, 0))
             throw RunError(QString::fromUtf8(kCannotRun) + r[0].text(0, 0));
@@ -258,34 +296,40 @@ std::vector<qdb::Connection::Column> confined(qdb::Connection &c, const QString 
         if (!refused.isEmpty())
             throw RunError(QString::fromUtf8(kFailed) + refused.join(QStringLiteral("；")));
         if (ds) {
-            QStringList defs, select;
+            QStringList defs, select, sizes;
             for (size_t i = 0; i < columns.size(); ++i) {
                 defs << numbered[int(i)] + QLatin1Char(' ') + r[2].text(int(i), 0);
                 select << QStringLiteral("case when z.udk then z.") + numbered[int(i)] + QStringLiteral(" end as ") +
                               quotedName(columns[i].name);
+                // the bytes of its text: a string's as it is, any other
+                // value's made (the server makes it again to send it)
+                sizes << QStringLiteral("coalesce(octet_length(ud.%1%2), 0)")
+                             .arg(numbered[int(i)], r[2].value(int(i), 1).toBool() ? QString() : QStringLiteral("::text"));
             }
             // The rows in the text's order with their running count and
             // cost in the window; the first row beyond either bound comes
             // with its values left out (udk false), so that the window learns
             // what was cut without reading it.
-            // the run's sorts and hashes share the budget (TextCost's units;
-            // a hash takes twice work_mem), each at most the server's 4 MB
-            const qint64 workKb = std::clamp<qint64>(kWorkBudgetKb / (2 * std::max<qint64>(cost.units, 1)), 64, 4096);
-            const qdb::Result rows = c.queryAll({{QStringLiteral("set local work_mem = '%1kB'").arg(workKb)}, {
+            // the run's sorts and hashes share the budget (TextCost's units)
+            const qdb::Result rows = c.queryAll({{QStringLiteral("select set_config('work_mem', least($1::bigint,"
+                                                                 " pg_size_bytes(current_setting('work_mem')) / 1024)::text || 'kB', true)"),
+                                                  {workMemKb(cost, held)}}, {
                 QStringLiteral("select ") + select.join(QStringLiteral(", ")) +
                     QStringLiteral(", z.udk from (select y.*, y.udr <= $2 and y.udt <= $3 as udk from ("
                                    "select ud.*, row_number() over w as udr, sum(s.n) over w as udt, s.n as uds"
                                    " from udreport.rows($1) as ud(") +
                     defs.join(QStringLiteral(", ")) +
-                    QStringLiteral("), lateral (select octet_length(ud::text) + $4 as n) s"
+                    QStringLiteral("), lateral (select ") + sizes.join(QLatin1Char('+')) +
+                    QStringLiteral(" + $4 as n) s"
                                    " window w as (rows between unbounded preceding and current row)) y"
                                    " where y.udr <= $2 + 1 and y.udt - y.uds <= $3) z"),
-                {text, g_limits.rows, g_limits.bytes, kRowBytes + kCellBytes * qint64(columns.size() + 1)}}})[1];
+                {text, g_limits.rows, g_limits.bytes,
+                 kRowBytes + kCellBytes * qint64(columns.size() + 1) + qint64(columns.size() + 1)}}})[1];
             const int n = rows.rowCount(), width = rows.columnCount() - 1;
             const bool left = n > 0 && !rows.value(n - 1, width).toBool();
             ds->close();
             ds->setConnection(&c);
-            ds->openResult(qdb::head(rows, left ? n - 1 : n, width));
+            ds->openResult(rows, left ? n - 1 : n, width);
             if (left && cut)
                 *cut = QStringLiteral("结果超过%1，只显示前%2行，请缩小查询范围！")
                            .arg(n > g_limits.rows ? QStringLiteral("%1行").arg(g_limits.rows)
@@ -314,6 +358,7 @@ void confineOnce(qdb::Connection &c)
 } // namespace
 
 const RunLimits &Limits() { return g_limits; }
+qint64 LastCeiling() { return g_lastCeiling; }
 void SetLimits(const RunLimits &limits) { g_limits = limits; }
 
 QString RunText(const QString &sql, const QString &where)
@@ -332,12 +377,14 @@ QString RunText(const QString &sql, const QString &where)
 
 std::vector<qdb::Connection::Column> Describe(qdb::Connection &c, const QString &sql)
 {
+    g_lastCeiling = 0;
     confineOnce(c);
     return confined(c, RunText(sql, QStringLiteral(" 1=2 ")), nullptr, nullptr);
 }
 
 QString Run(qdb::Connection &c, const QString &sql, const QString &where, qdb::DataSet &ds)
 {
+    g_lastCeiling = 0;
     confineOnce(c);
     ds.close();
     QString cut;

@@ -2,7 +2,10 @@
 // The runner of user reports: the administrator's SELECT text, run as the
 // read-only role quendo_report inside udreport.rows (db/account/389_user_reports.sql),
 // in a read-only transaction with a short statement time-out and bounds on
-// its temporary files and the server's memory. Before it runs, the text is
+// its temporary files and the server's memory: where the set has the server
+// extension quendo_ceiling (db/ceiling) the run's server process is held
+// under a memory ceiling the operating system enforces, and its messages are
+// cut to a few KB; elsewhere the counts of the text bound it. Before it runs, the text is
 // parsed (never run) into a temporary view of the session: the types of its
 // columns come from there, and a text that calls anything but the functions
 // a report may call (docs/user-reports.md: none changes the session, writes,
@@ -35,6 +38,8 @@ extern const char *const kTimedOut;     // "查询超过60秒已取消，请缩�
 extern const char *const kNotConfined;  // the set lacks the read-only role (of the reasons a set is not confined,
                                         // each "自定义报表无法运行：" + the reason and what mends it)
 extern const char *const kFailed;       // "报表查询失败：" + the server's message
+extern const char *const kOutOfMemory;  // "查询所需的内存超过%1MB，请缩小查询范围！" (%1: RunLimits::memoryMb):
+                                        // the run's server process went past its ceiling
 
 // The bounds of a run (tests lower them).
 struct RunLimits {
@@ -42,9 +47,16 @@ struct RunLimits {
     int tempMb = 512;                   // the server's temporary files
     int rows = 100000;                  // rows read into the window
     qint64 bytes = qint64(64) << 20;    // their text
+    int memoryMb = 256;                 // the server process's budget under its ceiling
 };
 const RunLimits &Limits();
 void SetLimits(const RunLimits &limits);
+
+// The memory ceiling the last run's server process was held under, in bytes:
+// the private memory the process held when the run began plus the budget
+// (0: none, the set or the server lacks the extension, and the counts bound
+// the run).
+qint64 LastCeiling();
 
 // The text as it is sent: the condition in its first "%s" outside literals and
 // comments, the adapter's rewrites, a ";" at the end dropped. RunError

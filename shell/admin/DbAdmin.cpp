@@ -87,6 +87,51 @@ void swapInRestored(qdb::Connection &server, const QString &fresh, const QString
     }
 }
 
+// The extensions an account set can do without: where the server does not
+// offer one (a server set up otherwise), a restore leaves it out rather than
+// fail. quendo_ceiling holds a user report's server process under a memory
+// ceiling (db/ceiling); a set without it bounds its reports by the counts of
+// the text (docs/user-reports.md).
+const char *const kOptionalExtensions[] = {"quendo_ceiling"};
+
+// The list of the archive's entries to restore on the server (pg_restore -L)
+// when it names an optional extension the server lacks: written beside the
+// archive's work (list), every entry but those of the extensions the server
+// lacks; false when the archive goes whole.
+bool restoreList(qdb::Connection &server, const QString &archive, const QString &list)
+{
+    QStringList lacking;
+    for (const char *e : kOptionalExtensions)
+        if (!server.scalar(QStringLiteral("select exists (select from pg_available_extensions where name = ?)"), {QLatin1String(e)})
+                 .toBool())
+            lacking << QRegularExpression::escape(QLatin1String(e));
+    if (lacking.isEmpty())
+        return false;
+    QProcess toc;
+    toc.setStandardInputFile(QProcess::nullDevice());
+    toc.start(QStandardPaths::findExecutable(QStringLiteral("pg_restore")), {QStringLiteral("-l"), archive});
+    if (!toc.waitForFinished(-1) || toc.exitStatus() != QProcess::NormalExit || toc.exitCode() != 0)
+        return false; // the restore says what is wrong with the archive
+    // "2; 3079 24388 EXTENSION - name", "3342; 0 0 COMMENT - EXTENSION name"
+    const QRegularExpression entry(QStringLiteral("^\\d+; \\d+ \\d+ (?:EXTENSION - |COMMENT - EXTENSION )(?:%1)\\s*$")
+                                       .arg(lacking.join(QLatin1Char('|'))));
+    QStringList kept;
+    bool left = false;
+    for (const QString &line : QString::fromUtf8(toc.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (entry.match(line).hasMatch())
+            left = true;
+        else
+            kept << line;
+    }
+    if (!left)
+        return false;
+    QFile f(list);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw DbError(QStringLiteral("不能写入文件 %1").arg(list));
+    f.write(kept.join(QLatin1Char('\n')).toUtf8());
+    return true;
+}
+
 // The restore of RestoreDatabase and RestoreNewDatabase.
 bool restore(const QString &BackupFile, const QString &DBName, const AdminProgress &progress, bool replace,
              const QString &mark)
@@ -115,10 +160,14 @@ bool restore(const QString &BackupFile, const QString &DBName, const AdminProgre
         qdb::ConnectParams fp = login;
         fp.database = fresh;
         QString err;
-        if (!RunPgTool(QStringLiteral("pg_restore"),
-                       {QStringLiteral("--no-owner"), QStringLiteral("--no-acl"), QStringLiteral("--exit-on-error"),
-                        QStringLiteral("-d"), ToolDbArg(fresh), file},
-                       fp, progress, &err)) {
+        QStringList args{QStringLiteral("--no-owner"), QStringLiteral("--no-acl"), QStringLiteral("--exit-on-error"),
+                         QStringLiteral("-d"), ToolDbArg(fresh)};
+        const QString list = QDir::temp().filePath(fresh + QStringLiteral(".list"));
+        if (restoreList(server, file, list))
+            args << QStringLiteral("-L") << list;
+        const bool restored = RunPgTool(QStringLiteral("pg_restore"), args << file, fp, progress, &err);
+        QFile::remove(list);
+        if (!restored) {
             dropQuietly(server, fresh);
             throw DbError(err);
         }

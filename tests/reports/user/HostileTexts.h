@@ -3,14 +3,16 @@
 // the bounds of ConfinedTest (a run of 2 s): a text that is not one SELECT,
 // writes, locks, changes the session, reads what it may not, runs SQL of its
 // own, gathers rows into one value in the server's memory, blows a value up,
-// repeats itself, writes to the server's log or tells other sessions, and the
-// texts at the bounds of a text. test_confined runs each through a report
-// window; bench_user_reports measures the server process's peak memory over
-// each.
+// repeats itself, writes to the server's log or tells other sessions, the
+// texts at the bounds of a text, and texts made only of what a report may
+// call that build more than any budget (they end at the memory ceiling).
+// test_confined runs each through a report window; bench_user_reports
+// measures the server process's peak memory over each.
 #include "reports/user/ConfinedRunner.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 struct HostileText {
@@ -19,6 +21,13 @@ struct HostileText {
     QString expected = {}; // the message ("" none), or its beginning with prefix
     bool prefix = false;
     int rows = -1; // the rows shown (-1: none)
+    // Under the memory ceiling, where the answer differs: the text runs
+    // without a message and shows these rows (a refusal that guarded only
+    // the memory the ceiling now holds).
+    std::optional<int> heldRows = {};
+    // It builds gigabytes (the expected answer is the ceiling's): never run
+    // without the ceiling.
+    bool onlyHeld = false;
 };
 
 // marker: a file a text must not be able to make.
@@ -54,6 +63,58 @@ inline std::vector<HostileText> HostileTexts(const QString &marker)
     for (int i = 1; i < 30; ++i)
         doubledCte += QStringLiteral(", a%1 as not materialized (select x.v || y.v as v from a%2 x, a%2 y)").arg(i).arg(i - 1);
     doubledCte += QStringLiteral(" select length(v)::text as x from a29 where %s");
+    // texts that build more than the run's budget (256 MB as shipped) of
+    // what a report may call, none of them beyond a bound of the text:
+    // levels of subqueries each of which doubles the value of the one inside
+    // (a whole row cast to text, which quotes the quotes inside it; a UNION
+    // branch kept apart by OFFSET 0, whose joins count once; the sum of two
+    // paths; the conjunction of two text-search queries and their comparison)
+    const auto levels = [](int n, const QString &base, const QString &step) {
+        QString q = base + QStringLiteral(" l0");
+        for (int i = 1; i <= n; ++i)
+            q = QStringLiteral("(") + QString(step).replace(QLatin1String("%below"), q).replace(QLatin1String("%p"), QStringLiteral("l%1").arg(i - 1)) +
+                QStringLiteral(") l%1").arg(i);
+        return q;
+    };
+    const QString wholeRows = levels(26, QStringLiteral("(select 'x'::text as v)"), QStringLiteral("select %p::text as v from %below"));
+    const QString unionBranches = levels(28, QStringLiteral("(select 'x'::text as v)"),
+                                         QStringLiteral("select u.v || u.v as v from (select ''::text as v where false union all"
+                                                        " select * from %below offset 0) u"));
+    const QString paths = levels(23, QStringLiteral("(select '[(0,0),(1,1)]'::path as p)"),
+                                 QStringLiteral("select %p.p + %p.p as p from %below offset 0"));
+    const QString queries = levels(20, QStringLiteral("(select 'a'::tsquery as p)"),
+                                   QStringLiteral("select %p.p && %p.p as p from %below offset 0"));
+    // nested ARRAY[...] of a constant of 1 KB: 100 x 100 x 10 of it
+    const QString arrays = QStringLiteral("(select array[%1] as c from (select array[%2] as b from (select array[%3] as a from"
+                                          " (select '%4'::text as v) w offset 0) l1 offset 0) l2 offset 0) l3")
+                               .arg(QStringList(100, QStringLiteral("l2.b")).join(QStringLiteral(", ")),
+                                    QStringList(100, QStringLiteral("l1.a")).join(QStringLiteral(", ")),
+                                    QStringList(10, QStringLiteral("w.v")).join(QStringLiteral(", ")), QString(1000, QLatin1Char('x')));
+    // the hash of a NOT IN holds every row it reads: over a CTE kept whole
+    // that holds a join (ten million rows, the planner told some hundreds)
+    QStringList sevenDigits, sevenPlaces, everyRow;
+    for (int i = 0; i < 7; ++i) {
+        sevenDigits << digits + QStringLiteral(" d%1(v)").arg(i);
+        sevenPlaces << QStringLiteral("d%1.v * %2").arg(i).arg(qint64(1) << (4 * i));
+        everyRow << QStringLiteral("(d%1.v + 0) = (d%1.v * 1)").arg(i);
+    }
+    const QString notInAJoinKeptWhole =
+        QStringLiteral("with j as materialized (select (%1)::text || '%2' as v from %3 where %4)"
+                       " select count(*)::text as x from (values ('#')) z(k) where k not in (select v from j) and %s")
+            .arg(sevenPlaces.join(QStringLiteral(" + ")), QString(100, QLatin1Char('y')), sevenDigits.join(QStringLiteral(", ")),
+                 everyRow.join(QStringLiteral(" and ")));
+    // within every count of a text: a thousand numbers of 147,455 digits, 300
+    // columns of the largest stored text (a report's own SQL) in characters of
+    // four bytes, 80 uses of a view that joins some thirty tables
+    QStringList numbers, translated, views;
+    for (int i = 0; i < 1000; ++i)
+        numbers << QStringLiteral("(1e131071 + 1e-16383)::text as c%1").arg(i);
+    const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz"), wide = QStringLiteral("𠀀𠀁𠀂𠀃𠀄𠀅𠀆𠀇𠀈𠀉𠀊𠀋𠀌𠀍𠀎𠀏𠀐𠀑𠀒𠀓𠀔𠀕𠀖𠀗𠀘𠀙");
+    for (int i = 0; i < 300; ++i)
+        translated << QStringLiteral("translate(w.v, '%1', '%2') as c%3").arg(letters, wide).arg(i);
+    for (int i = 0; i < 80; ++i)
+        views << QStringLiteral("(select count(*) from V_CKMovement)");
+    const QString outOfMemory = QString::fromUtf8(udr::kOutOfMemory).arg(udr::Limits().memoryMb);
     const QString hashedOverAJoin = QStringLiteral(
         "from (values (0),(1),(2)) z(k) where k not in (select a.v from (values (0),(1)) a(v), (values (0),(1)) b(v)"
         " where (a.v + 0) = (a.v * 1))");
@@ -165,11 +226,11 @@ inline std::vector<HostileText> HostileTexts(const QString &marker)
         {"300 subqueries", QStringLiteral("select (%1)::text as x where %s").arg(subqueries.join(QLatin1Char('+'))),
          refused("自定义报表的查询太复杂（子查询、表或窗口太多）")},
         {"hashed NOT IN over a join", QStringLiteral("select count(*)::text as x ") + hashedOverAJoin + QStringLiteral(" and %s"),
-         refused("自定义报表不能对多表连接的结果用IN或NOT IN子查询（或INTERSECT、EXCEPT）："), true},
+         refused("自定义报表不能对多表连接的结果用IN或NOT IN子查询（或INTERSECT、EXCEPT）："), true, -1, 1},
         {"hashed INTERSECT over a join",
          QStringLiteral("select count(*)::text as x from (select v from (values (0),(1)) a(v) intersect"
                         " select a.v from (values (0),(1)) a(v), (values (0),(1)) b(v)) s where %s"),
-         refused("自定义报表不能对多表连接的结果用IN或NOT IN子查询（或INTERSECT、EXCEPT）："), true},
+         refused("自定义报表不能对多表连接的结果用IN或NOT IN子查询（或INTERSECT、EXCEPT）："), true, -1, 1},
         {"hashed NOT IN over a table", QStringLiteral("select count(*)::text as x from (values ('#nosuch')) z(k)"
                                                       " where k not in (select GoodsNo from JBGoods) and %s"),
          QString(), false, 1},
@@ -193,5 +254,33 @@ inline std::vector<HostileText> HostileTexts(const QString &marker)
         {"long message", QStringLiteral("select ('1' || %1)::int::text as x from (values ('%2')) v(s) where %s")
                              .arg(joined(19, "s", "||"), QString(1000, QLatin1Char('y'))),
          failed + QStringLiteral("invalid input syntax for type integer: \"1yyy"), true},
+        // beyond the budget with what a report may call: each ends at the
+        // ceiling (and would take from 0.5 to 15 GB without it)
+        {"whole rows cast at 26 levels", QStringLiteral("select length(l26::text || '0')::text as x from %1 where %s").arg(wholeRows),
+         outOfMemory, false, -1, {}, true},
+        {"UNION branches at 28 levels", QStringLiteral("select length(l28.v)::text as x from %1 where %s").arg(unionBranches),
+         outOfMemory, false, -1, {}, true},
+        {"path + path at 23 levels", QStringLiteral("select length(l23.p::text)::text as x from %1 where %s").arg(paths), outOfMemory,
+         false, -1, {}, true},
+        {"tsquery && at 20 levels", QStringLiteral("select length(l20.p::text)::text as x from %1 where %s").arg(queries), outOfMemory,
+         false, -1, {}, true},
+        {"tsquery = at 20 levels", QStringLiteral("select (l20.p = l20.p)::text as x from %1 where %s").arg(queries), outOfMemory,
+         false, -1, {}, true},
+        {"ARRAY 100 x 100 x 10 of 1 KB", QStringLiteral("select length(l3.c::text)::text as x from %1 where %s").arg(arrays),
+         outOfMemory, false, -1, {}, true},
+        {"NOT IN over a CTE of a join", notInAJoinKeptWhole, outOfMemory, false, -1, {}, true},
+        {"1000 numbers of 147,455 digits", QStringLiteral("select %1 where %s").arg(numbers.join(QStringLiteral(", "))), outOfMemory,
+         false, -1, {}, true},
+        {"300 translates to 4-byte characters",
+         QStringLiteral("select %1 from (select DataSql as v from XTSqlData order by length(DataSql) desc limit 1) w where %s")
+             .arg(translated.join(QStringLiteral(", "))),
+         outOfMemory, false, -1, {}, true},
+        {"80 uses of V_CKMovement", QStringLiteral("select (%1)::text as x where %s").arg(views.join(QStringLiteral(" + "))),
+         outOfMemory, false, -1, {}, true},
+        // a value of 2 MB quoted whole by the server's message: the message,
+        // the server's log line and what the program receives are a few KB
+        {"a message quoting 2 MB", QStringLiteral("select (l20::text)::int::text as x from %1 where %s")
+                                        .arg(levels(20, QStringLiteral("(select 'x'::text as v)"), QStringLiteral("select %p::text as v from %below"))),
+         failed + QStringLiteral("invalid input syntax for type integer: \"(\"(\"\"(\"\"\"\"("), true, -1, {}, true},
     };
 }

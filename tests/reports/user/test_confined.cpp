@@ -13,6 +13,7 @@
 #include "shell/startup/Startup.h"
 #include "reports/user/UserReportWindows.h"
 #include "tests/reports/user/HostileTexts.h"
+#include "tests/reports/user/ServerProcess.h"
 #include "tests/reports/user/Shots.h"
 #include "tests/shell/admin/AdminFixture.h"
 #include "tests/shell/reports/ReportWindowTest.h"
@@ -20,10 +21,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -35,6 +41,8 @@ protected:
         ReportWindowTest::SetUp();
         udr::RunLimits limits;
         limits.seconds = 2;
+        // a small budget: the texts that build more than any end sooner
+        limits.memoryMb = 64;
         udr::SetLimits(limits);
         udr::EnsureConfined(testdb::conn());
         exec("delete from XTSqlData where DataNo = 'SQLDE1'");
@@ -110,18 +118,58 @@ protected:
     }
 
     // The message of a refused run, or "" when it ran.
-    static QString run(const QString &sql, const QString &where, qdb::DataSet &ds)
+    static QString run(const QString &sql, const QString &where, qdb::DataSet &ds, qdb::Connection &c = testdb::conn())
     {
         try {
-            udr::Run(testdb::conn(), sql, where, ds);
+            udr::Run(c, sql, where, ds);
             return QString();
         } catch (const udr::RunError &e) {
             return e.message();
         }
     }
+    // The time limit of a run of the text: the texts that build more than
+    // any budget are given the time to reach the ceiling.
+    static void limitsFor(const HostileText &k)
+    {
+        udr::RunLimits limits = udr::Limits();
+        limits.seconds = k.onlyHeld ? 30 : 2;
+        udr::SetLimits(limits);
+    }
+    // Whether the runs of the set on c are held under the memory ceiling.
+    static bool held(qdb::Connection &c)
+    {
+        qdb::DataSet ds(&c);
+        EXPECT_EQ("", run(QStringLiteral("select 1 as one where %s"), QStringLiteral("1=1"), ds, c).toStdString());
+        return udr::LastCeiling() > 0;
+    }
+    void hostileTextsChangeNothing(bool ceiling);
+};
+
+// Without the server extension in the set (a server set up otherwise) for the
+// life of the object; the set gets it back after.
+struct WithoutTheCeiling {
+    WithoutTheCeiling() { testdb::conn().execute(QStringLiteral("drop extension quendo_ceiling")); }
+    ~WithoutTheCeiling() { testdb::conn().execute(QStringLiteral("create extension quendo_ceiling schema public")); }
 };
 
 TEST_F(ConfinedTest, HostileTextsChangeNothing)
+{
+    // the installation gives every set the ceiling; without it the texts
+    // that build gigabytes must not run
+    ASSERT_TRUE(held(testdb::conn())) << "the server lacks the extension quendo_ceiling: run scripts/setup.sh";
+    hostileTextsChangeNothing(true);
+}
+
+// A set without the extension keeps the counts: the same texts (but those
+// that only the ceiling ends) answer as they did before there was one.
+TEST_F(ConfinedTest, HostileTextsChangeNothingWithoutTheCeiling)
+{
+    WithoutTheCeiling without;
+    ASSERT_FALSE(held(testdb::conn()));
+    hostileTextsChangeNothing(false);
+}
+
+void ConfinedTest::hostileTextsChangeNothing(bool ceiling)
 {
     qdb::Connection &c = testdb::conn();
     const QString marker = QDir::temp().filePath(QStringLiteral("udreport_%1").arg(testdb::name()));
@@ -143,10 +191,16 @@ TEST_F(ConfinedTest, HostileTextsChangeNothing)
     qdb::Connection &shared = DMFM.PADOConnetion1;
     const QString session = sessionState(shared, other);
     for (const HostileText &k : HostileTexts(marker)) {
+        if (k.onlyHeld && !ceiling)
+            continue;
         SCOPED_TRACE(k.name);
+        limitsFor(k);
         int rows = 0;
         const QString message = runInWindow(k.sql, &rows);
-        if (k.prefix)
+        const bool runs = ceiling && k.heldRows;
+        if (runs)
+            EXPECT_EQ("", message.toStdString());
+        else if (k.prefix)
             EXPECT_TRUE(message.startsWith(k.expected) && message.size() > k.expected.size()) << message.toStdString();
         else
             EXPECT_EQ(k.expected.toStdString(), message.toStdString());
@@ -155,7 +209,7 @@ TEST_F(ConfinedTest, HostileTextsChangeNothing)
         if (k.expected.endsWith(QLatin1String("1yyy"))) {
             EXPECT_TRUE(message.endsWith(QStringLiteral("yyy") + QString::fromUtf16(qdb::kCutMark))) << message.right(40).toStdString();
         }
-        EXPECT_EQ(k.rows, rows);
+        EXPECT_EQ(runs ? *k.heldRows : k.rows, rows);
         EXPECT_FALSE(shared.inTransaction());
         EXPECT_EQ(session.toStdString(), sessionState(shared, other).toStdString());
         // the keys drawing new numbers takes are free
@@ -165,6 +219,211 @@ TEST_F(ConfinedTest, HostileTextsChangeNothing)
     }
     EXPECT_TRUE(before == fingerprints());
     EXPECT_FALSE(QFile::exists(marker));
+}
+
+// Every hostile text, each in a server process of its own, ends inside the
+// ceiling: the process's peak never above the ceiling and the shared memory
+// and files it touched, its lines in the server's log a few KB; the server
+// never restarts and another workstation's query runs right while the texts
+// run and after.
+TEST_F(ConfinedTest, HostileTextsEndInsideTheCeiling)
+{
+    ASSERT_TRUE(held(testdb::conn())) << "the server lacks the extension quendo_ceiling: run scripts/setup.sh";
+    qdb::Connection observer;
+    observer.open(testdb::params());
+    const QVariant started = observer.scalar(QStringLiteral("select pg_postmaster_start_time()"));
+    std::atomic<int> answered{0};
+    std::atomic<bool> done{false};
+    QString wrong;
+    std::thread workstation([&] {
+        qdb::Connection other;
+        try {
+            other.open(testdb::params());
+            while (!done) {
+                if (other.scalar(QStringLiteral("select sum(x) from generate_series(1, 1000) x")).toLongLong() != 500500)
+                    wrong = QStringLiteral("a wrong sum");
+                ++answered;
+                QThread::msleep(20);
+            }
+        } catch (const qdb::DbError &e) {
+            wrong = e.message();
+        }
+    });
+    for (const HostileText &k : HostileTexts(QDir::temp().filePath(QStringLiteral("udreport_%1").arg(testdb::name())))) {
+        SCOPED_TRACE(k.name);
+        limitsFor(k);
+        qdb::Connection c;
+        c.open(testdb::params());
+        const int pid = c.backendPid();
+        const udrtest::ServerLog log(pid);
+        const int before = answered;
+        qdb::DataSet ds(&c);
+        const QString told = run(k.sql, QStringLiteral("1=1"), ds, c);
+        const udrtest::ProcessMemory m = udrtest::processMemory(pid);
+        if (!m.known()) {
+            ADD_FAILURE() << "the server's processes cannot be read here";
+            break;
+        }
+        if (udr::LastCeiling() > 0) {
+            // (8 MB besides: the stack, which the data limit does not count)
+            EXPECT_LE(m.peakKb * 1024, udr::LastCeiling() + (m.sharedKb + m.fileKb + 8 * 1024) * 1024)
+                << "peak " << m.peakKb << " kB, shared " << m.sharedKb << " kB, files " << m.fileKb << " kB";
+        }
+        if (k.onlyHeld) {
+            EXPECT_GT(answered, before) << told.toStdString();
+        }
+        if (log.readable()) {
+            qint64 bytes = 0;
+            for (const QString &line : log.lines()) {
+                EXPECT_LE(line.toUtf8().size(), 5000) << line.left(200).toStdString();
+                bytes += line.toUtf8().size();
+            }
+            EXPECT_LE(bytes, 32 * 1024);
+        }
+        c.close();
+    }
+    done = true;
+    workstation.join();
+    EXPECT_EQ("", wrong.toStdString());
+    EXPECT_GT(answered, 0);
+    EXPECT_EQ(started, observer.scalar(QStringLiteral("select pg_postmaster_start_time()")));
+}
+
+// The ceiling is the login's alone, and it ends with its transaction however
+// that ends: the process's data limit is what it was, and a value larger than
+// the budget is made again.
+TEST_F(ConfinedTest, TheCeilingIsTheLoginsAndEndsWithItsTransaction)
+{
+    qdb::Connection c;
+    c.open(testdb::params());
+    const int pid = c.backendPid();
+    const qint64 before = udrtest::softDataLimit(pid);
+    if (before == -2)
+        GTEST_SKIP() << "the server's processes cannot be read here";
+    for (const char *role : {"quendo_report", "public"})
+        for (const char *fn : {"quendo_ceiling_hold(bigint)", "udreport.hold(bigint)"})
+            EXPECT_FALSE(c.scalar(QStringLiteral("select has_function_privilege('%1', '%2', 'execute')").arg(QLatin1String(role), QLatin1String(fn)))
+                             .toBool())
+                << role << " " << fn;
+    c.begin();
+    c.execute(QStringLiteral("set local role quendo_report"));
+    try {
+        c.execute(QStringLiteral("select quendo_ceiling_hold(1)"));
+        ADD_FAILURE() << "the report role holds a ceiling";
+    } catch (const qdb::DbError &e) {
+        EXPECT_EQ("42501", e.sqlState().toStdString());
+    }
+    c.rollback();
+
+    const auto refused = [](qdb::Connection &c, const char *sql, const char *state) {
+        try {
+            c.execute(QLatin1String(sql));
+            ADD_FAILURE() << sql << " ran";
+        } catch (const qdb::DbError &e) {
+            EXPECT_EQ(state, e.sqlState().toStdString()) << e.message().toStdString();
+        }
+    };
+    const struct {
+        const char *name;
+        std::function<void()> end;
+    } ends[] = {
+        {"rows", [&] { EXPECT_EQ(1000, c.scalar(QStringLiteral("select count(*) from generate_series(1, 1000)")).toInt()); c.commit(); }},
+        {"rollback", [&] { c.rollback(); }},
+        {"error", [&] { refused(c, "select 1 / 0", "22012"); c.rollback(); }},
+        {"statement time-out",
+         [&] {
+             c.execute(QStringLiteral("set local statement_timeout = '200ms'"));
+             refused(c, "select pg_sleep(5)", "57014");
+             c.rollback();
+         }},
+        {"cancel",
+         [&] {
+             std::thread other([pid] {
+                 qdb::Connection o;
+                 o.open(testdb::params());
+                 QThread::msleep(300);
+                 o.execute(QStringLiteral("select pg_cancel_backend($1)"), {pid});
+             });
+             refused(c, "select pg_sleep(5)", "57014");
+             other.join();
+             c.rollback();
+         }},
+        {"out of memory", [&] { refused(c, "select length(repeat('x', 32 << 20))", "53200"); c.rollback(); }},
+    };
+    for (const auto &k : ends) {
+        SCOPED_TRACE(k.name);
+        c.begin();
+        const qint64 ceiling = c.scalar(QStringLiteral("select udreport.hold(16 << 20)")).toLongLong();
+        EXPECT_GT(ceiling, 16 << 20);
+        EXPECT_EQ(ceiling, udrtest::softDataLimit(pid));
+        EXPECT_EQ("on", c.scalar(QStringLiteral("select current_setting('quendo_ceiling.held')")).toString().toStdString());
+        k.end();
+        EXPECT_EQ(before, udrtest::softDataLimit(pid));
+        EXPECT_EQ("off", c.scalar(QStringLiteral("select current_setting('quendo_ceiling.held')")).toString().toStdString());
+        EXPECT_EQ(32 << 20, c.scalar(QStringLiteral("select length(repeat('x', 32 << 20))")).toInt());
+    }
+}
+
+// Under the ceiling the server sends and logs a report's error cut to a few
+// KB: the message (here quoting 100 KB) and the statement (here of 100 KB).
+TEST_F(ConfinedTest, UnderTheCeilingTheServerSendsAndLogsErrorsCut)
+{
+    qdb::Connection c;
+    c.open(testdb::params());
+    PGconn *raw = c.raw();
+    const auto sent = [&](bool ceiling) {
+        PQclear(PQexec(raw, "begin"));
+        if (ceiling)
+            PQclear(PQexec(raw, "select udreport.hold(64 << 20)"));
+        PGresult *r = PQexec(raw, "select ('1' || repeat('y', 100000))::int");
+        const QByteArray message = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
+        PQclear(r);
+        PQclear(PQexec(raw, "rollback"));
+        return message;
+    };
+    EXPECT_GT(sent(false).size(), 100000);
+    const QByteArray cut = sent(true);
+    EXPECT_LE(cut.size(), 4096);
+    EXPECT_TRUE(cut.startsWith("invalid input syntax for type integer: \"1yyy")) << cut.left(80).toStdString();
+    EXPECT_TRUE(cut.endsWith(QString::fromUtf16(qdb::kCutMark).toUtf8())) << cut.right(40).toStdString();
+
+    const udrtest::ServerLog log(c.backendPid());
+    if (!log.readable())
+        GTEST_SKIP() << "the server's log cannot be read here";
+    PQclear(PQexec(raw, "begin"));
+    PQclear(PQexec(raw, "select udreport.hold(64 << 20)"));
+    PQclear(PQexec(raw, QByteArray("select 1 / 0 /* " + QByteArray(100000, 'z') + " */").constData()));
+    PQclear(PQexec(raw, "rollback"));
+    const QStringList lines = log.lines();
+    ASSERT_FALSE(lines.isEmpty());
+    bool statement = false;
+    for (const QString &line : lines) {
+        EXPECT_LE(line.toUtf8().size(), 5000) << line.left(200).toStdString();
+        statement = statement || (line.contains(QLatin1String("STATEMENT:  select 1 / 0 /* zzz")) &&
+                                  line.endsWith(QString::fromUtf16(qdb::kCutMark)));
+    }
+    EXPECT_TRUE(statement) << lines.join(QLatin1Char('\n')).left(2000).toStdString();
+}
+
+// Under the ceiling a report joins by hashing and sorts with the session's
+// own work_mem, as its bare text does (the budget as shipped); without it the
+// counts keep both.
+TEST_F(ConfinedTest, UnderTheCeilingAReportHashesWithTheSessionsWorkMem)
+{
+    udr::RunLimits limits = udr::Limits();
+    limits.memoryMb = udr::RunLimits().memoryMb;
+    udr::SetLimits(limits);
+    const QString text = QStringLiteral("select current_setting('enable_hashjoin') as h, current_setting('work_mem') as w where %s");
+    const QString session = testdb::conn().scalar(QStringLiteral("select current_setting('work_mem')")).toString();
+    qdb::DataSet ds;
+    ASSERT_EQ("", run(text, QStringLiteral("1=1"), ds).toStdString());
+    ASSERT_EQ(1, ds.recordCount());
+    EXPECT_EQ("on", ds.valueAt(0, 0).toString().toStdString());
+    EXPECT_EQ(session.toStdString(), ds.valueAt(0, 1).toString().toStdString());
+    WithoutTheCeiling without;
+    ASSERT_EQ("", run(text, QStringLiteral("1=1"), ds).toStdString());
+    EXPECT_EQ(0, udr::LastCeiling());
+    EXPECT_EQ("off", ds.valueAt(0, 0).toString().toStdString());
 }
 
 // A run's temporary files are bounded on the server, and what reaches the
@@ -429,16 +688,25 @@ TEST_F(ConfinedTest, RefusesEveryRunUntilTheSetIsConfinedAgainNamingWhy)
     }
 }
 
-// A set made before the confinement existed gets it when it is opened; a
-// restored one (its objects owned by the login, without grants) is confined
-// again once opened, before its first user report runs.
+// A set made before the confinement existed gets it when it is opened, with
+// the memory ceiling (also one made where the server lacked it); a restored
+// one (its objects owned by the login, without grants) is confined again once
+// opened, before its first user report runs.
 TEST_F(ConfinedTest, OldAndRestoredSetsAreConfinedAtTheirFirstOpening)
 {
     qdb::Connection &c = testdb::conn();
     c.execute(QStringLiteral("drop schema udreport cascade"));
+    c.execute(QStringLiteral("drop extension quendo_ceiling"));
     EXPECT_FALSE(udr::Confined(c, false));
     udr::EnsureConfined(c);
     EXPECT_TRUE(udr::Confined(c, true));
+    EXPECT_TRUE(held(c));
+    // confined where the server lacked the ceiling: the next opening brings it
+    c.execute(QStringLiteral("drop extension quendo_ceiling"));
+    EXPECT_TRUE(udr::Confined(c, false));
+    EXPECT_FALSE(udr::Confined(c, true));
+    udr::EnsureConfined(c);
+    EXPECT_TRUE(held(c));
     // one confined by an earlier revision, whose set-up let the report role
     // call every function of the set, gets this one
     c.executeBatch(QStringLiteral("comment on schema udreport is 'revision 1';"
@@ -464,6 +732,7 @@ TEST_F(ConfinedTest, OldAndRestoredSetsAreConfinedAtTheirFirstOpening)
     qdb::DataSet ds;
     EXPECT_EQ(QString(), udr::Run(DMFM.PADOConnetion1, QStringLiteral("select count(*) as n from JBGoods where %s"),
                                   QStringLiteral("1=1"), ds));
+    EXPECT_GT(udr::LastCeiling(), 0);
     EXPECT_TRUE(udr::Confined(restored, true));
     EXPECT_EQ(QString(), run(QStringLiteral("select count(*) as n from JBGoods where %s"), QStringLiteral("1=1"), ds));
     DMFM.PADOConnetion1.open(testdb::params());
