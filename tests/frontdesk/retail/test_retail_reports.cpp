@@ -31,8 +31,7 @@ protected:
     void SetUp() override
     {
         RetailTest::SetUp();
-        for (const char *t : {"JBGoods", "JBStore", "JBBrand", "JBGoodsType", "JBEmployee"})
-            exec(QStringLiteral("delete from ") + QLatin1String(t));
+        testdb::emptyTables(db(), {"JBGoods", "JBStore", "JBBrand", "JBGoodsType", "JBEmployee"});
         const QDate today = GetServerTime().date();
         first = QDate(today.year(), today.month(), 1);
         exec("insert into JBStore (StoreNo, StoreCode, StoreName) values ('T1', '01', '东店仓'), ('T2', '02', '西店仓')");
