@@ -247,7 +247,9 @@ SaveFailure TfrmRootSet::ReportSaveFailure(const qdb::DbError &e)
         int line = -1;
         const QString text = fw::GoneTextAfterRefusal(
             DMFM.PADOConnetion1, NamingWritten(), QStringLiteral("以下资料已在其他工作站删除，不能保存，请重新选择："), line);
-        ShowError(text.isEmpty() ? e.message() : text);
+        // a form's own lead for a refused save ("冲值失败!") comes first
+        const QString own = SaveErrorTexts().refusedPrefix;
+        ShowError((own == SaveErrorReport{}.refusedPrefix ? QString() : own) + (text.isEmpty() ? e.message() : text));
         return SaveFailure::Refused;
     }
     return ReportSaveError(e, SaveErrorTexts());
