@@ -63,8 +63,9 @@ returns table (BaseTable name, KeyColumn name, DocNames name[], LookAlikes text[
         ('qtshop', 'shopno', '{}', '{}', '零售店', false),
         ('qtshoptem', 'shoptemno', '{}', '{}', '柜组', false),
         ('qtcashier', 'cashierno', '{}', '{}', '收银员', false),
-        -- cards are named by the number on them
-        ('qtcards', 'cardscode', '{cardcode}', '{}', '卡', false),
+        -- cards are named by the number on them; a message's recipient
+        -- (SMOrderMember.CardsCode) is a member's, client's or employee's code
+        ('qtcards', 'cardscode', '{cardcode}', '{smordermember.cardscode}', '卡', false),
         ('jbbrand', 'brandno', '{}', '{}', '品牌', false)
 $$;
 

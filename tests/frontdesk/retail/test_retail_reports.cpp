@@ -30,6 +30,8 @@ class RetailReportTest : public RetailTest {
 protected:
     void SetUp() override
     {
+        // the shop assistant works in a counter group of the shops laid down again
+        testdb::emptyTables(testdb::conn(), {"JBEmployee"});
         RetailTest::SetUp();
         testdb::emptyTables(db(), {"JBGoods", "JBStore", "JBBrand", "JBGoodsType", "JBEmployee"});
         const QDate today = GetServerTime().date();

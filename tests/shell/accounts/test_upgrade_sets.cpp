@@ -80,7 +80,8 @@ void restoreTemplate(const QString &db)
 // 12.33692308 from an audited purchase receipt) and G2, the receipt paid 100
 // of by an audited payment, a delivery of 2 G1 typed at its old cost 12.56 and
 // not yet audited, a user report of an operator, the mobile report's lines
-// set to 77, the front desk's receipt header, the deliveries numbered to 41.
+// set to 77, the front desk's receipt header, the deliveries numbered to 41;
+// the client names an employee and G2 a brand deleted long ago.
 void addFirm(qdb::Connection &c)
 {
     c.executeBatch(QStringLiteral(R"(
@@ -111,6 +112,8 @@ insert into XTModule (ModuleId, GroupNo, ModuleNo, ModuleName, IsMain) values (2
 update MB_SysSet set RptLines = 77;
 insert into QTSysSet (SetNo, Header) values (1, '欢迎光临');
 update JBBill set OrderNo = 41 where BillName = 'CKXSCheck';
+update JBClient set EmployeeNo = 'E404' where ClientNo = 'C1';
+update JBGoods set BrandNo = 'B404' where GoodsNo = 'G2';
 )"));
 }
 
@@ -283,6 +286,11 @@ TEST_P(EarlierBuildSet, OpensIntoTheCurrentSchemaWithEveryRow)
               QStringList{QStringLiteral("11.0000 12.33692308 135.71")});
     EXPECT_EQ(set.scalar(QStringLiteral("select NeedRecive from JBClient where ClientNo = 'C1'")).toString(),
               QStringLiteral("40.00"));
+    // names an earlier build left pointing at nothing stay as they were: the
+    // upgrade guards the deletes to come and checks no row it keeps
+    EXPECT_EQ(rowsOf(set, QStringLiteral("select EmployeeNo from JBClient where ClientNo = 'C1' union all "
+                                         "select BrandNo from JBGoods where GoodsNo = 'G2'")),
+              (QStringList{QStringLiteral("E404"), QStringLiteral("B404")}));
 
     // the next opening has nothing to do
     const auto after = tableFingerprints(set);
