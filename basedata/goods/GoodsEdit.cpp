@@ -591,6 +591,14 @@ void TfrmGoodsEdit::BeforeSave()
     }
 }
 
+std::vector<fw::Written> TfrmGoodsEdit::NamingWritten() const
+{
+    std::vector<fw::Written> w = TBaseDataEdit::NamingWritten();
+    if (dtsBaseInfo->value(QStringLiteral("CombineFlag")).toInt() != 0)
+        w.push_back({dtsGoodsCombine, QStringLiteral("JBGoodsCombine"), true, {QStringLiteral("CGoodsNo")}});
+    return w;
+}
+
 void TfrmGoodsEdit::AfterBaseSave()
 {
     // the key the save wrote (a new row's was drawn inside this transaction)

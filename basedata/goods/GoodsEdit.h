@@ -77,6 +77,8 @@ public:
 protected:
     void BeforeSave() override;
     void AfterBaseSave() override;
+    // The goods row and, when the goods is made of others, its components.
+    std::vector<fw::Written> NamingWritten() const override;
     void AfterAddData() override;
     bool FormKeyDown(QKeyEvent *e) override;
     void FormClose() override;

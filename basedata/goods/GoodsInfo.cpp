@@ -41,17 +41,10 @@ TfrmGoodsInfo::TfrmGoodsInfo(QWidget *parent) : TBaseList(goodsList(), parent)
         if (ds.findField(QStringLiteral("BRefPrice")))
             MaskBuyPriceFields(ds, QStringLiteral("BRefPrice"));
     };
-    setDeleteStep([](const QVariant &goodsNo) {
-        qdb::Connection &conn = DMFM.PADOConnetion1;
-        // a component of other goods is in use as a bill line would be
-        if (conn.query(QStringLiteral("Select 1 From JBGoodsCombine Where CGoodsNo=? And GoodsNo<>? Limit 1"),
-                       {goodsNo, goodsNo})
-                .rowCount() > 0)
-            throw qdb::DbError(QStringLiteral("该商品是其他商品的组成部分"), QStringLiteral("23503"));
-        conn.execute(QStringLiteral("Delete From JBGoodsCombine Where GoodsNo=?"), {goodsNo});
-        conn.execute(QStringLiteral("Delete From JBGoodsBarCode Where GoodsNo=?"), {goodsNo});
-        conn.execute(QStringLiteral("Delete From CKCurrStore Where GoodsNo=? And IsNull(Quantity,0)=0"), {goodsNo});
-    });
+    // its extra barcodes, its own components and its stock rows holding
+    // nothing go with the goods, in the delete's statement; a component of
+    // other goods, a stock row holding something and a bill keep it
+    // (db/account/990_delete_guards.sql)
 }
 
 QUENDO_REGISTER_FORM(TfrmGoodsInfo);

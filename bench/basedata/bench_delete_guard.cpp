@@ -1,11 +1,14 @@
-// Deleting goods that no document names, as one statement (the goods list's
+// Deleting goods that nothing names, as one statement (the goods list's
 // delete of a batch, an import's clearing, a reset), in a set without bills
 // against a set beside 200,000 lines in each of the big line tables (sales
-// orders, deliveries, purchase orders, receipts, retail receipts): the guard
-// that refuses to delete a record a document names looks every document
-// column up once a statement, through its index, so the bills should cost
-// next to nothing. The two sets are two databases of the template; the goods
-// are written, deleted (timed) and rolled back in each, in turns.
+// orders, deliveries, purchase orders, receipts, retail receipts) and
+// 200,000 stock rows (1,000 goods in 200 stores) with their goods' barcodes
+// and components: the guard that refuses to delete a record anything names
+// looks every naming column up once a statement, through its index, and
+// deletes what goes with the goods the same way, so the bills and the stock
+// should cost next to nothing. The two sets are two databases of the
+// template; the goods are written, deleted (timed) and rolled back in each,
+// in turns.
 #include "bench/support/Paired.h"
 #include "tests/support/TestDb.h"
 
@@ -18,7 +21,8 @@ const int kLines = 200000;
 const char *const kLineTables[] = {"XSOrderDetail", "CKXSCheckDetail", "JHOrderDetail", "CKJHCheckDetail",
                                    "QTSaleORderDetail"};
 
-// The set beside the bills: 1,000 goods the lines name, and the lines.
+// The set beside the bills: 1,000 goods the lines and the stock rows name, the
+// lines, the stock rows, and the goods' barcodes and components.
 qdb::Connection &withBills()
 {
     static qdb::Connection db;
@@ -34,6 +38,15 @@ qdb::Connection &withBills()
                               " from generate_series(1, %2) i; analyze %1;")
                    .arg(QLatin1String(table))
                    .arg(kLines);
+    sql += QStringLiteral(
+        "insert into CKCurrStore (StoreNo, GoodsNo, Quantity, Amount)"
+        " select 'S' || s, 'L' || lpad(g::text, 6, '0'), 3, 30 from generate_series(1, 200) s, generate_series(1, 1000) g;"
+        "insert into JBGoodsBarCode (GoodsNo, BarCode, UnitType)"
+        " select 'L' || lpad(g::text, 6, '0'), 'B' || g, 1 from generate_series(1, 1000) g;"
+        "insert into JBGoodsCombine (GoodsNo, CGoodsNo, Quantity)"
+        " select 'L' || lpad(g::text, 6, '0'), 'L' || lpad((g % 1000 + 1)::text, 6, '0'), 1"
+        " from generate_series(1, 1000) g;"
+        "analyze CKCurrStore; analyze JBGoodsBarCode; analyze JBGoodsCombine;");
     db.executeBatch(sql + QStringLiteral("analyze JBGoods;"));
     return db;
 }

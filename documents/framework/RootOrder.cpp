@@ -2,7 +2,6 @@
 #include "ui_TfrmRootOrder.h"
 
 #include "documents/framework/DocHelpers.h"
-#include "documents/framework/NamedRecords.h"
 #include "documents/framework/RootSelectOrder.h"
 #include "platform/db/Filter.h"
 #include "platform/report/Engine.h"
@@ -1103,8 +1102,8 @@ void TfrmRootOrder::saveBill(const QString &no, int &saved)
         conn().executeLater(check, [&saved](const qdb::Result &r) { saved = r.value(0, 0).toInt(); });
     }
     // what the bill names is there, and stays while the save runs
-    if (const std::vector<doc::Named> named = doc::NamedBy(*dtsMain, savedLines()); !named.empty())
-        conn().executeLater(doc::LockNamed(named), [](const qdb::Result &) {});
+    if (const std::vector<fw::Named> named = fw::NamedBy(conn(), writtenNaming()); !named.empty())
+        conn().executeLater(fw::LockNamed(named), [](const qdb::Result &) {});
     SaveChecks();
     dtsMain->applyUpdatesLater(&conn());
     if (savedLines())
@@ -1124,23 +1123,25 @@ const qdb::DataSet *TfrmRootOrder::savedLines() const
 
 bool TfrmRootOrder::SaveRefused(const qdb::DbError &e, QString &ErrText)
 {
-    if (e.sqlState() != doc::kNamedGone)
+    if (e.sqlState() != fw::kNamedGone)
         return false;
     // which of the records named are gone, and where the bill names them
-    QString text;
     int line = -1;
-    const std::vector<doc::Named> named = doc::NamedBy(*dtsMain, savedLines());
-    try {
-        const qdb::Connection::Statement st = doc::GoneOf(named);
-        text = doc::GoneText(named, conn().query(st.sql, st.params), *dtsMain, savedLines(), line);
-    } catch (const qdb::DbError &) {
-        // (told as the save's statement tells it)
-    }
+    const QString text = fw::GoneTextAfterRefusal(
+        conn(), writtenNaming(), QStringLiteral("以下资料已在其他工作站删除，单据不能保存，请重新选择："), line);
     if (line >= 0)
         dtsDetail->setRecNo(line);
     ErrText = text.isEmpty() ? e.message() : text;
     ShowRefusal(ErrText);
     return true;
+}
+
+std::vector<fw::Written> TfrmRootOrder::writtenNaming() const
+{
+    std::vector<fw::Written> w{{dtsMain, strMTableName, false}};
+    if (const qdb::DataSet *lines = savedLines())
+        w.push_back({lines, strDTableName, true});
+    return w;
 }
 
 void TfrmRootOrder::SetDetailOrderNo(qdb::DataSet &Lines, const QString &OrderNo)

@@ -27,6 +27,7 @@
 // hooks below for what is truly its own.
 #include "documents/framework/DocDef.h"
 #include "shell/forms/RootMDI.h"
+#include "shell/framework/NamedRecords.h"
 
 #include <QDateTime>
 #include <memory>
@@ -243,11 +244,14 @@ protected:
     // when it changed at another workstation since it was read); and a
     // save refused by one of them: true when the failure was one of its own
     // (the operator told, ErrText what the save failed with). The base
-    // refuses a bill naming a record deleted meanwhile (NamedRecords.h).
+    // refuses a bill naming a record deleted meanwhile (shell/framework/NamedRecords.h).
     virtual void SaveChecks() {}
     virtual bool SaveRefused(const qdb::DbError &e, QString &ErrText);
     // The lines a save writes (none for a bill without lines).
     const qdb::DataSet *savedLines() const;
+    // The header and the lines a save writes, with their tables, as the
+    // save's lock of what they name reads them (shell/framework/NamedRecords.h).
+    std::vector<fw::Written> writtenNaming() const;
     // The report's line source opens (sortText: the template's variable
     // "StortStr") and closes.
     virtual void frDBDataSet1Open(const QString &sortText) { Q_UNUSED(sortText); }

@@ -57,10 +57,8 @@ TfrmCashierInfo::TfrmCashierInfo(QWidget *parent)
     : TBaseList(list("frmCashierInfo", "收银员资料", "SQLCashier", "QTCashier", "CashierNo"), parent)
 {
     setEditorFactory([this] { return new TfrmCashierEdit(this); });
-    // the cashier's rights go with the cashier
-    setDeleteStep([](const QVariant &cashier) {
-        DMFM.PADOConnetion1.execute(QStringLiteral("Delete From QTCashierRight Where CashierNo=?"), {cashier});
-    });
+    // the cashier's rights go with the cashier, in the delete's statement
+    // (db/account/990_delete_guards.sql)
 }
 
 TfrmCardsInfo::TfrmCardsInfo(QWidget *parent)

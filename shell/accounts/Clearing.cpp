@@ -17,22 +17,29 @@ QStringList ClearTables(qdb::Connection &conn, const std::function<bool(const QS
                         const JobProgress &progress, int stepPerLevel)
 {
     QStringList emptied;
-    for (int level = 8; level >= -3; --level) {
-        const qdb::Result tables = conn.query(
-            QStringLiteral("Select TableName, coalesce(TType,0) From XTTables Where TLevel=? And "
-                           "coalesce(SysDefault,0)=0 order by TableName"),
-            {level});
-        for (int i = 0; i < tables.rowCount(); ++i) {
-            const QString table = tables.value(i, 0).toString().trimmed();
-            if (keep(table, tables.value(i, 1).toInt()) || !TableExists(conn, table))
-                continue;
-            CheckSqlIdentifier(table);
-            ExecResponsive(conn, QStringLiteral("Delete From ") + table, {}, progress.tick);
-            emptied << table;
+    // tables that name each other round about go in any order; the rows kept
+    // lose the names of what was emptied (db/account/990_delete_guards.sql)
+    qdb::inTransaction(conn, [&] {
+        conn.execute(QStringLiteral("select P_EmptyingTables(true)"));
+        for (int level = 8; level >= -3; --level) {
+            const qdb::Result tables = conn.query(
+                QStringLiteral("Select TableName, coalesce(TType,0) From XTTables Where TLevel=? And "
+                               "coalesce(SysDefault,0)=0 order by TableName"),
+                {level});
+            for (int i = 0; i < tables.rowCount(); ++i) {
+                const QString table = tables.value(i, 0).toString().trimmed();
+                if (keep(table, tables.value(i, 1).toInt()) || !TableExists(conn, table))
+                    continue;
+                CheckSqlIdentifier(table);
+                ExecResponsive(conn, QStringLiteral("Delete From ") + table, {}, progress.tick);
+                emptied << table;
+            }
+            progress.advance(stepPerLevel);
+            KeepResponsive();
         }
-        progress.advance(stepPerLevel);
-        KeepResponsive();
-    }
+        conn.execute(QStringLiteral("select P_EmptyingTables(false, string_to_array(?, chr(9)))"),
+                     {emptied.join(QLatin1Char('\t'))});
+    });
     return emptied;
 }
 

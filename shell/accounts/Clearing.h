@@ -18,7 +18,10 @@ namespace admin {
 
 // Empties, for TLevel 8 down to -3, every table XTTables lists there (not
 // SysDefault) unless keep(table, TType) holds; the bar advances by
-// stepPerLevel after each level. Returns the tables emptied.
+// stepPerLevel after each level. Returns the tables emptied. The tables go
+// in one transaction (the caller's when one is open) whatever names what
+// among them; a row kept that named a record emptied names it no more (an
+// operator kept keeps no department emptied).
 QStringList ClearTables(qdb::Connection &conn, const std::function<bool(const QString &table, int type)> &keep,
                         const JobProgress &progress, int stepPerLevel);
 

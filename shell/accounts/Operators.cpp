@@ -104,7 +104,10 @@ void TfrmUserEdit::suibtSaveClick()
             ds.setValue(QStringLiteral("Password"), QString(QLatin1String("")));
         IniSaveBase();
     } catch (const qdb::DbError &e) {
-        ShowError(saveFailure(e));
+        if (e.sqlState() == kNamedGone)
+            ReportSaveFailure(e); // its department deleted meanwhile, named
+        else
+            ShowError(saveFailure(e));
         m_ui->suidbCode->setFocus();
         return;
     }

@@ -2,6 +2,8 @@
 
 #include "shell/core/Messages.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 ConnectionLostHandler &lostHandler()
@@ -37,6 +39,24 @@ SaveFailure SaveFailureOf(const qdb::DbError &e, const QStringList &codeColumns)
     return SaveFailure::Refused;
 }
 
+QString InUseNaming(const qdb::DbError &e)
+{
+    if (!e.isForeignKeyViolation())
+        return {};
+    // the delete guard's: what names the record, as "职员[jbclient]"
+    static const QRegularExpression guard(QStringLiteral("^[^\\[\\]]+\\[\\w+\\]$"));
+    if (guard.match(e.detail()).hasMatch())
+        return e.detail();
+    // a foreign key's: the table it is on
+    static const QRegularExpression from(QStringLiteral("from table \"(\\w+)\""));
+    if (const QRegularExpressionMatch m = from.match(e.detail()); m.hasMatch())
+        return QLatin1Char('[') + m.captured(1) + QLatin1Char(']');
+    static const QRegularExpression on(QStringLiteral("on table \"(\\w+)\"$"));
+    if (const QRegularExpressionMatch m = on.match(e.message()); m.hasMatch())
+        return QLatin1Char('[') + m.captured(1) + QLatin1Char(']');
+    return {};
+}
+
 SaveFailure ReportSaveError(const qdb::DbError &e, const SaveErrorReport &how)
 {
     SaveFailure kind = SaveFailureOf(e, how.codeColumns);
@@ -60,7 +80,15 @@ SaveFailure ReportSaveError(const qdb::DbError &e, const SaveErrorReport &how)
         else
             ShowError(e.message());
         break;
-    case SaveFailure::InUse: ShowMessageBox({how.inUseCaption, how.inUseText, MsgIcon::Information}); break;
+    case SaveFailure::InUse: {
+        const QString naming = InUseNaming(e);
+        ShowMessageBox({how.inUseCaption,
+                        naming.isEmpty() ? how.inUseText
+                                         : how.inUseText.trimmed() + QStringLiteral("\n（已被") + naming +
+                                               QStringLiteral("使用）"),
+                        MsgIcon::Information});
+        break;
+    }
     case SaveFailure::Refused: ShowError(how.refusedPrefix + e.message()); break;
     }
     return kind;

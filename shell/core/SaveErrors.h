@@ -8,7 +8,8 @@
 //     (the dataset's refusal)                it, and the offer to read it again
 //   the connection to the server is gone    the program's lost-connection path
 //                                           (report, reconnect, "请重新操作")
-//   a delete refused by a reference         the form's own in-use text
+//   a delete refused by a reference         the form's own in-use text, and
+//                                           what names the record
 //   anything else                           "保存失败！原因：" + the server's text
 //
 // The program installs its lost-connection path at start-up; without one the
@@ -18,6 +19,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+
+// A save refused because what it writes names a record deleted meanwhile
+// (shell/framework/NamedRecords.h); the form names the records.
+inline const QString kNamedGone = QStringLiteral("QB003");
 
 enum class SaveFailure {
     DuplicateCode,  // a unique clash on one of the codes of the form
@@ -48,6 +53,12 @@ struct SaveErrorReport {
     // conflict is only told.
     std::function<bool()> reload;
 };
+
+// What a delete refused by a reference names as naming the record: the
+// delete guard's "职员[jbclient]" (db/account/990_delete_guards.sql), a
+// foreign key's "[jbemployee]"; empty for any other error. A refused delete
+// is told with the form's in-use text and "（已被职员[jbclient]使用）".
+QString InUseNaming(const qdb::DbError &e);
 
 // Tells the operator as the table above says and returns the cause.
 SaveFailure ReportSaveError(const qdb::DbError &e, const SaveErrorReport &how = {});

@@ -11,6 +11,7 @@
 #include "shell/forms/FilterString.h"
 #include "shell/forms/FormServices.h"
 #include "shell/framework/ModuleMeta.h"
+#include "shell/framework/NamedRecords.h"
 #include "shell/framework/Rights.h"
 #include "shell/framework/SqlHelpers.h"
 #include "shell/framework/UserLog.h"
@@ -354,17 +355,28 @@ void TfrmRoot::runFormShow()
         // the rights, texts and columns the steps read come in one round trip,
         // with the descriptions of the tables the form writes
         qdb::Connection &conn = fw::sharedConn();
+        // and the columns of those tables that name records (the save locks them)
         std::vector<qdb::Connection::Statement> reads = ReadsAhead();
+        const QStringList written = TablesWritten();
         const std::optional<qdb::Connection::Statement> tables =
-            conn.isOpen() ? conn.tableInfoStatement(TablesWritten()) : std::nullopt;
+            conn.isOpen() ? conn.tableInfoStatement(written) : std::nullopt;
         if (tables)
             reads.push_back(*tables);
+        const std::optional<qdb::Connection::Statement> naming =
+            conn.isOpen() && accountSetOpen() ? fw::NamedColumnsStatement(conn, written) : std::nullopt;
+        if (naming)
+            reads.push_back(*naming);
         const ModuleReadAhead ahead(strModuleNo, {strMDataSQL, strDDataSQL}, std::move(reads));
         FormShow();
+        const auto held = [](const qdb::Connection::Statement &st) {
+            return fw::ReadAhead::heldLike(st.sql, [&](const QVariantList &values) { return values == st.params; });
+        };
         if (tables)
-            if (const qdb::Result *described = fw::ReadAhead::heldLike(
-                    tables->sql, [&](const QVariantList &values) { return values == tables->params; }))
+            if (const qdb::Result *described = held(*tables))
                 conn.keepTableInfo(*described);
+        if (naming)
+            if (const qdb::Result *columns = held(*naming))
+                fw::KeepNamedColumns(conn, *naming, *columns);
         // (a log line the steps did not take along is not held back)
         try {
             fw::sharedConn().sendWaiting();

@@ -10,6 +10,7 @@
 #include "shell/framework/BillNo.h"
 #include "shell/framework/DataSetUtils.h"
 #include "shell/framework/DrawnValues.h"
+#include "shell/framework/NamedRecords.h"
 #include "shell/framework/SqlHelpers.h"
 
 #include <QAbstractSpinBox>
@@ -166,7 +167,15 @@ void TfrmRootSet::IniSaveBase()
     }
     CheckSqlIdentifier(strTableName);
     CheckSqlIdentifier(strTableKey);
-    fw::ApplyWithDrawnValues(DMFM.PADOConnetion1, ds, DrawnValues());
+    // what the record names is there, and stays while the save runs (sent
+    // with the write, in its round trip)
+    qdb::Connection &conn = DMFM.PADOConnetion1;
+    const std::vector<fw::Named> named = fw::NamedBy(conn, NamingWritten());
+    qdb::inTransaction(conn, [&] {
+        if (!named.empty())
+            conn.executeLater(fw::LockNamed(named), [](const qdb::Result &) {});
+        fw::ApplyWithDrawnValues(conn, ds, DrawnValues());
+    });
     qui::SendMessage(Owner(), qui::WM_REFRESHDATA, 0, 0);
     DataChanges::tableChanged(strTableName, this);
     WriteLog(ProAndFunc::UserName,
@@ -233,8 +242,25 @@ SaveFailure TfrmRootSet::ReportSaveFailure(const qdb::DbError &e)
     // the row stays open for correction
     if (ds.active() && ds.state() == qdb::DataSet::Browse && !ds.isEmpty())
         ds.edit();
+    if (e.sqlState() == kNamedGone) {
+        // which of the records it names are gone (the operator chooses again)
+        int line = -1;
+        const QString text = fw::GoneTextAfterRefusal(
+            DMFM.PADOConnetion1, NamingWritten(), QStringLiteral("以下资料已在其他工作站删除，不能保存，请重新选择："), line);
+        // a form's own lead for a refused save ("冲值失败!") comes first
+        const QString own = SaveErrorTexts().refusedPrefix;
+        ShowError((own == SaveErrorReport{}.refusedPrefix ? QString() : own) + (text.isEmpty() ? e.message() : text));
+        return SaveFailure::Refused;
+    }
     return ReportSaveError(e, SaveErrorTexts());
 }
+
+std::vector<fw::Written> TfrmRootSet::NamingWritten() const
+{
+    return {{dtsBaseInfo, strTableName, false, {}, true}};
+}
+
+QStringList TfrmRootSet::TablesWritten() const { return {strTableName}; }
 
 bool TfrmRootSet::ReloadRecord()
 {

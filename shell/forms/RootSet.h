@@ -8,6 +8,7 @@
 #include "shell/core/SaveErrors.h"
 #include "shell/forms/RootSui.h"
 #include "shell/framework/DrawnValues.h"
+#include "shell/framework/NamedRecords.h"
 
 class QCheckBox;
 class QFrame;
@@ -43,7 +44,9 @@ public:
     void IniForm() override;
     // Writes the edited row in one transaction with the values the system
     // draws for it (DrawnValues: a new key in add mode, the next DownLogNo
-    // where the table has one), tells the owner, logs the save. A row that was
+    // where the table has one), the records it names locked in the same
+    // round trip (refused as kNamedGone when one is gone), tells the owner,
+    // logs the save. A row that was
     // not changed is not written, told or logged. Errors reach the caller
     // (qdb::DbError); the row stays pending.
     virtual void IniSaveBase();
@@ -85,8 +88,16 @@ protected:
     // How this editor tells a failed save (SaveErrors.h): the base offers to
     // read a record changed meanwhile again; descendants name their codes.
     virtual SaveErrorReport SaveErrorTexts();
-    // Tells a failed save and puts the row back in edit state; the cause.
+    // Tells a failed save and puts the row back in edit state; the cause. A
+    // save refused because the record names one deleted meanwhile names it
+    // ("以下资料已在其他工作站删除，不能保存，请重新选择：" and "零售店“一号店”").
     SaveFailure ReportSaveFailure(const qdb::DbError &e);
+    // What the save writes, as its lock of the records they name reads it
+    // (shell/framework/NamedRecords.h): the edited row (what an edit
+    // changes); descendants that write rows of other tables in the save's
+    // transaction add them.
+    virtual std::vector<fw::Written> NamingWritten() const;
+    QStringList TablesWritten() const override;
     // Drops the edits and reads the stored record again (and tells the owner);
     // false when it was deleted meanwhile: the editor then closes.
     bool ReloadRecord();

@@ -3,6 +3,7 @@
 #include "basedata/search/FragmentSearch.h"
 #include "platform/db/DataSet.h"
 #include "shell/framework/ModuleMeta.h"
+#include "tests/support/NamingRows.h"
 #include "tests/support/TestDb.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@ protected:
 
     void exec(const QString &sql, const QVariantList &params = {}) { db.execute(sql, params); }
     int count(const QString &sql, const QVariantList &params = {}) { return db.scalar(sql, params).toInt(); }
+    QString value(const QString &sql) { return db.scalar(sql).toString(); }
 
     // The SQLSTATE a statement fails with, "" when it succeeds; the transaction
     // stays usable. The server's text of the failure in refusal.
@@ -290,100 +292,88 @@ TEST_F(Schema, ARecordNamedByADocumentCannotBeDeleted)
     EXPECT_EQ(failure(QStringLiteral("delete from JBAccountDetail where AccSubjectNo='002'")), QStringLiteral("23503"));
 }
 
-namespace {
-
-// A column of a document that names a base record, as the guard lists it.
-struct Guarded {
-    QString base, key, doc, column;
-};
-
-std::vector<Guarded> guardedColumns(qdb::Connection &db)
+// Every base record a row names stays, whatever its kind and whatever names
+// it (a document, other base data, a stock row): for each column that names
+// one, the record is refused while a row names it (kept, what names it named
+// in the refusal) and deleted once that row is gone; the rows that go with a
+// record (a goods' barcodes and own components, a cashier's rights, a stock
+// row holding nothing) go with it, a stock row holding something keeps it. A
+// key written in another letter case is refused exactly where the program's
+// own join of the naming row to the record finds it (citext keys in any
+// case, the machine-made keys byte for byte).
+TEST_F(Schema, ARecordAnyRowNamesStaysWhateverItsKind)
 {
-    std::vector<Guarded> out;
-    const qdb::Result r = db.query(QStringLiteral(
-        "select BaseTable, KeyColumn, DocTable, DocColumn from P_GuardedColumns() order by 1, 3, 4"));
-    for (int i = 0; i < r.rowCount(); ++i)
-        out.push_back({r.value(i, 0).toString(), r.value(i, 1).toString(), r.value(i, 2).toString(),
-                       r.value(i, 3).toString()});
-    return out;
-}
-
-// "col, col" and "value, value" of the columns of a table that a row must
-// have (not null, no default) besides those given.
-std::pair<QString, QString> requiredColumns(qdb::Connection &db, const QString &table, const QStringList &given)
-{
-    const qdb::Result r = db.query(
-        QStringLiteral("select a.attname, t.typcategory from pg_attribute a join pg_type t on t.oid = a.atttypid"
-                       " where a.attrelid = to_regclass(?) and a.attnum > 0 and not a.attisdropped"
-                       " and a.attnotnull and not a.atthasdef and a.attidentity = '' order by a.attnum"),
-        {table});
-    QString columns, values;
-    for (int i = 0; i < r.rowCount(); ++i) {
-        const QString name = r.value(i, 0).toString();
-        if (given.contains(name))
-            continue;
-        columns += QStringLiteral(", ") + name;
-        values += r.value(i, 1).toString() == QLatin1String("D") ? QStringLiteral(", now()") : QStringLiteral(", '1'");
-    }
-    return {columns, values};
-}
-
-} // namespace
-
-// Every base record a document names stays, whatever its kind: for each
-// document column that names one, the record is refused while a row names it
-// (kept, the document table named in the refusal) and deleted once that row
-// is gone; a key written in another letter case is refused exactly where the
-// program's own join of the document to the record finds it (citext keys in
-// any case, the machine-made keys byte for byte).
-TEST_F(Schema, ARecordADocumentNamesStaysWhateverItsKind)
-{
-    const std::vector<Guarded> guarded = guardedColumns(db);
-    // the kinds and names the documents use, beside the keys' own names
+    const std::vector<naming::Pair> all = naming::pairs(db);
+    // the kinds and names rows use, beside the keys' own names
     QStringList pairs;
-    for (const Guarded &g : guarded)
-        pairs << g.base + QLatin1Char('<') + g.doc + QLatin1Char('.') + g.column;
+    for (const naming::Pair &g : all)
+        pairs << g.base + QLatin1Char('<') + g.table + QLatin1Char('.') + g.column;
     for (const char *p :
          {"jbdepartment<xsreceive.departmentno", "jbdepartment<ckmove.departmentno", "qtcashier<qtsaleorder.cashierno",
           "qtcashier<qtonoverorder.cashierno", "jbbank<jhpay.bankno", "jbstinouttype<ckotherinout.inouttypeno",
           "jbstore<ckmove.outstoreno", "jbstore<ckmove.instoreno", "jbaccountdetail<cwbankdetail.inrepaytype",
           "jbaccountdetail<xsorder.repaytype", "qtshop<qtsaleorder.shopno", "qtcards<qtsaleorder.cardcode",
-          "jbgoods<ckcombine.goodsno", "jbemployee<qtsaleorder.employeeno", "jbexpense<cwincomedetail.expenseno"})
+          "jbgoods<ckcombine.goodsno", "jbemployee<qtsaleorder.employeeno", "jbexpense<cwincomedetail.expenseno",
+          // other base data and the stock rows
+          "jbgoods<ckcurrstore.goodsno", "jbstore<ckcurrstore.storeno", "jbstore<qtshop.storeno",
+          "qtshop<qtcashier.shopno", "qtshop<qtshoptem.shopno", "qtshop<jbemployee.shopno",
+          "qtshoptem<jbemployee.shoptemno", "jbemployee<jbclient.employeeno", "jbemployee<jbsupplier.employeeno",
+          "jbemployee<jbstore.employeeno", "jbdepartment<jbuser.departmentno", "qtcards<qtaddcardamount.cardscode",
+          "jbbrand<jbgoods.brandno", "jbgoods<jbgoodscombine.cgoodsno"})
         EXPECT_TRUE(pairs.contains(QLatin1String(p))) << p;
-    // a receipt's direction is not an in/out type
-    EXPECT_FALSE(pairs.contains(QStringLiteral("jbstinouttype<ckjhcheck.inouttypeno")));
+    // a receipt's direction is not an in/out type, a client's bank account
+    // number no bank, the carry-forward's scratch list no goods
+    for (const char *p : {"jbstinouttype<ckjhcheck.inouttypeno", "jbbank<jbclient.bankno", "jbgoods<aa.goodsno"})
+        EXPECT_FALSE(pairs.contains(QLatin1String(p))) << p;
 
-    int folded = 0;
-    for (const Guarded &g : guarded) {
+    int folded = 0, held = 0;
+    for (const naming::Pair &g : all) {
         SCOPED_TRACE(
-            QString(g.base + QStringLiteral(" named by ") + g.doc + QLatin1Char('.') + g.column).toStdString());
-        const bool number = db.scalar(QStringLiteral("select format_type(atttypid, null) from pg_attribute"
-                                                     " where attrelid = to_regclass(?) and attname = ?"),
-                                      {g.base, g.key})
-                                .toString() == QLatin1String("integer");
-        const QString key = number ? QStringLiteral("9001") : QStringLiteral("Gk7");
-        const auto [baseCols, baseVals] = requiredColumns(db, g.base, {g.key});
-        const auto [docCols, docVals] = requiredColumns(db, g.doc, {g.column});
-        const QString addRecord = QStringLiteral("insert into %1 (%2%3) values ('%4'%5)")
-                                      .arg(g.base, g.key, baseCols, key, baseVals);
-        const auto addDocument = [&](const QString &named) {
-            exec(QStringLiteral("insert into %1 (%2%3) values ('%4'%5)").arg(g.doc, g.column, docCols, named, docVals));
-        };
+            QString(g.base + QStringLiteral(" named by ") + g.table + QLatin1Char('.') + g.column).toStdString());
+        if (naming::heldByForeignKey(db, g)) {
+            ++held; // refused by the key (the client-relations records, an employee's department)
+            continue;
+        }
+        const QString key = naming::keyFor(db, g, QStringLiteral("Gk7"), QStringLiteral("9001"));
+        const bool number = key == QLatin1String("9001");
+        const QString addRecord = naming::insertRow(db, g.base, g.key, key);
+        const auto addNaming = [&](const QString &named) { exec(naming::insertRow(db, g.table, g.column, named)); };
         const QString remove = QStringLiteral("delete from %1 where %2 = '%3'").arg(g.base, g.key, key);
         const auto kept = [&] {
             return count(QStringLiteral("select count(*) from %1 where %2 = '%3'").arg(g.base, g.key, key));
         };
+        const auto naming = [&] {
+            return count(QStringLiteral("select count(*) from %1 where %2 = '%3'").arg(g.table, g.column, key));
+        };
 
         db.savepoint(QStringLiteral("pair"));
         exec(addRecord);
-        addDocument(key);
+        addNaming(key);
+        if (g.goesWith == QLatin1String("true")) {
+            // goes with the record
+            EXPECT_EQ(failure(remove), QString()) << refusal.toStdString();
+            EXPECT_EQ(kept(), 0);
+            EXPECT_EQ(naming(), 0);
+            db.rollbackToSavepoint(QStringLiteral("pair"));
+            db.releaseSavepoint(QStringLiteral("pair"));
+            continue;
+        }
+        if (!g.goesWith.isEmpty()) // a stock row: holding 5, it keeps the record
+            exec(QStringLiteral("update %1 set Quantity = 5, Amount = 50 where %2 = '%3'").arg(g.table, g.column, key));
         EXPECT_EQ(failure(remove), QStringLiteral("23503"));
-        EXPECT_TRUE(
-            refusal.contains(QStringLiteral("该记录已被单据[") + g.doc + QStringLiteral("]使用，不能删除")))
+        EXPECT_TRUE(refusal.contains(QStringLiteral("该记录已被%1[%2]使用，不能删除").arg(g.word, g.table)))
             << refusal.toStdString();
+        EXPECT_EQ(g.document, g.word == QStringLiteral("单据"));
         EXPECT_EQ(kept(), 1);
-        exec(QStringLiteral("delete from %1 where %2 = '%3'").arg(g.doc, g.column, key));
-        EXPECT_EQ(failure(remove), QString());
+        if (!g.goesWith.isEmpty()) {
+            // holding nothing, it goes with it
+            exec(QStringLiteral("update %1 set Quantity = 0, Amount = null where %2 = '%3'").arg(g.table, g.column, key));
+            EXPECT_EQ(failure(remove), QString()) << refusal.toStdString();
+            EXPECT_EQ(naming(), 0);
+        } else {
+            exec(QStringLiteral("delete from %1 where %2 = '%3'").arg(g.table, g.column, key));
+            EXPECT_EQ(failure(remove), QString()) << refusal.toStdString();
+        }
         EXPECT_EQ(kept(), 0);
         db.rollbackToSavepoint(QStringLiteral("pair"));
         if (number) {
@@ -392,17 +382,70 @@ TEST_F(Schema, ARecordADocumentNamesStaysWhateverItsKind)
         }
         // the key in another letter case
         exec(addRecord);
-        addDocument(QStringLiteral("gK7"));
+        addNaming(QStringLiteral("gK7"));
+        if (!g.goesWith.isEmpty())
+            exec(QStringLiteral("update %1 set Quantity = 5 where %2 = 'gK7'").arg(g.table, g.column));
         const bool joined = db.scalar(QStringLiteral("select exists (select 1 from %1 d join %2 b on d.%3 = b.%4)")
-                                          .arg(g.doc, g.base, g.column, g.key))
+                                          .arg(g.table, g.base, g.column, g.key))
                                 .toBool();
         folded += joined ? 1 : 0;
         EXPECT_EQ(failure(remove) == QLatin1String("23503"), joined);
         db.rollbackToSavepoint(QStringLiteral("pair"));
         db.releaseSavepoint(QStringLiteral("pair"));
     }
-    // employees, departments, accounts, expense items ... match in any case
-    EXPECT_GT(folded, 50);
+    // employees, departments, accounts, expense items, shops ... match in any case
+    EXPECT_GT(folded, 60);
+    EXPECT_GT(held, 5);
+}
+
+// A table added later that names a record is guarded from its first row,
+// listed nowhere: the delete is refused naming it, and the saves find its
+// column among those that name records.
+TEST_F(Schema, ATableAddedLaterIsGuardedWithoutBeingListed)
+{
+    exec("create table QTShopNotes (NoteNo integer primary key, ShopNo citext, OutStoreNo text collate \"C\", Memo citext)");
+    exec("insert into QTShop (ShopNo, ShopCode, ShopName) values ('P9', 'P9', '九号店')");
+    exec("insert into JBStore (StoreNo, StoreCode, StoreName) values ('S9', 'S9', '九号仓')");
+    exec("insert into QTShopNotes values (1, 'p9', 'S9', '备注')");
+    EXPECT_EQ(failure(QStringLiteral("delete from QTShop where ShopNo='P9'")), QStringLiteral("23503"));
+    EXPECT_TRUE(refusal.contains(QStringLiteral("该记录已被资料[qtshopnotes]使用，不能删除"))) << refusal.toStdString();
+    EXPECT_EQ(failure(QStringLiteral("delete from JBStore where StoreNo='S9'")), QStringLiteral("23503"));
+    EXPECT_EQ(value(QStringLiteral("select string_agg(DocColumn || '>' || BaseTable || ' ' || Word, ',' order by 1)"
+                                  " from P_NamedColumns('{qtshopnotes}')")),
+              QStringLiteral("outstoreno>jbstore 仓库,shopno>qtshop 零售店"));
+    exec("delete from QTShopNotes");
+    EXPECT_EQ(failure(QStringLiteral("delete from QTShop where ShopNo='P9'")), QString());
+}
+
+// Tables emptied as a whole go in any order, though they name each other
+// round about (a store's keeper works in a shop of that store); what goes
+// with their rows still goes, the rows kept forget what was emptied (an
+// operator kept keeps no department), and deletes are guarded again after.
+TEST_F(Schema, TablesEmptiedTogetherGoInAnyOrder)
+{
+    exec("insert into JBDepartMent (DepartmentNo, DepartmentCode, DepartmentName) values ('D9', 'D9', '九部')");
+    exec("insert into JBStore (StoreNo, StoreCode, StoreName, EmployeeNo) values ('S9', 'S9', '九号仓', 'E9')");
+    exec("insert into QTShop (ShopNo, ShopCode, ShopName, StoreNo) values ('P9', 'P9', '九号店', 'S9')");
+    exec("insert into JBEmployee (EmployeeNo, EmployeeCode, EmployeeName, ShopNo) values ('E9', 'E9', '九号', 'P9')");
+    exec("insert into QTCashier (CashierNo, CashierCode, CashierName, ShopNo) values ('K9', 'K9', '九号', 'P9')");
+    exec("insert into QTCashierRight (CashierNo, RightID) values ('K9', 1)");
+    exec("insert into JBUser (UserNo, UserCode, UserName, DepartmentNo) values ('U9', 'u9', '九号', 'D9')");
+    exec("insert into JBClient (ClientNo, ClientCode, ClientName) values ('C9', 'C9', '九号')");
+    exec("insert into JBEmployee (EmployeeNo, EmployeeCode, EmployeeName) values ('E8', 'E8', '八号')");
+    exec("insert into JBClient (ClientNo, ClientCode, ClientName, EmployeeNo) values ('C8', 'C8', '八号', 'E8')");
+    // one after another, each refused while the next names it
+    EXPECT_EQ(failure(QStringLiteral("delete from JBStore where StoreNo='S9'")), QStringLiteral("23503"));
+    exec("select P_EmptyingTables(true)");
+    for (const char *table : {"JBStore", "QTShop", "QTCashier", "JBEmployee", "JBDepartMent"})
+        EXPECT_EQ(failure(QStringLiteral("delete from %1").arg(QLatin1String(table))), QString()) << table;
+    EXPECT_EQ(count(QStringLiteral("select count(*) from QTCashierRight where CashierNo='K9'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select P_EmptyingTables(false, '{JBStore,QTShop,QTCashier,JBEmployee,JBDepartMent}')")),
+              2);
+    EXPECT_EQ(value(QStringLiteral("select coalesce(DepartmentNo, '-') from JBUser where UserNo='U9'")), QStringLiteral("-"));
+    EXPECT_EQ(value(QStringLiteral("select coalesce(EmployeeNo, '-') from JBClient where ClientNo='C8'")), QStringLiteral("-"));
+    exec("insert into JBEmployee (EmployeeNo, EmployeeCode, EmployeeName) values ('E7', 'E7', '七号')");
+    exec("update JBClient set EmployeeNo='E7' where ClientNo='C9'");
+    EXPECT_EQ(failure(QStringLiteral("delete from JBEmployee where EmployeeNo='E7'")), QStringLiteral("23503"));
 }
 
 // Every column of a document whose name says it holds a key, a kind or a

@@ -485,7 +485,8 @@ protected:
     {
         LineRoundTripTest::SetUp();
         exec(QStringLiteral("insert into JBBill (BillName, PreNo, OrderNo, BillLine, BillCount) values "
-                            "('XSOrder','XD',0,0,0), ('CKXSCheck','CK',0,0,0), ('CKMove','DB',0,0,0)"));
+                            "('XSOrder','XD',0,0,0), ('CKXSCheck','CK',0,0,0), ('CKMove','DB',0,0,0), "
+                            "('CKOtherInOut','SF',0,0,0)"));
         other.open(testdb::params());
     }
     // Goods named by nothing but the bill about to be typed.
@@ -662,6 +663,9 @@ TEST_F(StaleBillTest, NoBillIsStoredNamingARecordDeletedMeanwhile)
          "客户“新客户”"},
         {"frmCKMove", "delete from JBStore where StoreNo='NS'", "InStoreNo", "NS", "InStoreName", "新仓库",
          "仓库“新仓库”"},
+        // a type named by no bill yet, deleted from its list while the bill is typed
+        {"frmCKOtherInOut", "delete from JBSTInOutType where STInOutTypeNo=91", "InOutTypeNo", "91", "InOutTypeName",
+         "临时入库", "收发货类型“临时入库”"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.kind) + ": " + c.deleted);
@@ -672,9 +676,13 @@ TEST_F(StaleBillTest, NoBillIsStoredNamingARecordDeletedMeanwhile)
                             "('NC', 'NC', '新客户', 0) on conflict do nothing"));
         exec(QStringLiteral("insert into JBStore (StoreNo, StoreCode, StoreName, StopFlag) values "
                             "('NS', 'NS', '新仓库', 0) on conflict do nothing"));
+        exec(QStringLiteral("insert into JBSTInOutType (STInOutTypeNo, Name, InOutFlag) values (91, '临时入库', 0) "
+                            "on conflict do nothing"));
         TfrmRootOrderBill *f = openKind(QLatin1String(c.kind));
         ASSERT_NE(f, nullptr);
         newBill(f);
+        if (qdb::Field *direction = f->dtsMain->findField(QStringLiteral("InOutFlag")))
+            direction->setValue(0); // (an other receipt)
         if (c.key) {
             // as the header's picker chose it
             const qdb::FieldEventsOff quiet(*f->dtsMain, {c.name});

@@ -2,6 +2,7 @@
 
 #include "documents/framework/Postings.h"
 #include "platform/db/DataSet.h"
+#include "tests/support/TestDb.h"
 
 #include <QDateTime>
 #include <memory>
@@ -79,21 +80,21 @@ private:
 void Firm::baseData()
 {
     // the bills first, then what they name
-    for (const char *t :
-         {"KHSaleChanceDetail", "KHSaleChance", "KHInterview", "KHContact", "KHServer", "KHContactMan", "CKCurrStore",
-          "JHOrderDetail", "JHOrder", "JHReOrderDetail", "JHReOrder", "CKJHCheckDetail", "CKJHCheck", "JHExpenseDetail",
-          "JHExpense", "JHPayDetail", "JHPay", "XSOrderDetail", "XSOrder", "XSReOrderDetail", "XSReOrder",
-          "CKXSCheckDetail", "CKXSCheck", "XSExpenseDetail", "XSExpense", "XSReceiveDetail", "XSReceive",
-          "CKInitStoreDetail", "CKInitStore", "CKMoveDetail", "CKMove", "CKOtherInOutDetail", "CKOtherInOut",
-          "CKCombineDetail", "CKCombine", "CKDepartDetail", "CKDepart", "CKLoseDetail", "CKLose", "CKCheckDetail",
-          "CKCheck", "CKWholeCheckDetail", "CKWholeCheck", "CKSaveCheckDetail", "CKSaveCheck", "CWExpenseDetail",
-          "CWExpense", "CWInComeDetail", "CWInCome", "CWBankDetail", "CWBank", "SCMPlan", "SCManuOrderDetail",
-          "SCManuOrder", "SCTakeMaterialDetail", "SCTakeMaterial", "SCReturnMaterialDetail", "SCReturnMaterial",
-          "SCInStoreOrderDetail", "SCInStoreOrder", "QTSaleORderDetail", "QTSaleORder", "QTOnOverORder", "QTCards",
-          "QTCashier", "QTShopTem", "QTShop", "JBGoodsBarCode",
-          "JBGoodsCombine", "JBGoods", "JBGoodsType", "JBStore", "JBClient", "JBSupplier", "JBEmployee",
-          "JBDepartMent", "JBAccountDetail", "JBExpense"})
-        exec(QStringLiteral("delete from ") + QLatin1String(t));
+    testdb::emptyTables(c, {"KHSaleChanceDetail", "KHSaleChance", "KHInterview", "KHContact", "KHServer",
+                            "KHContactMan", "CKCurrStore", "JHOrderDetail", "JHOrder", "JHReOrderDetail", "JHReOrder",
+                            "CKJHCheckDetail", "CKJHCheck", "JHExpenseDetail", "JHExpense", "JHPayDetail", "JHPay",
+                            "XSOrderDetail", "XSOrder", "XSReOrderDetail", "XSReOrder", "CKXSCheckDetail", "CKXSCheck",
+                            "XSExpenseDetail", "XSExpense", "XSReceiveDetail", "XSReceive", "CKInitStoreDetail",
+                            "CKInitStore", "CKMoveDetail", "CKMove", "CKOtherInOutDetail", "CKOtherInOut",
+                            "CKCombineDetail", "CKCombine", "CKDepartDetail", "CKDepart", "CKLoseDetail", "CKLose",
+                            "CKCheckDetail", "CKCheck", "CKWholeCheckDetail", "CKWholeCheck", "CKSaveCheckDetail",
+                            "CKSaveCheck", "CWExpenseDetail", "CWExpense", "CWInComeDetail", "CWInCome", "CWBankDetail",
+                            "CWBank", "SCMPlan", "SCManuOrderDetail", "SCManuOrder", "SCTakeMaterialDetail",
+                            "SCTakeMaterial", "SCReturnMaterialDetail", "SCReturnMaterial", "SCInStoreOrderDetail",
+                            "SCInStoreOrder", "QTSaleORderDetail", "QTSaleORder", "QTOnOverORder", "QTCards",
+                            "QTCashier", "QTShopTem", "QTShop", "JBGoodsBarCode", "JBGoodsCombine", "JBGoods",
+                            "JBGoodsType", "JBStore", "JBClient", "JBSupplier", "JBEmployee", "JBDepartMent",
+                            "JBAccountDetail", "JBExpense"});
     exec("insert into JBGoodsType (GoodsTypeNo, GoodsTypeCode, GoodsTypeName, ParentNo, AutoCode) values"
          " ('10010001','01','食品','0','10010001'),"
          " ('10010002','0101','饼干','10010001','1001000110010002'),"

@@ -104,5 +104,16 @@ QString createEmptyDatabase(const QString &suffix)
 
 void serverExec(const QString &sql) { maintenance().execute(sql); }
 
+void emptyTables(qdb::Connection &c, const QStringList &tables)
+{
+    qdb::inTransaction(c, [&] {
+        c.execute(QStringLiteral("select P_EmptyingTables(true)"));
+        for (const QString &t : tables)
+            c.execute(QStringLiteral("delete from ") + t);
+        c.execute(QStringLiteral("select P_EmptyingTables(false, string_to_array(?, ','))"),
+                  {tables.join(QLatin1Char(','))});
+    });
+}
+
 
 } // namespace testdb

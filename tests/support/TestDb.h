@@ -32,6 +32,10 @@ QString createDatabase(const QString &suffix);
 QString createEmptyDatabase(const QString &suffix);
 // Runs an administrative statement on the server's maintenance database.
 void serverExec(const QString &sql);
+// Empties the tables in one transaction (c's open one, if any) as the system
+// reset empties them: in any order, whatever names what among them; a row
+// kept that named a record emptied names it no more.
+void emptyTables(qdb::Connection &c, const QStringList &tables);
 
 } // namespace testdb
 

@@ -129,7 +129,7 @@ TEST_F(ManageTest, DeletesTakeASalesChanceWithItsLinesAndRefuseARecordInUse)
 
     w->suiPageControl1->setCurrentIndex(1);
     w->NDeleteClick();
-    EXPECT_EQ(messages.last(), QStringLiteral("该记录可能已经发生业务关系！，不能删除"));
+    EXPECT_EQ(messages.last(), QStringLiteral("该记录可能已经发生业务关系！，不能删除\n（已被[khcontact]使用）"));
     EXPECT_EQ(scalar("select count(*) from KHContactMan").toInt(), 1);
     EXPECT_TRUE(logTexts(QStringLiteral("删除%")).isEmpty());
 

@@ -43,10 +43,9 @@ protected:
     void SetUp() override
     {
         FormsTest::SetUp();
-        for (const char *table :
-             {"XTUserLog", "JBClient", "JBSupplier", "JBGoods", "JBStore", "JBEmployee", "JBExpense", "JBClientLevel",
-              "JBClientType", "JBSupplierType", "JBGoodsType", "JBDepartMent", "JBBrand", "JBSTInOutType"})
-            exec(QStringLiteral("delete from ") + QLatin1String(table));
+        testdb::emptyTables(db(), {"XTUserLog", "JBClient", "JBSupplier", "JBGoods", "JBStore", "JBEmployee",
+                                   "JBExpense", "JBClientLevel", "JBClientType", "JBSupplierType", "JBGoodsType",
+                                   "JBDepartMent", "JBBrand", "JBSTInOutType"});
         exec("delete from JBAccountDetail where SysFlag=0");
         exec("delete from JBExpenseType where TypeNo not in ('10001','10002')");
         exec("delete from JBUser where UserNo='002'");

@@ -141,7 +141,8 @@ TEST_F(ListTest, DeleteBindsTheKeyAndLogsOnlyWhatWasDeleted)
     // in use: refused by the server, nothing logged
     ASSERT_TRUE(ds.locate(QStringLiteral("ClientLevelNo"), QStringLiteral("L02")));
     list->bDeleteOrderExecute();
-    EXPECT_TRUE(messages.contains(QStringLiteral("该记录可能已经发生业务关系！，不能删除")));
+    EXPECT_TRUE(messages.contains(QStringLiteral("该记录可能已经发生业务关系！，不能删除\n（已被[jbclient]使用）")))
+        << messages.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(scalar("select count(*) from JBClientLevel").toInt(), 3);
     EXPECT_TRUE(deleteLog().isEmpty());
 

@@ -265,7 +265,7 @@ TEST_F(TypeTreeTest, ChoosingAndDeleting)
     picker.bDeleteOrderExecute();
     EXPECT_EQ(messages,
               (QStringList{QStringLiteral("该结点包含下级子结点,不能删除！ "), QStringLiteral("确实要删除该节点吗？"),
-                           QStringLiteral("该结点已产生业务关系,不能删除！ ")}));
+                           QStringLiteral("该结点已产生业务关系,不能删除！\n（已被[jbclient]使用）")}));
     EXPECT_EQ(scalar("select count(*) from JBClientType").toInt(), 4);
     picker.suitreeBase->setCurrentItem(find(picker.suitreeBase, QStringLiteral("零售")));
     picker.bDeleteOrderExecute();
@@ -284,8 +284,8 @@ TEST_F(TypeTreeTest, ADepartmentADocumentNamesStays)
     tree.suitreeBase->setCurrentItem(find(tree.suitreeBase, QStringLiteral("门市部")));
     tree.bDeleteOrderExecute();
     exec("delete from XSReceive where OrderNo='SK-D9'");
-    EXPECT_EQ(messages,
-              (QStringList{QStringLiteral("确实要删除该节点吗？"), QStringLiteral("该结点已产生业务关系,不能删除！ ")}));
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("确实要删除该节点吗？"),
+                                     QStringLiteral("该结点已产生业务关系,不能删除！\n（已被单据[xsreceive]使用）")}));
     EXPECT_EQ(scalar("select count(*) from JBDepartMent where DepartmentNo='D9'").toInt(), 1);
     ASSERT_NE(find(tree.suitreeBase, QStringLiteral("门市部")), nullptr);
 

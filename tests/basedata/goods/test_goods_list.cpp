@@ -60,15 +60,18 @@ TEST_F(GoodsListTest, DeleteTakesTheDependentRowsOrNothing)
     EXPECT_EQ(dependents(QStringLiteral("1001000001")), 0);
     EXPECT_EQ(logTexts(QStringLiteral("删除%")), QStringList{QStringLiteral("删除商品资料1001000001")});
 
-    // named by a bill line, or a component of other goods: nothing goes
-    for (const char *no : {"1001000002", "1001000009"}) {
+    // named by a bill line, or a component of other goods: nothing goes,
+    // what names it told
+    for (const auto &[no, namedBy] : {std::pair{"1001000002", "单据[ckjhcheckdetail]"},
+                                      std::pair{"1001000009", "商品组成[jbgoodscombine]"}}) {
         SCOPED_TRACE(no);
         const QString key = QLatin1String(no);
         const int before = dependents(key);
         messages.clear();
         ASSERT_TRUE(ds.locate(QStringLiteral("GoodsNo"), key));
         list->bDeleteOrderExecute();
-        EXPECT_TRUE(messages.contains(QStringLiteral("该记录可能已经发生业务关系！，不能删除")))
+        EXPECT_TRUE(messages.contains(QStringLiteral("该记录可能已经发生业务关系！，不能删除\n（已被") +
+                                      QString::fromUtf8(namedBy) + QStringLiteral("使用）")))
             << messages.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(scalar("select count(*) from JBGoods where GoodsNo=?", {key}).toInt(), 1);
         EXPECT_EQ(dependents(key), before);

@@ -16,9 +16,9 @@ protected:
     {
         ModuleWindowTest::SetUp();
         // the bills before the records they name
-        for (const char *table : {"QTSaleORder", "QTSaleORderDetail", "QTOnOverORder", "QTShop", "QTShopTem",
-                                  "QTCashier", "QTCashierRight", "QTCards", "QTSysSet", "QTCardDiscount",
-                                  "QTADDCardAmount", "QTVoucher", "QTVoucherSet", "QTWXVipSet", "XTUserLog"})
+        for (const char *table : {"QTSaleORder", "QTSaleORderDetail", "QTOnOverORder", "QTCashierRight", "QTCashier",
+                                  "QTShopTem", "QTShop", "QTADDCardAmount", "QTCards", "QTSysSet", "QTCardDiscount",
+                                  "QTVoucher", "QTVoucherSet", "QTWXVipSet", "XTUserLog"})
             exec(QStringLiteral("delete from ") + QLatin1String(table));
         ProAndFunc::OrgDptNo = QStringLiteral("1001");
         loginAs(QStringLiteral("001"), QStringLiteral("system"), QStringLiteral("系统管理员"));

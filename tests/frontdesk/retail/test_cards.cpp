@@ -263,7 +263,7 @@ TEST_F(CardsTest, TopUpsMoveTheBalanceOfTheCardTheyName)
     // a failure changes nothing: a card that does not exist
     const qdb::Result cards = db().query("select CardsCode, Amount, DownLogNo from QTCards order by CardsCode");
     save(2, key, "NOPE", "10", "0");
-    EXPECT_TRUE(saw(QStringLiteral("冲值失败!")));
+    EXPECT_TRUE(saw(QStringLiteral("冲值失败!"))) << messages.join(QLatin1Char('|')).toStdString();
     const qdb::Result after = db().query("select CardsCode, Amount, DownLogNo from QTCards order by CardsCode");
     for (int r = 0; r < cards.rowCount(); ++r)
         for (int c = 0; c < 3; ++c)

@@ -30,14 +30,15 @@ class DayCloseBills : public SalesTest {
 protected:
     void SetUp() override
     {
-        // the receipts name goods and stores: they go before the firm is laid down again
-        testdb::conn().executeBatch(QStringLiteral("delete from QTSaleORderDetail; delete from QTSaleORder"));
+        // the receipts name goods and stores, the shop its store: they go before the firm is laid down again
+        testdb::conn().executeBatch(QStringLiteral("delete from QTSaleORderDetail; delete from QTSaleORder;"
+                                                   " delete from QTCashier where CashierNo='C01';"
+                                                   " delete from QTShop where ShopNo='SH1'"));
         SalesTest::SetUp();
         exec("delete from JBAccountDetail where AccSubjectNo='003'");
         exec("insert into JBBill (BillName, PreNo, OrderNo, BillLine, BillCount) values ('XSReceive','SK',0,0,0)"
              " on conflict (BillName) do nothing");
         // one day, store S1, no shop assistant: 3 G1 sold at 15 with 1 rounded off, 1 G2 taken back
-        exec("delete from QTCashier where CashierNo='C01'; delete from QTShop where ShopNo='SH1'");
         exec("insert into QTShop (ShopNo, ShopCode, ShopName, StoreNo) values ('SH1','01','中山路店','S1')");
         exec("insert into QTCashier (CashierNo, CashierCode, CashierName, ShopNo) values ('C01','01','王收银','SH1')");
         insert("QTSaleORder", {{"OrderNo", QStringLiteral("R1")}, {"OrderDate", QStringLiteral("2026-03-01 10:00")},

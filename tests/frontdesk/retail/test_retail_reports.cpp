@@ -30,9 +30,10 @@ class RetailReportTest : public RetailTest {
 protected:
     void SetUp() override
     {
+        // the shop assistant works in a counter group of the shops laid down again
+        testdb::emptyTables(testdb::conn(), {"JBEmployee"});
         RetailTest::SetUp();
-        for (const char *t : {"JBGoods", "JBStore", "JBBrand", "JBGoodsType", "JBEmployee"})
-            exec(QStringLiteral("delete from ") + QLatin1String(t));
+        testdb::emptyTables(db(), {"JBGoods", "JBStore", "JBBrand", "JBGoodsType", "JBEmployee"});
         const QDate today = GetServerTime().date();
         first = QDate(today.year(), today.month(), 1);
         exec("insert into JBStore (StoreNo, StoreCode, StoreName) values ('T1', '01', '东店仓'), ('T2', '02', '西店仓')");

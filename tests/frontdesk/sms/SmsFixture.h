@@ -41,9 +41,9 @@ protected:
         provider.db().execute(QStringLiteral("delete from SMUser"));
         provider.db().execute(QStringLiteral("insert into SMUser (UserName, Psw, Amount, Price, Quantity) values "
                                              "('firm', 'se''cret', 100.00, 0.0500, 1000)"));
-        for (const char *table : {"SMOrderMember", "SMOrder", "SMSet", "QTCards", "JBEmployee", "JBDepartMent",
-                                  "JBClient", "JBClientType", "JBSupplier", "JBSupplierType", "XTUserLog"})
-            exec(QStringLiteral("delete from ") + QLatin1String(table));
+        testdb::emptyTables(DMFM.PADOConnetion1, {"SMOrderMember", "SMOrder", "SMSet", "QTCards", "JBEmployee",
+                                                  "JBDepartMent", "JBClient", "JBClientType", "JBSupplier",
+                                                  "JBSupplierType", "XTUserLog"});
         exec("insert into SMSet (Sign, CmpName, CmpPassword) values ('S', 'firm', 'se''cret')");
         exec("update JBBill set OrderNo=0, BillLine=0 where BillName='SMOrder'");
         exec("insert into JBDepartMent (DepartmentNo, DepartmentCode, DepartmentName, ParentNo, AutoCode) values"

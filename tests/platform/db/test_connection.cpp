@@ -15,9 +15,34 @@
 
 using namespace qdb;
 
+namespace {
+
+// The objects a test makes in the program's database ("table rt",
+// "function p_split(text, integer)"), dropped when the test ends however it
+// ends, and before it begins (what a broken run left): the tests run again
+// and in any order on the same database.
+[[nodiscard]] auto scratch(const QStringList &objects)
+{
+    const auto drop = [objects] {
+        Connection &c = testdb::conn();
+        if (c.inTransaction())
+            c.rollback();
+        for (const QString &o : objects) {
+            const qsizetype space = o.indexOf(QLatin1Char(' '));
+            c.execute(QStringLiteral("drop ") + o.left(space) + QStringLiteral(" if exists") + o.mid(space) +
+                      QStringLiteral(" cascade"));
+        }
+    };
+    drop();
+    return qScopeGuard(drop);
+}
+
+} // namespace
+
 TEST(Connection, AwkwardValuesRoundTripBound)
 {
     Connection &c = testdb::conn();
+    const auto dropped = scratch({QStringLiteral("table rt")});
     c.execute(QStringLiteral("create table rt (id integer primary key, s citext, n double precision, d timestamp, b bytea)"));
     const QString texts[] = {QStringLiteral("O'Brien"), QStringLiteral("C:\\temp\\new"), QStringLiteral("100%_done"),
                              QStringLiteral("𠀋𡈽 emoji 😀"), QString(), QStringLiteral("")};
@@ -49,6 +74,7 @@ TEST(Connection, AwkwardValuesRoundTripBound)
 TEST(Connection, FailedStatementRollsBackTheWholeTransaction)
 {
     Connection &c = testdb::conn();
+    const auto dropped = scratch({QStringLiteral("table tx")});
     c.execute(QStringLiteral("create table tx (k integer primary key)"));
     c.begin();
     c.execute(QStringLiteral("insert into tx values(1)"));
@@ -75,6 +101,7 @@ TEST(Connection, FailedStatementRollsBackTheWholeTransaction)
 TEST(Connection, SavepointKeepsTheTransactionAlive)
 {
     Connection &c = testdb::conn();
+    const auto dropped = scratch({QStringLiteral("table sp")});
     c.execute(QStringLiteral("create table sp (k integer primary key)"));
     inTransaction(c, [&] {
         c.execute(QStringLiteral("insert into sp values(1)"));
@@ -92,6 +119,7 @@ TEST(Connection, SavepointKeepsTheTransactionAlive)
 TEST(Connection, RollbackToASavepointDropsTheWritesWaitingInIt)
 {
     Connection &c = testdb::conn();
+    const auto dropped = scratch({QStringLiteral("table spl")});
     c.execute(QStringLiteral("create table spl (k integer primary key)"));
     const struct {
         const char *name;
@@ -122,7 +150,6 @@ TEST(Connection, RollbackToASavepointDropsTheWritesWaitingInIt)
         EXPECT_EQ(c.scalar(QStringLiteral("select string_agg(k::text, ',' order by k) from spl")).toString(),
                   QStringLiteral("1,4"));
     }
-    c.execute(QStringLiteral("drop table spl"));
 }
 
 // A transaction whose only statements are writes waiting for the next one
@@ -131,6 +158,7 @@ TEST(Connection, RollbackToASavepointDropsTheWritesWaitingInIt)
 TEST(Connection, WritesWaitingAloneGoWithTheCommit)
 {
     Connection &c = testdb::conn();
+    const auto dropped = scratch({QStringLiteral("table wl")});
     c.execute(QStringLiteral("create table wl (k integer primary key)"));
     c.execute(QStringLiteral("insert into wl values(9)"));
     const struct {
@@ -162,7 +190,6 @@ TEST(Connection, WritesWaitingAloneGoWithTheCommit)
         EXPECT_EQ(c.scalar(QStringLiteral("select string_agg(k::text, ',' order by k) from wl")).toString(),
                   QLatin1String(k.stored));
     }
-    c.execute(QStringLiteral("drop table wl"));
 }
 
 // A transaction's last reads go with its COMMIT: they see what it wrote, and
@@ -170,6 +197,7 @@ TEST(Connection, WritesWaitingAloneGoWithTheCommit)
 TEST(Connection, LastReadsGoWithTheCommit)
 {
     Connection &c = testdb::conn();
+    const auto dropped = scratch({QStringLiteral("table lr")});
     c.execute(QStringLiteral("create table lr (k integer primary key)"));
     c.execute(QStringLiteral("insert into lr values(9)"));
     const QString all = QStringLiteral("select string_agg(k::text, ',' order by k) from lr");
@@ -199,7 +227,6 @@ TEST(Connection, LastReadsGoWithTheCommit)
         EXPECT_FALSE(c.inTransaction());
         EXPECT_EQ(c.scalar(all).toString(), QLatin1String(k.stored));
     }
-    c.execute(QStringLiteral("drop table lr"));
 }
 
 // Reads sent after the COMMIT, in its round trip, see what it committed; a
@@ -208,6 +235,7 @@ TEST(Connection, LastReadsGoWithTheCommit)
 TEST(Connection, ReadsAfterTheCommitSeeItAndCannotFailIt)
 {
     Connection &c = testdb::conn();
+    const auto dropped = scratch({QStringLiteral("table ra")});
     c.execute(QStringLiteral("create table ra (k integer primary key)"));
     c.execute(QStringLiteral("insert into ra values(9)"));
     const QString all = QStringLiteral("select string_agg(k::text, ',' order by k) from ra");
@@ -242,7 +270,6 @@ TEST(Connection, ReadsAfterTheCommitSeeItAndCannotFailIt)
         }
         EXPECT_EQ(c.scalar(all).toString(), QLatin1String(k.stored));
     }
-    c.execute(QStringLiteral("drop table ra"));
 }
 
 // Whatever the database's defaults, a connection reads and writes as the
@@ -252,6 +279,7 @@ TEST(Connection, SessionSettingsArePinnedAgainstTheDatabasesDefaults)
 {
     Connection &c = testdb::conn();
     const QString db = testdb::name();
+    const auto dropped = scratch({QStringLiteral("table pic")});
     c.execute(QStringLiteral("create table pic (id integer primary key, b bytea)"));
     const QByteArray picture("\x00\x01\xff'\\\n\x7f", 7);
     c.execute(QStringLiteral("insert into pic values(1, ?)"), {picture});
@@ -283,7 +311,6 @@ TEST(Connection, SessionSettingsArePinnedAgainstTheDatabasesDefaults)
     EXPECT_EQ(other.scalar(QStringLiteral("show jit")).toString(), QStringLiteral("off"));
     EXPECT_EQ(other.scalar(QStringLiteral("show max_parallel_workers_per_gather")).toString(), QStringLiteral("2"));
     EXPECT_EQ(other.scalar(QStringLiteral("show parallel_setup_cost")).toString(), QStringLiteral("5000"));
-    c.execute(QStringLiteral("drop table pic"));
 }
 
 TEST(Connection, ServerMessagesReachTheCallerUnchanged)
@@ -369,6 +396,7 @@ TEST(Connection, TerminatedBackendGivesAClearErrorAndReconnects)
 
 TEST(Connection, ReadsSentTogetherAnswerInOrderAndFailAsOne)
 {
+    const auto dropped = scratch({QStringLiteral("table qa_later")});
     Connection c;
     c.open(testdb::params());
     const std::vector<Connection::Statement> reads = {
@@ -521,6 +549,7 @@ TEST(Connection, ServerNamesWithPorts)
 TEST(StoredProc, InputAndOutputParametersAndResultSets)
 {
     Connection &c = testdb::conn();
+    const auto dropped = scratch({QStringLiteral("function p_split(text, integer)")});
     c.executeBatch(QStringLiteral(
         "create function p_split(p_text text, p_at integer, out returnmsg smallint, out head text) as $$ "
         "begin returnmsg := case when length(p_text) < p_at then 1 else 0 end; head := left(p_text, p_at); end $$ "
@@ -584,6 +613,7 @@ TEST(SqlScript, BatchesEndAtGoLines)
     EXPECT_EQ(b[2].trimmed(), QStringLiteral("select 1"));
 
     Connection &c = testdb::conn();
+    const auto dropped = scratch({QStringLiteral("table sc1"), QStringLiteral("table sc2")});
     try {
         runScript(c, QStringLiteral("create table sc1(x int)\ngo\ninsert into nosuch values(1)\ngo\ncreate table sc2(x int)"));
         FAIL();
@@ -599,6 +629,7 @@ TEST(SqlScript, BatchesEndAtGoLines)
 TEST(Connection, TypedFragmentsMatchThemselvesInEveryLikeForm)
 {
     Connection &c = testdb::conn();
+    const auto dropped = scratch({QStringLiteral("table typed")});
     c.executeBatch(QStringLiteral("create table typed (v citext);"
                                   "insert into typed values ('[a]'),('a'),('b]c'),('^x'),('x'),('50%'),('50'),"
                                   "('a_b'),('axb'),('c:\\t'),('c:t'),('[^a]'),('b');"));
@@ -613,7 +644,6 @@ TEST(Connection, TypedFragmentsMatchThemselvesInEveryLikeForm)
                   want);
         EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from typed where v like ?"), {pattern}).toInt(), want);
     }
-    c.execute(QStringLiteral("drop table typed"));
 }
 
 // A number column compared with "= any(array[?, ?])" takes the values in its
@@ -634,6 +664,7 @@ TEST(Connection, AnyOfAnArrayOfParametersTakesTheColumnsType)
 TEST(Connection, RewrittenStatementsMeanWhatTheyMeant)
 {
     Connection &c = testdb::conn();
+    const auto dropped = scratch({QStringLiteral("table dialect_t")});
     c.executeBatch(QStringLiteral("create table dialect_t (\"user\" citext, \"order\" integer, Name citext);"
                                   "insert into dialect_t values ('op1', 1, '张三'), ('op2', 2, '李四'), ('op3', 3, '王五');"));
     EXPECT_EQ(c.scalar(QStringLiteral("select [user] from dialect_t where [order]=?"), {2}).toString(), QStringLiteral("op2"));
@@ -643,7 +674,6 @@ TEST(Connection, RewrittenStatementsMeanWhatTheyMeant)
     EXPECT_EQ(c.query(QStringLiteral("select * from dialect_t where [order] = any(array[?,?]::int[])"), {1, 3}).rowCount(), 2);
     EXPECT_EQ(c.scalar(QStringLiteral("select /* a /* b */ it's */ E'\\'' || ?"), {QStringLiteral("x")}).toString(),
               QStringLiteral("'x"));
-    c.execute(QStringLiteral("drop table dialect_t"));
 }
 
 // A statement of no transaction (a log line) waits for the next statement and
@@ -654,6 +684,7 @@ TEST(Connection, RewrittenStatementsMeanWhatTheyMeant)
 TEST(Connection, StatementsOfNoTransactionGoWithTheNextOneAndAlone)
 {
     Connection &c = testdb::conn();
+    const auto dropped = scratch({QStringLiteral("table aside")});
     c.execute(QStringLiteral("create table aside (k integer primary key)"));
     const auto stored = [&] {
         return c.scalar(QStringLiteral("select coalesce(string_agg(k::text, ',' order by k), '') from aside")).toString();
@@ -705,7 +736,6 @@ TEST(Connection, StatementsOfNoTransactionGoWithTheNextOneAndAlone)
     closing.sendWithNext({QStringLiteral("insert into aside values(?)"), {5}});
     closing.close();
     EXPECT_EQ(stored(), QStringLiteral("1,2,5"));
-    c.execute(QStringLiteral("drop table aside"));
 }
 
 // Writes waiting with answers go with the COMMIT: each answer reaches its
@@ -715,6 +745,7 @@ TEST(Connection, StatementsOfNoTransactionGoWithTheNextOneAndAlone)
 TEST(Connection, WritesWaitingWithTheCommitAreCheckedOnTheServer)
 {
     Connection &c = testdb::conn();
+    const auto dropped = scratch({QStringLiteral("table wc")});
     c.execute(QStringLiteral("create table wc (k integer primary key, v integer, g integer default 7)"));
     c.execute(QStringLiteral("insert into wc(k, v) values(1, 10), (2, 20), (3, 20)"));
     const auto stored = [&] {
@@ -773,7 +804,6 @@ TEST(Connection, WritesWaitingWithTheCommitAreCheckedOnTheServer)
         const QString rest = k.forgivenFails || *k.message ? QString() : QStringLiteral(",5=0");
         EXPECT_EQ(stored(), QString::fromUtf8(k.after) + rest);
     }
-    c.execute(QStringLiteral("drop table wc"));
 }
 
 // The client's own work while the server answers: it runs once, after the
@@ -864,6 +894,7 @@ TEST(Connection, WorkWhileTheServerAnswers)
 TEST(Connection, TablesAreDescribedInOneStatement)
 {
     Connection &c = testdb::conn();
+    const auto dropped = scratch({QStringLiteral("table td_a"), QStringLiteral("table td_b"), QStringLiteral("domain td_code")});
     c.executeBatch(QStringLiteral(
         "create domain td_code as citext;"
         "create table td_a (gone int, code td_code, id integer generated always as identity, n serial,"

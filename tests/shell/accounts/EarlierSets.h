@@ -63,7 +63,8 @@ inline void LoadSet(const QString &db, const QString &file)
 // 12.33692308 from an audited purchase receipt) and G2, the receipt paid 100
 // of by an audited payment, a delivery of 2 G1 typed at its old cost 12.56 and
 // not yet audited, a user report of an operator, the mobile report's lines
-// set to 77, the front desk's receipt header, the deliveries numbered to 41.
+// set to 77, the front desk's receipt header, the deliveries numbered to 41;
+// the client names an employee and G2 a brand deleted long ago.
 inline void AddFirm(qdb::Connection &c)
 {
     c.executeBatch(QStringLiteral(R"(
@@ -94,6 +95,8 @@ insert into XTModule (ModuleId, GroupNo, ModuleNo, ModuleName, IsMain) values (2
 update MB_SysSet set RptLines = 77;
 insert into QTSysSet (SetNo, Header) values (1, '欢迎光临');
 update JBBill set OrderNo = 41 where BillName = 'CKXSCheck';
+update JBClient set EmployeeNo = 'E404' where ClientNo = 'C1';
+update JBGoods set BrandNo = 'B404' where GoodsNo = 'G2';
 )"));
 }
 

@@ -222,6 +222,11 @@ TEST_P(EarlierBuildSet, OpensIntoTheCurrentSchemaWithEveryRow)
               QStringList{QStringLiteral("11.0000 12.33692308 135.71")});
     EXPECT_EQ(set.scalar(QStringLiteral("select NeedRecive from JBClient where ClientNo = 'C1'")).toString(),
               QStringLiteral("40.00"));
+    // names an earlier build left pointing at nothing stay as they were: the
+    // upgrade guards the deletes to come and checks no row it keeps
+    EXPECT_EQ(rowsOf(set, QStringLiteral("select EmployeeNo from JBClient where ClientNo = 'C1' union all "
+                                         "select BrandNo from JBGoods where GoodsNo = 'G2'")),
+              (QStringList{QStringLiteral("E404"), QStringLiteral("B404")}));
 
     // the next opening has nothing to do
     const auto after = tableFingerprints(set);

@@ -43,7 +43,7 @@ public:
     void open(int mode, const QString &key = QString())
     {
         strTableName = QStringLiteral("uiclient");
-        strTableKey = QStringLiteral("ClientNo");
+        strTableKey = QStringLiteral("ClientID");
         strBaseSQL = QStringLiteral("select * from uiclient where ") + (mode == 1 ? QStringLiteral("1=2") : QStringLiteral("1=1"));
         strKeyValue = key;
         intEdit = mode;
@@ -65,8 +65,10 @@ class RecordEditorTest : public FormsTest {
 protected:
     static void SetUpTestSuite()
     {
+        // its key is no ClientNo: a column of that name would name a client
+        // (the delete guard and the saves find it in any table)
         testdb::conn().executeBatch(QStringLiteral(
-            "create table if not exists uiclient (ClientNo citext primary key, ClientName citext,"
+            "create table if not exists uiclient (ClientID citext primary key, ClientName citext,"
             " StopFlag smallint default 0, DownLogNo integer)"));
     }
     void SetUp() override
@@ -105,7 +107,7 @@ TEST_F(RecordEditorTest, AddGivesSignedKeyOneRefreshAndOneLogLine)
     editor->type(QStringLiteral("New client"));
     editor->pressF5();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
-    const qdb::Result r = db().query(QStringLiteral("select ClientNo, DownLogNo from uiclient where ClientName='New client'"));
+    const qdb::Result r = db().query(QStringLiteral("select ClientID, DownLogNo from uiclient where ClientName='New client'"));
     ASSERT_EQ(r.rowCount(), 1);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^1001\\d{6}$")).match(r.value(0, 0).toString()).hasMatch());
     EXPECT_EQ(r.value(0, 0).toString(), QStringLiteral("1001000008"));
@@ -124,8 +126,8 @@ TEST_F(RecordEditorTest, AddGivesSignedKeyOneRefreshAndOneLogLine)
     EXPECT_EQ(editor->name->text(), QStringLiteral("老客户"));
     editor->stop->click();
     editor->suibtSave->click();
-    EXPECT_EQ(scalar("select StopFlag from uiclient where ClientNo='1001000007'").toInt(), 1);
-    EXPECT_EQ(scalar("select DownLogNo from uiclient where ClientNo='1001000007'").toInt(), 43);
+    EXPECT_EQ(scalar("select StopFlag from uiclient where ClientID='1001000007'").toInt(), 1);
+    EXPECT_EQ(scalar("select DownLogNo from uiclient where ClientID='1001000007'").toInt(), 43);
     EXPECT_EQ(refreshes(), 2);
     EXPECT_EQ(logTexts(QStringLiteral("%完毕%")).last(), QStringLiteral("修改完毕客户资料"));
 
@@ -143,7 +145,7 @@ TEST_F(RecordEditorTest, AddGivesSignedKeyOneRefreshAndOneLogLine)
     EXPECT_FALSE(editor->HasUnsavedWork()) << "set back as it was";
     editor->pressF5();
     EXPECT_EQ(scalar("select count(*) from uiclient where ClientName='老客户'").toInt(), 2);
-    EXPECT_EQ(scalar("select max(ClientNo) from uiclient").toString(), QStringLiteral("1001000009"))
+    EXPECT_EQ(scalar("select max(ClientID) from uiclient").toString(), QStringLiteral("1001000009"))
         << "a fresh key, not the copied one";
 }
 
@@ -156,7 +158,7 @@ TEST_F(RecordEditorTest, KeysDoNotClashWithAnotherWorkstation)
         c.open(testdb::params());
         c.begin();
         c.execute(QStringLiteral("select pg_advisory_xact_lock(hashtext(lower('uiclient')))"));
-        c.execute(QStringLiteral("insert into uiclient(ClientNo, ClientName) values ('1001000008','别处的')"));
+        c.execute(QStringLiteral("insert into uiclient(ClientID, ClientName) values ('1001000008','别处的')"));
         locked.set_value();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         c.commit();
@@ -166,7 +168,7 @@ TEST_F(RecordEditorTest, KeysDoNotClashWithAnotherWorkstation)
     editor->type(QStringLiteral("mine"));
     editor->pressF5();
     other.join();
-    EXPECT_EQ(scalar("select ClientNo from uiclient where ClientName='mine'").toString(), QStringLiteral("1001000009"));
+    EXPECT_EQ(scalar("select ClientID from uiclient where ClientName='mine'").toString(), QStringLiteral("1001000009"));
 
     // a writer that does not wait for the lock took the key being drawn: the
     // save draws the next one
@@ -175,7 +177,7 @@ TEST_F(RecordEditorTest, KeysDoNotClashWithAnotherWorkstation)
         qdb::Connection c;
         c.open(testdb::params());
         c.begin();
-        c.execute(QStringLiteral("insert into uiclient(ClientNo, ClientName) values ('1001000010','抢先的')"));
+        c.execute(QStringLiteral("insert into uiclient(ClientID, ClientName) values ('1001000010','抢先的')"));
         inserted.set_value();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         c.commit();
@@ -187,7 +189,7 @@ TEST_F(RecordEditorTest, KeysDoNotClashWithAnotherWorkstation)
     editor->pressF5();
     rogue.join();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(scalar("select ClientNo from uiclient where ClientName='mine too'").toString(), QStringLiteral("1001000011"));
+    EXPECT_EQ(scalar("select ClientID from uiclient where ClientName='mine too'").toString(), QStringLiteral("1001000011"));
     EXPECT_EQ(refreshes(), 2);
 }
 

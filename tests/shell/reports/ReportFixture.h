@@ -31,9 +31,9 @@ protected:
     static void LoadFixtureFirm()
     {
         // the bills first: base data in use cannot be deleted
-        for (const char *table : {"CKXSCheckDetail", "CKXSCheck", "CKJHCheck", "JHOrder", "QTSaleORder", "XSReceive",
-                                  "CKCurrStore", "JBGoods", "JBGoodsType", "JBStore", "JBClient", "JBSupplier"})
-            exec(QStringLiteral("delete from ") + QLatin1String(table));
+        testdb::emptyTables(DMFM.PADOConnetion1, {"CKXSCheckDetail", "CKXSCheck", "CKJHCheck", "JHOrder", "QTSaleORder",
+                                                  "XSReceive", "CKCurrStore", "JBGoods", "JBGoodsType", "JBStore",
+                                                  "JBClient", "JBSupplier"});
         exec("insert into JBGoodsType (GoodsTypeNo, GoodsTypeCode, GoodsTypeName, ParentNo, AutoCode) values"
              " ('10010001','01','食品','0','10010001'),"
              " ('10010002','0101','饼干','10010001','1001000110010002'),"
