@@ -49,7 +49,8 @@ public:
     // of the pool opened with conn's parameters: answered gets its result, or
     // failed its error, from the event loop once the answer is in; read
     // itself returns at once (it answers before it returns only where it
-    // reads on conn itself, or while waitForAnswers is on). A read under way
+    // reads on conn itself, while waitForAnswers is on, or when the whole
+    // answer is already in as the statement is sent). A read under way
     // is cancelled first: only the last read answers. conn must outlive the
     // read.
     void read(Connection &conn, const QString &sql, const QVariantList &params, Answered answered, Failed failed);

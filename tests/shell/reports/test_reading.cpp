@@ -49,6 +49,24 @@ int waitingReads(const QString &holding = QString())
         .toInt();
 }
 
+// The server process of the one statement waiting for the deliveries' lock
+// (0 when none or several), and the state of a server process of this
+// database ("" once it has ended).
+int waitingReader()
+{
+    return DMFM.PADOConnetion1.scalar(QStringLiteral("select case when count(*)=1 then min(pid) else 0 end from pg_stat_activity"
+                                      " where datname=current_database() and state='active' and wait_event_type='Lock'"
+                                      " and query ilike '%CKXSCheck%'"))
+        .toInt();
+}
+QString sessionState(int pid)
+{
+    return DMFM.PADOConnetion1.scalar(QStringLiteral("select coalesce((select state from pg_stat_activity"
+                                      " where pid=? and datname=current_database()), '')"),
+                       {pid})
+        .toString();
+}
+
 QString footer(TfrmRootReport *r, const char *field)
 {
     return r->dbgReport->footerText(r->dbgReport->columnByField(QLatin1String(field)));
@@ -91,6 +109,8 @@ TEST_F(ReadingTest, CancelLeavesTheWindowAsItWasWhileTheOthersAnsweredAndStopsTh
     EXPECT_EQ(sales(r), march) << "the rows shown stay until others are in";
     ASSERT_TRUE(testdb::eventually([&] { return readingShown(r); }, "the window showing that it reads"));
     ASSERT_TRUE(testdb::eventually([] { return waitingReads() == 1; }, "the read waiting on the server"));
+    const int reader = waitingReader();
+    ASSERT_NE(reader, 0);
 
     // meanwhile the shared connection answers, and so does another report window
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from JBStore")).toInt(), 2);
@@ -115,6 +135,9 @@ TEST_F(ReadingTest, CancelLeavesTheWindowAsItWasWhileTheOthersAnsweredAndStopsTh
     EXPECT_EQ(r->lblExplain->text(), explain);
     // the deliveries still held: only the cancel ended the statement
     ASSERT_TRUE(testdb::eventually([] { return waitingReads() == 0; }, "the server's statement cancelled"));
+    // its session drained and idle, kept for the next read
+    ASSERT_TRUE(testdb::eventually([&] { return sessionState(reader) == QLatin1String("idle") && qdb::Reader::keptSessions() >= 1; },
+                                   "the reading session idle"));
     held.release();
     bool turned = false;
     QTimer::singleShot(50, [&] { turned = true; });
@@ -129,7 +152,7 @@ TEST_F(ReadingTest, CancelLeavesTheWindowAsItWasWhileTheOthersAnsweredAndStopsTh
     EXPECT_NE(r->strQuerystr, condition);
 }
 
-TEST_F(ReadingTest, ASecondQueryOrClosingTheWindowCancelsTheReadUnderWay)
+TEST_F(ReadingTest, ASecondQueryWhileOneReadsCancelsTheFirstAndShowsTheSecondsRowsAlone)
 {
     auto *r = open(QStringLiteral("frmQryTestSales"));
     testdb::AsyncReads async;
@@ -137,23 +160,51 @@ TEST_F(ReadingTest, ASecondQueryOrClosingTheWindowCancelsTheReadUnderWay)
         HeldDeliveries held;
         queryPeriod(r, QDate(2026, 2, 1), QDate(2026, 2, 28));
         ASSERT_TRUE(testdb::eventually([] { return waitingReads() == 1; }));
+        const int first = waitingReader();
         queryPeriod(r, QDate(2026, 3, 1), QDate(2026, 3, 31));
         // the first read gives way: one statement waits on the server, the second's
         ASSERT_TRUE(testdb::eventually(
             [] { return waitingReads() == 1 && waitingReads(QStringLiteral("2026-04-01")) == 1; }, "the second alone"));
         EXPECT_TRUE(r->reading());
+        EXPECT_TRUE(testdb::eventually([&] { return readingShown(r); }, "the window showing that it reads"));
+        const int second = waitingReader();
+        if (second != first) {
+            EXPECT_TRUE(testdb::eventually([&] { return sessionState(first) == QLatin1String("idle"); }, "the first drained"));
+        }
     }
     ASSERT_TRUE(testdb::eventually([&] { return !r->reading(); }));
     EXPECT_EQ(sales(r), (QStringList{"G1:5", "G2:2", "G3:1"})) << "the second query's rows";
+    EXPECT_EQ(footer(r, "Quantity"), QStringLiteral("8"));
+    EXPECT_TRUE(r->strQuerystr.contains(QLatin1String("2026-03-01")) && !r->strQuerystr.contains(QLatin1String("2026-02-01")))
+        << r->strQuerystr.toStdString();
+    EXPECT_FALSE(r->lblReading->isVisibleTo(r));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
 
+TEST_F(ReadingTest, ClosingTheWindowWhileItReadsCancelsTheStatementAndKeepsNoSessionBusy)
+{
+    auto *r = open(QStringLiteral("frmQryTestSales"));
+    testdb::AsyncReads async;
     HeldDeliveries held;
     r->suiBtQuery->click();
     ASSERT_TRUE(testdb::eventually([] { return waitingReads() == 1; }));
+    const int reader = waitingReader();
+    ASSERT_NE(reader, 0);
     QPointer<TfrmRootReport> window(r);
     r->Close();
     settle();
     EXPECT_TRUE(!window || !window->isVisible());
     ASSERT_TRUE(testdb::eventually([] { return waitingReads() == 0; }, "the closed window's statement cancelled"));
+    // the session is drained and back in the pool, idle; closing the pool's
+    // unused sessions ends it: none is left to the closed window
+    ASSERT_TRUE(testdb::eventually(
+        [&] { return sessionState(reader) == QLatin1String("idle") && qdb::Reader::keptSessions() >= 1; }, "the session idle"));
+    qdb::Reader::closeIdleSessions();
+    EXPECT_EQ(qdb::Reader::keptSessions(), 0);
+    EXPECT_TRUE(testdb::eventually([&] { return sessionState(reader).isEmpty(); }, "the session ended"));
+    held.release();
+    settle();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(ReadingTest, AFailedReadIsToldAndLeavesTheWindowAsItWas)
@@ -203,9 +254,10 @@ TEST_F(ReadingTest, TheRowsReadAreTheSharedConnectionsSortedSummedAndBackOnTheRo
 
     // "刷新" reads again and comes back to the row the operator was on
     r->dtsReport->setRecNo(2);
+    // (a quick answer may be in before the call returns)
     r->bOtherBExecute();
-    EXPECT_TRUE(r->reading());
     ASSERT_TRUE(testdb::eventually([&] { return !r->reading(); }));
     EXPECT_EQ(r->dtsReport->recNo(), 2);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 }
+
