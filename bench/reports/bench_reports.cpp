@@ -14,20 +14,47 @@
 // 50x: SizedFirm.h) posted through the set's procedures, kept between runs:
 // "BM_FirmReport/<report>/<size>x" with the median, least and greatest time
 // from "查 询" until the grid is painted with its footer, its chart left out (median_ms, min_ms,
-// max_ms), the rows, and the time a report of its kind should stay under
-// (goal_ms: 100 for a report of one goods or one partner, 1,500 for the
-// whole catalogue). "--benchmark_filter=/1x" leaves the larger firms unmade.
+// max_ms), the longest the event loop did not turn meanwhile (held_ms,
+// held_min_ms, held_max_ms) and, in turns with it, the same while the read is
+// waited for where it is asked, as every read was before it was made on a
+// session of its own (waited_held_ms ...), the rows, and the time a report of
+// its kind should stay under (goal_ms: 100 for a report of one goods or one
+// partner, 1,500 for the whole catalogue). "--benchmark_filter=/1x" leaves
+// the larger firms unmade.
 // QUENDO_BENCH_FORMER=<database>: the figures before a change beside those of
 // now, in turns in every repetition ("before_ms" and "now_ms", their least and
 // greatest, the ratio now/before), the former on a copy of the same firm with
 // the report texts of that database (the account-set template of the earlier
 // build) and the server free to compile and to start workers (its defaults:
 // jit=on, max_parallel_workers_per_gather=2, parallel_setup_cost=1000).
-// QUENDO_BENCH_SET=<statements>: settings tried on the program's session (on
-// the firm of now).
+// QUENDO_BENCH_SET=<name=value;...>: settings tried on the program's sessions
+// (on the firm of now).
+//
+// And every window with a chart as the program ships it, at 1x and 10x
+// (20,000 goods): "BM_ChartWindow/<report>/<size>x", the window opened from
+// the registry as the menu opens it and asked for the firm's year (a report
+// without dates as it opens), "查 询" pressed inside the event loop until the
+// grid is painted with its footer (bench/support/ReportQuery.h):
+//   shipped_ms (min, max)      from the press to the grid painted, the chart
+//                              bound as the program binds it;
+//   shipped_held_ms (max)      the longest the event loop did not turn
+//                              meanwhile: what the program was held for;
+//   plain_ms, plain_held_ms    the same window with its chart unbound before
+//                              its first rows (the query path alone);
+//   goal_held_ms               100: no window holds the program longer;
+//   rows, and shipped_skipped 1 where the shipped side was not measured.
+// The two sides run in turns first in every repetition. A build whose charts
+// draw every row as the rows change holds the program for minutes on a large
+// report, so the shipped side is measured only for reports of at most
+// QUENDO_BENCH_CHART_ROWS rows (400 unless set; 0: every report). Once the
+// charts are drawn only when shown, run it whole:
+//   cd build/bench && QUENDO_BENCH_CHART_ROWS=0 ./bench_reports --benchmark_filter=BM_ChartWindow
+// ("--benchmark_filter=BM_ChartWindow/.*/1x" for the small firm alone).
 #include "bench/reports/SizedFirm.h"
 #include "bench/support/BenchLogin.h"
 #include "bench/support/Paired.h"
+#include "bench/support/ReportQuery.h"
+#include "platform/db/Reader.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/MdiHost.h"
@@ -44,6 +71,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <tuple>
 
@@ -99,36 +127,41 @@ double fetched(const QString &sql, const QVariantList &params = {})
 struct Window {
     qui::MdiHost host;
     TfrmRootReport *report = nullptr;
-    QPixmap target;
-    explicit Window(const QString &name)
+    // prepare: what is done to the window as it opens, before its first rows
+    // are in (its chart unbound)
+    explicit Window(const QString &name, const std::function<void(TfrmRootReport *)> &prepare = {})
     {
         host.resize(1024, 700);
         host.show();
         TfrmRootMDI::setMainHost(&host);
         report = qobject_cast<TfrmRootReport *>(FormRegistry::global().create(name, &host));
         report->Show();
-        target = QPixmap(report->dbgReport->size());
+        if (prepare)
+            prepare(report);
+        bench::UntilRead(report);
     }
     ~Window()
     {
         report->Close();
         TfrmRootMDI::setMainHost(nullptr);
     }
-    // "查 询" until the grid is painted with its footer
-    double query(const QString &sumField)
-    {
-        return bench::timed([&] {
-            report->suiBtQueryClick();
-            report->dbgReport->render(&target);
-            (void)report->dbgReport->footerText(report->dbgReport->columnByField(sumField));
-        });
-    }
+    // "查 询" until the grid is painted with its footer, and the longest the
+    // program was held meanwhile
+    bench::QueryTimes times(const QString &sumField) { return bench::QueryUntilPainted(report, sumField); }
+    double query(const QString &sumField) { return times(sumField).total; }
 };
 
-// QUENDO_EXPLAIN: the server's plan of the report's text after a "查 询", on stderr
-void explain(Window &w)
+// The chart left out: the rows alone, as a window without a chart has them.
+void withoutChart(TfrmRootReport *r)
 {
-    w.report->suiBtQueryClick();
+    r->UnbindChartSeries();
+    r->ChartXvalue.clear();
+}
+
+// QUENDO_EXPLAIN: the server's plan of the report's text after a "查 询", on stderr
+void explain(Window &w, const QString &sumField)
+{
+    (void)w.query(sumField);
     const qdb::Result plan = DMFM.PADOConnetion1.query(QStringLiteral("explain (analyze, buffers off) ") +
                                                       w.report->dtsReport->commandText(), w.report->dtsReport->params());
     for (int i = 0; i < plan.rowCount(); ++i)
@@ -151,7 +184,7 @@ void BM_ReceiptSummaryOfTheMonth(benchmark::State &state)
         " sum(d.TaxAmount), sum(d.Amount) from CKJHCheckDetail d where d.OrderNo=a.OrderNo) l"
         " where a.OrderDate >= $1 and a.OrderDate < $2");
     if (qEnvironmentVariableIsSet("QUENDO_EXPLAIN"))
-        explain(w);
+        explain(w, QStringLiteral("Amount"));
     bench::alternate(state, [&] { return w.query(QStringLiteral("Amount")); },
                      [&] { return std::min(fetched(join, month), fetched(perBill, month)); })
         .report(state, "report", "bare");
@@ -181,7 +214,7 @@ void BM_InOutSummaryOfTheMonth(benchmark::State &state)
                           passes.join(QStringLiteral(" union all ")) +
                           QStringLiteral(") m join JBGoods g on g.GoodsNo=m.GoodsNo group by g.GoodsNo order by g.GoodsCode");
     if (qEnvironmentVariableIsSet("QUENDO_EXPLAIN"))
-        explain(w);
+        explain(w, QStringLiteral("EndAmount"));
     bench::alternate(state, [&] { return w.query(QStringLiteral("EndAmount")); }, [&] { return fetched(least, period); })
         .report(state, "report", "least");
     state.counters["goods"] = w.report->dtsReport->recordCount();
@@ -234,10 +267,11 @@ void BM_PayablesDetailRunningBalance(benchmark::State &state)
     auto *without = new TfrmRootReport(plain, &host);
     for (TfrmRootReport *r : {withBalance, without}) {
         r->Show();
+        bench::UntilRead(r);
         r->findChild<qui::DateEdit *>(QStringLiteral("dtBeginDate"))->setValue(QDate(2020, 1, 1));
         r->findChild<qui::DateEdit *>(QStringLiteral("dtEndDate"))->setValue(QDate(2020, 1, 31));
     }
-    const auto query = [](TfrmRootReport *r) { return bench::timed([&] { r->suiBtQueryClick(); }); };
+    const auto query = [](TfrmRootReport *r) { return bench::QueryUntilPainted(r, QStringLiteral("FKAmount")).total; };
     bench::alternate(state, [&] { return query(withBalance); }, [&] { return query(without); })
         .report(state, "balance", "plain");
     state.counters["rows"] = withBalance->dtsReport->recordCount();
@@ -363,14 +397,16 @@ public:
     }
     void use(const QString &database)
     {
+        // (the settings go with the parameters: the report reads on a session
+        // of its own made with them)
         qdb::ConnectParams p = testdb::params();
         p.database = database;
-        DMFM.PADOConnetion1.open(p);
         if (database == former) // as the server's defaults had them
-            DMFM.PADOConnetion1.executeBatch(QStringLiteral(
-                "set jit = on; set max_parallel_workers_per_gather = 2; set parallel_setup_cost = 1000"));
+            p.settings = {QStringLiteral("jit=on"), QStringLiteral("max_parallel_workers_per_gather=2"),
+                          QStringLiteral("parallel_setup_cost=1000")};
         else if (const QString set = qEnvironmentVariable("QUENDO_BENCH_SET"); !set.isEmpty())
-            DMFM.PADOConnetion1.executeBatch(set); // settings tried on the program's session
+            p.settings = set.split(QLatin1Char(';'), Qt::SkipEmptyParts); // settings tried on the program's sessions
+        DMFM.PADOConnetion1.open(p);
         fw::ReadAhead::forget(); // the report texts kept are another database's
     }
     QString now, former;
@@ -381,30 +417,51 @@ void firmReport(benchmark::State &state, const FirmCase &c, int k)
 {
     try {
         OnFirm firm(k);
-        Window w(QString::fromLatin1(c.form));
         // the grid and its footer only: a report's chart (库存明细表's pie of
-        // every row) is drawn when shown, a cost of its own
-        w.report->UnbindChartSeries();
-        w.report->ChartXvalue.clear();
+        // every row) is drawn when shown, a cost of its own (BM_ChartWindow)
+        Window w(QString::fromLatin1(c.form), withoutChart);
         c.criteria(w.report, firm.facts);
         const QString sum = QString::fromLatin1(c.sumField);
         (void)w.query(sum); // the server's caches as a workstation finds them after the first query
         if (qEnvironmentVariableIsSet("QUENDO_EXPLAIN"))
-            explain(w);
+            explain(w, sum);
         const int rows = w.report->dtsReport->recordCount();
         state.counters["rows"] = rows;
         state.counters["goal_ms"] = c.one ? 100 : 1500;
         if (rows == 0)
             state.SkipWithError("no rows");
         if (firm.former.isEmpty()) {
-            std::vector<double> times;
+            // the read as the window makes it, and in turns the same read
+            // waited for where it is asked, as every read was before
+            std::vector<double> times, held, waitedHeld;
+            bool first = true;
             for (auto _ : state) {
-                times.push_back(w.query(sum));
+                const auto now = [&] {
+                    const bench::QueryTimes t = w.times(sum);
+                    times.push_back(t.total);
+                    held.push_back(t.held);
+                };
+                const auto waited = [&] {
+                    qdb::Reader::setWaitForAnswers(true);
+                    waitedHeld.push_back(w.times(sum).held);
+                    qdb::Reader::setWaitForAnswers(false);
+                };
+                if (first)
+                    now(), waited();
+                else
+                    waited(), now();
+                first = !first;
                 state.SetIterationTime(times.back());
             }
             state.counters["median_ms"] = bench::median(times) * 1000;
             state.counters["min_ms"] = *std::min_element(times.begin(), times.end()) * 1000;
             state.counters["max_ms"] = *std::max_element(times.begin(), times.end()) * 1000;
+            state.counters["held_ms"] = bench::median(held) * 1000;
+            state.counters["held_min_ms"] = *std::min_element(held.begin(), held.end()) * 1000;
+            state.counters["held_max_ms"] = *std::max_element(held.begin(), held.end()) * 1000;
+            state.counters["waited_held_ms"] = bench::median(waitedHeld) * 1000;
+            state.counters["waited_held_min_ms"] = *std::min_element(waitedHeld.begin(), waitedHeld.end()) * 1000;
+            state.counters["waited_held_max_ms"] = *std::max_element(waitedHeld.begin(), waitedHeld.end()) * 1000;
             return;
         }
         // now and before in turns, each on its copy of the firm, both under
@@ -439,6 +496,111 @@ void firmReport(benchmark::State &state, const FirmCase &c, int k)
         state.SkipWithError(e.what());
     }
 }
+
+// ---------------------------------------------------------------- the windows with a chart
+
+void askYear(TfrmRootReport *r)
+{
+    for (const char *from : {"dtBeginDate", "DBBeginDateTime"})
+        if (auto *d = r->findChild<qui::DateEdit *>(QLatin1String(from)))
+            d->setValue(kYear);
+    if (auto *d = r->findChild<qui::DateEdit *>(QStringLiteral("dtEndDate")))
+        d->setValue(kYearEnd);
+}
+
+void chartWindow(benchmark::State &state, const rpt::ReportDef &def, int k)
+{
+    try {
+        OnFirm firm(k);
+        const QString sum = def.sums.size() > 1 ? def.sums[1] : def.chartY;
+        Window plain(def.name, withoutChart);
+        askYear(plain.report);
+        (void)plain.times(sum); // the server's caches as a workstation finds them after the first query
+        const int rows = plain.report->dtsReport->recordCount();
+        const QByteArray most = qgetenv("QUENDO_BENCH_CHART_ROWS");
+        const int limit = most.isEmpty() ? 400 : most.toInt();
+        std::unique_ptr<Window> shipped;
+        if (limit <= 0 || rows <= limit) {
+            shipped = std::make_unique<Window>(def.name);
+            askYear(shipped->report);
+            (void)shipped->times(sum);
+        }
+        std::vector<double> shippedTotal, shippedHeld, plainTotal, plainHeld;
+        bool shippedFirst = true;
+        for (auto _ : state) {
+            const auto one = [&](Window &w, std::vector<double> &total, std::vector<double> &held) {
+                const bench::QueryTimes t = w.times(sum);
+                total.push_back(t.total);
+                held.push_back(t.held);
+            };
+            if (shipped && shippedFirst)
+                one(*shipped, shippedTotal, shippedHeld);
+            one(plain, plainTotal, plainHeld);
+            if (shipped && !shippedFirst)
+                one(*shipped, shippedTotal, shippedHeld);
+            shippedFirst = !shippedFirst;
+            state.SetIterationTime(shipped ? shippedTotal.back() : plainTotal.back());
+        }
+        const auto put = [&](const std::string &name, const std::vector<double> &total, const std::vector<double> &held) {
+            if (total.empty())
+                return;
+            state.counters[name + "_ms"] = bench::median(total) * 1000;
+            state.counters[name + "_min_ms"] = *std::min_element(total.begin(), total.end()) * 1000;
+            state.counters[name + "_max_ms"] = *std::max_element(total.begin(), total.end()) * 1000;
+            state.counters[name + "_held_ms"] = bench::median(held) * 1000;
+            state.counters[name + "_held_min_ms"] = *std::min_element(held.begin(), held.end()) * 1000;
+            state.counters[name + "_held_max_ms"] = *std::max_element(held.begin(), held.end()) * 1000;
+        };
+        put("shipped", shippedTotal, shippedHeld);
+        put("plain", plainTotal, plainHeld);
+        state.counters["rows"] = rows;
+        state.counters["goal_held_ms"] = 100;
+        state.counters["shipped_skipped"] = shipped ? 0 : 1;
+    } catch (const qdb::DbError &e) {
+        state.SkipWithError(qPrintable(e.message()));
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+// Every report definition with a chart (the front desk's shop summary has no
+// rows on this firm); by Name, since the definitions register themselves as
+// the program starts, in no order this file can rely on.
+const std::vector<std::pair<const char *, const char *>> &chartWindows()
+{
+    static const std::vector<std::pair<const char *, const char *>> names{
+        {"库存明细表", "frmQryCKCurrStoreDetail"},     {"供应商供货汇总表", "frmQryCKSupplierTotal"},
+        {"商品采购汇总表", "frmQryCKGoodsTotal"},       {"业务员采购汇总表", "frmQryCKEmployeeTotal"},
+        {"商品类别汇总表", "frmQryCKGoodsTypeTotal"},   {"客户销售汇总表", "frmQryCKXSClientTotal"},
+        {"商品销售汇总表", "frmQryCKXSGoodsTotal"},     {"业务员销售汇总表", "frmQryCKXSEmployeeTotal"},
+        {"商品类别销售汇总表", "frmQryCKXSGoodsTypeTotal"}, {"仓库销售汇总表", "frmQryCKXSStoreTotal"},
+        {"客户等级分析统计", "frmQryClientLevel"},      {"客户来源分析", "frmQryClientSource"},
+        {"客户类型分析", "frmQryClientKind"},           {"客户行业分析", "frmQryClientIndustry"},
+        {"客户状态分析", "frmQryClientStatus"},
+    };
+    return names;
+}
+
+const bool chartsRegistered = [] {
+    for (const int k : {1, 10})
+        for (const auto &[caption, name] : chartWindows())
+            benchmark::RegisterBenchmark((std::string("BM_ChartWindow/") + caption + "/" + std::to_string(k) + "x").c_str(),
+                                         [name = name, k](benchmark::State &s) {
+                                             const rpt::ReportDef *def = nullptr;
+                                             for (const rpt::ReportDef *d : rpt::Reports())
+                                                 if (d->name == QLatin1String(name))
+                                                     def = d;
+                                             if (!def) {
+                                                 s.SkipWithError("no such report");
+                                                 return;
+                                             }
+                                             chartWindow(s, *def, k);
+                                         })
+                ->Iterations(7)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 const bool firmRegistered = [] {
     for (const int k : {1, 10, 50})

@@ -211,36 +211,55 @@ void Connection::openOnFirstUse(const ConnectParams &p)
     m_openOnFirstUse = true;
 }
 
+namespace {
+// The keywords and values a session is opened with (open() and beginOpen()).
+struct Keywords {
+    QByteArray host, port, user, password, database, timeout, application, options;
+    const char *keys[10] = {"host", "port", "user", "password", "dbname", "connect_timeout",
+                            "application_name", "client_encoding", "options", nullptr};
+    const char *vals[10] = {};
+
+    explicit Keywords(const ConnectParams &p)
+    {
+        QString h = p.host.trimmed();
+        if (h.isEmpty() || h == QLatin1String(".") || h.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
+            h = QStringLiteral("127.0.0.1");
+        host = h.toUtf8();
+        port = QByteArray::number(p.port);
+        user = p.user.toUtf8();
+        password = p.password.toUtf8();
+        database = (p.database.isEmpty() ? QStringLiteral("postgres") : p.database.toLower()).toUtf8();
+        timeout = QByteArray::number(std::max(1, p.connectTimeout));
+        application = p.applicationName.toUtf8();
+        // jit=off: the server would otherwise compile a report's query once its
+        // estimate passes the JIT thresholds, which costs seconds and saves nothing
+        // on a query read once; parallel workers only for a query the server reckons
+        // large: a worker starts with empty caches for the many tables of a report's
+        // text, which cost a report of one goods several times its own reading,
+        // while a whole-catalogue report takes half the time with two
+        // (docs/reports.md, "Performance")
+        options = "-c statement_timeout=" + QByteArray::number(qint64(p.commandTimeout) * 1000) +
+                  " -c DateStyle=ISO,YMD -c extra_float_digits=1 -c bytea_output=hex"
+                  " -c standard_conforming_strings=on -c IntervalStyle=postgres -c jit=off"
+                  " -c max_parallel_workers_per_gather=2 -c parallel_setup_cost=5000" +
+                  QByteArray(p.readOnly ? " -c default_transaction_read_only=on" : "");
+        for (const QString &setting : p.settings)
+            options += " -c " + setting.trimmed().toUtf8();
+        const QByteArray *values[] = {&host, &port, &user, &password, &database, &timeout, &application};
+        for (size_t i = 0; i < std::size(values); ++i)
+            vals[i] = values[i]->constData();
+        vals[7] = "UTF8";
+        vals[8] = options.constData();
+    }
+};
+} // namespace
+
 void Connection::open(const ConnectParams &p)
 {
     close();
     m_params = p;
-    QString host = p.host.trimmed();
-    if (host.isEmpty() || host == QLatin1String(".") || host.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
-        host = QStringLiteral("127.0.0.1");
-    const QByteArray h = host.toUtf8(), port = QByteArray::number(p.port), user = p.user.toUtf8(),
-                     pw = p.password.toUtf8(),
-                     db = (p.database.isEmpty() ? QStringLiteral("postgres") : p.database.toLower()).toUtf8(),
-                     to = QByteArray::number(std::max(1, p.connectTimeout)),
-                     app = p.applicationName.toUtf8(),
-                     // jit=off: the server would otherwise compile a report's query once its
-                     // estimate passes the JIT thresholds, which costs seconds and saves nothing
-                     // on a query read once; parallel workers only for a query the server reckons
-                     // large: a worker starts with empty caches for the many tables of a report's
-                     // text, which cost a report of one goods several times its own reading,
-                     // while a whole-catalogue report takes half the time with two
-                     // (docs/reports.md, "Performance")
-                     opts = "-c statement_timeout=" + QByteArray::number(qint64(p.commandTimeout) * 1000) +
-                            " -c DateStyle=ISO,YMD -c extra_float_digits=1 -c bytea_output=hex"
-                            " -c standard_conforming_strings=on -c IntervalStyle=postgres -c jit=off"
-                            " -c max_parallel_workers_per_gather=2 -c parallel_setup_cost=5000" +
-                            QByteArray(p.readOnly ? " -c default_transaction_read_only=on" : "");
-    const char *keys[] = {"host", "port", "user", "password", "dbname", "connect_timeout",
-                          "application_name", "client_encoding", "options", nullptr};
-    const char *vals[] = {h.constData(), port.constData(), user.constData(), pw.constData(),
-                          db.constData(), to.constData(), app.constData(), "UTF8",
-                          opts.constData(), nullptr};
-    m_conn = PQconnectdbParams(keys, vals, 0);
+    const Keywords k(p);
+    m_conn = PQconnectdbParams(k.keys, k.vals, 0);
     if (PQstatus(m_conn) != CONNECTION_OK) {
         const QString msg = serverText(PQerrorMessage(m_conn)).trimmed();
         PQfinish(m_conn);
@@ -252,6 +271,43 @@ void Connection::open(const ConnectParams &p)
     PQsetNoticeReceiver(m_conn, silentNotices, nullptr);
     m_errorCount = 0;
 }
+
+Connection::Wait Connection::beginOpen(const ConnectParams &p)
+{
+    close();
+    m_params = p;
+    const Keywords k(p);
+    m_conn = PQconnectStartParams(k.keys, k.vals, 0);
+    if (!m_conn || PQstatus(m_conn) == CONNECTION_BAD) {
+        const QString msg = m_conn ? serverText(PQerrorMessage(m_conn)).trimmed() : QStringLiteral("内存不足");
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        ++m_errorCount;
+        throw DbError(msg, QStringLiteral("08001"), QString(), true);
+    }
+    return Wait::Write;
+}
+
+Connection::Wait Connection::continueOpen()
+{
+    switch (m_conn ? PQconnectPoll(m_conn) : PGRES_POLLING_FAILED) {
+    case PGRES_POLLING_READING: return Wait::Read;
+    case PGRES_POLLING_WRITING: return Wait::Write;
+    case PGRES_POLLING_OK:
+        PQsetNoticeProcessor(m_conn, nullptr, nullptr);
+        PQsetNoticeReceiver(m_conn, silentNotices, nullptr);
+        m_errorCount = 0;
+        return Wait::None;
+    default: break;
+    }
+    const QString msg = m_conn ? serverText(PQerrorMessage(m_conn)).trimmed() : QStringLiteral("数据库连接未打开");
+    PQfinish(m_conn);
+    m_conn = nullptr;
+    ++m_errorCount;
+    throw DbError(msg, QStringLiteral("08001"), QString(), true);
+}
+
+int Connection::socket() const { return m_conn ? PQsocket(m_conn) : -1; }
 
 bool Connection::tryOpen(const ConnectParams &p, QString *error)
 {
@@ -321,6 +377,7 @@ void Connection::close()
     }
     m_aside.clear();
     m_asideSent.clear();
+    dropAnswer();
     if (m_conn) {
         PQfinish(m_conn);
         m_conn = nullptr;
@@ -468,6 +525,95 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &params)
 }
 
 void Connection::executeBatch(const QString &sql) { run(sql, {}, false); }
+
+// ---------------------------------------------------------------- reading without waiting
+
+namespace {
+bool failedResult(const PGresult *r)
+{
+    const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    return st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY;
+}
+} // namespace
+
+void Connection::dropAnswer()
+{
+    PQclear(m_answer);
+    m_answer = nullptr;
+    m_answerBroken = false;
+}
+
+Connection::Wait Connection::send(const QString &sql, const QVariantList &params)
+{
+    requireOpen();
+    if (m_inTransaction || !m_prelude.empty() || !m_aside.empty())
+        throw DbError(QStringLiteral("连接有等待发送的语句，不能另行读取"), QStringLiteral("55000"));
+    dropAnswer();
+    PQsetnonblocking(m_conn, 1);
+    const QByteArray q = translateSql(sql, !params.isEmpty()).toUtf8();
+    int sent;
+    if (params.isEmpty()) {
+        sent = PQsendQuery(m_conn, q.constData());
+    } else {
+        BoundParams b(params);
+        sent = PQsendQueryParams(m_conn, q.constData(), int(params.size()), b.types.data(), b.values.data(),
+                                 b.lengths.data(), b.formats.data(), 0);
+    }
+    if (!sent) {
+        PQsetnonblocking(m_conn, 0);
+        raise(nullptr);
+    }
+    return continueAnswer();
+}
+
+Connection::Wait Connection::continueAnswer()
+{
+    if (!m_conn || m_answerBroken)
+        return Wait::None; // answer() tells what broke
+    const int unsent = PQflush(m_conn);
+    if (unsent > 0)
+        return Wait::Write;
+    if (unsent < 0 || !PQconsumeInput(m_conn)) {
+        m_answerBroken = true;
+        return Wait::None;
+    }
+    while (!PQisBusy(m_conn)) {
+        PGresult *r = PQgetResult(m_conn);
+        if (!r)
+            return Wait::None;
+        // the first error, else the last result (as query() takes them)
+        if (m_answer && failedResult(m_answer)) {
+            PQclear(r);
+        } else {
+            PQclear(m_answer);
+            m_answer = r;
+        }
+    }
+    return Wait::Read;
+}
+
+Result Connection::answer()
+{
+    if (m_conn)
+        PQsetnonblocking(m_conn, 0);
+    PGresult *res = std::exchange(m_answer, nullptr);
+    const bool broken = std::exchange(m_answerBroken, false);
+    if (broken || failedResult(res))
+        raise(res, broken);
+    return Result(res);
+}
+
+std::function<void()> Connection::canceller() const
+{
+    PGcancel *c = m_conn ? PQgetCancel(m_conn) : nullptr;
+    if (!c)
+        return [] {};
+    const std::shared_ptr<PGcancel> cancel(c, PQfreeCancel);
+    return [cancel] {
+        char error[256];
+        PQcancel(cancel.get(), error, int(sizeof error));
+    };
+}
 
 std::vector<Connection::Column> Connection::describe(const QString &sql)
 {

@@ -27,6 +27,11 @@ struct ConnectParams {
     int commandTimeout = 1800;
     QString applicationName = QStringLiteral("quendo");
     bool readOnly = false;   // every transaction of the session reads only
+    // Further settings the session starts with, after the program's own
+    // ("name=value" each: a benchmark trying settings on every session).
+    QStringList settings;
+
+    bool operator==(const ConnectParams &) const = default;
 
     // "host", "host:port" or "host,port" as operators type a server name; an
     // IPv6 address bare ("::1", a port after a comma) or in brackets ("[::1]:5433").
@@ -60,7 +65,8 @@ private:
 };
 
 // The one database connection of the program (and the few private ones: the
-// registry, a new account set, the provider databases). Not thread-safe.
+// registry, a new account set, the provider databases, the sessions a report
+// reads on while the program answers: Reader.h). Not thread-safe.
 class Connection {
 public:
     Connection();
@@ -217,6 +223,35 @@ public:
     // nothing.
     bool answerArriving() const;
 
+    // ---- Reading without waiting (platform/db/Reader.h drives these): a
+    // session opened and a statement read in steps that never wait; after
+    // each step the caller waits for socket() to be ready for what the step
+    // returned, then takes the next step. Not for a session that has
+    // anything waiting for the next statement or a transaction open.
+    enum class Wait { None, Read, Write };
+    // Begins opening with p as open() opens (closes an open connection
+    // first): Write, the first wait. Throws DbError when it cannot begin.
+    Wait beginOpen(const ConnectParams &p);
+    // The opening's next step: None once open. Throws DbError when it failed
+    // (the connection closed).
+    Wait continueOpen();
+    // The session's socket (-1 while none).
+    int socket() const;
+    // Sends one statement as query() sends it and returns at once: Write
+    // while part of it is still to be written, else Read.
+    Wait send(const QString &sql, const QVariantList &params = {});
+    // Writes what is left and reads what has arrived, never waiting: None
+    // once the whole answer is in, for answer() to take.
+    Wait continueAnswer();
+    // What query() would have returned for the statement sent, or its error
+    // thrown as query() throws it.
+    Result answer();
+    // Asks the server to stop the statement the session is running: a
+    // function any thread may call once, which waits for the server to take
+    // the request (it makes a connection of its own); nothing while no
+    // session is open.
+    std::function<void()> canceller() const;
+
     // null until opened (openOnFirstUse: until used); the commands waiting
     // for the next statement are sent first, so that what the caller sends
     // runs where it belongs (a failure of theirs is thrown)
@@ -307,6 +342,11 @@ private:
     std::vector<std::function<void(bool)>> m_txHooks;
     // open savepoints, oldest first: name, and how many hooks were registered before it
     std::vector<std::pair<QString, size_t>> m_savepoints;
+    // send()'s statement: the answer's results as they come (the first error
+    // kept, else the last), and whether the connection broke meanwhile
+    PGresult *m_answer = nullptr;
+    bool m_answerBroken = false;
+    void dropAnswer();
     struct Cache;
     std::unique_ptr<Cache> m_cache;
 };

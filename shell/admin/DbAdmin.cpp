@@ -1,5 +1,6 @@
 #include "shell/admin/DbAdmin.h"
 #include "shell/admin/Responsive.h"
+#include "platform/db/Reader.h"
 #include "platform/db/SqlScript.h"
 #include "platform/ini/IniFile.h"
 #include "shell/core/Messages.h"
@@ -34,6 +35,7 @@ void openServer(qdb::Connection &server, const qdb::ConnectParams &login)
 // 5 s for each to go.
 int terminateSessions(qdb::Connection &conn, const QString &name)
 {
+    qdb::Reader::closeIdleSessions(); // the program's own are closed, not ended
     return conn
         .query(QStringLiteral("select pg_terminate_backend(pid, 5000) from pg_stat_activity "
                               "where datname=? and pid<>pg_backend_pid() and backend_type='client backend'"),
@@ -338,6 +340,7 @@ bool AttachDatabase(const QString & /*MdfFile*/, const QString & /*LdfFile*/, co
 bool KillDatabaseUsers(qdb::Connection &conn, const QString &DBName)
 {
     const QString name = NormalizeDBName(DBName);
+    qdb::Reader::closeIdleSessions(); // the reports' sessions kept unused are the program's own
     const qdb::Result others =
         conn.query(QStringLiteral("select pid from pg_stat_activity "
                                   "where datname=? and pid<>pg_backend_pid() and backend_type='client backend'"),

@@ -2,12 +2,14 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/Reader.h"
 #include "platform/report/Engine.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataControls.h"
 #include "shell/calc/Calc.h"
 #include "shell/core/Messages.h"
 #include "shell/core/ProAndFunc.h"
+#include "shell/core/SaveErrors.h"
 #include "shell/forms/BasePick.h"
 #include "shell/forms/FilterString.h"
 #include "shell/forms/FormServices.h"
@@ -29,6 +31,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 
 // ================================================================ definitions
@@ -118,6 +121,9 @@ ReportRegistrar::ReportRegistrar(const ReportDef &def, FormFactory factory)
 // ================================================================ helpers
 
 namespace {
+
+// A read shows that it is reading once it has taken this long.
+constexpr int kShowReadingMs = 200;
 
 // Operator codes: DataType and comparison word of the condition row.
 bool operatorOf(int tag, int &dataType, QString &op)
@@ -299,6 +305,13 @@ void buildToolBar(TfrmRootReport &f)
     f.tbC = toolButton(head, bar, "tbC", nullptr, QStringLiteral("单据"));
     f.suitbQuit = toolButton(head, bar, "suitbQuit", f.bQuit, QStringLiteral("退 出"));
     bar->addStretch(1);
+    // shown while the rows are read
+    f.lblReading = new QLabel(QStringLiteral("正在查询，请稍候..."), head);
+    f.lblReading->setObjectName(QStringLiteral("lblReading"));
+    bar->addWidget(f.lblReading);
+    f.suitbCancel = toolButton(head, bar, "suitbCancel", nullptr, QStringLiteral("取 消"));
+    f.lblReading->hide();
+    f.suitbCancel->hide();
     f.tbWord->hide();
     f.tbB->hide();
     f.tbC->hide();
@@ -445,6 +458,7 @@ void connectCommands(TfrmRootReport &f)
     QObject::connect(f.bExcel, &QAction::triggered, &f, &TfrmRootReport::bExcelExecute);
     QObject::connect(f.bQuit, &QAction::triggered, &f, &TfrmRootReport::bQuitExecute);
     QObject::connect(f.suiBtQuery, &QPushButton::clicked, &f, &TfrmRootReport::suiBtQueryClick);
+    QObject::connect(f.suitbCancel, &QToolButton::clicked, &f, &TfrmRootReport::CancelRead);
     const std::pair<QAction *, rpt::Period> periods[] = {
         {f.N1, rpt::Period::Today},     {f.N2, rpt::Period::ThisWeek},  {f.N3, rpt::Period::LastWeek},
         {f.N6, rpt::Period::ThisMonth}, {f.N7, rpt::Period::LastMonth}, {f.N4, rpt::Period::ThisYear},
@@ -507,7 +521,8 @@ QWidget *ReplaceOwnedForm(const QString &name, QWidget *owner, const FormArgs &a
 
 // ================================================================ the form
 
-TfrmRootReport::TfrmRootReport(const QString &name, QWidget *parent, const FormArgs &args) : TfrmRootMDI(name, parent)
+TfrmRootReport::TfrmRootReport(const QString &name, QWidget *parent, const FormArgs &args)
+    : TfrmRootMDI(name, parent), m_reader(std::make_unique<qdb::Reader>())
 {
     build();
     DrillQuerystr = args.drillQuery;
@@ -537,7 +552,8 @@ TfrmRootReport::TfrmRootReport(const rpt::ReportDef &def, QWidget *parent, const
 
 TfrmRootReport::~TfrmRootReport()
 {
-    // the charts let go of the rows first
+    // the read under way stops; the charts let go of the rows first
+    m_reader->cancel();
     disconnect(m_chartConn);
 }
 
@@ -733,22 +749,152 @@ void TfrmRootReport::OpenReport(const QString &where)
 {
     if (!m_def.params.empty() && m_boundText.isEmpty())
         return; // a parameterised report runs from its first "查 询" on
-    dtsReport->close();
-    dtsReport->setConnection(&DMFM.PADOConnetion1);
     if (m_def.params.empty())
-        dtsReport->open(FormServices::FormatSQL(strReportSQL, where));
+        ReadRows(FormServices::FormatSQL(strReportSQL, where));
     else
-        dtsReport->open(m_boundText, m_boundValues);
-    if (m_def.sortable && !dbgReport->sortMarks().isEmpty())
-        dtsReport->setSort(dbgReport->sortSpec());
+        ReadRows(m_boundText, m_boundValues);
 }
 
-void TfrmRootReport::reopen(const QString &where)
+void TfrmRootReport::reopen(const QString &where, std::function<void()> then)
 {
+    noteShown();
+    m_reader->cancel(); // an earlier read gives way
     m_lastWhere = where;
     m_opened = true;
+    m_afterRows = std::move(then);
+    m_readStarted = false;
     OpenReport(where);
+    if (m_readStarted)
+        return; // the rows follow when read (rowsRead)
+    // an override that opened the rows itself, or nothing read
+    showReading(false);
     afterOpening();
+    m_shownNoted = false;
+    if (const std::function<void()> after = std::exchange(m_afterRows, nullptr))
+        after();
+}
+
+void TfrmRootReport::ReadRows(const QString &text, const QVariantList &params)
+{
+    m_readStarted = true;
+    showReading(true);
+    // (answers before it returns where it reads on the shared connection)
+    m_reader->read(
+        DMFM.PADOConnetion1, text, params,
+        [this, text, params](const qdb::Result &rows) { rowsRead(rows, text, params); },
+        [this](const qdb::DbError &e) { readFailed(e); });
+}
+
+void TfrmRootReport::rowsRead(const qdb::Result &rows, const QString &text, const QVariantList &params)
+{
+    showReading(false);
+    try {
+        // (refused before the rows shown go: a value the client cannot hold)
+        dtsReport->setConnection(&DMFM.PADOConnetion1);
+        dtsReport->setCommandText(text, params);
+        dtsReport->openResult(rows);
+        if (m_def.sortable && !dbgReport->sortMarks().isEmpty())
+            dtsReport->setSort(dbgReport->sortSpec());
+        afterOpening();
+    } catch (const qdb::DbError &e) {
+        readFailed(e);
+        return;
+    }
+    m_shownNoted = false;
+    if (const std::function<void()> after = std::exchange(m_afterRows, nullptr))
+        after();
+}
+
+void TfrmRootReport::readFailed(const qdb::DbError &e)
+{
+    showReading(false);
+    restoreShown();
+    if (!TellConnectionLost(e))
+        ShowError(e.message());
+}
+
+void TfrmRootReport::CancelRead()
+{
+    if (!reading())
+        return;
+    m_reader->cancel();
+    showReading(false);
+    restoreShown();
+}
+
+bool TfrmRootReport::reading() const { return m_reader->reading(); }
+
+void TfrmRootReport::FormClose()
+{
+    m_reader->cancel();
+    showReading(false);
+    TfrmRootMDI::FormClose();
+}
+
+void TfrmRootReport::noteShown()
+{
+    if (m_shownNoted)
+        return;
+    m_shownNoted = true;
+    m_shown = {strQuerystr, strQueryExplain, lblExplain->text(), m_lastWhere, m_boundText,
+               DrillQuerystr, DrillQueryExplain, m_boundValues, m_opened};
+}
+
+void TfrmRootReport::restoreShown()
+{
+    m_afterRows = nullptr;
+    if (!m_shownNoted)
+        return;
+    m_shownNoted = false;
+    strQuerystr = m_shown.condition;
+    strQueryExplain = m_shown.explain;
+    lblExplain->setText(m_shown.label);
+    m_lastWhere = m_shown.lastWhere;
+    m_boundText = m_shown.boundText;
+    m_boundValues = m_shown.boundValues;
+    DrillQuerystr = m_shown.drill;
+    DrillQueryExplain = m_shown.drillExplain;
+    m_opened = m_shown.opened;
+}
+
+const QString &TfrmRootReport::shownCondition() const
+{
+    return reading() && m_shownNoted ? m_shown.condition : strQuerystr;
+}
+
+const QString &TfrmRootReport::shownExplain() const
+{
+    return reading() && m_shownNoted ? m_shown.explain : strQueryExplain;
+}
+
+void TfrmRootReport::showReading(bool on)
+{
+    static int readings = 0;
+    if (!on) {
+        if (m_reading == 0)
+            return;
+        lblReading->hide();
+        suitbCancel->hide();
+        dbgReport->viewport()->unsetCursor();
+        if (dbgReport->isReadOnly()) // (unless the window made it editable meanwhile)
+            dbgReport->setReadOnly(m_gridWasReadOnly);
+        m_reading = 0;
+        return;
+    }
+    if (m_reading == 0) {
+        // the rows shown are not edited while others are on their way
+        m_gridWasReadOnly = dbgReport->isReadOnly();
+        dbgReport->setReadOnly(true);
+    }
+    const int mine = m_reading = ++readings;
+    // shown once the read has taken a moment: a quick one does not blink
+    QTimer::singleShot(kShowReadingMs, this, [this, mine] {
+        if (m_reading != mine || !reading())
+            return;
+        lblReading->show();
+        suitbCancel->show();
+        dbgReport->viewport()->setCursor(Qt::BusyCursor);
+    });
 }
 
 void TfrmRootReport::afterOpening()
@@ -938,6 +1084,7 @@ bool TfrmRootReport::FillQueryRows(qdb::DataSet &rows)
 
 void TfrmRootReport::suiBtQueryClick()
 {
+    noteShown(); // (the condition below is the new read's until its rows are in)
     if (!ChartXvalue.isEmpty() && !ChartYvalue.isEmpty()) {
         UnbindChartSeries();
         BindChartSeries();
@@ -1082,6 +1229,7 @@ void TfrmRootReport::OpenAdvancedQuery()
     QString condition, explain;
     if (!ShowFilterDialog(condition, explain) || condition.trimmed().isEmpty())
         return;
+    noteShown();
     strQuerystr = QLatin1Char('(') + condition.trimmed() + QLatin1Char(')');
     strQueryExplain = explain;
     lblExplain->setText(strQueryExplain);
@@ -1130,9 +1278,10 @@ void TfrmRootReport::bOtherBExecute()
         return;
     // the same opening again, back on the row the operator was on
     const int row = dtsReport->active() ? dtsReport->recNo() : -1;
-    reopen(m_lastWhere);
-    if (row >= 0 && dtsReport->active() && !dtsReport->isEmpty())
-        dtsReport->setRecNo(std::min(row, dtsReport->recordCount() - 1));
+    reopen(m_lastWhere, [this, row] {
+        if (row >= 0 && dtsReport->active() && !dtsReport->isEmpty())
+            dtsReport->setRecNo(std::min(row, dtsReport->recordCount() - 1));
+    });
 }
 
 void TfrmRootReport::bExcelExecute()
@@ -1191,7 +1340,7 @@ void TfrmRootReport::SetReportVariables(QVariantMap &variables)
         s.replace(QLatin1Char('\''), QLatin1String("''"));
         return QString(QLatin1Char('\'') + s + QLatin1Char('\''));
     };
-    variables.insert(QStringLiteral("查询条件"), quoted(strQueryExplain));
+    variables.insert(QStringLiteral("查询条件"), quoted(shownExplain()));
     variables.insert(QStringLiteral("打印员"), quoted(ProAndFunc::UserName));
 }
 
@@ -1259,14 +1408,16 @@ void TfrmRootReport::dbgReportDblClick() { DrillDown(intViewFormType); }
 
 QString TfrmRootReport::DrillCondition(const QString &keyTest) const
 {
-    const QString mine = strQuerystr.trimmed().isEmpty() ? QStringLiteral("1=1") : strQuerystr;
+    // (the condition of the rows shown, while others are read)
+    const QString &shown = shownCondition();
+    const QString mine = shown.trimmed().isEmpty() ? QStringLiteral("1=1") : shown;
     return JoinConditions({mine, StripLeadingConnective(keyTest)});
 }
 
 QWidget *TfrmRootReport::OpenDetailReport(const QString &name, const QString &keyTest, const QStringList &copies,
                                           const std::vector<std::pair<QString, QString>> &fill)
 {
-    const FormArgs args = keyTest.trimmed().isEmpty() ? FormArgs{} : FormArgs{DrillCondition(keyTest), strQueryExplain};
+    const FormArgs args = keyTest.trimmed().isEmpty() ? FormArgs{} : FormArgs{DrillCondition(keyTest), shownExplain()};
     // the row's values for the detail's edits, read before anything opens
     std::vector<std::pair<QString, QString>> values;
     for (const auto &[field, edit] : fill)

@@ -39,13 +39,26 @@
 // desktop's pending bills) is a creation argument: the first query of the
 // report uses it in place of its criteria, within the fixed condition, and
 // only that query.
+//
+// The rows are read on a session of their own while the window answers
+// (qdb::Reader, docs/reports.md "Reading while the program answers"): the
+// old rows stay until the new ones arrive, the tool bar shows that the window
+// is reading with its "取 消", which stops the server's statement and leaves
+// the window as it was (rows, condition and its words), as a failed read
+// does; a second opening, or closing the window, cancels the read under way.
+// Drill-down, sorting, export and printing act on the rows shown meanwhile.
 #include "shell/forms/RootMDI.h"
 #include "shell/menu/FormRegistry.h"
 
 #include <QDate>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <vector>
+
+namespace qdb {
+class Reader;
+}
 
 class QAbstractSeries;
 class QBarSeries;
@@ -236,6 +249,8 @@ public:
     QBarSeries *Barseris;
     QPieSeries *Pieseris;
     QFrame *pnlCharRight;
+    QLabel *lblReading;       // "正在查询..." while the rows are read
+    QToolButton *suitbCancel; // "取 消" the read
 
     // ---- virtual operations of the root form
     void initDbGrid(qui::TDBGrid *grid, const QString &DataNo) override;
@@ -274,6 +289,11 @@ public:
     void bExcelExecute();   // "导    出"
     void bQuitExecute();    // "退 出"
     void PeriodClick(rpt::Period p);
+    // "取 消": the read under way stops (its statement on the server too) and
+    // the window stays as it was before it.
+    void CancelRead();
+    // Rows are being read (the old ones shown meanwhile).
+    bool reading() const;
     void NChartShowClick();
     void NRPTShowClick();
     void dbgReportDblClick();
@@ -309,6 +329,7 @@ public:
 
 protected:
     void FormShow() override;
+    void FormClose() override;
     bool FormKeyDown(QKeyEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
     // The windows this report opened close first, each asking as it closes;
@@ -318,11 +339,30 @@ protected:
     // find, the period shortcuts and "刷新" (a parameterised report binds the
     // values of its last "查 询" and leaves where unused). The masks and the
     // running balance follow every opening, the charts every change of rows.
+    // The base reads through ReadRows: an override that opens dtsReport
+    // otherwise holds the window while it reads, as before.
     virtual void OpenReport(const QString &where);
+    // Reads text (params bound) as the report's rows, on a session of its own
+    // while the window answers: once they are in, they replace the rows shown
+    // (sorted by the grid's marks), then the masks and the running balance
+    // follow, and what the opening was asked to do after them. A failure is
+    // told and leaves the window as it was.
+    void ReadRows(const QString &text, const QVariantList &params = {});
 
 private:
-    void reopen(const QString &where);
+    // then: what follows the rows of this opening (the row the operator was on)
+    void reopen(const QString &where, std::function<void()> then = {});
     void afterOpening();
+    void rowsRead(const qdb::Result &rows, const QString &text, const QVariantList &params);
+    void readFailed(const qdb::DbError &error);
+    // What the rows shown were read with, noted before an opening changes it
+    // (the first note since the rows were shown counts), put back when the
+    // read is cancelled or fails.
+    void noteShown();
+    void restoreShown();
+    void showReading(bool on);
+    const QString &shownCondition() const;
+    const QString &shownExplain() const;
     void applyBalance();
     bool queryParameters(); // "查 询" of a parameterised report
     bool bindParameters(QStringList &missing);
@@ -343,6 +383,17 @@ private:
     QString m_boundText;
     QVariantList m_boundValues;
     QList<QPointer<QWidget>> m_owned; // the windows this report opened
+    std::unique_ptr<qdb::Reader> m_reader;
+    bool m_readStarted = false;     // the opening under way reads through ReadRows
+    std::function<void()> m_afterRows; // what follows the rows being read
+    struct Shown {
+        QString condition, explain, label, lastWhere, boundText, drill, drillExplain;
+        QVariantList boundValues;
+        bool opened = false;
+    } m_shown;
+    bool m_shownNoted = false;
+    bool m_gridWasReadOnly = true;
+    int m_reading = 0; // the read whose busy state is on (0: none)
 };
 
 // Opens the form registered under name as a module window owned by owner,

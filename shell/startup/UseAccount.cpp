@@ -1,6 +1,7 @@
 #include "shell/startup/UseAccount.h"
 #include "ui_TfrmUseAccount.h"
 
+#include "platform/db/Reader.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/FirstPainting.h"
 #include "shell/admin/DbAdmin.h"
@@ -403,7 +404,9 @@ void TfrmUseAccount::suibtDeleteAccountClick()
                 return;
             const QVariant ownSession = setConn.scalar(QStringLiteral("select pg_backend_pid()"));
             setConn.close();
-            // a set somebody works in is not dropped under him
+            // a set somebody works in is not dropped under him (the reports'
+            // sessions kept unused are the program's own)
+            qdb::Reader::closeIdleSessions();
             const int others = DMFM.MSDB
                                    .scalar(QStringLiteral("select count(*) from pg_stat_activity where datname=? "
                                                           "and backend_type='client backend' and pid<>?"),

@@ -1,5 +1,7 @@
 #include "tests/support/TestDb.h"
 
+#include "platform/db/Reader.h"
+
 #include "shell/core/ProgramDir.h"
 
 #include <QApplication>
@@ -28,6 +30,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     prepareProcess();
     QApplication app(argc, argv);
+    // a window's rows are looked at right after the action that read them;
+    // the tests of reading while the program answers turn this off
+    qdb::Reader::setWaitForAnswers(true);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new Environment);
     return RUN_ALL_TESTS();

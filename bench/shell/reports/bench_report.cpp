@@ -1,9 +1,11 @@
 // A summary report over 1,000,000 detail lines, grouped on the server by goods:
 // from "查 询" until the grid is painted with its footer sums, against the
 // execution time the server reports for the same SQL text (EXPLAIN ANALYZE),
-// in turns first in every repetition (bench/support/Paired.h).
+// in turns first in every repetition (bench/support/Paired.h); held_ms: the
+// longest the event loop did not turn meanwhile (bench/support/ReportQuery.h).
 #include "bench/support/BenchLogin.h"
 #include "bench/support/Paired.h"
+#include "bench/support/ReportQuery.h"
 #include "platform/db/Dialect.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/MdiHost.h"
@@ -89,23 +91,23 @@ void BM_SummaryReport1M(benchmark::State &state)
     TfrmRootMDI::setMainHost(&host);
     auto *report = new TfrmRootReport(kBenchSales, &host);
     report->Show();
-    report->suiBtQueryClick(); // the text "查 询" runs
+    (void)bench::QueryUntilPainted(report, QStringLiteral("Amount")); // the text "查 询" runs
     const QString sql = report->dtsReport->commandText();
     if (report->dtsReport->recordCount() != kGoods)
         state.SkipWithError("wrong row count");
-    QPixmap target(report->dbgReport->size());
-    QString footer;
+    std::vector<double> held;
     bench::alternate(
         state,
         [&] {
-            return bench::timed([&] {
-                report->suiBtQueryClick();
-                report->dbgReport->render(&target);
-                footer = report->dbgReport->footerText(report->dbgReport->columnByField(QStringLiteral("Amount")));
-            });
+            const bench::QueryTimes t = bench::QueryUntilPainted(report, QStringLiteral("Amount"));
+            held.push_back(t.held);
+            return t.total;
         },
         [&] { return explained(sql); })
         .report(state, "query", "explain");
+    state.counters["held_ms"] = bench::median(held) * 1000;
+    state.counters["held_max_ms"] = *std::max_element(held.begin(), held.end()) * 1000;
+    const QString footer = report->dbgReport->footerText(report->dbgReport->columnByField(QStringLiteral("Amount")));
     if (report->dtsReport->commandText() != sql || footer.isEmpty())
         state.SkipWithError("the query was not the one explained");
     state.counters["rows"] = report->dtsReport->recordCount();

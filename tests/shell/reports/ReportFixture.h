@@ -26,6 +26,17 @@ protected:
         testrep::TfrmTestDoc::made = 0;
     }
 
+    // The goods codes of the report's rows and each one's quantity.
+    static QStringList sales(TfrmRootReport *r)
+    {
+        QStringList out;
+        qdb::DataSet &ds = *r->dtsReport;
+        for (int i = 0; i < ds.recordCount(); ++i)
+            out << ds.valueAt(i, ds.fieldIndex(QStringLiteral("GoodsCode"))).toString() + QLatin1Char(':') +
+                       qdb::Decimal::fromVariant(ds.valueAt(i, ds.fieldIndex(QStringLiteral("Quantity"))))->toPlainString();
+        return out;
+    }
+
     // Goods 苏打饼 (type 食品), 夹心饼 (饼干, below 食品), 可乐 (饮料); sales
     // deliveries of 甲 in February and March, one of 乙 in March, a return.
     static void LoadFixtureFirm()

@@ -126,6 +126,9 @@ protected:
                 return true;
             });
             EXPECT_NO_THROW(r->OpenAdvancedQuery());
+            // (a read's failure is told, not thrown)
+            EXPECT_TRUE(this->messages.isEmpty()) << this->messages.join(QLatin1Char('|')).toStdString();
+            this->messages.clear();
         }
         FormServices::SetFilterDialog(nullptr);
         r->Close();

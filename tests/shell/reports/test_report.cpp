@@ -34,17 +34,6 @@ namespace {
 
 QString footer(qui::TDBGrid *grid, const char *field) { return grid->footerText(grid->columnByField(QLatin1String(field))); }
 
-// The goods codes of the report's rows and each one's quantity.
-QStringList sales(TfrmRootReport *r)
-{
-    QStringList out;
-    qdb::DataSet &ds = *r->dtsReport;
-    for (int i = 0; i < ds.recordCount(); ++i)
-        out << ds.valueAt(i, ds.fieldIndex(QStringLiteral("GoodsCode"))).toString() + QLatin1Char(':') +
-                   qdb::Decimal::fromVariant(ds.valueAt(i, ds.fieldIndex(QStringLiteral("Quantity"))))->toPlainString();
-    return out;
-}
-
 } // namespace
 
 class ReportBaseTest : public ReportTest {
