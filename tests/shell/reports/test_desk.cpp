@@ -16,6 +16,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineSeries>
@@ -451,6 +452,11 @@ TEST_F(DeskTest, TheTurnoverChartOnTheScreenIsAFreshViewOfTheSameFigures)
     marks[1] = QStringLiteral("350.00");
     marks[12] = QStringLiteral("200.00");
     EXPECT_EQ(rptchart::charts().marks(d->LineSeries1), marks);
+    // QUENDO_SHOTS_HOLD=<seconds> keeps the desk on the display that long
+    QElapsedTimer held;
+    held.start();
+    while (held.elapsed() < qEnvironmentVariableIntValue("QUENDO_SHOTS_HOLD") * 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
 // Each point is marked with its day's turnover as "经营情况" writes money (two
