@@ -168,6 +168,7 @@ QUENDO_REGISTER_REPORT_CLASS(TfrmQryHTSaleTotal, kHTSaleTotal);
 TfrmQryHTSaleTotal::TfrmQryHTSaleTotal(QWidget *owner, const FormArgs &args)
     : TfrmRootReport(kHTSaleTotal, owner, args)
 {
+    ChartMostBars = 31; // the rows are the days of one month: each drawn
     auto *box = new QWidget(pnlSimpleQuery);
     box->setObjectName(QStringLiteral("pnlMonthly"));
     auto *row = new QHBoxLayout(box);
@@ -343,27 +344,16 @@ void TfrmQryHTSaleTotal::layOutGrid()
 
 void TfrmQryHTSaleTotal::BindChartSeries()
 {
-    lslLegend.clear();
     // the charts follow the days down the rows ("竖排") only
     if (m_shown != Layout::Vertical || !dtsReport->active() || dtsReport->fieldCount() < 3) {
         ChartXvalue.clear();
         ChartYvalue.clear();
+        lslLegend.clear();
         return;
     }
     ChartXvalue = dtsReport->field(0).name();
     ChartYvalue = dtsReport->field(2).name();
     TfrmRootReport::BindChartSeries();
-    lslLegend << ChartYvalue;
-    rptchart::charts().setName(LineSeries1, ChartYvalue);
-    fillExtraSeries();
-    applyHideZero();
-    if (m_3d || (TfrmRootQryChart::Can3D() && (m_3d = MakeBars3D(pgChart)))) {
-        if (pgChart->indexOf(m_3d->widget()) < 0)
-            pgChart->addWidget(m_3d->widget());
-        const rptchart::Points p = rptchart::Read(*dtsReport, ChartXvalue, ChartYvalue);
-        m_3d->setValues(p.values, ChartYvalue, p.labels);
-        suiRkRLeftChange(suiRkRLeft->value());
-    }
 }
 
 void TfrmQryHTSaleTotal::UnbindChartSeries()
@@ -372,28 +362,33 @@ void TfrmQryHTSaleTotal::UnbindChartSeries()
     lslLegend.clear();
 }
 
-void TfrmQryHTSaleTotal::fillExtraSeries()
+void TfrmQryHTSaleTotal::DrawCharts()
 {
-    qdb::DataSet &ds = *dtsReport;
+    TfrmRootReport::DrawCharts();
+    lslLegend = QStringList{ChartYvalue};
     const rptchart::Charts &charts = rptchart::charts();
-    bool first = true;
-    for (int i = 1; i <= ds.fieldCount() - 2; ++i) {
+    charts.setName(LineSeries1, ChartYvalue);
+    // a series for every further amount column but the total (the last)
+    qdb::DataSet &ds = *dtsReport;
+    for (int i = 3; i <= ds.fieldCount() - 2; ++i) {
         const QString name = ds.field(i).name();
         if (!name.contains(QStringLiteral("金额")))
             continue;
-        if (first) {
-            first = false; // the first amount column is the charts' own series
-            continue;
-        }
-        const rptchart::Points p = rptchart::Read(ds, ChartXvalue, name);
-        charts.addColumn(dbChartLine, dbChartBar, dbCharPie, p, name,
-                         QColor::fromHsv((lslLegend.size() * 67) % 360, 200, 200));
+        AddChartColumn(name, QColor::fromHsv((lslLegend.size() * 67) % 360, 200, 200));
         lslLegend << name;
     }
     // several series: each named in the legend by the list's texts
     charts.nameLegend(dbChartLine, lslLegend);
     charts.nameLegend(dbChartBar, lslLegend);
     charts.spreadPies(dbCharPie);
+    applyHideZero();
+    if (m_3d || (TfrmRootQryChart::Can3D() && (m_3d = MakeBars3D(pgChart)))) {
+        if (pgChart->indexOf(m_3d->widget()) < 0)
+            pgChart->addWidget(m_3d->widget());
+        const rptchart::Points p = rptchart::Read(ds, ChartXvalue, ChartYvalue, rptchart::AllRows(ds));
+        m_3d->setValues(p.values, ChartYvalue, p.labels);
+        suiRkRLeftChange(suiRkRLeft->value());
+    }
 }
 
 void TfrmQryHTSaleTotal::applyHideZero()

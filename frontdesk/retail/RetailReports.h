@@ -8,10 +8,11 @@
 // server functions (P_QryHTSaleTotal "横排": a row per store, goods, brand or
 // goods type with the days across; P_QryHTSaleTotal_2 "竖排": a row per day
 // with a column per key), each returning a cursor fetched in the same
-// transaction. After a "竖排" query the line, bar and pie charts show the
-// first amount column and a further series for every other amount column
-// but the total; the track bar turns the 3-D bars of the first amount column
-// where the display draws them.
+// transaction. After a "竖排" query the line, bar and pie charts (drawn when
+// "图形统计" shows them) show the first amount column and a further series
+// for every other amount column but the total, every day of the month on the
+// line and the bars; the track bar turns the 3-D bars of the first amount
+// column where the display draws them.
 #include "shell/forms/RootReport.h"
 
 #include <memory>
@@ -65,10 +66,12 @@ protected:
     // function over the criteria (bound). A refused query leaves the grid as
     // it was.
     void OpenReport(const QString &where) override;
+    // The base's charts of the first amount column, a series for every
+    // further one but the total, the legend, the zero marks and the 3-D bars.
+    void DrawCharts() override;
 
 private:
     void layOutGrid();
-    void fillExtraSeries();
     void applyHideZero();
     QString m_call;
     QVariantList m_values;

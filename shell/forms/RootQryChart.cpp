@@ -172,12 +172,14 @@ void TfrmRootQryChart::LoadChart()
 
 void TfrmRootQryChart::refill()
 {
-    rptchart::Points p = rptchart::Read(*dtsReport, strXvalue, strYvalue);
+    // as the report base draws: the largest, the rest as "其他"
+    const qdb::DataSet &ds = *dtsReport;
+    rptchart::Points p = rptchart::Read(ds, strXvalue, strYvalue, rptchart::Largest(ds, strYvalue, rptchart::kMostBars));
     p.low = 0;
     const rptchart::Charts &charts = rptchart::charts();
     charts.fillBars(Series2, p, strYvalue);
     charts.fitAxes(DBChart2, p);
-    charts.fillPie(Series1, p);
+    charts.fillPie(Series1, rptchart::Read(ds, strXvalue, strYvalue, rptchart::Largest(ds, strYvalue, rptchart::kMostSlices)));
     if (Bars3D)
         Bars3D->setValues(p.values, strYvalue, p.labels);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // TfrmRootQryChart: a report whose rows are shown with a bar chart and a pie
 // chart of one label column (strXvalue) and one value column (strYvalue),
-// titled with the window's caption, above the grid. The criteria, query,
+// titled with the window's caption, above the grid, drawn again whenever the
+// rows change (as many bars and slices as the report base draws: the
+// largest, the rest as "其他"). The criteria, query,
 // footer, export and printing are the report base's; a double click on the
 // grid (and "隐藏网格" / "显示网格") hides or shows the grid instead of
 // drilling down. "三维立体图" shows the bars as a 3-D bar graph whose zoom,

@@ -430,8 +430,10 @@ QWidget *buildChartArea(TfrmRootReport &f)
     f.pnlCharRight->setObjectName(QStringLiteral("pnlCharRight"));
     auto *side = new QVBoxLayout(f.pnlCharRight);
     auto *type = new QComboBox(f.pnlCharRight);
+    type->setObjectName(QStringLiteral("cmbChartKind"));
     type->addItems({QStringLiteral("线状图"), QStringLiteral("柱状图"), QStringLiteral("饼状图")});
     side->addWidget(type);
+    QObject::connect(type, &QComboBox::currentIndexChanged, f.pgChart, &QStackedWidget::setCurrentIndex);
     side->addWidget(new QCheckBox(QStringLiteral("3D立体"), f.pnlCharRight));
     side->addWidget(new QCheckBox(QStringLiteral("不显示0值"), f.pnlCharRight));
     for (const char *caption : {"缩放", "左右旋转", "上下旋转"}) {
@@ -1552,32 +1554,20 @@ void TfrmRootReport::dbgReportSortMarkingChanged()
 
 void TfrmRootReport::BindChartSeries()
 {
-    const rptchart::Charts &charts = rptchart::charts();
-    if (!dbChartLine) {
-        LineSeries1 = charts.newLine(QStringLiteral("LineSeries1"));
-        Barseris = charts.newBars(QStringLiteral("Barseris"));
-        Pieseris = charts.newPie(QStringLiteral("Pieseris"));
-        dbChartLine = charts.makeView(pgChart, "dbChartLine", LineSeries1, true);
-        dbChartBar = charts.makeView(pgChart, "dbChartBar", Barseris, true);
-        dbCharPie = charts.makeView(pgChart, "dbCharPie", Pieseris, false);
-        for (QChartView *view : {dbChartLine, dbChartBar, dbCharPie})
-            pgChart->addWidget(charts.widget(view));
-        pgChart->setCurrentIndex(0);
-    }
     // detached from whatever they followed, then following the report's rows
     disconnect(m_chartConn);
-    charts.styleLine(LineSeries1);
     m_chartsBound = true;
-    m_chartConn = connect(dtsReport, &qdb::DataSet::layoutReset, this, [this] { refillCharts(); });
-    refillCharts();
+    m_chartConn = connect(dtsReport, &qdb::DataSet::layoutReset, this, [this] { chartRowsChanged(); });
+    chartRowsChanged();
 }
 
 void TfrmRootReport::UnbindChartSeries()
 {
     disconnect(m_chartConn);
     m_chartsBound = false;
-    if (!dbChartLine)
-        return; // no chart made yet
+    m_chartsStale = true;
+    if (!dbChartLine || !ChartsShown())
+        return; // nothing made, or drawn afresh when shown
     const rptchart::Charts &charts = rptchart::charts();
     for (QChartView *view : {dbChartLine, dbChartBar, dbCharPie})
         charts.keepFirstSeries(view);
@@ -1586,24 +1576,77 @@ void TfrmRootReport::UnbindChartSeries()
     charts.clear(Pieseris);
 }
 
-void TfrmRootReport::refillCharts()
+bool TfrmRootReport::ChartsShown() const { return pnlFooter->isVisibleTo(this); }
+
+// The rows changed (a query, a sort, a filter): shown charts are drawn once
+// the event loop turns (a query closes and opens the rows: one drawing), hidden
+// ones when they next show.
+void TfrmRootReport::chartRowsChanged()
 {
-    if (!m_chartsBound || !LineSeries1)
+    m_chartsStale = true;
+    if (!m_chartsBound || !ChartsShown() || m_chartsPending)
+        return;
+    m_chartsPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_chartsPending = false;
+            if (m_chartsStale && m_chartsBound && ChartsShown())
+                DrawCharts();
+        },
+        Qt::QueuedConnection);
+}
+
+void TfrmRootReport::makeCharts()
+{
+    if (dbChartLine)
         return;
     const rptchart::Charts &charts = rptchart::charts();
-    const rptchart::Points p = rptchart::Read(*dtsReport, ChartXvalue, ChartYvalue);
+    LineSeries1 = charts.newLine(QStringLiteral("LineSeries1"));
+    Barseris = charts.newBars(QStringLiteral("Barseris"));
+    Pieseris = charts.newPie(QStringLiteral("Pieseris"));
+    dbChartLine = charts.makeView(pgChart, "dbChartLine", LineSeries1, true);
+    dbChartBar = charts.makeView(pgChart, "dbChartBar", Barseris, true);
+    dbCharPie = charts.makeView(pgChart, "dbCharPie", Pieseris, false);
+    for (QChartView *view : {dbChartLine, dbChartBar, dbCharPie})
+        pgChart->addWidget(charts.widget(view));
+    charts.styleLine(LineSeries1);
+    if (auto *kind = pnlCharRight->findChild<QComboBox *>(QStringLiteral("cmbChartKind")))
+        pgChart->setCurrentIndex(kind->currentIndex());
+}
+
+void TfrmRootReport::DrawCharts()
+{
+    makeCharts();
+    m_chartsStale = false;
+    const rptchart::Charts &charts = rptchart::charts();
+    for (QChartView *view : {dbChartLine, dbChartBar, dbCharPie})
+        charts.keepFirstSeries(view);
+    m_chartRows = rptchart::Largest(*dtsReport, ChartYvalue, ChartMostBars);
+    m_pieRows = rptchart::Largest(*dtsReport, ChartYvalue, rptchart::kMostSlices);
+    const rptchart::Points p = rptchart::Read(*dtsReport, ChartXvalue, ChartYvalue, m_chartRows);
     charts.fillLine(LineSeries1, p);
     charts.fillBars(Barseris, p, ChartYvalue);
-    charts.fillPie(Pieseris, p);
+    charts.fillPie(Pieseris, rptchart::Read(*dtsReport, ChartXvalue, ChartYvalue, m_pieRows));
     charts.fitAxes(dbChartLine, p);
     charts.fitAxes(dbChartBar, p);
 }
 
+void TfrmRootReport::AddChartColumn(const QString &valueField, const QColor &colour)
+{
+    rptchart::charts().addColumn(dbChartLine, dbChartBar, dbCharPie,
+                                 rptchart::Read(*dtsReport, ChartXvalue, valueField, m_chartRows),
+                                 rptchart::Read(*dtsReport, ChartXvalue, valueField, m_pieRows), valueField, colour);
+}
+
 void TfrmRootReport::NChartShowClick()
 {
-    BindChartSeries();
     pnlReport->hide();
     pnlFooter->show();
+    if (!m_chartsBound)
+        BindChartSeries();
+    else if (m_chartsStale || !dbChartLine)
+        DrawCharts();
 }
 
 void TfrmRootReport::NRPTShowClick()

@@ -47,6 +47,7 @@
 // the window as it was (rows, condition and its words), as a failed read
 // does; a second opening, or closing the window, cancels the read under way.
 // Drill-down, sorting, export and printing act on the rows shown meanwhile.
+#include "shell/forms/ReportCharts.h"
 #include "shell/forms/RootMDI.h"
 #include "shell/menu/FormRegistry.h"
 
@@ -220,6 +221,8 @@ public:
     QStringList slstSumFields; // empty: no footer
     int intViewFormType = 0;
     QString ChartXvalue, ChartYvalue;
+    // The most points and bars the charts draw ("其他" included).
+    int ChartMostBars = rptchart::kMostBars;
     QString strReportSQL; // the SQL text (IniForm)
     // AutoCode of the types picked in type criteria (lookup kinds 8, 9, 10)
     QString strSupplierTypeNo, strClientTypeNo, strGoodsTypeNo;
@@ -270,8 +273,13 @@ public:
     // The document form of a document-type name, on the bill in
     // ProAndFunc::DrillOrderNo; an unknown name opens nothing.
     virtual void OpenOrderForm(const QString &OrderType);
+    // The charts follow the report's rows (from the opening, and again at
+    // every "查 询", when chart columns are named): they are made and drawn
+    // when "图形统计" shows them, and drawn again when the rows change while
+    // they show; while hidden nothing of them is made or drawn.
     virtual void BindChartSeries();
-    // Unbinds the first series of each chart and removes every further one.
+    // The charts stop following the rows; shown ones are emptied (every
+    // series but the first removed).
     virtual void UnbindChartSeries();
     // The grid's sort marks changed: the rows sorted by them.
     virtual void dbgReportSortMarkingChanged();
@@ -348,6 +356,16 @@ protected:
     // follow, and what the opening was asked to do after them. A failure is
     // told and leaves the window as it was.
     void ReadRows(const QString &text, const QVariantList &params = {});
+    // Draws the charts of the rows they follow (every series but the first
+    // removed): the line and the bars at most rptchart::kMostBars items, the
+    // pie rptchart::kMostSlices (the largest, the rest as "其他"). Runs only
+    // while the charts show; a descendant adds its own after the base's.
+    virtual void DrawCharts();
+    // Another value column beside the first series of the line, the bars and
+    // the pie, of the rows they draw (its rest as "其他").
+    void AddChartColumn(const QString &valueField, const QColor &colour);
+    // Whether "图形统计" shows the charts.
+    bool ChartsShown() const;
 
 private:
     // then: what follows the rows of this opening (the row the operator was on)
@@ -370,12 +388,16 @@ private:
     void buildCriteria(const std::vector<rpt::Criterion> &criteria);
     void bindCriteriaPickers();
     void presetPeriod(const QString &column);
-    void refillCharts();
+    void makeCharts();
+    void chartRowsChanged();
     QString criteriaValue(QWidget *control, bool *isDate) const;
 
     rpt::ReportDef m_def;
     bool m_advanced = false;
     bool m_chartsBound = false;
+    bool m_chartsStale = true;   // the rows changed since the charts were drawn
+    bool m_chartsPending = false; // a drawing waits for the event loop's next turn
+    rptchart::Rows m_chartRows, m_pieRows; // the rows the charts draw
     bool m_pickersBound = false;
     QMetaObject::Connection m_chartConn;
     QString m_lastWhere;

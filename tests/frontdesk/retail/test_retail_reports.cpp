@@ -7,6 +7,7 @@
 
 #include "frontdesk/retail/RetailReports.h"
 #include "platform/ui/DBGrid.h"
+#include "shell/forms/ReportCharts.h"
 #include "shell/forms/RootQryChart.h"
 #include "platform/ui/DataControls.h"
 #include "tests/support/Readers.h"
@@ -181,9 +182,14 @@ TEST_F(RetailReportTest, TheMonthlySummaryInBothLayouts)
     EXPECT_EQ(m->lastValues().value(0).toString(), first.toString(QStringLiteral("yyyy-MM")) + QStringLiteral("-1"));
     EXPECT_EQ(m->dbgReport->footerText(0), QStringLiteral("合计"));
     EXPECT_TRUE(m->dbgReport->isColumnHidden(1));
-    // two amount columns beyond the first: ... one here, so one more series
+    // the charts are made when "图形统计" shows them; an amount column
+    // beyond the first (the total aside), so one more series
+    EXPECT_EQ(m->dbChartLine, nullptr);
+    m->NChartShowClick();
+    ASSERT_NE(m->dbChartLine, nullptr);
     EXPECT_EQ(m->lslLegend, (QStringList{QStringLiteral("东店仓金额"), QStringLiteral("西店仓金额")}));
     EXPECT_EQ(m->dbChartLine->chart()->series().size(), 2);
+    EXPECT_EQ(m->LineSeries1->count(), first.daysInMonth()); // every day of the month
 
     // by brand, its name typed with a quote and a percent sign: bound, matched as typed
     m->rbBrand->setChecked(true);
@@ -207,6 +213,7 @@ TEST_F(RetailReportTest, TheMonthlySummaryInBothLayouts)
     // by goods whose code holds "G00": three goods columns, three series
     m->findChild<QLineEdit *>(QStringLiteral("suiEdtOrderNo"))->setText(QStringLiteral("G00"));
     m->suiBtQueryClick();
+    settle(); // the shown charts drawn once the query is done
     ASSERT_EQ(ds.fieldCount(), 6);
     EXPECT_EQ(m->lslLegend.size(), 3);
     EXPECT_EQ(m->dbChartLine->chart()->series().size(), 3);
@@ -216,11 +223,13 @@ TEST_F(RetailReportTest, TheMonthlySummaryInBothLayouts)
     auto *line = qobject_cast<QLineSeries *>(m->dbChartLine->chart()->series().constFirst());
     ASSERT_TRUE(line);
     ASSERT_EQ(line->at(0).y(), 0.0); // the 1st: nothing sold
+    const rptchart::Charts &charts = rptchart::charts();
+    EXPECT_EQ(charts.marks(line).value(0), QStringLiteral("0.00"));
     m->chkHideZero->setChecked(true);
-    EXPECT_EQ(line->pointConfiguration(0).value(QXYSeries::PointConfiguration::LabelVisibility, true).toBool(), false);
-    EXPECT_FALSE(line->pointConfiguration(1).contains(QXYSeries::PointConfiguration::LabelVisibility));
+    EXPECT_EQ(charts.marks(line).value(0), QString());
+    EXPECT_EQ(charts.marks(line).size(), first.daysInMonth());
     m->chkHideZero->setChecked(false);
-    EXPECT_TRUE(line->pointConfiguration(0).isEmpty());
+    EXPECT_EQ(charts.marks(line).value(0), QStringLiteral("0.00"));
     EXPECT_FALSE(m->suitbAdd->isVisibleTo(m)); // no advanced find
     // the 3-D rotation only where the display draws 3-D
     EXPECT_EQ(m->suiRkRLeft->isVisibleTo(m), TfrmRootQryChart::Can3D());

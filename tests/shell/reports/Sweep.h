@@ -8,17 +8,21 @@
 // running balance) is a field of its rows, the footer's sums are the server's
 // sums of the same rows, every criterion filled and every field of its
 // advanced find give a condition the server runs, and the first row's drill
-// reaches its detail report or its document.
+// reaches its detail report or its document; its chart is made only when its
+// page shows, and draws no more than its few items.
 #include "platform/db/Decimal.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataControls.h"
 #include "shell/core/ProAndFunc.h"
 #include "shell/forms/FilterString.h"
 #include "shell/forms/FormServices.h"
+#include "shell/forms/ReportCharts.h"
 #include "shell/forms/RootReport.h"
 #include "shell/framework/ModuleMeta.h"
 
 #include <QComboBox>
+#include <QLineSeries>
+#include <QPieSeries>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -131,6 +135,16 @@ protected:
             this->messages.clear();
         }
         FormServices::SetFilterDialog(nullptr);
+
+        // nothing of the chart is made until its page shows; then it draws a few items
+        r->dbgReport->titleClick(0);
+        EXPECT_EQ(r->dbChartLine, nullptr) << "a chart made while its page was hidden";
+        if (!r->ChartXvalue.isEmpty() && !r->ChartYvalue.isEmpty()) {
+            r->NChartShowClick();
+            ASSERT_NE(r->LineSeries1, nullptr);
+            EXPECT_LE(r->LineSeries1->count(), r->ChartMostBars);
+            EXPECT_LE(r->Pieseris->count(), rptchart::kMostSlices);
+        }
         r->Close();
         this->settle();
     }

@@ -6,6 +6,7 @@
 #include "shell/desk/MainDock.h"
 #include "shell/desk/QryAllOrderMsg.h"
 #include "shell/desk/SelectSET.h"
+#include "shell/forms/ReportCharts.h"
 #include "shell/forms/SetColumns.h"
 #include "ui_TfrmMainDock.h"
 #include "ui_TfrmSelectSET.h"
@@ -14,12 +15,16 @@
 #include <QCategoryAxis>
 #include <QChartView>
 #include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineSeries>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QValueAxis>
+#include <cmath>
 
 namespace {
 
@@ -367,6 +372,130 @@ TEST_F(DeskTest, TheTurnoverChartDrawsEveryDayAsItStands)
     const Drawn after = drawn(d);
     EXPECT_EQ(after.days, QStringList{"2026-04-14=195.00"});
     EXPECT_TRUE(after.inside);
+}
+
+// What the screen holds of a widget (wholly inside its window): its part of
+// the window's last frame, painted by the updates since.
+QImage asShown(QWidget *w)
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    QWidget *top = w->window();
+    const QPoint at = w->mapTo(top, QPoint());
+    return top->screen()->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The widget painted afresh, whole.
+QImage fresh(QWidget *w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+// What the turnover chart shows on the screen after each query is what a
+// fresh rendering of the same figures shows, pixel for pixel: nothing of an
+// earlier query's marks, points or labels stays. One audited delivery of
+// 200.00 on the 14th: the day before alone, the 14th alone, the week around
+// it (days at 0 on either side); then, in the fortnight, a return of 15.00 on
+// the 14th un-audited and audited again between queries.
+TEST_F(DeskTest, TheTurnoverChartOnTheScreenIsAFreshViewOfTheSameFigures)
+{
+    exec("insert into CKXSCheck (OrderNo, OrderDate, Operator, InOutTypeNo, StoreNo, CheckFlag, RedFlag, Amount) values"
+         " ('V1','2026-12-14 09:00','甲',1,'S01',1,0,200), ('V2','2026-12-14 15:00','甲',2,'S01',1,0,15),"
+         " ('V3','2026-12-03 10:00','甲',1,'S01',1,0,350)");
+    host->resize(1200, 1000);
+    auto *d = openDesk();
+    d->parentWidget()->resize(host->size());
+    settle();
+    auto *ui = d->ui();
+    QChartView *view = d->dbChartLine;
+    // the chart stands whole in the window, nothing over it
+    ASSERT_TRUE(view->window()->rect().contains(QRect(view->mapTo(view->window(), QPoint()), view->size())));
+    ASSERT_EQ(view->viewport()->visibleRegion(), QRegion(view->viewport()->rect()));
+    const QString shots = qEnvironmentVariable("QUENDO_SHOTS");
+    struct Case {
+        const char *name, *begin, *end, *change;
+        QStringList marks;
+    };
+    const Case cases[] = {
+        {"the day before", "2026-12-13", "2026-12-13", "update CKXSCheck set CheckFlag=0 where OrderNo='V2'", {"0.00"}},
+        {"its day", "2026-12-14", "2026-12-14", nullptr, {"200.00"}},
+        {"the week", "2026-12-09", "2026-12-15", nullptr, {"0.00", "0.00", "0.00", "0.00", "0.00", "200.00", "0.00"}},
+        {"the fortnight", "2026-12-02", "2026-12-15", "update CKXSCheck set CheckFlag=1 where OrderNo='V2'", {}},
+        {"its return audited", "2026-12-02", "2026-12-15", "update CKXSCheck set CheckFlag=0 where OrderNo='V2'", {}},
+        {"its return un-audited", "2026-12-02", "2026-12-15", nullptr, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui->dtSBeginDate->setValue(QDate::fromString(QLatin1String(c.begin), Qt::ISODate));
+        ui->dtSEndDate->setValue(QDate::fromString(QLatin1String(c.end), Qt::ISODate));
+        ASSERT_TRUE(d->cxButton1Click());
+        if (!c.marks.isEmpty()) {
+            EXPECT_EQ(rptchart::charts().marks(d->LineSeries1), c.marks);
+        }
+        const QImage onScreen = asShown(view), afresh = fresh(view);
+        ASSERT_EQ(onScreen.size(), afresh.size());
+        int differ = 0;
+        for (int y = 0; y < onScreen.height(); ++y)
+            for (int x = 0; x < onScreen.width(); ++x)
+                differ += onScreen.pixel(x, y) != afresh.pixel(x, y);
+        EXPECT_EQ(differ, 0);
+        if (!shots.isEmpty() || differ > 0) {
+            const QString dir = shots.isEmpty() ? QDir::tempPath() : shots;
+            const int n = int(&c - cases);
+            onScreen.save(dir + QStringLiteral("/desk_shown_%1.png").arg(n));
+            afresh.save(dir + QStringLiteral("/desk_fresh_%1.png").arg(n));
+        }
+        if (c.change)
+            exec(c.change);
+    }
+    // the fortnight as it stands at the end: the 3rd, and the 14th without its return
+    QStringList marks(14, QStringLiteral("0.00"));
+    marks[1] = QStringLiteral("350.00");
+    marks[12] = QStringLiteral("200.00");
+    EXPECT_EQ(rptchart::charts().marks(d->LineSeries1), marks);
+    // QUENDO_SHOTS_HOLD=<seconds> keeps the desk on the display that long
+    QElapsedTimer held;
+    held.start();
+    while (held.elapsed() < qEnvironmentVariableIntValue("QUENDO_SHOTS_HOLD") * 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+// Each point is marked with its day's turnover as "经营情况" writes money (two
+// decimals, never six digits or an exponent); the value axis runs from 0 to
+// above the highest day in round steps (1, 2 or 5 times a power of ten, as
+// many as the chart's height shows) labelled without decimals.
+TEST_F(DeskTest, TheTurnoverChartMarksMoneyAsTheFiguresDo)
+{
+    exec("insert into CKXSCheck (OrderNo, OrderDate, Operator, InOutTypeNo, StoreNo, CheckFlag, RedFlag, Amount) values"
+         " ('W1','2026-05-04 09:00','甲',1,'S01',1,0,12345.67), ('W2','2026-05-06 09:00','甲',1,'S01',1,0,1234567.89)");
+    auto *d = openDesk();
+    auto *ui = d->ui();
+    const auto *values = qobject_cast<QValueAxis *>(d->dbChartLine->chart()->axes(Qt::Vertical).value(0));
+    ASSERT_NE(values, nullptr);
+    struct Case {
+        const char *end;
+        QStringList marks;
+        double highest;
+    };
+    const Case cases[] = {
+        {"2026-05-04", {"12345.67"}, 12345.67},
+        {"2026-05-06", {"12345.67", "0.00", "1234567.89"}, 1234567.89},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.end);
+        ui->dtSBeginDate->setValue(QDate(2026, 5, 4));
+        ui->dtSEndDate->setValue(QDate::fromString(QLatin1String(c.end), Qt::ISODate));
+        ASSERT_TRUE(d->cxButton1Click());
+        settle();
+        EXPECT_EQ(rptchart::charts().marks(d->LineSeries1), c.marks);
+        EXPECT_EQ(values->min(), 0);
+        EXPECT_GT(values->max(), c.highest);
+        EXPECT_LT(values->max(), 2 * c.highest);
+        ASSERT_GE(values->tickCount(), 2);
+        const double step = (values->max() - values->min()) / (values->tickCount() - 1);
+        const double digit = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+        EXPECT_TRUE(std::abs(digit - 1) < 1e-9 || std::abs(digit - 2) < 1e-9 || std::abs(digit - 5) < 1e-9) << step;
+        EXPECT_EQ(values->labelFormat(), QStringLiteral("%.0f"));
+    }
 }
 
 TEST_F(DeskTest, RightsHideTheChartAndTheFigures)

@@ -5,6 +5,7 @@
 
 #include "platform/report/Template.h"
 #include "platform/ui/DataControls.h"
+#include "shell/forms/ReportCharts.h"
 #include "shell/forms/RootTypeBase.h"
 #include "shell/print/Printing.h"
 #include "shell/print/TemplatePrint.h"
@@ -12,6 +13,7 @@
 #include "tests/support/Readers.h"
 
 #include <QApplication>
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChartView>
@@ -24,8 +26,10 @@
 #include <QLineSeries>
 #include <QMenu>
 #include <QPieSeries>
+#include <QPieSlice>
 #include <QPrinter>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -365,37 +369,118 @@ TEST_F(ReportBaseTest, ARowWithoutABillNumberOpensNothing)
     EXPECT_TRUE(ProAndFunc::DrillOrderNo.isEmpty());
 }
 
-TEST_F(ReportBaseTest, ChartsFollowEveryQuery)
+// The charts are made when "图形统计" shows them: the opening, a query and a
+// sort do nothing for them while hidden; shown, they follow every change of
+// the rows, the pie filled in one go; hidden again, they wait for the page.
+TEST_F(ReportBaseTest, ChartsAreDrawnWhenShownAndFollowTheRowsWhileShown)
 {
     auto *r = open(QStringLiteral("frmQryTestSales"));
-    ASSERT_NE(r->LineSeries1, nullptr);
-    EXPECT_EQ(r->LineSeries1->count(), 3);
-    EXPECT_EQ(r->LineSeries1->pen().width(), 2);
-    EXPECT_EQ(r->Pieseris->count(), 3);
-    ASSERT_EQ(r->Barseris->barSets().size(), 1);
-    EXPECT_EQ(r->Barseris->barSets().first()->count(), 3);
-    EXPECT_DOUBLE_EQ(r->LineSeries1->at(0).y(), 25.25);
+    r->suiBtQueryClick();
+    r->dbgReport->titleClick(r->dbgReport->columnByField(QStringLiteral("Quantity")));
+    EXPECT_EQ(sales(r), (QStringList{"G3:1", "G2:2", "G1:5"}));
+    EXPECT_EQ(r->dbChartLine, nullptr) << "a chart made while its page was hidden";
+    EXPECT_EQ(r->LineSeries1, nullptr);
+
     r->NChartShowClick();
     EXPECT_TRUE(r->pnlFooter->isVisibleTo(r));
     EXPECT_FALSE(r->pnlReport->isVisibleTo(r));
+    ASSERT_NE(r->LineSeries1, nullptr);
     EXPECT_EQ(r->pgChart->currentIndex(), 0); // the line chart
+    EXPECT_EQ(r->LineSeries1->pen().width(), 2);
+    // the rows as the grid sorts them, each point marked with its amount
+    const rptchart::Charts &charts = rptchart::charts();
+    EXPECT_EQ(charts.marks(r->LineSeries1), (QStringList{"3.30", "10.10", "25.25"}));
+    EXPECT_EQ(charts.marks(r->Barseris), (QStringList{"3.30", "10.10", "25.25"}));
+    EXPECT_EQ(r->Pieseris->count(), 3);
+    // the kind chosen beside the chart
+    auto *kind = control<QComboBox>(r, "cmbChartKind");
+    kind->setCurrentIndex(2);
+    EXPECT_EQ(r->pgChart->currentWidget(), r->dbCharPie);
+    kind->setCurrentIndex(0);
+
+    // a query while shown draws again; the pie's slices come in one call
+    QSignalSpy added(r->Pieseris, &QPieSeries::added);
     control<QLineEdit>(r, "edtGoodsName")->setText(QStringLiteral("饼"));
     r->suiBtQueryClick();
+    settle(); // drawn once the query is done
     EXPECT_EQ(r->LineSeries1->count(), 2);
-    EXPECT_EQ(r->Pieseris->count(), 2);
     EXPECT_EQ(r->Barseris->barSets().first()->count(), 2);
+    EXPECT_EQ(r->Pieseris->count(), 2);
+    EXPECT_EQ(added.count(), 1);
     // unbinding drops every series but the first
     r->dbChartLine->chart()->addSeries(new QLineSeries);
     r->UnbindChartSeries();
     EXPECT_EQ(r->dbChartLine->chart()->series().size(), 1);
     EXPECT_EQ(r->LineSeries1->count(), 0);
+
+    // hidden, a query leaves the charts as they were until they show again
     r->NRPTShowClick();
     EXPECT_FALSE(r->pnlFooter->isVisibleTo(r));
     EXPECT_TRUE(r->pnlReport->isVisibleTo(r));
+    control<QLineEdit>(r, "edtGoodsName")->clear();
+    r->suiBtQueryClick();
+    settle();
+    EXPECT_EQ(r->LineSeries1->count(), 0);
+    EXPECT_EQ(added.count(), 1);
+    r->NChartShowClick();
+    EXPECT_EQ(r->LineSeries1->count(), 3);
+    EXPECT_EQ(added.count(), 2);
+
     // a report without chart columns shows no chart button
     auto *detail = open(QStringLiteral("frmQryTestSalesDetail"));
     EXPECT_FALSE(detail->tbWord->isVisibleTo(detail));
     EXPECT_TRUE(detail->tbC->isVisibleTo(detail));
+}
+
+// However many rows, a chart draws a few: the line and the bars the 19
+// largest amounts by size (a return as much as a sale) in the rows' order and
+// the rest as "其他", the pie 9 and "其他", each "其他" the exact sum.
+TEST_F(ReportBaseTest, AChartOfManyRowsDrawsTheLargestAndTheRestAsOthers)
+{
+    // 25 goods sold for 1.01, 2.01 ... 25.01, the third returned for 50.00
+    exec("insert into JBGoods (GoodsNo, GoodsCode, GoodsName, StopFlag) select 'K' || lpad(i::text, 2, '0'),"
+         " 'K' || lpad(i::text, 2, '0'), '货' || lpad(i::text, 2, '0'), 0 from generate_series(1, 25) i");
+    exec("insert into CKXSCheck (OrderNo, OrderDate, Operator, InOutTypeNo, StoreNo, CheckFlag) values"
+         " ('Y1','2026-03-03 09:00','甲',1,'S01',1)");
+    exec("insert into CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Amount) select 'Y1', i,"
+         " 'K' || lpad(i::text, 2, '0'), 1, case when i = 3 then -50 else i + 0.01 end from generate_series(1, 25) i");
+    auto *r = open(QStringLiteral("frmQryTestSales"));
+    control<QLineEdit>(r, "edtGoodsName")->setText(QStringLiteral("货"));
+    r->suiBtQueryClick();
+    ASSERT_EQ(r->dtsReport->recordCount(), 25);
+    r->NChartShowClick();
+    const rptchart::Charts &charts = rptchart::charts();
+
+    QStringList labels{QStringLiteral("货03")}, marks{QStringLiteral("-50.00")};
+    for (int i = 8; i <= 25; ++i) {
+        labels << QStringLiteral("货%1").arg(i, 2, 10, QLatin1Char('0'));
+        marks << QStringLiteral("%1.01").arg(i);
+    }
+    labels << QStringLiteral("其他");
+    marks << QStringLiteral("25.06"); // 1.01 + 2.01 + 4.01 + 5.01 + 6.01 + 7.01
+    EXPECT_EQ(charts.marks(r->LineSeries1), marks);
+    EXPECT_EQ(charts.marks(r->Barseris), marks);
+    auto *axis = qobject_cast<QBarCategoryAxis *>(r->dbChartBar->chart()->axes(Qt::Horizontal).value(0));
+    ASSERT_NE(axis, nullptr);
+    EXPECT_EQ(axis->categories(), labels);
+
+    // the pie: 货03 and 货18 ... 货25, the other 16 together
+    ASSERT_EQ(r->Pieseris->count(), 10);
+    QStringList slices;
+    for (const QPieSlice *s : r->Pieseris->slices())
+        slices << s->label().section(QLatin1Char(' '), 0, 0) + QLatin1Char('=') + QString::number(s->value(), 'f', 2);
+    EXPECT_EQ(slices.first(), QStringLiteral("货03=50.00"));
+    EXPECT_EQ(slices.at(1), QStringLiteral("货18=18.01"));
+    EXPECT_EQ(slices.last(), QStringLiteral("其他=150.16")); // 1.01 ... 17.01 but 货03
+    // QUENDO_SHOTS names a folder to keep a picture of each kind in
+    if (const QString dir = qEnvironmentVariable("QUENDO_SHOTS"); !dir.isEmpty()) {
+        r->parentWidget()->resize(1000, 700);
+        for (int kind : {0, 1, 2}) {
+            control<QComboBox>(r, "cmbChartKind")->setCurrentIndex(kind);
+            settle();
+            r->grab().save(dir + QStringLiteral("/report_chart_%1.png").arg(kind));
+        }
+    }
 }
 
 TEST_F(ReportBaseTest, ExportAndPrintingVariables)
