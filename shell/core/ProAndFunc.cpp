@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QSysInfo>
+#include <utility>
 
 #include <unistd.h>
 
@@ -216,7 +217,7 @@ void NoteDBVersion(const qdb::Connection &conn, const QString &version)
 
 QString KnownDBVersion(qdb::Connection &conn)
 {
-    const NotedVersion &noted = notedVersion();
+    const NotedVersion noted = std::exchange(notedVersion(), NotedVersion{});
     if (!noted.database.isEmpty() && noted.database == NormalizeDBName(conn.database()))
         return noted.version;
     return GetDBVersion(conn);

@@ -129,8 +129,10 @@ QString SetVersionRefusal(qdb::Connection &conn, const QString &accountName);
 // version table).
 QString SetVersionRefusal(const QString &version, const QString &accountName);
 // The data version of the set on conn as the login page read it
-// (NoteDBVersion), so that the steps after the login do not read it again;
+// (NoteDBVersion), so that the step after the login does not read it again;
 // read (GetDBVersion) when it was noted for another database or not at all.
+// A note serves once: the set may be upgraded after it, and a later opening
+// of the same set reads the version as it stands.
 void NoteDBVersion(const qdb::Connection &conn, const QString &version);
 QString KnownDBVersion(qdb::Connection &conn);
 // After an account set is opened: PinyinFlag and OrgDptNo from JBOrgan, which

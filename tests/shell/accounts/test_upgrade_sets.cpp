@@ -233,7 +233,7 @@ TEST_P(EarlierBuildSet, OpensIntoTheCurrentSchemaWithEveryRow)
     {
         Boxes boxes;
         EXPECT_EQ(admin::UpdateOldAccount(nullptr), 1);
-        EXPECT_TRUE(boxes.seen.empty());
+        EXPECT_TRUE(boxes.seen.empty()) << boxes.texts().join('|').toStdString();
     }
     EXPECT_EQ(changedTables(tableFingerprints(set), after), QStringList());
     EXPECT_EQ(catalogOf(set), upgraded);
